@@ -1,0 +1,27 @@
+#pragma once
+// A console reporter that also remembers each benchmark's real time per iteration, so a
+// benchmark binary can print the ratio between our code and its reference at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // Prints "name: ours / reference = ratio"; returns the ratio (0 when either is missing).
+  double printRatio(const std::string& ours, const std::string& reference) const {
+    const auto a = times_.find(ours), b = times_.find(reference);
+    if (a == times_.end() || b == times_.end() || b->second <= 0) return 0;
+    const double ratio = a->second / b->second;
+    std::printf("ratio %s / %s = %.2f\n", ours.c_str(), reference.c_str(), ratio);
+    return ratio;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "temp_dir.h"
+#include "untSalvarLogTxt.h"
+
+TEST(LinhaLog, Format) {
+  const std::string line = LinhaLog("ConsultarWEB", "falhou");
+  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\[\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\] - CONSULTARWEB=> falhou)"))) << line;
+  EXPECT_TRUE(LinhaLog("Configuração", "x").ends_with("] - CONFIGURAçãO=> x"));
+}
+
+TEST(SalvarLog, CreatesThenAppendsInWindows1252) {
+  TempDir dir;
+  const std::string path = dir.file("zaltor.log");
+  SalvarLog("primeira", path, "linha um");
+  SalvarLog("Segunda", path, "ação\ncontinua");
+  const std::string text = readFileBytes(path);
+  const std::regex expected(
+      R"(\[[^\]]+\] - PRIMEIRA=> linha um\r\n\[[^\]]+\] - SEGUNDA=> a\xE7\xE3o\ncontinua\r\n)");
+  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST(SalvarLog, FailuresAreSwallowed) {
+  TempDir dir;
+  EXPECT_NO_THROW(SalvarLog("x", "", "y"));
+  EXPECT_NO_THROW(SalvarLog("x", dir.file("missing/zaltor.log"), "y"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
