@@ -1,0 +1,48 @@
+#pragma once
+// The system's one modal message dialog. It answers with the name of the pressed button's modal
+// result ("mrOk", "mrYes", ...), which callers compare as text.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+enum TBotaoDialogo : std::uint8_t {
+  bdOk = 0,
+  bdCancelar = 1,
+  bdAbortar = 2,
+  bdRepetir = 3,
+  bdIgnorar = 4,
+  bdSim = 5,
+  bdNao = 6,
+  bdTodos = 7,
+  bdSimParaTodos = 8,
+  bdNaoParaTodos = 9,
+  bdSair = 10,
+};
+
+// Picture codes; any other value shows the error picture.
+enum TIconeDialogo : std::uint8_t { idInformacao = 0, idPergunta = 1, idErro = 2 };
+
+// The caption nearly every caller uses.
+inline const std::string kCaptionAtencao = "Zaltor QZ - Atenção";
+
+// Shows the dialog modally; Resultado receives the answer of the pressed button, "mrCancel" for
+// the close box, and keeps its value when the dialog closes without a result.
+void MostraDialogo(QWidget* Owner, const std::string& Caption, const std::string& Mensagem,
+                   const std::vector<TBotaoDialogo>& Botoes, int Icone, std::string& Resultado);
+
+// What a dialog was asked to show, for tests and for code under test.
+struct PedidoDialogo {
+  std::string Caption;
+  std::string Mensagem;
+  std::vector<TBotaoDialogo> Botoes;
+  int Icone = 0;
+};
+
+// While an answerer is set, MostraDialogo shows nothing: it records the request and takes the
+// answerer's text as the answer (an empty text leaves Resultado unchanged). nullptr restores the
+// real dialog.
+using RespondedorDialogo = std::function<std::string(const PedidoDialogo&)>;
+void DefinirRespondedorDialogo(RespondedorDialogo respondedor);
