@@ -1,0 +1,71 @@
+#include "zaltor_conf.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+std::string trim(const std::string& s) {
+  const auto begin = s.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  const auto end = s.find_last_not_of(" \t\r\n");
+  return s.substr(begin, end - begin + 1);
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+}  // namespace
+
+Configuracao parseConfiguracao(const std::string& text) {
+  Configuracao out;
+  std::istringstream in(text);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    line = trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      section = lower(trim(line.substr(1, line.size() - 2)));
+      continue;
+    }
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    out[section + "/" + lower(trim(line.substr(0, eq)))] = trim(line.substr(eq + 1));
+  }
+  return out;
+}
+
+std::string pastaDoModulo() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&pastaDoModulo), &info) && info.dli_fname) {
+    std::error_code ec;
+    auto path = std::filesystem::canonical(info.dli_fname, ec);
+    if (ec) path = std::filesystem::canonical("/proc/self/exe", ec);
+    if (!ec) return path.parent_path().string() + "/";
+  }
+  return "./";
+}
+
+std::string arquivoConfiguracao() {
+  if (const char* env = std::getenv("ZALTOR_CONF"); env && *env) return env;
+  return pastaDoModulo() + "zaltor.conf";
+}
+
+std::optional<std::string> LerConfiguracao(const std::string& secao, const std::string& chave) {
+  std::ifstream in(arquivoConfiguracao(), std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto all = parseConfiguracao(text);
+  const auto it = all.find(lower(secao) + "/" + lower(chave));
+  if (it == all.end()) return std::nullopt;
+  return it->second;
+}
