@@ -1,0 +1,107 @@
+#include "dialog_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+
+#include "dialog_layout.h"
+
+namespace {
+
+QString paraQt(const std::string& texto) { return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())); }
+
+// Message texts carry Windows line breaks.
+QString textoDaMensagem(const std::string& mensagem) {
+  QString texto = paraQt(mensagem);
+  texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return texto;
+}
+
+}  // namespace
+
+JanelaDialogo::JanelaDialogo(QWidget* owner, const PedidoDialogo& pedido, const FontesFigurasDialogo& fontes)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint) {
+  using namespace layout_dialogo;
+  setWindowTitle(paraQt(pedido.Caption));
+  setFixedSize(LarguraJanela, AlturaJanela);
+  setSizeGripEnabled(false);
+
+  // The window takes its owner's colour, white without an owner; the text box keeps its own.
+  QPalette paleta = palette();
+  paleta.setColor(QPalette::Window, owner ? owner->palette().color(QPalette::Window) : QColor(Qt::white));
+  setPalette(paleta);
+  setAutoFillBackground(true);
+
+  const FigurasIconeDialogo figuras = FigurasDoIcone(pedido.Icone);
+  if (fontes.IconeJanela) {
+    const QIcon icone = fontes.IconeJanela(figuras.IconeJanela);
+    if (!icone.isNull()) setWindowIcon(icone);
+  }
+
+  const int quantidade = static_cast<int>(pedido.Botoes.size());
+  for (int i = 0; i < quantidade; ++i) {
+    const TBotaoDialogo tipo = pedido.Botoes[static_cast<std::size_t>(i)];
+    const BotaoDialogoInfo& info = InfoBotaoDialogo(tipo);
+    auto* botao = new QPushButton(QString::fromUtf8(info.Legenda), this);
+    botao->setGeometry(EsquerdaBotaoDialogo(i, quantidade), TopoBotao, LarguraBotao, AlturaBotao);
+    if (fontes.Glifo) {
+      const QIcon glifo = fontes.Glifo(info.Glifo);
+      if (!glifo.isNull()) botao->setIcon(glifo);
+    }
+    const int resultado = info.ResultadoModal;
+    connect(botao, &QPushButton::clicked, this, [this, resultado] { done(resultado); });
+    botoes_.push_back(botao);
+  }
+
+  figura_ = new QLabel(this);
+  figura_->setGeometry(FiguraEsquerda, FiguraTopo, FiguraLado, FiguraLado);
+  if (fontes.Figura) {
+    const QPixmap pixmap = fontes.Figura(figuras.Bitmap);
+    if (!pixmap.isNull()) figura_->setPixmap(pixmap);
+  }
+
+  texto_ = new QTextEdit(this);
+  texto_->setGeometry(TextoEsquerda, TextoTopo, TextoLargura, TextoAltura);
+  texto_->setReadOnly(true);
+  texto_->setFocusPolicy(Qt::ClickFocus);
+  texto_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  texto_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  texto_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  texto_->setAutoFillBackground(true);
+  texto_->setPalette(QGuiApplication::palette());
+  QFont fonte(QStringLiteral("Verdana"));
+  fonte.setPixelSize(16);
+  fonte.setBold(true);
+  texto_->setFont(fonte);
+  texto_->setPlainText(textoDaMensagem(pedido.Mensagem));
+  QTextCursor cursor(texto_->document());
+  cursor.select(QTextCursor::Document);
+  QTextBlockFormat centro;
+  centro.setAlignment(Qt::AlignHCenter);
+  cursor.mergeBlockFormat(centro);
+
+  if (!botoes_.empty()) botoes_.front()->setFocus();
+
+  if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+    const QRect area = tela->availableGeometry();
+    move(area.center() - QPoint(LarguraJanela / 2, AlturaJanela / 2));
+  }
+}
+
+void JanelaDialogo::closeEvent(QCloseEvent* evento) {
+  evento->accept();
+  done(InfoBotaoDialogo(bdCancelar).ResultadoModal);
+}
+
+void JanelaDialogo::keyPressEvent(QKeyEvent* evento) {
+  if (evento->key() == Qt::Key_Escape) {
+    evento->accept();
+    return;
+  }
+  QDialog::keyPressEvent(evento);
+}
