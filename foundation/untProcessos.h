@@ -1,0 +1,21 @@
+#pragma once
+// Finding and ending processes by their program file. Only this user's processes are looked at.
+// Every fatal path of the system ends the program with FinalizarProcesso of its own file name.
+#include <sys/types.h>
+
+#include <string>
+
+#include "process_end.h"  // the test seam for ending this process (zaltor::os::ScopedEndThrows)
+
+// True when a running process of this user matches Executavel: its program's full path when
+// Executavel holds a folder, else only the program's file name, letter case ignored both ways.
+// Processo receives the first match's process id.
+bool ProcessoExiste(const std::string& Executavel, pid_t& Processo);
+
+// Ends every matching process of this user; this process, when it matches, last (exit code 0).
+// True when at least one other process was ended. While the test seam is on and this process
+// matches, it throws zaltor::os::ProcessEndRequested before anything is ended.
+bool FinalizarProcesso(const std::string& Executavel);
+
+// Whether a program path matches Executavel by the rule above.
+bool ExecutavelCorresponde(const std::string& Executavel, const std::string& CaminhoPrograma);

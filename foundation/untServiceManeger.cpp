@@ -1,0 +1,103 @@
+#include "untServiceManeger.h"
+
+#include <grp.h>
+#include <unistd.h>
+
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "service_manager.h"
+#include "untFuncoesWindows.h"
+#include "untSalvarLogTxt.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// How often and how long the service is waited for.
+constexpr auto kPoll = 1000ms;
+constexpr int kStartRounds = 30;
+constexpr int kStopRounds = 60;
+
+bool isThisComputer(const std::string& machine) {
+  if (machine.empty() || machine == ".") return true;
+  std::string name;
+  try {
+    ObterNomeComputador(name);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return QString::fromStdString(machine).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0;
+}
+
+std::string programFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : self.parent_path().string();
+}
+
+void logWait(const std::string& text) { SalvarLog("ConfigurarServico", gloArquivoLog, text); }
+
+}  // namespace
+
+int EstadoServico(const std::string& Maquina, const std::string& Servico) {
+  if (!isThisComputer(Maquina)) return -1;
+  return zaltor::os::serviceManager().state(Servico);
+}
+
+void ConfigurarServico(const std::string& Diretorio) {
+  auto& manager = zaltor::os::serviceManager();
+  const std::string program = (fs::path(Diretorio.empty() ? programFolder() : Diretorio) / kProgramaServico).string();
+  int state = EstadoServico("", kNomeServico);
+
+  if (gloUsarServico && state == -1) {
+    manager.runServiceProgram(program, {"-Silent", "-Install"});
+    // Until the program has registered the service its state stays -1 and nothing is started here;
+    // a registered service is then started at the user's next login.
+    state = EstadoServico("", kNomeServico);
+    int rounds = 0;
+    while (state >= 0 && state != 4 && state != 2) {
+      if (++rounds > kStartRounds) {
+        logWait("O serviço " + kNomeServico + " não iniciou em " + std::to_string(kStartRounds) + " segundos.");
+        break;
+      }
+      manager.start(kNomeServico);
+      // The start request returns at once; give the service manager time before looking again.
+      manager.pause(kPoll);
+      state = EstadoServico("", kNomeServico);
+    }
+  } else if (!gloUsarServico && state != -1) {
+    manager.stop(kNomeServico);
+    int rounds = 0;
+    while (state != 1 && state != -1) {
+      if (++rounds > kStopRounds) {
+        logWait("O serviço " + kNomeServico + " não parou em " + std::to_string(kStopRounds) + " segundos.");
+        break;
+      }
+      manager.pause(kPoll);
+      state = EstadoServico("", kNomeServico);
+    }
+    manager.runServiceProgram(program, {"-Silent", "-Uninstall"});
+  }
+}
+
+bool AdministradorPorGrupos(unsigned Usuario, const std::vector<std::string>& Grupos) {
+  if (Usuario == 0) return true;
+  for (const auto& g : Grupos)
+    if (g == "sudo" || g == "wheel" || g == "admin") return true;
+  return false;
+}
+
+bool UsuarioAdministrador() {
+  std::vector<gid_t> ids(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)) + 1);
+  const int n = ::getgroups(static_cast<int>(ids.size() - 1), ids.data());
+  ids.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  ids.push_back(::getegid());
+  std::vector<std::string> names;
+  for (gid_t id : ids)
+    if (const group* g = ::getgrgid(id)) names.emplace_back(g->gr_name);
+  return AdministradorPorGrupos(::geteuid(), names);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The watchdog service: its state, bringing it in line with the station's choice, and whether the
+// desktop user may administer the station. The service manager is systemd's user instance behind
+// zaltor::os::ServiceManager (tests set a fake with zaltor::os::setServiceManager).
+#include <string>
+#include <vector>
+
+// The station uses the watchdog service.
+inline bool gloUsarServico = false;
+
+// The service's name and the file name of its program.
+inline const std::string kNomeServico = "serZaltorQZ";
+inline const std::string kProgramaServico = "Service";
+
+// The state of the service (1 stopped, 2 start pending, 3 stop pending, 4 running, 5 continue
+// pending, 6 pause pending, 7 paused), or -1 when it does not exist or cannot be asked. Maquina
+// empty, "." or this computer's name means this computer; another computer cannot be asked (-1).
+int EstadoServico(const std::string& Maquina, const std::string& Servico);
+
+// Installs and starts, or stops and removes, the watchdog service as gloUsarServico says.
+// Diretorio is the folder of the service program (empty: this program's folder). Waits are
+// bounded: a service that neither starts nor stops in time gets a log line and the run goes on.
+void ConfigurarServico(const std::string& Diretorio);
+
+// True when the user running the program administers the station: root, or a member of the
+// group "sudo", "wheel" or "admin".
+bool UsuarioAdministrador();
+// The rule alone, for a user id and the names of the user's groups.
+bool AdministradorPorGrupos(unsigned Usuario, const std::vector<std::string>& Grupos);

@@ -1,0 +1,25 @@
+#pragma once
+// Starting other programs without a shell: the arguments reach the program exactly as given.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zaltor::os {
+
+struct CommandResult {
+  bool started = false;   // the program could be started at all
+  bool timedOut = false;  // it ran longer than allowed and was killed
+  int exitCode = -1;      // its exit code; -1 when it did not end normally
+  std::string output;     // what it wrote to its standard output
+};
+
+// Runs argv[0] (searched in PATH when it holds no "/") with the rest of argv as its arguments,
+// standard input and error on /dev/null, and collects its standard output. A program still running
+// after `timeout` is killed.
+CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds timeout);
+
+// Starts the program in a session of its own and returns at once; the child is reaped in the
+// background. False when it could not be started.
+bool startDetached(const std::vector<std::string>& argv);
+
+}  // namespace zaltor::os
