@@ -51,7 +51,11 @@ JanelaDialogo::JanelaDialogo(QWidget* owner, const PedidoDialogo& pedido, const 
     botao->setGeometry(EsquerdaBotaoDialogo(i, quantidade), TopoBotao, LarguraBotao, AlturaBotao);
     if (fontes.Glifo) {
       const QIcon glifo = fontes.Glifo(info.Glifo);
-      if (!glifo.isNull()) botao->setIcon(glifo);
+      if (!glifo.isNull()) {
+        botao->setIcon(glifo);
+        const QList<QSize> tamanhos = glifo.availableSizes();
+        if (!tamanhos.isEmpty()) botao->setIconSize(tamanhos.front());
+      }
     }
     const int resultado = info.ResultadoModal;
     connect(botao, &QPushButton::clicked, this, [this, resultado] { done(resultado); });

@@ -1,5 +1,10 @@
 #include "untDialog.h"
 
+#include <memory>
+
+#include "companion_images.h"
+#include "companion_library.h"
+#include "companion_zlt02.h"
 #include "dialog_layout.h"
 #include "dialog_window.h"
 
@@ -21,7 +26,16 @@ void MostraDialogo(QWidget* Owner, const std::string& Caption, const std::string
     return;
   }
 
-  JanelaDialogo janela(Owner, pedido, FontesFigurasDialogo{});
-  const int resultado = janela.exec();
+  // The pictures are copied into the window, so the image library is freed before it shows.
+  std::unique_ptr<JanelaDialogo> janela;
+  {
+    const BibliotecaCompanheira zlt02(kArquivoZlt02);
+    FontesFigurasDialogo fontes;
+    fontes.IconeJanela = [&zlt02](const std::string& nome) { return LerIconeZlt02(zlt02, nome); };
+    fontes.Figura = [&zlt02](const std::string& nome) { return BitmapTransparente(LerBitmapZlt02(zlt02, nome)); };
+    fontes.Glifo = [&zlt02](const std::string& nome) { return GlifoBotao(LerBitmapZlt02(zlt02, nome), 2); };
+    janela = std::make_unique<JanelaDialogo>(Owner, pedido, fontes);
+  }
+  const int resultado = janela->exec();
   if (const auto resposta = RespostaResultadoModal(resultado)) Resultado = *resposta;
 }

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "companion_zlt02.h"
+#include "temp_dir.h"
+#include "zlt02_fixture.h"
+
+namespace {
+
+bool zlt02Mapeada() {
+  std::ifstream mapas("/proc/self/maps");
+  const std::string texto((std::istreambuf_iterator<char>(mapas)), std::istreambuf_iterator<char>());
+  return texto.find("/zlt02.so") != std::string::npos;
+}
+
+}  // namespace
+
+using BibliotecaCompanheiraTest = ComPastaPrograma;
+
+TEST_F(BibliotecaCompanheiraTest, LoadsByAbsolutePathAndFreesAfterUse) {
+  {
+    const BibliotecaCompanheira zlt02(kArquivoZlt02);
+    ASSERT_TRUE(zlt02.carregada()) << zlt02.erro();
+    EXPECT_EQ(zlt02.estado(), BibliotecaCompanheira::Estado::Carregada);
+    EXPECT_TRUE(std::filesystem::path(zlt02.caminho()).is_absolute());
+    EXPECT_EQ(std::filesystem::path(zlt02.caminho()).parent_path(), std::filesystem::absolute(pasta_));
+    EXPECT_TRUE(zlt02Mapeada());
+  }
+  EXPECT_FALSE(zlt02Mapeada());
+}
+
+TEST_F(BibliotecaCompanheiraTest, MissingSymbolIsAClearResult) {
+  const BibliotecaCompanheira zlt02(kArquivoZlt02);
+  ASSERT_TRUE(zlt02.carregada());
+  EXPECT_EQ(zlt02.simbolo("ChaveKervado"), nullptr);
+  EXPECT_NE(zlt02.erro().find("ChaveKervado"), std::string::npos) << zlt02.erro();
+  EXPECT_FALSE(zlt02.textoLargo("ChaveKervado"));
+  EXPECT_NE(zlt02.simbolo(kExportChaveImagem), nullptr);
+  EXPECT_TRUE(zlt02.erro().empty());
+}
+
+TEST(BibliotecaCompanheiraSemPrograma, MissingOrBrokenFileIsAClearResult) {
+  TempDir pasta;
+  DefinirPastaBibliotecasCompanheiras(pasta.path().string());
+  {
+    const BibliotecaCompanheira ausente(kArquivoZlt02);
+    EXPECT_FALSE(ausente.carregada());
+    EXPECT_EQ(ausente.estado(), BibliotecaCompanheira::Estado::ArquivoAusente);
+    EXPECT_NE(ausente.erro().find(pasta.file("zlt02.so")), std::string::npos) << ausente.erro();
+    EXPECT_EQ(ausente.simbolo(kExportChaveImagem), nullptr);
+    EXPECT_FALSE(ausente.textoLargo(kExportChaveImagem));
+    ausente.liberar(nullptr);
+
+    writeFileBytes(pasta.file("zlt02.so"), "not a shared object");
+    const BibliotecaCompanheira quebrada(kArquivoZlt02);
+    EXPECT_FALSE(quebrada.carregada());
+    EXPECT_EQ(quebrada.estado(), BibliotecaCompanheira::Estado::FalhaCarga);
+    EXPECT_FALSE(quebrada.erro().empty());
+
+    // Only plain names inside the program folder are loaded.
+    for (const char* nome : {"../zlt02.so", "/usr/lib/zlt02.so", "sub/zlt02.so", ""}) {
+      const BibliotecaCompanheira fora(nome);
+      EXPECT_FALSE(fora.carregada()) << nome;
+      EXPECT_EQ(fora.estado(), BibliotecaCompanheira::Estado::ArquivoAusente) << nome;
+    }
+  }
+  DefinirPastaBibliotecasCompanheiras("");
+}
+
+TEST(BibliotecaCompanheiraSemPrograma, DefaultFolderIsTheExecutables) {
+  DefinirPastaBibliotecasCompanheiras("");
+  EXPECT_EQ(std::filesystem::path(PastaBibliotecasCompanheiras()),
+            std::filesystem::canonical("/proc/self/exe").parent_path());
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Points the companion-library loader at the program folder of this build, where zlt02.so lands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "companion_library.h"
+
+class ComPastaPrograma : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* pasta = std::getenv("ZALTOR_PROGRAM_DIR");
+    pasta_ = pasta != nullptr && *pasta != '\0' ? pasta : ZALTOR_BUILD_PROGRAM_DIR;
+    DefinirPastaBibliotecasCompanheiras(pasta_);
+  }
+  void TearDown() override { DefinirPastaBibliotecasCompanheiras(""); }
+
+  std::string pasta_;
+};
