@@ -1,0 +1,24 @@
+#pragma once
+// Transport of every request to the client's web services: one HTTPS form post answered with the
+// reply body as text. The operations (codes, fields, reply layouts) belong to their callers.
+#include <string>
+
+// Stored address of the query service, "endpoint?body prefix" (parameter par_oracle). Callers
+// post to the text before the first "?" and send the text after it followed by their own fields.
+inline std::string gloUrlConsulta;
+
+// Posts Dados to URL and hands back the reply body (possibly empty). Any failure (no connection,
+// time-out, certificate refused, HTTP status of 400 or more) answers the connection message and
+// logs the failure under "ConsultarWEB" in ArquivoLog. Dados and the reply are UTF-8 here and
+// Windows-1252 on the wire. Safe to call from any thread.
+void ConsultarWEB(const std::string& URL, const std::string& Dados, int Timeout, const std::string& ArquivoLog,
+                  const std::string& ContentType, std::string& Resposta);
+
+// A value for a form body ("...&cpf=" + CodificarValorWEB(cpf)): Windows-1252, percent-encoded,
+// so that no typed "&" or "=" can add or change a field.
+std::string CodificarValorWEB(const std::string& valor);
+
+// Reads the installation's web settings from zaltor.conf and applies them to every HTTPS call
+// made afterwards: [web] ca_extra names a PEM file of certificate authorities trusted in addition
+// to the system's own. A missing key means the system's authorities only. Called once at start-up.
+void CarregarConfiguracaoWeb();

@@ -1,0 +1,214 @@
+#include "web_client.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+namespace web {
+
+namespace {
+
+std::mutex caMutex;
+std::string caFile;
+
+void initialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+template <typename T>
+using CurlPtr = std::unique_ptr<T, CurlDeleter>;
+
+// Adds the extra authorities to the store libcurl has already filled with the system's own.
+CURLcode addExtraAuthorities(CURL*, void* sslCtx, void* path) {
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+  if (X509_STORE_load_file(store, static_cast<const std::string*>(path)->c_str()) != 1)
+    return CURLE_SSL_CACERT_BADFILE;
+  return CURLE_OK;
+}
+
+int reportProgress(void* callback, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+  Progress p;
+  p.sent = static_cast<std::uint64_t>(ulNow);
+  p.sendTotal = static_cast<std::uint64_t>(ulTotal);
+  p.received = static_cast<std::uint64_t>(dlNow);
+  p.receiveTotal = static_cast<std::uint64_t>(dlTotal);
+  try {
+    (*static_cast<const ProgressCallback*>(callback))(p);
+    return 0;
+  } catch (...) {
+    return 1;  // an exception must not cross libcurl: end the transfer instead
+  }
+}
+
+size_t appendToString(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+size_t appendToFile(char* data, size_t size, size_t count, void* file) {
+  return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
+}
+
+// One call's client: created per request, freed when it goes out of scope.
+class Call {
+ public:
+  Call(const std::string& url, const RequestOptions& options) : options_(options) {
+    initialiseCurlOnce();
+    handle_.reset(curl_easy_init());
+    if (!handle_) throw WebError(WebError::Kind::Local, 0, "cannot create the HTTPS client");
+    {
+      std::lock_guard lock(caMutex);
+      extraCa_ = caFile;
+    }
+    CURL* h = handle_.get();
+    errorText_[0] = '\0';
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read or kept
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!extraCa_.empty()) {
+      curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, addExtraAuthorities);
+      curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa_);
+    }
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(options.timeoutSeconds > 0 ? options.timeoutSeconds : 0));
+    if (options_.progress) {
+      curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, reportProgress);
+      curl_easy_setopt(h, CURLOPT_XFERINFODATA, &options_.progress);
+    }
+    // Servers of this kind do not answer "100 Continue"; waiting for it only delays uploads.
+    addHeader("Expect:");
+    for (const auto& line : options.extraHeaders) addHeader(line);
+  }
+
+  CURL* handle() { return handle_.get(); }
+
+  void addHeader(const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers_.get(), line.c_str());
+    if (!grown) throw WebError(WebError::Kind::Local, 0, "out of memory");
+    (void)headers_.release();
+    headers_.reset(grown);
+  }
+
+  void bodyTo(std::string& target) {
+    curl_easy_setopt(handle(), CURLOPT_WRITEFUNCTION, appendToString);
+    curl_easy_setopt(handle(), CURLOPT_WRITEDATA, &target);
+  }
+
+  void bodyTo(FILE* file) {
+    curl_easy_setopt(handle(), CURLOPT_WRITEFUNCTION, appendToFile);
+    curl_easy_setopt(handle(), CURLOPT_WRITEDATA, file);
+  }
+
+  // Runs the request; throws WebError on a transport failure or an HTTP status of 400 or more.
+  Reply perform() {
+    curl_easy_setopt(handle(), CURLOPT_HTTPHEADER, headers_.get());
+    CURLcode rc = curl_easy_perform(handle());
+    if (rc != CURLE_OK) {
+      std::string message = errorText_[0] ? errorText_ : curl_easy_strerror(rc);
+      throw WebError(WebError::Kind::Transport, static_cast<int>(rc), message);
+    }
+    Reply reply;
+    curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &reply.status);
+    char* finalUrl = nullptr;
+    curl_easy_getinfo(handle(), CURLINFO_EFFECTIVE_URL, &finalUrl);
+    if (finalUrl) reply.finalUrl = finalUrl;
+    if (reply.status >= 400)
+      throw WebError(WebError::Kind::Http, static_cast<int>(reply.status),
+                     "HTTP error " + std::to_string(reply.status));
+    return reply;
+  }
+
+ private:
+  RequestOptions options_;
+  std::string extraCa_;
+  CurlPtr<CURL> handle_;
+  CurlPtr<curl_slist> headers_;
+  char errorText_[CURL_ERROR_SIZE];
+};
+
+}  // namespace
+
+void setExtraCaFile(const std::string& path) {
+  std::lock_guard lock(caMutex);
+  caFile = path;
+}
+
+std::string extraCaFile() {
+  std::lock_guard lock(caMutex);
+  return caFile;
+}
+
+Reply postForm(const std::string& url, const std::string& body, const std::string& contentType,
+               const RequestOptions& options) {
+  Call call(url, options);
+  if (!contentType.empty()) call.addHeader("Content-Type: " + contentType);
+  curl_easy_setopt(call.handle(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(call.handle(), CURLOPT_POSTFIELDS, body.data());
+  std::string received;
+  call.bodyTo(received);
+  Reply reply = call.perform();
+  reply.body = std::move(received);
+  return reply;
+}
+
+Reply postMultipart(const std::string& url, const std::vector<FormField>& fields, const FilePart& file,
+                    const RequestOptions& options) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file.path, ec))
+    throw WebError(WebError::Kind::Local, 0, "cannot read the file " + file.path);
+  Call call(url, options);
+  CurlPtr<curl_mime> mime(curl_mime_init(call.handle()));
+  for (const auto& field : fields) {
+    curl_mimepart* part = curl_mime_addpart(mime.get());
+    curl_mime_name(part, field.name.c_str());
+    curl_mime_data(part, field.value.data(), field.value.size());
+  }
+  curl_mimepart* part = curl_mime_addpart(mime.get());
+  curl_mime_name(part, file.name.c_str());
+  if (curl_mime_filedata(part, file.path.c_str()) != CURLE_OK)
+    throw WebError(WebError::Kind::Local, 0, "cannot read the file " + file.path);
+  if (!file.fileName.empty()) curl_mime_filename(part, file.fileName.c_str());
+  curl_mime_type(part, "application/octet-stream");
+  curl_easy_setopt(call.handle(), CURLOPT_MIMEPOST, mime.get());
+  std::string received;
+  call.bodyTo(received);
+  Reply reply = call.perform();
+  reply.body = std::move(received);
+  return reply;
+}
+
+Reply download(const std::string& url, const std::string& localPath, const RequestOptions& options) {
+  Call call(url, options);
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(localPath.c_str(), "wb"), std::fclose);
+  if (!out) throw WebError(WebError::Kind::Local, 0, "cannot write the file " + localPath);
+  call.bodyTo(out.get());
+  try {
+    Reply reply = call.perform();
+    if (std::fclose(out.release()) != 0) throw WebError(WebError::Kind::Local, 0, "cannot write the file " + localPath);
+    return reply;
+  } catch (...) {
+    out.reset();
+    std::remove(localPath.c_str());
+    throw;
+  }
+}
+
+}  // namespace web

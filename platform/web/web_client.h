@@ -1,0 +1,83 @@
+#pragma once
+// The system's HTTPS client. Every call uses a client of its own (nothing is shared between calls
+// or threads): redirects are followed, cookies the server sets are sent back within the same call
+// and forgotten afterwards, the server's certificate and host name are always verified, and a
+// reply with an HTTP status of 400 or more is a failure.
+//
+// Bodies are bytes: callers convert their texts to Windows-1252 (foundation/windows1252.h) on the
+// way out and back on the way in.
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace web {
+
+// Bytes moved so far; the totals are 0 while unknown.
+struct Progress {
+  std::uint64_t sent = 0;
+  std::uint64_t sendTotal = 0;
+  std::uint64_t received = 0;
+  std::uint64_t receiveTotal = 0;
+};
+using ProgressCallback = std::function<void(const Progress&)>;
+
+struct RequestOptions {
+  // Limit for the whole call, in seconds; 0 means no limit.
+  int timeoutSeconds = 30;
+  // Extra header lines, "Name: value" (or "Name:value") each.
+  std::vector<std::string> extraHeaders;
+  // Called from the calling thread while the transfer runs.
+  ProgressCallback progress;
+};
+
+struct Reply {
+  long status = 0;
+  std::string body;      // empty for downloads, whose body goes to the file
+  std::string finalUrl;  // the address of the last page, after redirects
+};
+
+// A failed call. code() is libcurl's error number for transport failures, the HTTP status for
+// replies of 400 and more, and 0 for local failures (a file that cannot be read or written).
+class WebError : public std::runtime_error {
+ public:
+  enum class Kind { Transport, Http, Local };
+  WebError(Kind kind, int code, const std::string& message) : std::runtime_error(message), kind_(kind), code_(code) {}
+  Kind kind() const { return kind_; }
+  int code() const { return code_; }
+
+ private:
+  Kind kind_;
+  int code_;
+};
+
+struct FormField {
+  std::string name;
+  std::string value;  // bytes
+};
+
+struct FilePart {
+  std::string name;      // the form field's name
+  std::string path;      // the file sent
+  std::string fileName;  // the name the server sees; empty: the file's own name
+};
+
+// POSTs the body with the given content type (libcurl's form default when empty).
+Reply postForm(const std::string& url, const std::string& body, const std::string& contentType,
+               const RequestOptions& options = {});
+
+// POSTs a multipart/form-data body: the fields in the order given, then the file.
+Reply postMultipart(const std::string& url, const std::vector<FormField>& fields, const FilePart& file,
+                    const RequestOptions& options = {});
+
+// GETs the address into localPath (created or replaced). On failure the partial file is removed.
+Reply download(const std::string& url, const std::string& localPath, const RequestOptions& options = {});
+
+// A PEM file of certificate authorities trusted in addition to the system's own (the
+// installation's setting; tests point it at a throw-away test authority). Empty: the system's
+// authorities only. Applies to every call that starts afterwards, on any thread.
+void setExtraCaFile(const std::string& path);
+std::string extraCaFile();
+
+}  // namespace web

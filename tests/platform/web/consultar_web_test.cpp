@@ -1,0 +1,145 @@
+#include "untConsultarWEB.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "https_test_service.h"
+#include "temp_dir.h"
+#include "web_client.h"
+#include "windows1252.h"
+
+using archive_service::ReceivedRequest;
+using archive_service::ServiceReply;
+
+namespace {
+
+const std::string kForm = "application/x-www-form-urlencoded";
+const std::string kConnectionMessage =
+    "A conexão com o servidor pode estar comprometida. Caso a falha persista, favor contatar o administrador do "
+    "sistema.";
+
+std::vector<std::string> logLines(const std::string& path) {
+  std::vector<std::string> lines;
+  if (!std::filesystem::exists(path)) return lines;
+  std::stringstream text(windows1252ToUtf8(readFileBytes(path)));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ConsultarWebTest, PostsWindows1252FormAndAnswersTheReplyAsText) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.value("cod") != "20") return std::nullopt;
+    return ServiceReply::text("ok:" + r.value("nome") + "|São Paulo|");
+  });
+  std::string log = svc.dir().file("zaltor.log");
+  std::string body = "usuario=demo&cod=20&nome=" + CodificarValorWEB("João & Filhos=Ltda");
+  std::string resposta;
+
+  ConsultarWEB(svc.url("/consulta"), body, 30, log, kForm, resposta);
+
+  EXPECT_EQ(resposta, "ok:João & Filhos=Ltda|São Paulo|");
+  auto received = svc->received("consulta");
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].contentType, kForm);
+  EXPECT_EQ(received[0].body, "usuario=demo&cod=20&nome=Jo%E3o%20%26%20Filhos%3DLtda");
+  EXPECT_EQ(received[0].fields.size(), 3u);  // the "&" and "=" typed in the name added no field
+  EXPECT_TRUE(logLines(log).empty());
+}
+
+TEST(ConsultarWebTest, EmptyReplyIsHandedBackEmpty) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest&) { return ServiceReply::text(""); });
+  std::string resposta = "previous";
+  ConsultarWEB(svc.url("/consulta"), "cod=7", 30, svc.dir().file("zaltor.log"), kForm, resposta);
+  EXPECT_EQ(resposta, "");
+}
+
+TEST(ConsultarWebTest, TimeOutAnswersTheConnectionMessageAndLogsOneLine) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest&) {
+    ServiceReply reply = ServiceReply::text("ok:tarde|");
+    reply.delay = std::chrono::seconds(10);
+    return reply;
+  });
+  std::string log = svc.dir().file("zaltor.log");
+  std::string resposta;
+  ConsultarWEB(svc.url("/versao"), "tipo=exe", 1, log, kForm, resposta);
+
+  EXPECT_EQ(resposta, kConnectionMessage);
+  auto lines = logLines(log);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("CONSULTARWEB=> "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("timed out"), std::string::npos) << lines[0];
+}
+
+TEST(ConsultarWebTest, EveryFailureAnswersTheConnectionMessage) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.endpoint == "erro") return ServiceReply::text("Internal error", 500);
+    return std::nullopt;
+  });
+  TempDir other;
+  auto stranger = archive_service::generateTestCertificates(other.path().string());
+
+  struct Case {
+    const char* what;
+    std::string url;
+    std::string trustedCa;
+  };
+  // A port that was free a moment ago and has no listener now.
+  int closedPort = 0;
+  {
+    archive_service::ServiceConfig config;
+    config.certificateFile = svc.certificates().certificateFile;
+    config.keyFile = svc.certificates().keyFile;
+    archive_service::ArchiveService probe(config);
+    closedPort = probe.start();
+  }
+  const Case cases[] = {
+      {"HTTP 500", svc.url("/erro"), svc.certificates().caFile},
+      {"untrusted certificate", svc.url("/consulta"), stranger.caFile},
+      {"connection refused", "https://127.0.0.1:" + std::to_string(closedPort) + "/consulta",
+       svc.certificates().caFile},
+  };
+  for (const auto& c : cases) {
+    web::setExtraCaFile(c.trustedCa);
+    std::string log = svc.dir().file(std::string(c.what) + ".log");
+    std::string resposta;
+    ConsultarWEB(c.url, "cod=2", 5, log, kForm, resposta);
+    EXPECT_EQ(resposta, kConnectionMessage) << c.what;
+    EXPECT_EQ(logLines(log).size(), 1u) << c.what;
+  }
+}
+
+TEST(ConsultarWebTest, ExtraAuthorityComesFromTheInstallationSettings) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest&) { return ServiceReply::text("ok:1|"); });
+  std::string conf = svc.dir().file("zaltor.conf");
+  writeFileBytes(conf, "[web]\nca_extra = " + svc.certificates().caFile + "\n");
+  const char* previous = std::getenv("ZALTOR_CONF");
+  std::string saved = previous ? previous : "";
+  setenv("ZALTOR_CONF", conf.c_str(), 1);
+  web::setExtraCaFile("");
+
+  CarregarConfiguracaoWeb();
+  std::string resposta;
+  ConsultarWEB(svc.url("/versao"), "tipo=exe", 5, svc.dir().file("zaltor.log"), kForm, resposta);
+  EXPECT_EQ(resposta, "ok:1|");
+
+  // Without the key only the system's authorities count.
+  writeFileBytes(conf, "[web]\n");
+  CarregarConfiguracaoWeb();
+  EXPECT_EQ(web::extraCaFile(), "");
+
+  if (previous)
+    setenv("ZALTOR_CONF", saved.c_str(), 1);
+  else
+    unsetenv("ZALTOR_CONF");
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include "web_client.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "form_encoding.h"
+#include "https_test_service.h"
+#include "temp_dir.h"
+
+using archive_service::ReceivedRequest;
+using archive_service::ServiceReply;
+
+namespace {
+
+std::string randomBytes(std::size_t size) {
+  std::mt19937 gen(1234);
+  std::string out(size, '\0');
+  for (auto& c : out) c = static_cast<char>(gen() & 0xFF);
+  return out;
+}
+
+TEST(FormEncodingTest, EncodesEverythingButUnreservedAndDecodesBack) {
+  EXPECT_EQ(web::percentEncode("a&b=c d\xE9~_.-Z9"), "a%26b%3Dc%20d%E9~_.-Z9");
+  EXPECT_EQ(web::percentDecode("a%26b%3dc+d%E9%zz%4"), "a&b=c d\xE9%zz%4");
+  std::string every;
+  for (int i = 0; i < 256; ++i) every += static_cast<char>(i);
+  EXPECT_EQ(web::percentDecode(web::percentEncode(every)), every);
+}
+
+TEST(WebClientTest, RedirectIsFollowedAndItsCookieSentToTheNextPage) {
+  HttpsTestService svc;
+  svc->addRule([&](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.path == "/login/inicio") {
+      ServiceReply reply = ServiceReply::redirect("/login/final");
+      reply.headers.emplace_back("Set-Cookie", "sessao=abc123; Path=/");
+      return reply;
+    }
+    if (r.path == "/login/final") return ServiceReply::text("cookie=" + r.header("Cookie"));
+    return std::nullopt;
+  });
+
+  web::Reply reply = web::postForm(svc.url("/login/inicio"), "a=1", "application/x-www-form-urlencoded");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "cookie=sessao=abc123");
+  EXPECT_EQ(reply.finalUrl, svc.url("/login/final"));
+
+  // Nothing survives the call: a new call starts without the cookie.
+  reply = web::postForm(svc.url("/login/final"), "", "");
+  EXPECT_EQ(reply.body, "cookie=");
+}
+
+TEST(WebClientTest, CertificateOfAnUnknownAuthorityIsRefused) {
+  HttpsTestService svc;
+  TempDir other;
+  auto stranger = archive_service::generateTestCertificates(other.path().string());
+  for (const std::string& trusted : {std::string(), stranger.caFile}) {
+    web::setExtraCaFile(trusted);
+    try {
+      web::postForm(svc.url("/consulta"), "cod=1", "");
+      FAIL() << "an untrusted certificate was accepted (extra authority \"" << trusted << "\")";
+    } catch (const web::WebError& e) {
+      EXPECT_EQ(e.kind(), web::WebError::Kind::Transport);
+      EXPECT_EQ(e.code(), CURLE_PEER_FAILED_VERIFICATION) << e.what();
+    }
+  }
+  EXPECT_TRUE(svc->received().empty());
+}
+
+TEST(WebClientTest, HttpErrorStatusIsAFailure) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest&) { return ServiceReply::text("falhou", 500); });
+  try {
+    web::postForm(svc.url("/consulta"), "cod=1", "");
+    FAIL() << "HTTP 500 was taken as success";
+  } catch (const web::WebError& e) {
+    EXPECT_EQ(e.kind(), web::WebError::Kind::Http);
+    EXPECT_EQ(e.code(), 500);
+  }
+}
+
+TEST(WebClientTest, SlowReplyTimesOut) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest&) {
+    ServiceReply reply = ServiceReply::text("tarde demais");
+    reply.delay = std::chrono::seconds(10);
+    return reply;
+  });
+  web::RequestOptions options;
+  options.timeoutSeconds = 1;
+  auto started = std::chrono::steady_clock::now();
+  try {
+    web::postForm(svc.url("/consulta"), "cod=1", "", options);
+    FAIL() << "no time-out";
+  } catch (const web::WebError& e) {
+    EXPECT_EQ(e.code(), CURLE_OPERATION_TIMEDOUT) << e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST(WebClientTest, MultipartSendsFieldsInOrderThenTheFileWithHeaderAndProgress) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest&) { return ServiceReply::text("x@enviook1|14/12/2026|10:20:30"); });
+  std::string archive = randomBytes(300 * 1024);
+  std::string path = svc.dir().file("123.zlt");
+  writeFileBytes(path, archive);
+
+  // Names out of alphabetical order, a repeated-looking prefix, separators and a Windows-1252 byte
+  // inside values: the service must see exactly these, in this order.
+  std::vector<web::FormField> fields = {{"username", "operador"}, {"password", "s&e=nh@"}, {"smd5", "abc"},
+                                        {"pv", "0042"},           {"cpfcnpj", ""},         {"id_empresa", "Jos\xE9"},
+                                        {"adicional", "NAO"}};
+  web::RequestOptions options;
+  options.extraHeaders = {"ContentType:multipart/form-data"};
+  std::vector<web::Progress> progress;
+  options.progress = [&](const web::Progress& p) { progress.push_back(p); };
+
+  web::Reply reply = web::postMultipart(svc.url("/recepcao"), fields, {"file", path, ""}, options);
+  EXPECT_EQ(reply.body, "x@enviook1|14/12/2026|10:20:30");
+
+  auto received = svc->received("recepcao");
+  ASSERT_EQ(received.size(), 1u);
+  const ReceivedRequest& r = received[0];
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.contentType.rfind("multipart/form-data", 0), 0u) << r.contentType;
+  EXPECT_EQ(r.header("ContentType"), "multipart/form-data");
+  ASSERT_EQ(r.fields.size(), fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(r.fields[i].name, fields[i].name) << i;
+  EXPECT_EQ(r.value("password"), "s&e=nh@");
+  EXPECT_EQ(r.value("cpfcnpj"), "");
+  EXPECT_EQ(r.value("id_empresa"), "José");  // the service reads Windows-1252
+  ASSERT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.files[0].field, "file");
+  EXPECT_EQ(r.files[0].fileName, "123.zlt");
+  EXPECT_EQ(r.files[0].content, archive);
+
+  ASSERT_FALSE(progress.empty());
+  EXPECT_GT(progress.back().sendTotal, archive.size());
+  EXPECT_EQ(progress.back().sent, progress.back().sendTotal);
+}
+
+TEST(WebClientTest, MultipartWithAMissingFileFailsBeforeSending) {
+  HttpsTestService svc;
+  try {
+    web::postMultipart(svc.url("/recepcao"), {{"cod", "21"}}, {"file", svc.dir().file("nada.trf"), ""});
+    FAIL() << "a missing file was sent";
+  } catch (const web::WebError& e) {
+    EXPECT_EQ(e.kind(), web::WebError::Kind::Local);
+  }
+  EXPECT_TRUE(svc->received().empty());
+}
+
+TEST(WebClientTest, DownloadWritesTheFileAndReportsProgress) {
+  HttpsTestService svc;
+  std::string content = randomBytes(2 * 1024 * 1024 + 17);
+  svc->addRule([&](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.path != "/arquivos/zaltor.upd") return ServiceReply::text("não existe", 404);
+    ServiceReply reply;
+    reply.body = content;
+    reply.bodyIsBytes = true;
+    reply.contentType = "application/octet-stream";
+    return reply;
+  });
+  std::string target = svc.dir().file("zaltorup-7.upd");
+  std::vector<std::uint64_t> received;
+  web::RequestOptions options;
+  options.progress = [&](const web::Progress& p) { received.push_back(p.received); };
+
+  web::download(svc.url("/arquivos/zaltor.upd"), target, options);
+  EXPECT_EQ(readFileBytes(target), content);
+  ASSERT_FALSE(received.empty());
+  EXPECT_TRUE(std::is_sorted(received.begin(), received.end()));
+  EXPECT_EQ(received.back(), content.size());
+
+  // A failed download leaves no partial file behind.
+  std::string missing = svc.dir().file("faltando.upd");
+  EXPECT_THROW(web::download(svc.url("/arquivos/outro.upd"), missing), web::WebError);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(WebClientTest, CallsFromSeveralThreadsDoNotShareState) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest& r) { return ServiceReply::text("eco:" + r.value("n")); });
+  std::vector<std::thread> threads;
+  std::vector<std::string> answers(8);
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      try {
+        answers[i] = web::postForm(svc.url("/consulta"), "n=" + std::to_string(i), "").body;
+      } catch (const std::exception& e) {
+        answers[i] = e.what();
+      }
+    });
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(answers[i], "eco:" + std::to_string(i));
+}
+
+}  // namespace

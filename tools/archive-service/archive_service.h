@@ -1,0 +1,67 @@
+#pragma once
+// Stand-in of the client's archive web services, for tests and the demo run. It serves HTTPS on
+// 127.0.0.1 only and answers every request (any path, GET or POST) from its reply rules:
+//   1. the rules a test adds in code, in the order added;
+//   2. the reply script (reply_script.h);
+//   3. otherwise a fixed message that names no known answer.
+// The endpoint of a request is the first segment of its path: the query service ("consulta",
+// operation code in field "cod"), the reception service ("recepcao", multipart), the version
+// service ("versao") and the web login ("login") are the usual ones. GET /arquivos/<name> serves
+// the file of that plain name from the files folder, when one is set (update downloads).
+// Every request is kept in memory and, when a record file is set, appended to it as one JSON line.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reply_script.h"
+#include "service_types.h"
+
+namespace archive_service {
+
+struct ServiceConfig {
+  std::string certificateFile;
+  std::string keyFile;
+  int port = 0;             // 0: a free port chosen by the system
+  std::string filesFolder;  // empty: no file downloads
+  std::string recordFile;   // empty: keep the record in memory only
+};
+
+// A rule written in code; nothing means "not mine, ask the next rule".
+using ReplyRule = std::function<std::optional<ServiceReply>(const ReceivedRequest&)>;
+
+// The body sent when no rule answers.
+inline const std::string kNoReplyText = "Serviço de teste: nenhuma resposta definida para esta requisição.";
+
+class ArchiveService {
+ public:
+  explicit ArchiveService(ServiceConfig config);
+  ~ArchiveService();
+  ArchiveService(const ArchiveService&) = delete;
+  ArchiveService& operator=(const ArchiveService&) = delete;
+
+  // Binds 127.0.0.1 and serves on a thread of its own; returns the port. Throws
+  // std::runtime_error when the certificate cannot be used or the port cannot be bound.
+  int start();
+  // Stops serving; requests held by a delay are answered at once. Safe to call twice.
+  void stop();
+
+  int port() const;
+  // "https://127.0.0.1:<port>" followed by path (which should start with "/").
+  std::string url(const std::string& path = "") const;
+
+  void addRule(ReplyRule rule);
+  void setScript(ReplyScript script);
+
+  // Copies of what arrived so far, oldest first.
+  std::vector<ReceivedRequest> received() const;
+  // The requests of one endpoint.
+  std::vector<ReceivedRequest> received(const std::string& endpoint) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace archive_service

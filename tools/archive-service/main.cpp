@@ -1,0 +1,80 @@
+// archive-service: the archive stand-in as a program, for the demo run and for tests that want it
+// in a process of its own.
+//
+//   archive-service --tls-dir DIR [--port N] [--script FILE] [--record FILE] [--files DIR]
+//
+// Makes a fresh test authority and server certificate in DIR at every start (the station trusts
+// DIR/ca.pem), listens on 127.0.0.1, prints its address ("https://127.0.0.1:<port>") as the first
+// line on standard output and serves until SIGINT or SIGTERM.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "archive_service.h"
+#include "test_certificates.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: archive-service --tls-dir DIR [--port N] [--script FILE] [--record FILE] [--files DIR]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string tlsDir, scriptFile;
+  archive_service::ServiceConfig config;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (i + 1 >= argc) return usage();
+    std::string value = argv[++i];
+    if (option == "--tls-dir") {
+      tlsDir = value;
+    } else if (option == "--port") {
+      try {
+        config.port = std::stoi(value);
+      } catch (const std::exception&) {
+        return usage();
+      }
+    } else if (option == "--script") {
+      scriptFile = value;
+    } else if (option == "--record") {
+      config.recordFile = value;
+    } else if (option == "--files") {
+      config.filesFolder = value;
+    } else {
+      return usage();
+    }
+  }
+  if (tlsDir.empty() || config.port < 0 || config.port > 65535) return usage();
+
+  // Signals are taken by sigwait below; block them before any thread starts.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    ::mkdir(tlsDir.c_str(), 0700);
+    auto certificates = archive_service::generateTestCertificates(tlsDir, 365);
+    config.certificateFile = certificates.certificateFile;
+    config.keyFile = certificates.keyFile;
+    archive_service::ArchiveService service(config);
+    if (!scriptFile.empty()) service.setScript(archive_service::ReplyScript::load(scriptFile));
+    service.start();
+    std::cout << service.url() << std::endl;
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    service.stop();
+  } catch (const std::exception& e) {
+    std::cerr << "archive-service: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
