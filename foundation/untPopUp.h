@@ -1,0 +1,61 @@
+#pragma once
+// Short notices that slide in at the bottom-right corner of the screen and disappear by
+// themselves, for example after a package was sent. Notices shown together stack upwards.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class QPropertyAnimation;
+class QTimer;
+
+// Shows a notice with title Titulo and text Texto; when URL is not empty a click on the notice
+// opens it. Resultado ends as "True" (a failure to show is only logged under "MostraPopUp").
+// User-interface thread only.
+void MostraPopUp(QWidget* Owner, const std::string& ArquivoLog, const std::string& Titulo, const std::string& URL,
+                 const std::string& Texto, std::string& Resultado);
+
+// Who opens a clicked notice's address: the desktop's browser unless a test sets its own.
+// nullptr restores the browser.
+using AbridorLink = std::function<void(const std::string& url)>;
+void DefinirAbridorLink(AbridorLink abridor);
+
+// The notice window itself (object name "MSNPopUp").
+class JanelaPopUp : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kLargura = 180;
+  static constexpr int kAltura = 130;
+  static constexpr int kExibicaoMs = 7000;
+  static constexpr int kMargem = 4;  // between notices and to the screen's edge
+
+  JanelaPopUp(QWidget* owner, const QString& titulo, const QString& url, const QString& texto);
+  ~JanelaPopUp() override;
+
+  // Slides the notice in above the ones already shown and closes it after displayMs.
+  void mostrar(int displayMs = kExibicaoMs);
+
+  const QString& url() const { return url_; }
+  // Where the notice comes to rest; its place in the stack decides the height.
+  QPoint posicaoFinal() const { return posicaoFinal_; }
+  int posicaoNaPilha() const { return posicaoNaPilha_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void sumir();
+
+  QString url_;
+  int posicaoNaPilha_ = -1;
+  QPoint posicaoFinal_;
+  QTimer* tempo_ = nullptr;
+  QPropertyAnimation* animacao_ = nullptr;
+};
+
+namespace popup_testing {
+// How long MostraPopUp shows its notices; 0 restores the normal 7 seconds.
+void setDisplayTime(int ms);
+}  // namespace popup_testing
