@@ -1,0 +1,72 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "temp_dir.h"
+#include "zlt01_exports.h"
+#include "zlt01_identity.h"
+
+namespace {
+
+// zlt01.so loaded by absolute path from the program folder, as the main program loads it.
+class LoginZlt01 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* pasta = std::getenv("ZALTOR_PROGRAM_DIR");
+    if (!pasta || !*pasta) pasta = ZALTOR_PROGRAM_DIR_BUILD;
+    handle_ = dlopen((std::string(pasta) + "/" + kArquivoZlt01).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+    usuarioValido_ = reinterpret_cast<Zlt01UsuarioValido>(dlsym(handle_, kExportUsuarioValido));
+    chave_ = reinterpret_cast<Zlt01ChaveKervado>(dlsym(handle_, kExportChaveKervado));
+    liberar_ = reinterpret_cast<Zlt01LiberarMemoria>(dlsym(handle_, kExportLiberarMemoriaZlt01));
+    ASSERT_TRUE(usuarioValido_ && chave_ && liberar_);
+    writeFileBytes(dir_.file("zaltor.conf"), "[login]\nconta_teste=TESTE\n");
+    setenv("ZALTOR_CONF", dir_.file("zaltor.conf").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("ZALTOR_CONF");
+    if (handle_) dlclose(handle_);
+  }
+
+  std::string resposta(char* texto) {
+    EXPECT_NE(texto, nullptr);
+    std::string s = texto ? texto : "";
+    liberar_(texto);
+    return s;
+  }
+
+  std::string login(const char* u, const char* s, const char* d, const char* url) {
+    return resposta(usuarioValido_(nullptr, u, s, d, url));
+  }
+
+  TempDir dir_;
+  void* handle_ = nullptr;
+  Zlt01UsuarioValido usuarioValido_ = nullptr;
+  Zlt01ChaveKervado chave_ = nullptr;
+  Zlt01LiberarMemoria liberar_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LoginZlt01, IdentityAnswersTheSharedConstant) { EXPECT_EQ(resposta(chave_()), kIdentidadeZlt01); }
+
+TEST_F(LoginZlt01, OnlyTheCExportsAreVisible) {
+  EXPECT_EQ(dlsym(handle_, "_Z13DominioParaDNRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"), nullptr);
+  EXPECT_EQ(dlsym(handle_, "LerConfiguracao"), nullptr);
+  liberar_(nullptr);  // freeing nothing is allowed
+}
+
+TEST_F(LoginZlt01, AnswersThroughTheExport) {
+  EXPECT_EQ(login("teste", "Teste", "corp.example", "https://127.0.0.1:1/"), "ok:TESTE|TESTE|");
+  EXPECT_EQ(login("ana", "", "corp.example", ""), "Usuário e/ou Senha inválido");
+  EXPECT_EQ(login("ana", "segredo", nullptr, nullptr), "");
+  EXPECT_EQ(login(nullptr, nullptr, nullptr, nullptr), "Usuário e/ou Senha inválido");
+}
+
+TEST_F(LoginZlt01, MissingTestAccountKeyMeansNoTestAccount) {
+  writeFileBytes(dir_.file("zaltor.conf"), "[login]\n");
+  EXPECT_EQ(login("TESTE", "TESTE", "", ""), "");
+}
