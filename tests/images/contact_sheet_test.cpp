@@ -19,14 +19,17 @@ TEST_F(FolhaDeContatos, WritesEveryPictureToOnePng) {
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
   ASSERT_TRUE(zlt02.carregada()) << zlt02.erro();
 
-  constexpr int kLargura = 1000, kMargem = 16, kCelulaPequena = 240, kAlturaPequena = 92;
+  constexpr int kLargura = 1100, kMargem = 16, kCelulaPequena = 266, kAlturaPequena = 100;
   struct Item { FiguraEsperada esperada; QPixmap figura; };
   std::vector<Item> pequenas, grandes;
   for (const FiguraEsperada& e : FigurasEsperadas()) {
-    const QPixmap figura = e.icone ? LerIconeZlt02(zlt02, e.nome).pixmap(e.largura, e.altura)
-                                   : BitmapTransparente(LerBitmapZlt02(zlt02, e.nome));
+    // Glyphs and small pictures are drawn transparent, backgrounds and logos as they are.
+    const bool grande = e.largura > 64 || e.altura > 64;
+    const QPixmap figura = e.icone  ? LerIconeZlt02(zlt02, e.nome).pixmap(e.largura, e.altura)
+                           : grande ? QPixmap::fromImage(LerBitmapZlt02(zlt02, e.nome))
+                                    : BitmapTransparente(LerBitmapZlt02(zlt02, e.nome));
     ASSERT_FALSE(figura.isNull()) << e.nome;
-    ((e.largura > 64 || e.altura > 64) ? grandes : pequenas).push_back({e, figura});
+    (grande ? grandes : pequenas).push_back({e, figura});
   }
 
   const int colunas = (kLargura - 2 * kMargem) / kCelulaPequena;
@@ -59,12 +62,12 @@ TEST_F(FolhaDeContatos, WritesEveryPictureToOnePng) {
     p.fillRect(x + 8, y + 8, item.esperada.largura + 8, item.esperada.altura + 8, QColor(239, 239, 239));
     p.drawPixmap(x + 12, y + 12, item.figura);
     // Enlarged copy, whole pixels, to judge the drawing.
-    const int zoom = std::max(1, std::min(4, std::min(56 / item.esperada.altura, 150 / item.esperada.largura)));
+    const int zoom = std::max(1, std::min(4, std::min(64 / item.esperada.altura, 150 / item.esperada.largura)));
     p.drawPixmap(QRect(x + item.esperada.largura + 36, y + 8, item.esperada.largura * zoom, item.esperada.altura * zoom),
                  item.figura);
     p.setFont(legenda);
     p.setPen(QColor(74, 85, 99));
-    p.drawText(x + 8, y + kAlturaPequena - 16,
+    p.drawText(x + 8, y + kAlturaPequena - 14,
                QStringLiteral("%1 %2  %3x%4 %5b")
                    .arg(item.esperada.icone ? QStringLiteral("icon") : QStringLiteral("bmp"),
                         QString::fromLatin1(item.esperada.nome))
