@@ -22,6 +22,5 @@ ConfiguracaoLogin LerConfiguracaoLogin() {
   c.paginas.bLogin = ler("pagina_b_login");
   c.paginas.bRecusa = ler("pagina_b_recusa");
   c.paginas.siteArquivo = ler("site_arquivo");
-  c.caExtraWeb = LerConfiguracao("web", "ca_extra").value_or("");
   return c;
 }

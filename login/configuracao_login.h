@@ -10,7 +10,7 @@
 //                            full addresses of the web login's known pages; missing: never matched
 //   site_arquivo             public address of the carrier's document-archive site
 //
-// HTTPS trust comes from [web] ca_extra, as for every other web call of the system.
+// HTTPS trust comes from [web] ca_extra (CarregarConfiguracaoWeb), as for every web call of the system.
 #include <string>
 
 #include "uMAD.h"
@@ -20,7 +20,6 @@ struct ConfiguracaoLogin {
   std::string contaTeste;
   ConfiguracaoDiretorio diretorio;
   PaginasLogin paginas;
-  std::string caExtraWeb;
 };
 
 // Reads the settings file now (it is read on every login, so a change applies to the next one).

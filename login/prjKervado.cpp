@@ -4,6 +4,7 @@
 #include "texto_login.h"
 #include "uMAD.h"
 #include "untAutenticacaoURL.h"
+#include "untConsultarWEB.h"
 
 std::string DominioParaDN(const std::string& Dominio) {
   std::string dn;
@@ -47,7 +48,8 @@ std::string UsuarioValido(const EntradaLogin& entrada) {
     return VerificarContaDominio(config.diretorio, d, u, s);
   };
   verificar.web = [&](const std::string& u, const std::string& s, const std::string& url) {
-    return AutenticarURL(config.paginas, config.caExtraWeb, u, s, url);
+    CarregarConfiguracaoWeb();  // the installation's HTTPS trust, as for every web call
+    return AutenticarURL(config.paginas, u, s, url);
   };
   return DecidirLogin(entrada, config.contaTeste, verificar);
 }

@@ -57,6 +57,6 @@ std::string AutenticarURL(const PaginasLogin& paginas, const std::string& Usuari
                           const std::string& EnderecoURL, TransporteNavegador& transporte,
                           std::chrono::milliseconds limite = std::chrono::seconds(60));
 
-// The same over the system's HTTPS client; caExtra as [web] ca_extra.
-std::string AutenticarURL(const PaginasLogin& paginas, const std::string& caExtra, const std::string& UsuarioURL,
-                          const std::string& SenhaURL, const std::string& EnderecoURL);
+// The same over the system's HTTPS client (transporte_web.cpp).
+std::string AutenticarURL(const PaginasLogin& paginas, const std::string& UsuarioURL, const std::string& SenhaURL,
+                          const std::string& EnderecoURL);

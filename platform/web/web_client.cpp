@@ -81,6 +81,7 @@ class Call {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read or kept
+    if (options.cookies) curl_easy_setopt(h, CURLOPT_SHARE, options.cookies->share());
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!extraCa_.empty()) {
@@ -130,7 +131,10 @@ class Call {
     char* finalUrl = nullptr;
     curl_easy_getinfo(handle(), CURLINFO_EFFECTIVE_URL, &finalUrl);
     if (finalUrl) reply.finalUrl = finalUrl;
-    if (reply.status >= 400)
+    char* contentType = nullptr;
+    curl_easy_getinfo(handle(), CURLINFO_CONTENT_TYPE, &contentType);
+    if (contentType) reply.contentType = contentType;
+    if (reply.status >= 400 && !options_.errorStatusIsReply)
       throw WebError(WebError::Kind::Http, static_cast<int>(reply.status),
                      "HTTP error " + std::to_string(reply.status));
     return reply;
@@ -145,6 +149,16 @@ class Call {
 };
 
 }  // namespace
+
+CookieJar::CookieJar() : share_(nullptr) {
+  initialiseCurlOnce();
+  CURLSH* share = curl_share_init();
+  if (!share) throw WebError(WebError::Kind::Local, 0, "cannot create the cookie store");
+  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  share_ = share;
+}
+
+CookieJar::~CookieJar() { curl_share_cleanup(static_cast<CURLSH*>(share_)); }
 
 void setExtraCaFile(const std::string& path) {
   std::lock_guard lock(caMutex);
@@ -188,6 +202,15 @@ Reply postMultipart(const std::string& url, const std::vector<FormField>& fields
   if (!file.fileName.empty()) curl_mime_filename(part, file.fileName.c_str());
   curl_mime_type(part, "application/octet-stream");
   curl_easy_setopt(call.handle(), CURLOPT_MIMEPOST, mime.get());
+  std::string received;
+  call.bodyTo(received);
+  Reply reply = call.perform();
+  reply.body = std::move(received);
+  return reply;
+}
+
+Reply get(const std::string& url, const RequestOptions& options) {
+  Call call(url, options);
   std::string received;
   call.bodyTo(received);
   Reply reply = call.perform();

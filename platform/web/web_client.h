@@ -23,6 +23,20 @@ struct Progress {
 };
 using ProgressCallback = std::function<void(const Progress&)>;
 
+// Cookies kept across several calls, the way a browser session keeps them (the web login walks
+// through several pages that depend on the cookies of the earlier ones). Use from one thread.
+class CookieJar {
+ public:
+  CookieJar();
+  ~CookieJar();
+  CookieJar(const CookieJar&) = delete;
+  CookieJar& operator=(const CookieJar&) = delete;
+  void* share() const { return share_; }
+
+ private:
+  void* share_;  // libcurl's share handle for cookies
+};
+
 struct RequestOptions {
   // Limit for the whole call, in seconds; 0 means no limit.
   int timeoutSeconds = 30;
@@ -30,12 +44,18 @@ struct RequestOptions {
   std::vector<std::string> extraHeaders;
   // Called from the calling thread while the transfer runs.
   ProgressCallback progress;
+  // Cookies are read from and kept in this jar; without one they last for the call only.
+  CookieJar* cookies = nullptr;
+  // A reply with an HTTP status of 400 or more is handed back like any other instead of failing
+  // (a browser shows such pages too).
+  bool errorStatusIsReply = false;
 };
 
 struct Reply {
   long status = 0;
   std::string body;      // empty for downloads, whose body goes to the file
   std::string finalUrl;  // the address of the last page, after redirects
+  std::string contentType;  // of the last page, as the server sent it
 };
 
 // A failed call. code() is libcurl's error number for transport failures, the HTTP status for
@@ -70,6 +90,9 @@ Reply postForm(const std::string& url, const std::string& body, const std::strin
 // POSTs a multipart/form-data body: the fields in the order given, then the file.
 Reply postMultipart(const std::string& url, const std::vector<FormField>& fields, const FilePart& file,
                     const RequestOptions& options = {});
+
+// GETs the address.
+Reply get(const std::string& url, const RequestOptions& options = {});
 
 // GETs the address into localPath (created or replaced). On failure the partial file is removed.
 Reply download(const std::string& url, const std::string& localPath, const RequestOptions& options = {});
