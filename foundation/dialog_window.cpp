@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "dialog_layout.h"
 
@@ -108,4 +109,15 @@ void JanelaDialogo::keyPressEvent(QKeyEvent* evento) {
     return;
   }
   QDialog::keyPressEvent(evento);
+}
+
+void JanelaDialogo::showEvent(QShowEvent* evento) {
+  QDialog::showEvent(evento);
+  QTimer::singleShot(0, this, [this] {
+    using namespace layout_dialogo;
+    const QSize moldura = frameGeometry().size() - geometry().size();
+    if (moldura.width() > 0 || moldura.height() > 0) {
+      setFixedSize(LarguraJanela - moldura.width(), AlturaJanela - moldura.height());
+    }
+  });
 }

@@ -34,6 +34,9 @@ class JanelaDialogo : public QDialog {
   // The close box answers like a cancel button; Escape does nothing (no button is a cancel one).
   void closeEvent(QCloseEvent* evento) override;
   void keyPressEvent(QKeyEvent* evento) override;
+  // 353 x 241 is the outer size, frame included: once the window system has put its frame
+  // around the window, the inside shrinks by it.
+  void showEvent(QShowEvent* evento) override;
 
  private:
   std::vector<QPushButton*> botoes_;
