@@ -1,6 +1,7 @@
 # zaltor_add_tests(<folder-tag> LIBS <libs...>)
 # Builds one test executable per *_test.cpp file of the calling folder and registers its
-# test cases with CTest. Tests run with a private temporary folder and offscreen Qt.
+# test cases with CTest. The shared test main runs Qt offscreen and sets ZALTOR_PROGRAM_DIR
+# (where the deliverables are built) and ZALTOR_SOURCE_DIR for the tests.
 include(GoogleTest)
 
 function(zaltor_add_tests tag)
@@ -14,7 +15,6 @@ function(zaltor_add_tests tag)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} zaltor_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZALTOR_PROGRAM_DIR=${ZALTOR_PROGRAM_DIR};ZALTOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                 TIMEOUT 300)
+      PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()

@@ -7,6 +7,8 @@
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("ZALTOR_PROGRAM_DIR", ZALTOR_PROGRAM_DIR_DEFAULT, 0);
+  setenv("ZALTOR_SOURCE_DIR", ZALTOR_SOURCE_DIR_DEFAULT, 0);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
