@@ -11,7 +11,8 @@ class ComPastaPrograma : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* pasta = std::getenv("ZALTOR_PROGRAM_DIR");
-    pasta_ = pasta != nullptr && *pasta != '\0' ? pasta : ZALTOR_BUILD_PROGRAM_DIR;
+    ASSERT_NE(pasta, nullptr) << "ZALTOR_PROGRAM_DIR is not set";
+    pasta_ = pasta;
     DefinirPastaBibliotecasCompanheiras(pasta_);
   }
   void TearDown() override { DefinirPastaBibliotecasCompanheiras(""); }
