@@ -1,8 +1,8 @@
 #include "documento_html.h"
 
+#include <curl/curl.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
-#include <libxml/uri.h>
 
 #include <algorithm>
 #include <cctype>
@@ -143,6 +143,22 @@ void serializar(const xmlNode* n, std::string& saida) {
         break;
     }
   }
+}
+
+// An address of the page resolved against the page's own address. libcurl's parser is used since
+// it takes the addresses real pages have (such as quotes in a query) just as the loads do.
+std::string resolverEndereco(const std::string& base, const std::string& relativo) {
+  std::string resultado = relativo;
+  if (CURLU* u = curl_url()) {
+    char* texto = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(u, CURLUPART_URL, relativo.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_URL, &texto, 0) == CURLUE_OK && texto)
+      resultado = texto;
+    curl_free(texto);
+    curl_url_cleanup(u);
+  }
+  return resultado;
 }
 
 bool ehControle(const xmlNode* n) {
@@ -287,12 +303,7 @@ bool DocumentoHtml::ClicarElemento(const std::string& nome) {
       }
 
       const std::string acao = atributo(formulario, "action").value_or("");
-      std::string destino = url_;
-      if (!acao.empty()) {
-        xmlChar* resolvido = xmlBuildURI(x(acao.c_str()), x(url_.c_str()));
-        destino = resolvido ? c(resolvido) : acao;
-        if (resolvido) xmlFree(resolvido);
-      }
+      const std::string destino = acao.empty() ? url_ : resolverEndereco(url_, acao);
       RequisicaoWeb req;
       if (minusculas(atributo(formulario, "method").value_or("get")) == "post") {
         req.url = destino.substr(0, destino.find('#'));
