@@ -1,0 +1,54 @@
+#pragma once
+// A session that opens the database files itself: the server's own session, and the session
+// the server runs for each remote client.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "session.h"
+#include "sqlite_connection.h"
+
+namespace engine {
+
+// Every database is one SQLite file named after it in its folder.
+inline constexpr const char* kDataFileExtension = ".1zt";
+std::string databaseFilePath(const std::string& folder, const std::string& database);
+
+class LocalSession : public Session {
+ public:
+  // Finds the folder of a database name that was not attached (for example from the server's
+  // list of databases); nullopt when the name is unknown.
+  using FolderResolver = std::function<std::optional<std::string>(const std::string& database)>;
+
+  LocalSession(std::string name, std::string privateFolder, FolderResolver resolver = {});
+  ~LocalSession() override;
+
+  bool remote() const override { return false; }
+  const std::string& privateFolder() const { return privateFolder_; }
+
+  // Gives the name its folder and opens (creating) the database file there. Throws EngineError.
+  void attachDatabase(const std::string& name, const std::string& folder);
+  void detachDatabase(const std::string& name);
+
+ protected:
+  void doActivate() override;
+  void doDeactivate() override;
+  ResultSet doExecute(const std::string& database, const std::string& sql, const std::vector<Value>& params) override;
+
+ private:
+  struct Attached {
+    std::string folder;
+    std::shared_ptr<SqliteConnection> connection;
+  };
+  // The open connection of a database name (kept alive by the caller while it runs).
+  std::shared_ptr<SqliteConnection> open(const std::string& database);
+
+  std::string privateFolder_;
+  FolderResolver resolver_;
+  std::mutex mutex_;
+  std::map<std::string, Attached> databases_;  // by upper-case name
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// The server's users, databases and rights, kept in its configuration file ("zaltor.scf").
+// Passwords are kept only as salted PBKDF2 hashes. The file is read on every question and
+// replaced whole on every change, so it is always the truth.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct ServerUser {
+  std::string name;
+  std::string description;
+  bool administrator = false;
+  int maxConnections = 0;
+};
+
+struct ServerDatabase {
+  std::string name;
+  std::string description;
+  std::string folder;
+};
+
+// Every right on a database.
+inline constexpr unsigned kAllRights = 2047;
+// The user a new configuration starts with; it has no password that could ever match.
+inline constexpr const char* kBuiltInUser = "Admin";
+
+class ServerConfiguration {
+ public:
+  explicit ServerConfiguration(std::string path) : path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+
+  // All of these throw EngineError(kConfigurationError) when the file cannot be read or written.
+  std::vector<ServerUser> users() const;
+  void addUser(const std::string& name, const std::string& password, const std::string& description,
+               bool administrator, int maxConnections);
+  void removeUser(const std::string& name);
+  bool verifyPassword(const std::string& name, const std::string& password) const;
+
+  std::vector<ServerDatabase> databases() const;
+  void addDatabase(const std::string& name, const std::string& description, const std::string& folder);
+  void setRights(const std::string& database, const std::string& user, unsigned rights);
+  unsigned rights(const std::string& database, const std::string& user) const;
+
+ private:
+  struct StoredUser {
+    ServerUser user;
+    std::string hash;
+  };
+  struct Rights {
+    std::string database;
+    std::string user;
+    unsigned mask = 0;
+  };
+  struct Data {
+    std::vector<StoredUser> users;
+    std::vector<ServerDatabase> databases;
+    std::vector<Rights> rights;
+  };
+  Data load() const;
+  void save(const Data& data) const;
+
+  std::string path_;
+};
+
+namespace testing {
+// Makes the next configuration step of that name fail ("users", "addUser", "removeUser",
+// "databases", "addDatabase", "setRights"); an empty name stops the failures.
+void failServerConfigurationStep(const std::string& step);
+}  // namespace testing
+
+}  // namespace engine

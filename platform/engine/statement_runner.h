@@ -1,0 +1,16 @@
+#pragma once
+// Runs text in the system's dialect on one SQLite connection: splits it into statements,
+// translates each, and carries out the forms SQLite has no words for.
+#include <string_view>
+#include <vector>
+
+#include "sqlite_connection.h"
+#include "value.h"
+
+namespace engine {
+
+// Runs every statement of sql in order, stopping at the first failure (EngineError). Returns the
+// result of the last statement. Parameters are only allowed with a single statement.
+ResultSet runSql(SqliteConnection& connection, std::string_view sql, const std::vector<Value>& params = {});
+
+}  // namespace engine

@@ -1,0 +1,197 @@
+// A server engine: its folder lock, its configuration file and what it starts for clients.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine.h"
+#include "engine_error.h"
+#include "local_session.h"
+#include "session.h"
+#include "temp_dir.h"
+
+using namespace engine;
+
+namespace {
+
+EngineSettings serverSettings(const TempDir& dir) {
+  EngineSettings s;
+  s.type = EngineType::Server;
+  s.serverConfigurationFile = dir.file("zaltor.scf");
+  return s;
+}
+
+TEST(EngineServer, OneFolderHasOneServer) {
+  TempDir dir;
+  Engine first, second;
+  first.setSettings(serverSettings(dir));
+  second.setSettings(serverSettings(dir));
+  first.activate();
+  EXPECT_TRUE(std::filesystem::exists(dir.file("zaltor.lck")));
+  try {
+    second.activate();
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.number(), kFolderInUse);
+  }
+  EXPECT_FALSE(second.active());
+  EXPECT_THROW(first.setSettings(serverSettings(dir)), EngineError);
+
+  // Another process cannot serve the folder either.
+  const pid_t child = fork();
+  if (child == 0) {
+    Engine other;
+    other.setSettings(serverSettings(dir));
+    try {
+      other.activate();
+      _exit(0);
+    } catch (const EngineError& e) {
+      _exit(e.number() == kFolderInUse ? 3 : 1);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+
+  first.deactivate();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("zaltor.lck")));
+  second.activate();
+  EXPECT_TRUE(second.active());
+}
+
+TEST(EngineServer, ClientEngineHoldsNothing) {
+  TempDir dir;
+  Engine client;
+  EngineSettings s = serverSettings(dir);
+  s.type = EngineType::Client;
+  client.setSettings(s);
+  client.activate();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("zaltor.lck")));
+  EXPECT_THROW(client.serverConfiguration(), EngineError);
+}
+
+TEST(EngineServer, ConfigurationKeepsUsersDatabasesAndRights) {
+  TempDir dir;
+  Engine engine;
+  engine.setSettings(serverSettings(dir));
+  engine.activate();
+  ServerConfiguration& config = engine.serverConfiguration();
+  auto users = config.users();
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].name, kBuiltInUser);
+  EXPECT_FALSE(config.verifyPassword(kBuiltInUser, ""));
+
+  config.addUser("zaltor", "s3nha-secreta", "", true, 100);
+  config.removeUser(kBuiltInUser);
+  config.addDatabase("zaltor", "", dir.path().string());
+  config.setRights("zaltor", "ZALTOR", kAllRights);
+  EXPECT_THROW(config.addUser("Zaltor", "x", "", false, 1), EngineError);
+  EXPECT_THROW(config.setRights("outra", "zaltor", 1), EngineError);
+
+  users = config.users();
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].name, "zaltor");
+  EXPECT_TRUE(users[0].administrator);
+  EXPECT_EQ(users[0].maxConnections, 100);
+  EXPECT_TRUE(config.verifyPassword("zaltor", "s3nha-secreta"));
+  EXPECT_FALSE(config.verifyPassword("zaltor", "s3nha-secret"));
+  EXPECT_EQ(config.rights("zaltor", "zaltor"), kAllRights);
+  EXPECT_EQ(engine.serverDatabaseFolder("ZALTOR"), dir.path().string());
+  EXPECT_FALSE(engine.serverDatabaseFolder("outra"));
+
+  const std::string stored = readFileBytes(dir.file("zaltor.scf"));
+  EXPECT_EQ(stored.find("s3nha-secreta"), std::string::npos);
+  EXPECT_NE(stored.find("pbkdf2-sha256$"), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(dir.file("zaltor.scf")).permissions() & std::filesystem::perms::others_all,
+            std::filesystem::perms::none);
+
+  // A new engine on the folder reads the same configuration.
+  engine.deactivate();
+  Engine again;
+  again.setSettings(serverSettings(dir));
+  again.activate();
+  EXPECT_TRUE(again.serverConfiguration().verifyPassword("zaltor", "s3nha-secreta"));
+}
+
+TEST(EngineServer, UnreadableConfigurationIsAnError) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("zaltor.scf/x"));
+  Engine engine;
+  engine.setSettings(serverSettings(dir));
+  engine.activate();
+  try {
+    engine.serverConfiguration().users();
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.number(), kConfigurationError);
+  }
+}
+
+TEST(EngineServer, StartsAndStopsItsListener) {
+  struct Listener : ServerListener {
+    explicit Listener(int& live) : live(live) { ++live; }
+    ~Listener() override { --live; }
+    int& live;
+  };
+  int live = 0;
+  setServerListenerFactory([&](Engine&) { return std::make_unique<Listener>(live); });
+  TempDir dir;
+  {
+    Engine engine;
+    engine.setSettings(serverSettings(dir));
+    engine.activate();
+    EXPECT_EQ(live, 1);
+    engine.deactivate();
+    EXPECT_EQ(live, 0);
+    engine.activate();
+  }
+  EXPECT_EQ(live, 0);
+  // A listener that cannot start leaves the folder free.
+  setServerListenerFactory([](Engine&) -> std::unique_ptr<ServerListener> {
+    throw EngineError(kSqliteErrorBase + 1, "port in use");
+  });
+  Engine failing;
+  failing.setSettings(serverSettings(dir));
+  EXPECT_THROW(failing.activate(), EngineError);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("zaltor.lck")));
+  setServerListenerFactory(nullptr);
+}
+
+TEST(EngineSessions, NamesAreUniqueAmongActiveSessions) {
+  TempDir dir;
+  LocalSession a("sesUnica", dir.path().string());
+  LocalSession b("SESUNICA", dir.path().string());
+  a.activate();
+  EXPECT_EQ(findSession("sesunica"), &a);
+  EXPECT_THROW(b.activate(), EngineError);
+  a.deactivate();
+  EXPECT_EQ(findSession("sesUnica"), nullptr);
+  b.activate();
+  EXPECT_EQ(findSession("sesUnica"), &b);
+  try {
+    createRemoteSession(RemoteSettings{});
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.number(), kRemoteUnavailable);
+  }
+}
+
+TEST(EngineSessions, ResolvesDatabasesItWasNotGiven) {
+  TempDir dir;
+  LocalSession s("sesResolvida", dir.path().string(), [&](const std::string& name) -> std::optional<std::string> {
+    if (name == "zaltor") return dir.path().string();
+    return std::nullopt;
+  });
+  s.activate();
+  s.execute("zaltor", "CREATE TABLE t (a INTEGER)");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("zaltor.1zt")));
+  try {
+    s.execute("outra", "SELECT 1");
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.number(), kDatabaseNotFound);
+  }
+  s.deactivate();
+  EXPECT_THROW(s.execute("zaltor", "SELECT 1"), EngineError);
+}
+
+}  // namespace

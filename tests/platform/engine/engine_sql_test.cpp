@@ -1,0 +1,196 @@
+// The dialect run on real SQLite files through a local session.
+#include <gtest/gtest.h>
+
+#include "engine_error.h"
+#include "local_session.h"
+#include "temp_dir.h"
+
+using namespace engine;
+
+namespace {
+
+class EngineSql : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session.activate();
+    session.attachDatabase("zaltor", dir.path().string());
+  }
+  ResultSet run(const std::string& sql, const std::vector<Value>& params = {}) {
+    return session.execute("zaltor", sql, params);
+  }
+  std::int64_t count(const std::string& sql) { return std::get<std::int64_t>(run(sql).rows.at(0).at(0)); }
+  int errorOf(const std::string& sql) {
+    try {
+      run(sql);
+    } catch (const EngineError& e) {
+      return e.number();
+    }
+    return 0;
+  }
+  std::string schemaOf(const std::string& table) {
+    return std::get<std::string>(
+        run("SELECT sql FROM sqlite_master WHERE name = '" + table + "'").rows.at(0).at(0));
+  }
+
+  TempDir dir;
+  LocalSession session{"sesEngineSql", dir.path().string()};
+};
+
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS tab_pacotes (pac_id AUTOINC NOT NULL, pac_owner VARCHAR(100), pac_status INTEGER, "
+    "pac_data_dig TIMESTAMP, PRIMARY KEY (pac_id) COMPRESS NONE);",
+    "ALTER TABLE tab_pacotes ADD IF NOT EXISTS pac_arquivo BLOB;",
+    "ALTER TABLE tab_pacotes ADD IF NOT EXISTS pac_codigo_auxiliar INTEGER;",
+    "ALTER TABLE tab_pacotes REDEFINE pac_codigo_auxiliar VARCHAR(250);",
+    "ALTER TABLE tab_pacotes ADD IF NOT EXISTS pac_processamento_online BOOLEAN;",
+    "CREATE INDEX IF NOT EXISTS ix_owner ON tab_pacotes(pac_owner);",
+    "CREATE TABLE IF NOT EXISTS tab_acessos (ace_id AUTOINC NOT NULL, pac_id INTEGER NOT NULL, "
+    "ace_acesso VARCHAR(100) NOT NULL, PRIMARY KEY (ace_id) COMPRESS NONE);",
+    "ALTER TABLE tab_acessos ADD IF NOT EXISTS ace_imei VARCHAR(100);",
+    "ALTER TABLE tab_acessos REDEFINE ace_acesso NULLABLE;",
+    "CREATE INDEX IF NOT EXISTS ix_acesso ON tab_acessos(ace_acesso);",
+    "CREATE TABLE IF NOT EXISTS tab_telas (tel_codigo INTEGER, tel_instrucoes MEMO, PRIMARY KEY (tel_codigo) "
+    "COMPRESS NONE);",
+};
+
+TEST_F(EngineSql, SchemaFormsAreIdempotent) {
+  for (const char* sql : kSchema) run(sql);
+  run("INSERT INTO tab_pacotes(pac_owner, pac_status, pac_codigo_auxiliar) VALUES('x', 1, 'abc')");
+  const std::string before = schemaOf("tab_pacotes") + schemaOf("tab_acessos") + schemaOf("tab_telas");
+  for (const char* sql : kSchema) run(sql);
+  EXPECT_EQ(schemaOf("tab_pacotes") + schemaOf("tab_acessos") + schemaOf("tab_telas"), before);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM tab_pacotes"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN ('ix_owner','ix_acesso')"), 2);
+  // ace_acesso takes NULL now; pac_id still may not.
+  run("INSERT INTO tab_acessos(pac_id, ace_acesso) VALUES(1, NULL)");
+  EXPECT_NE(errorOf("INSERT INTO tab_acessos(pac_id) VALUES(NULL)"), 0);
+}
+
+TEST_F(EngineSql, OlderTableGetsNewColumnsAndKeepsItsRows) {
+  // A table as an older program left it: fewer columns, the auxiliary code still an INTEGER.
+  run("CREATE TABLE tab_pacotes (pac_id AUTOINC NOT NULL, pac_owner VARCHAR(100), pac_status INTEGER, "
+      "pac_data_dig TIMESTAMP, pac_codigo_auxiliar INTEGER, PRIMARY KEY (pac_id))");
+  run("CREATE INDEX ix_owner ON tab_pacotes(pac_owner)");
+  run("INSERT INTO tab_pacotes(pac_owner, pac_status, pac_codigo_auxiliar) VALUES('a', 2, 123)");
+  run("INSERT INTO tab_pacotes(pac_owner, pac_status, pac_codigo_auxiliar) VALUES('b', 3, 456)");
+  run("DELETE FROM tab_pacotes WHERE pac_owner = 'b'");  // the counter must stay past 2
+  for (const char* sql : kSchema) run(sql);
+
+  const ResultSet rs = run("SELECT pac_id, pac_owner, pac_codigo_auxiliar, pac_arquivo, pac_processamento_online "
+                           "FROM tab_pacotes");
+  ASSERT_EQ(rs.rows.size(), 1u);
+  EXPECT_EQ(rs.rows[0][0], Value(std::int64_t{1}));
+  EXPECT_EQ(rs.rows[0][1], Value(std::string("a")));
+  EXPECT_EQ(rs.rows[0][2], Value(std::string("123")));  // the REDEFINE kept the value, now as text
+  EXPECT_EQ(rs.columns[2].kind, FieldKind::String);
+  EXPECT_TRUE(isNull(rs.rows[0][3]));
+  EXPECT_TRUE(isNull(rs.rows[0][4]));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'ix_owner'"), 1);
+  EXPECT_EQ(run("INSERT INTO tab_pacotes(pac_owner) VALUES('c')").lastInsertId, 3);
+}
+
+TEST_F(EngineSql, AutoincTakesExplicitZeroAndRestartsAfterLastAutoinc) {
+  run("CREATE TABLE IF NOT EXISTS tab_reserva (res_id AUTOINC NOT NULL, res_computador VARCHAR(100), "
+      "PRIMARY KEY (res_id) COMPRESS NONE)");
+  run("INSERT INTO tab_reserva VALUES(0, 'SERVIDOR')");
+  EXPECT_EQ(run("INSERT INTO tab_reserva(res_computador) VALUES('A')").lastInsertId, 1);
+  EXPECT_EQ(run("INSERT INTO tab_reserva(res_computador) VALUES('B')").lastInsertId, 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM tab_reserva WHERE res_id = 0"), 1);
+  EXPECT_EQ(errorOf("INSERT INTO tab_reserva VALUES(0, 'again')"), kDuplicateKey);
+
+  run("DELETE FROM tab_reserva WHERE res_id > 0");
+  run("ALTER TABLE IF EXISTS tab_reserva LAST AUTOINC 1");
+  run("ALTER TABLE IF EXISTS tab_reserva LAST AUTOINC 1");
+  EXPECT_EQ(run("INSERT INTO tab_reserva(res_computador) VALUES('C')").lastInsertId, 2);
+  run("ALTER TABLE IF EXISTS tab_que_nao_existe LAST AUTOINC 1");
+  EXPECT_NE(errorOf("ALTER TABLE tab_que_nao_existe LAST AUTOINC 1"), 0);
+}
+
+TEST_F(EngineSql, EmptyTable) {
+  run("CREATE TABLE t (a INTEGER)");
+  run("INSERT INTO t VALUES(1); INSERT INTO t VALUES(2)");
+  run("EMPTY TABLE IF EXISTS t");
+  run("EMPTY TABLE IF EXISTS t");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 0);
+  run("EMPTY TABLE IF EXISTS nada");
+  EXPECT_NE(errorOf("EMPTY TABLE nada"), 0);
+}
+
+TEST_F(EngineSql, ExpressionsAliasesFlagsAndSeveralStatements) {
+  run("CREATE TABLE tab_documentos (doc_codigo INTEGER, doc_titulo VARCHAR(200), PRIMARY KEY (doc_codigo));"
+      "CREATE TABLE tab_documentos_digitalizados (doc_codigo INTEGER, dod_pagina INTEGER, dod_owner VARCHAR(100), "
+      "dod_arquivo BLOB, dod_digitalizar BOOLEAN, dod_ordem INTEGER);"
+      "INSERT INTO tab_documentos VALUES(1, 'Foto'); INSERT INTO tab_documentos VALUES(2, 'RG');"
+      "INSERT INTO tab_documentos_digitalizados VALUES(1, 1, 'PC', NULL, True, 1);"
+      "INSERT INTO tab_documentos_digitalizados VALUES(2, 1, 'PC', NULL, True, 2);"
+      "INSERT INTO tab_documentos_digitalizados VALUES(2, 2, 'PC', NULL, False, 3);");
+  // The unqualified doc_codigo both tables have is the first table's.
+  ResultSet rs = run(
+      "SELECT a.*, b.doc_titulo FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = "
+      "b.doc_codigo AND doc_codigo <> 1 AND a.dod_digitalizar = True AND a.dod_arquivo is null AND a.dod_owner = 'PC'");
+  ASSERT_EQ(rs.rows.size(), 1u);
+  EXPECT_EQ(rs.rows[0][rs.columnIndex("doc_titulo")], Value(std::string("RG")));
+  EXPECT_EQ(rs.columns[rs.columnIndex("dod_digitalizar")].kind, FieldKind::Boolean);
+
+  rs = run("SELECT COUNT(*) ordem FROM tab_documentos_digitalizados WHERE dod_owner = 'PC'");
+  EXPECT_EQ(rs.columns[0].name, "ordem");
+  EXPECT_EQ(rs.rows[0][0], Value(std::int64_t{3}));
+  EXPECT_EQ(rs.columns[0].kind, FieldKind::Integer);
+
+  rs = run("SELECT IFNULL(dod_arquivo, 0, 1) FROM tab_documentos_digitalizados ORDER BY dod_ordem");
+  EXPECT_EQ(rs.rows[0][0], Value(std::int64_t{0}));
+  run("UPDATE tab_documentos_digitalizados SET dod_arquivo = x'00' WHERE dod_ordem = 2");
+  rs = run("SELECT IFNULL(dod_arquivo, 0, 1) x FROM tab_documentos_digitalizados ORDER BY dod_ordem");
+  EXPECT_EQ(rs.rows[1][0], Value(std::int64_t{1}));
+}
+
+TEST_F(EngineSql, LongTextIsNotCutToItsWidth) {
+  run("CREATE TABLE t (a VARCHAR(4))");
+  const std::string longText(300, 'x');
+  run("INSERT INTO t VALUES('" + longText + "')");
+  EXPECT_EQ(run("SELECT a FROM t").rows[0][0], Value(longText));
+}
+
+TEST_F(EngineSql, ErrorsCarryNumbers) {
+  run("CREATE TABLE t (a INTEGER, PRIMARY KEY (a))");
+  run("INSERT INTO t VALUES(1)");
+  try {
+    run("INSERT INTO t VALUES(1)");
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.number(), kDuplicateKey);
+    EXPECT_EQ(e.details().tableName, "t");
+    EXPECT_EQ(e.details().indexName, "PRIMARY");
+    EXPECT_EQ(e.details().databaseFolder, dir.path().string());
+    EXPECT_TRUE(std::string(e.what()).starts_with("Engine Error # 9729 ")) << e.what();
+  }
+  EXPECT_EQ(errorOf("SELEC nada"), kSqliteErrorBase + 1);
+  EXPECT_EQ(errorOf("SELECT * FROM nada"), kSqliteErrorBase + 1);
+  EXPECT_THROW(session.execute("outra", "SELECT 1"), EngineError);
+}
+
+TEST_F(EngineSql, ParametersAndBlobs) {
+  run("CREATE TABLE t (a BLOB, b VARCHAR(10), c FLOAT)");
+  const std::string bytes("\0\1\2\xff", 4);
+  run("INSERT INTO t VALUES(?1, ?2, ?3)", {Value(Blob{bytes}), Value(std::string("ção")), Value(1.5)});
+  const ResultSet rs = run("SELECT * FROM t");
+  EXPECT_EQ(rs.rows[0][0], Value(Blob{bytes}));
+  EXPECT_EQ(rs.rows[0][1], Value(std::string("ção")));
+  EXPECT_EQ(rs.rows[0][2], Value(1.5));
+  EXPECT_THROW(run("SELECT ?1; SELECT ?1", {Value(std::int64_t{1})}), EngineError);
+}
+
+TEST(EngineSqlFile, NotADatabaseIsAnInvalidTableFile) {
+  TempDir dir;
+  writeFileBytes(dir.file("zaltor.1zt"), std::string(4096, 'z'));
+  LocalSession session("sesFicheiroInvalido", dir.path().string());
+  session.activate();
+  try {
+    session.attachDatabase("zaltor", dir.path().string());
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.number(), kInvalidTableFile);
+  }
+}
+
+}  // namespace
