@@ -57,6 +57,9 @@ void resetSignals(posix_spawnattr_t* attr, short extraFlags) {
   posix_spawnattr_setflags(attr, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extraFlags));
 }
 
+// More than any answer of the programs run here; the rest is read and dropped.
+constexpr std::size_t kMaxOutput = 1 << 20;
+
 int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 }  // namespace
@@ -93,7 +96,8 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
   char buffer[4096];
   for (;;) {
     pollfd p{fds[0], POLLIN, 0};
-    const int ready = ::poll(&p, 1, remainingMs());
+    const int left = remainingMs();
+    const int ready = left > 0 ? ::poll(&p, 1, left) : 0;  // a child that keeps writing is cut off too
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) {
       result.timedOut = true;
@@ -102,7 +106,7 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
     const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    result.output.append(buffer, static_cast<std::size_t>(n));
+    if (result.output.size() < kMaxOutput) result.output.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fds[0]);
 

@@ -10,7 +10,7 @@ struct CommandResult {
   bool started = false;   // the program could be started at all
   bool timedOut = false;  // it ran longer than allowed and was killed
   int exitCode = -1;      // its exit code; -1 when it did not end normally
-  std::string output;     // what it wrote to its standard output
+  std::string output;     // what it wrote to its standard output (the first MiB)
 };
 
 // Runs argv[0] (searched in PATH when it holds no "/") with the rest of argv as its arguments,
