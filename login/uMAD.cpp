@@ -76,6 +76,26 @@ std::string EscaparValorDN(const std::string& valor) {
   return saida;
 }
 
+std::string CaminhoAds(const std::string& dn) {
+  std::string caminho = "LDAP://";
+  bool noTipo = true;
+  for (std::size_t i = 0; i < dn.size(); ++i) {
+    const char ch = dn[i];
+    if (noTipo) {
+      if (ch == '=') noTipo = false;
+      caminho += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      continue;
+    }
+    caminho += ch;
+    if (ch == '\\' && i + 1 < dn.size()) {
+      caminho += dn[++i];
+    } else if (ch == ',' || ch == '+') {
+      noTipo = true;
+    }
+  }
+  return caminho;
+}
+
 std::string IdentidadeLigacao(const std::string& modelo, const std::string& Usuario, const std::string& Dominio) {
   const std::string forma = modelo.empty() ? "{usuario}@{dominio}" : modelo;
   const bool ehDN = forma.find('=') != std::string::npos;
@@ -163,7 +183,7 @@ std::string ContaDominio::ConsultarAdsPath(const std::string& Dominio, const std
     resposta = kProblemaLDAP;
   } else if (LDAPMessage* entrada = resultado ? ldap_first_entry(comoLDAP(ld_), resultado) : nullptr) {
     char* dn = ldap_get_dn(comoLDAP(ld_), entrada);
-    resposta = dn ? "LDAP://" + std::string(dn) : kProblemaLDAP;
+    resposta = dn ? CaminhoAds(dn) : kProblemaLDAP;
     if (dn) ldap_memfree(dn);
   } else {
     resposta = kUsuarioNaoEncontrado;

@@ -28,6 +28,9 @@ class FalhaDiretorio : public std::runtime_error {
 std::string EscaparFiltroLDAP(const std::string& valor);
 // RFC 4514: a value placed inside a distinguished name.
 std::string EscaparValorDN(const std::string& valor);
+// The directory path of an entry as the domain's directory shows it: "LDAP://" + its DN with the
+// attribute types in capitals ("cn=Ana,ou=Vendas" -> "LDAP://CN=Ana,OU=Vendas"), values untouched.
+std::string CaminhoAds(const std::string& dn);
 // The name the bind uses for Usuario of Dominio.
 std::string IdentidadeLigacao(const std::string& modelo, const std::string& Usuario, const std::string& Dominio);
 // The directory address for Dominio; throws FalhaDiretorio when neither gives a usable address.

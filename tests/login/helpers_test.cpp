@@ -68,3 +68,9 @@ TEST(LoginDiretorioTextos, BindIdentityAndAddress) {
   EXPECT_THROW(EnderecoDiretorio("", "corp.example/../x"), FalhaDiretorio);
   EXPECT_THROW(EnderecoDiretorio("", ""), FalhaDiretorio);
 }
+
+TEST(LoginDiretorioTextos, DirectoryPathShowsAttributeTypesInCapitals) {
+  EXPECT_EQ(CaminhoAds("cn=Ana Souza,ou=Vendas,dc=corp,dc=example"), "LDAP://CN=Ana Souza,OU=Vendas,DC=corp,DC=example");
+  EXPECT_EQ(CaminhoAds("cn=a\\,ou=x+uid=b,ou=Vendas"), "LDAP://CN=a\\,ou=x+UID=b,OU=Vendas");
+  EXPECT_EQ(CaminhoAds("CN=José,OU=Área"), "LDAP://CN=José,OU=Área");
+}
