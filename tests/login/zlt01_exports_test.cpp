@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "diretorio_teste.h"
+#include "paginas_login_teste.h"
 #include "temp_dir.h"
 #include "zlt01_exports.h"
 #include "zlt01_identity.h"
@@ -69,4 +71,27 @@ TEST_F(LoginZlt01, AnswersThroughTheExport) {
 TEST_F(LoginZlt01, MissingTestAccountKeyMeansNoTestAccount) {
   writeFileBytes(dir_.file("zaltor.conf"), "[login]\n");
   EXPECT_EQ(login("TESTE", "TESTE", "", ""), "");
+}
+
+TEST_F(LoginZlt01, DomainAndWebLoginTakeTheirSettingsFromTheInstallation) {
+  SlapdTestServer diretorio("dc=corp,dc=example", kEsquemaDominio, dadosDominio());
+  PaginasLoginTeste site;
+  const PaginasLogin p = site.paginas();
+  writeFileBytes(dir_.file("zaltor.conf"),
+                 "[login]\nconta_teste=TESTE\n"
+                 "ldap_endereco=" + diretorio.ldapUrl() + "\n"
+                 "ldap_identidade=" + kIdentidadeTeste + "\n"
+                 "ldap_ca=" + diretorio.certificates().caFile + "\n"
+                 "pagina_a_login=" + p.aLogin + "\npagina_a_aviso=" + p.aAviso + "\n"
+                 "pagina_a_troca_senha=" + p.aTrocaSenha + "\npagina_a_solicita_senha=" + p.aSolicitaSenha + "\n"
+                 "pagina_principal_1=" + p.principal1 + "\npagina_principal_2=" + p.principal2 + "\n"
+                 "pagina_b_inicio=" + p.bInicio + "\npagina_b_login=" + p.bLogin + "\n"
+                 "pagina_b_recusa=" + p.bRecusa + "\nsite_arquivo=https://arquivo.example\n"
+                 "[web]\nca_extra=" + site.certificados().caFile + "\n");
+  EXPECT_EQ(login("ana", "certa", "corp.example", site.url("/entrada").c_str()), "ok:Vendas|ANA|");
+  EXPECT_EQ(login("ana", "errada", "corp.example", ""), "7-Usuário e/ou senha inválido no domínio");
+  EXPECT_EQ(login("ana", "certa", "", site.url("/entrada").c_str()), "ok:SEMPERFIL|SEMPDV|");
+  EXPECT_EQ(login("velha", "x", "", site.url("/entrada").c_str()),
+            "Acesse o site (https://arquivo.example) para executar os procedimentos necessários.");
+  EXPECT_EQ(login("bia", "certa", "", p.bInicio.c_str()), "ok:SEMPERFIL|SEMPDV|");
 }
