@@ -158,26 +158,48 @@ void LinhasVersao(const zaltor::os::VersionBlock& Bloco, std::vector<std::string
 
   std::string os;
   switch (Bloco.fileOS) {
-    case 0: os = "Desconhecido"; break;
+    case 0:
+      os = "Desconhecido";
+      break;
     case 0x4:
-    case 0x40004: os = "Win32 API"; break;
-    case 0x10000: os = "MS-DOS"; break;
-    case 0x10001: os = "16-bit Windows sob MS-DOS"; break;
-    case 0x20000: os = "16-bit OS/2"; break;
-    case 0x30000: os = "32-bit OS/2"; break;
-    case 0x40000: os = "Windows NT"; break;
-    default: os = "Fora do Padrão. Código: " + std::to_string(Bloco.fileOS); break;
+    case 0x40004:
+      os = "Win32 API";
+      break;
+    case 0x10000:
+      os = "MS-DOS";
+      break;
+    case 0x10001:
+      os = "16-bit Windows sob MS-DOS";
+      break;
+    case 0x20000:
+      os = "16-bit OS/2";
+      break;
+    case 0x30000:
+      os = "32-bit OS/2";
+      break;
+    case 0x40000:
+      os = "Windows NT";
+      break;
+    default:
+      os = "Fora do Padrão. Código: " + std::to_string(Bloco.fileOS);
+      break;
   }
   Linhas.push_back("Plataforma (OS): " + os);
 
-  static const char* const kDrivers[] = {"Desconhecido", "de Impressao", "de Teclado", "de Idioma", "de Vídeo",
+  static const char* const kDrivers[] = {"Desconhecido", "de Impressao", "de Teclado", "de Idioma",  "de Vídeo",
                                          "de Mouse",     "de Rede",      "de Sistema", "Instalavel", "Multimida"};
   static const char* const kFonts[] = {"Desconhecida", "Raster", "Vetorial", "TrueType"};
   std::string type;
   switch (Bloco.fileType) {
-    case 0: type = "Desconhecido"; break;
-    case 1: type = "Aplicacao"; break;
-    case 2: type = "Dynamic-Link Lib."; break;
+    case 0:
+      type = "Desconhecido";
+      break;
+    case 1:
+      type = "Aplicacao";
+      break;
+    case 2:
+      type = "Dynamic-Link Lib.";
+      break;
     case 3:
       type = "Device driver - Driver ";
       if (Bloco.fileSubtype < std::size(kDrivers)) type += kDrivers[Bloco.fileSubtype];
@@ -186,9 +208,14 @@ void LinhasVersao(const zaltor::os::VersionBlock& Bloco, std::vector<std::string
       type = "Fonte - Fonte ";
       if (Bloco.fileSubtype < std::size(kFonts)) type += kFonts[Bloco.fileSubtype];
       break;
-    case 5: type = "Virtual Device"; break;
-    case 7: type = "Static-Link Lib."; break;
-    default: break;
+    case 5:
+      type = "Virtual Device";
+      break;
+    case 7:
+      type = "Static-Link Lib.";
+      break;
+    default:
+      break;
   }
   Linhas.push_back("Tipo de Arquivo: " + type);
 }

@@ -38,11 +38,13 @@ std::vector<std::string> ListarEnderecosIP() {
   for (const ifaddrs* i = list; i; i = i->ifa_next) {
     if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
     const auto* in = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
-    rows.push_back({ntohl(in->sin_addr.s_addr), dotted(i->ifa_addr), i->ifa_netmask ? dotted(i->ifa_netmask) : "0.0.0.0"});
+    rows.push_back(
+        {ntohl(in->sin_addr.s_addr), dotted(i->ifa_addr), i->ifa_netmask ? dotted(i->ifa_netmask) : "0.0.0.0"});
   }
   ::freeifaddrs(list);
   if (rows.empty())
-    throw EIpHlpError(232, std::string("Function ") + kFunction + ". No adapter information exists for the local computer.");
+    throw EIpHlpError(232,
+                      std::string("Function ") + kFunction + ". No adapter information exists for the local computer.");
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
   std::vector<std::string> lines;
   for (const auto& r : rows) {

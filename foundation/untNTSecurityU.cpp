@@ -35,8 +35,8 @@ bool AplicarPermissaoConteudo(const std::string& Diretorio, const IdentificadorG
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) continue;
-    const bool ok = S_ISDIR(st.st_mode) ? AplicarPermissaoConteudo(path, Sid, Mascara)
-                                        : AplicarPermissao(path, Sid, Mascara, true);
+    const bool ok =
+        S_ISDIR(st.st_mode) ? AplicarPermissaoConteudo(path, Sid, Mascara) : AplicarPermissao(path, Sid, Mascara, true);
     if (!ok) return false;
   }
   return true;

@@ -13,12 +13,18 @@ std::string escapeDesktopValue(std::string_view value) {
   std::string out;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\r') out += "\\r";
-    else if (c == ' ' && i == 0) out += "\\s";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == ' ' && i == 0)
+      out += "\\s";
+    else
+      out += c;
   }
   return out;
 }
@@ -30,9 +36,12 @@ std::string desktopExecLine(const std::vector<std::string>& argv) {
     if (!line.empty()) line += ' ';
     std::string escaped;
     for (char c : arg) {
-      if (c == '%') escaped += "%%";
-      else if (c == '"' || c == '`' || c == '$' || c == '\\') (escaped += '\\') += c;
-      else escaped += c;
+      if (c == '%')
+        escaped += "%%";
+      else if (c == '"' || c == '`' || c == '$' || c == '\\')
+        (escaped += '\\') += c;
+      else
+        escaped += c;
     }
     if (arg.empty() || arg.find_first_of(kReserved) != std::string::npos) escaped = '"' + escaped + '"';
     line += escaped;
@@ -59,8 +68,10 @@ bool createFileExclusive(const std::string& path, std::string_view content, unsi
   for (std::size_t done = 0; ok && done < content.size();) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n < 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   if (ok) ok = ::fsync(fd) == 0;
   if (!ok) ec.assign(errno, std::generic_category());

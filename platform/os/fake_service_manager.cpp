@@ -18,7 +18,8 @@ bool FakeServiceManager::start(const std::string& service) {
   calls.push_back("start " + service);
   const auto it = services_.find(service);
   if (it == services_.end()) return false;
-  if (it->second.state == kServiceStopped) it->second = {pausesToStart == 0 ? kServiceRunning : kServiceStartPending, 0};
+  if (it->second.state == kServiceStopped)
+    it->second = {pausesToStart == 0 ? kServiceRunning : kServiceStartPending, 0};
   return true;
 }
 
@@ -36,7 +37,8 @@ bool FakeServiceManager::runServiceProgram(const std::string& program, const std
   for (const auto& a : arguments) call += " " + a;
   calls.push_back(call);
   if (programRegisters) {
-    if (std::find(arguments.begin(), arguments.end(), "-Install") != arguments.end()) setState(installedService, kServiceStopped);
+    if (std::find(arguments.begin(), arguments.end(), "-Install") != arguments.end())
+      setState(installedService, kServiceStopped);
     if (std::find(arguments.begin(), arguments.end(), "-Uninstall") != arguments.end()) remove(installedService);
   }
   return true;
@@ -47,8 +49,10 @@ void FakeServiceManager::pause(std::chrono::milliseconds duration) {
   paused_ += duration;
   for (auto& [name, s] : services_) {
     ++s.pausesInState;
-    if (s.state == kServiceStartPending && pausesToStart >= 0 && s.pausesInState >= pausesToStart) s = {kServiceRunning, 0};
-    if (s.state == kServiceStopPending && pausesToStop >= 0 && s.pausesInState >= pausesToStop) s = {kServiceStopped, 0};
+    if (s.state == kServiceStartPending && pausesToStart >= 0 && s.pausesInState >= pausesToStart)
+      s = {kServiceRunning, 0};
+    if (s.state == kServiceStopPending && pausesToStop >= 0 && s.pausesInState >= pausesToStop)
+      s = {kServiceStopped, 0};
   }
   if (onPause) onPause(*this);
 }

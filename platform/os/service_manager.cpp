@@ -54,9 +54,12 @@ int SystemdUserServiceManager::state(const std::string& service) {
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "LoadState") load = value;
-    else if (key == "ActiveState") active = value;
-    else if (key == "FreezerState") freezer = value;
+    if (key == "LoadState")
+      load = value;
+    else if (key == "ActiveState")
+      active = value;
+    else if (key == "FreezerState")
+      freezer = value;
   }
   return mapSystemdState(load, active, freezer);
 }
@@ -69,7 +72,8 @@ bool SystemdUserServiceManager::control(const char* verb, const std::string& ser
 bool SystemdUserServiceManager::start(const std::string& service) { return control("start", service); }
 bool SystemdUserServiceManager::stop(const std::string& service) { return control("stop", service); }
 
-bool SystemdUserServiceManager::runServiceProgram(const std::string& program, const std::vector<std::string>& arguments) {
+bool SystemdUserServiceManager::runServiceProgram(const std::string& program,
+                                                  const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return startDetached(argv);

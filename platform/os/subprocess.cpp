@@ -89,7 +89,8 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
 
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   auto remainingMs = [&] {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
   };
 

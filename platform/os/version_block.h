@@ -17,6 +17,6 @@
 #define ZALTOR_VERSION_FIELD(key, value) key "\0" value "\0"
 
 // Kept by compiler and linker although nothing refers to it.
-#define ZALTOR_VERSION_BLOCK(fields)                                                  \
+#define ZALTOR_VERSION_BLOCK(fields)                                                      \
   [[maybe_unused]] __attribute__((used, retain)) static const char zaltorVersionBlock[] = \
       ZALTOR_VERSION_BLOCK_MARKER fields "\0";

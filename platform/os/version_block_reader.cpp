@@ -13,8 +13,8 @@ namespace {
 
 // The marker of version_block.h, kept here one byte off and decoded at run time: a program that
 // links this reader must not carry the marker itself, or it would seem to have a block.
-const volatile unsigned char kShiftedMarker[] = {0x02, '[', 'b', 'm', 'u', 'p', 's', 'W', 'f', 's', 't', 'j',
-                                                 'p', 'o', 'C', 'm', 'p', 'd', 'l', 0x03};
+const volatile unsigned char kShiftedMarker[] = {0x02, '[', 'b', 'm', 'u', 'p', 's', 'W', 'f', 's',
+                                                 't',  'j', 'p', 'o', 'C', 'm', 'p', 'd', 'l', 0x03};
 
 }  // namespace
 

@@ -18,8 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 
 void setOrUnset(const char* name, const char* value) {
-  if (value) ::setenv(name, value, 1);
-  else ::unsetenv(name);
+  if (value)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
 }
 
 // Puts the variables back as they were when the test ends.
@@ -45,7 +47,8 @@ std::string variable(const std::string& name) {
   return value;
 }
 
-std::vector<std::string> versionLines(std::uint32_t os, std::uint32_t type, std::uint32_t subtype, std::uint32_t flags) {
+std::vector<std::string> versionLines(std::uint32_t os, std::uint32_t type, std::uint32_t subtype,
+                                      std::uint32_t flags) {
   zaltor::os::VersionBlock block;
   block.fileOS = os;
   block.fileType = type;
@@ -233,7 +236,8 @@ TEST(FuncoesWindows, LanguageNamesInTheirOwnLanguage) {
   EXPECT_NE(upper(NomeIdioma("en_GB")).find("ENGLISH"), std::string::npos);
   EXPECT_EQ(upper(NomeIdioma("pt_BR.UTF-8")), "PORTUGUÊS");
   EXPECT_EQ(NomeIdioma("de_DE@euro"), "Deutsch");
-  for (const char* english : {"", "C", "POSIX", "C.UTF-8", "xx_YY"}) EXPECT_EQ(NomeIdioma(english), "English") << english;
+  for (const char* english : {"", "C", "POSIX", "C.UTF-8", "xx_YY"})
+    EXPECT_EQ(NomeIdioma(english), "English") << english;
   EXPECT_FALSE(ObterIdiomaSistema().empty());
 }
 

@@ -98,7 +98,8 @@ TEST_F(Permissoes, EveryFolderAndFileGetsOneEntryForTheOwningGroupAndOthersNothi
     EXPECT_TRUE(st.st_mode & S_ISGID) << folder;
     EXPECT_EQ(st.st_mode & 0070, 0070u) << folder;  // the mask lets the entry work
   }
-  for (const std::string& file : {root + "/Data/zaltor.1zt", root + "/Data/antigos/velho.1zt", root + "/FTP/pagina.tif"}) {
+  for (const std::string& file :
+       {root + "/Data/zaltor.1zt", root + "/Data/antigos/velho.1zt", root + "/FTP/pagina.tif"}) {
     EXPECT_EQ(groupEntries(file, gid), (std::vector<Entry>{{ACL_GROUP, gid, 6}})) << file;  // data files: no execute
     EXPECT_EQ(otherPerms(file), 0u) << file;
   }

@@ -5,8 +5,8 @@
 #include "temp_dir.h"
 #include "untFuncoesWindows.h"
 #include "untSalvarLogTxt.h"
-#include "windows1252.h"
 #include "untServiceManeger.h"
+#include "windows1252.h"
 
 using zaltor::os::FakeServiceManager;
 

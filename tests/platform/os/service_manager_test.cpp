@@ -1,11 +1,12 @@
 // The systemd side of the service manager: state mapping and the systemctl calls, against a
 // stand-in systemctl script (no user systemd runs here).
+#include "service_manager.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 
-#include "service_manager.h"
 #include "temp_dir.h"
 
 using namespace zaltor::os;
@@ -27,7 +28,8 @@ TEST(SystemdState, MapsUnitStatesToServiceStates) {
       {"loaded", "something-new", "", -1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(mapSystemdState(c.load, c.active, c.freezer), c.expected) << c.load << "/" << c.active << "/" << c.freezer;
+    EXPECT_EQ(mapSystemdState(c.load, c.active, c.freezer), c.expected)
+        << c.load << "/" << c.active << "/" << c.freezer;
 }
 
 namespace {
@@ -77,8 +79,8 @@ TEST(SystemdUser, AsksSystemctlOfTheUserAndReadsTheState) {
   EXPECT_EQ(manager.state("serZaltorQZ"), -1);
   EXPECT_EQ(systemctl.calls(),
             "--user --no-pager show --property=LoadState,ActiveState,FreezerState serZaltorQZ.service\n"
-                "--user --no-pager show --property=LoadState,ActiveState,FreezerState serZaltorQZ.service\n"
-                "--user --no-pager show --property=LoadState,ActiveState,FreezerState serZaltorQZ.service\n");
+            "--user --no-pager show --property=LoadState,ActiveState,FreezerState serZaltorQZ.service\n"
+            "--user --no-pager show --property=LoadState,ActiveState,FreezerState serZaltorQZ.service\n");
 }
 
 TEST(SystemdUser, StartAndStopDoNotWaitForTheUnit) {

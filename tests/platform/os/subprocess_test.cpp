@@ -1,11 +1,12 @@
 // Running programs without a shell, bounded in time.
+#include "subprocess.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
-#include "subprocess.h"
 #include "temp_dir.h"
 
 using namespace std::chrono_literals;

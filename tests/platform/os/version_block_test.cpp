@@ -33,8 +33,12 @@ TEST(VersaoArquivo, EveryKeyInOrderWithFlags) {
 TEST(VersaoArquivo, AbsentKeysShiftLaterValuesAndLinesAreAppended) {
   Lines lines{"já estava"};
   ASSERT_TRUE(LerVersaoArquivo(ZALTOR_TEST_CHILD, lines));
-  const Lines expected{"já estava", "Programa auxiliar dos testes", "2.3.4.5", "zaltor_os_test_child",
-                       "Plataforma (OS): Win32 API", "Tipo de Arquivo: Aplicacao"};
+  const Lines expected{"já estava",
+                       "Programa auxiliar dos testes",
+                       "2.3.4.5",
+                       "zaltor_os_test_child",
+                       "Plataforma (OS): Win32 API",
+                       "Tipo de Arquivo: Aplicacao"};
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(lines[2], "2.3.4.5");  // FileVersion second of the block, not third: no company name
 }
@@ -57,10 +61,10 @@ TEST(VersaoArquivo, ParserSkipsBrokenBlocksAndTakesTheFirstWholeOne) {
   auto field = [](const std::string& key, const std::string& value) { return key + '\0' + value + '\0'; };
   const std::string end(1, '\0');
   const std::string good = m + field("FileVersion", "9.9") + field("#FileType", "0x2") + end;
-  EXPECT_FALSE(parseVersionBlock(m + end));                                      // no key at all
-  EXPECT_FALSE(parseVersionBlock(m + field("FileVersion", "9.9")));             // no end
-  EXPECT_FALSE(parseVersionBlock(m + field("#FileOS", "abc") + end));           // bad number
-  EXPECT_FALSE(parseVersionBlock(m + field("Outra", "x") + end));               // unknown key
+  EXPECT_FALSE(parseVersionBlock(m + end));                            // no key at all
+  EXPECT_FALSE(parseVersionBlock(m + field("FileVersion", "9.9")));    // no end
+  EXPECT_FALSE(parseVersionBlock(m + field("#FileOS", "abc") + end));  // bad number
+  EXPECT_FALSE(parseVersionBlock(m + field("Outra", "x") + end));      // unknown key
   const auto block = parseVersionBlock("lixo" + m + "quebrado" + good + "resto");
   ASSERT_TRUE(block);
   ASSERT_NE(block->find("FileVersion"), nullptr);
