@@ -18,7 +18,7 @@ class LoginZlt01 : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* pasta = std::getenv("ZALTOR_PROGRAM_DIR");
-    if (!pasta || !*pasta) pasta = ZALTOR_PROGRAM_DIR_BUILD;
+    ASSERT_NE(pasta, nullptr);
     handle_ = dlopen((std::string(pasta) + "/" + kArquivoZlt01).c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
     usuarioValido_ = reinterpret_cast<Zlt01UsuarioValido>(dlsym(handle_, kExportUsuarioValido));
