@@ -1,0 +1,38 @@
+#pragma once
+// The operator's login dialog, built in code: user name, password, OK and Cancel over a
+// background picture. It checks nothing itself; the caller validates what was typed.
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class TLabeledEdit;
+class TLMDButton;
+
+// What an accepted login dialog does first: discard this station's unfinished package and restart
+// the wizard. The wizard sets it; until it does, nothing is discarded.
+inline std::function<void()> gloDescartarPacoteNoLogin;
+
+// The dialog window (built and shown by SolicitarLogin; tests look at it while it is open).
+class TFormLogin : public QDialog {
+ public:
+  static constexpr int kLargura = 281;
+  static constexpr int kAltura = 243;
+
+  TFormLogin(QWidget* MainForm, const std::string& Caption);
+
+  TLabeledEdit* usuario() const { return usuario_; }
+  TLabeledEdit* senha() const { return senha_; }
+  TLMDButton* botaoOk() const { return ok_; }
+  TLMDButton* botaoCancelar() const { return cancelar_; }
+
+ private:
+  TLabeledEdit* usuario_ = nullptr;
+  TLabeledEdit* senha_ = nullptr;
+  TLMDButton* ok_ = nullptr;
+  TLMDButton* cancelar_ = nullptr;
+};
+
+// Shows the login dialog modally. OK: discards the open package (gloDescartarPacoteNoLogin), puts
+// the typed user name and password into gloUsuario and gloSenha, Resultado "mrOk". Cancel:
+// "mrCancel". Closed any other way: Resultado empty.
+void SolicitarLogin(QWidget* MainForm, const std::string& Caption, std::string& Resultado);
