@@ -68,14 +68,13 @@ std::string charsetDe(const std::string& tipoConteudo) {
 
 // Browsers read the Latin-1 labels as Windows-1252, and so do we.
 bool ehWindows1252(const std::string& charset) {
-  static const std::set<std::string> nomes = {"windows-1252", "cp1252",   "iso-8859-1", "iso8859-1",
-                                              "latin1",       "l1",       "us-ascii",   "ascii",
-                                              "x-cp1252",     "iso_8859-1"};
+  static const std::set<std::string> nomes = {"windows-1252", "cp1252",   "iso-8859-1", "iso8859-1", "latin1",
+                                              "l1",           "us-ascii", "ascii",      "x-cp1252",  "iso_8859-1"};
   return nomes.count(charset) > 0;
 }
 
 bool ehVazio(const std::string& tag) {
-  static const std::set<std::string> vazios = {"area", "base",  "br",    "col",   "embed", "hr",  "img",
+  static const std::set<std::string> vazios = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
                                                "input", "link", "meta", "param", "source", "track", "wbr"};
   return vazios.count(tag) > 0;
 }
@@ -266,7 +265,8 @@ bool DocumentoHtml::ClicarElemento(const std::string& nome) {
       std::string corpo;
       const auto campo = [&](const std::string& n, const std::string& v) {
         if (!corpo.empty()) corpo += "&";
-        corpo += web::percentEncode(dados_->bytesDoFormulario(n)) + "=" + web::percentEncode(dados_->bytesDoFormulario(v));
+        corpo +=
+            web::percentEncode(dados_->bytesDoFormulario(n)) + "=" + web::percentEncode(dados_->bytesDoFormulario(v));
       };
       for (xmlNode* k : controles) {
         const auto n = atributo(k, "name");

@@ -11,7 +11,7 @@
 struct RequisicaoWeb {
   std::string url;
   bool post = false;
-  std::string corpo;        // bytes
+  std::string corpo;         // bytes
   std::string tipoConteudo;  // the body's content type
 };
 

@@ -31,7 +31,8 @@ struct VerificadoresLogin {
 };
 
 // The decision order of UsuarioValido. contaTeste is the installation's test account (empty: none).
-std::string DecidirLogin(const EntradaLogin& entrada, const std::string& contaTeste, const VerificadoresLogin& verificar);
+std::string DecidirLogin(const EntradaLogin& entrada, const std::string& contaTeste,
+                         const VerificadoresLogin& verificar);
 
 // UsuarioValido with the installation's settings and the real checks (directory, web login).
 std::string UsuarioValido(const EntradaLogin& entrada);

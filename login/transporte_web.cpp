@@ -14,8 +14,9 @@ class TransporteWeb : public TransporteNavegador {
     opcoes.cookies = &cookies_;
     opcoes.errorStatusIsReply = true;
     try {
-      const web::Reply r = requisicao.post ? web::postForm(requisicao.url, requisicao.corpo, requisicao.tipoConteudo, opcoes)
-                                           : web::get(requisicao.url, opcoes);
+      const web::Reply r = requisicao.post
+                               ? web::postForm(requisicao.url, requisicao.corpo, requisicao.tipoConteudo, opcoes)
+                               : web::get(requisicao.url, opcoes);
       return PaginaCarregada{r.finalUrl.empty() ? requisicao.url : r.finalUrl, r.body, r.contentType};
     } catch (const web::WebError&) {
       return std::nullopt;

@@ -57,8 +57,7 @@ void DocumentoCompleto(EstadoAutenticacao& estado, const PaginasLogin& p, const 
   }
   if (eh(url, p.aTrocaSenha) || eh(url, p.aSolicitaSenha)) {
     estado.StatusAutenticacao = kErro;
-    estado.MensagemAutenticacao =
-        "Acesse o site (" + p.siteArquivo + ") para executar os procedimentos necessários.";
+    estado.MensagemAutenticacao = "Acesse o site (" + p.siteArquivo + ") para executar os procedimentos necessários.";
   }
   if (eh(url, p.aLogin)) preencherEClicar("UsuLogin", "Password", "Enter");
   if (principal) estado.StatusAutenticacao = kLogado;

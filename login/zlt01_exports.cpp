@@ -23,7 +23,7 @@ std::string texto(const char* p) { return p ? std::string(p) : std::string(); }
 extern "C" {
 
 __attribute__((visibility("default"))) char* UsuarioValido(void* /*Owner*/, const char* User, const char* Password,
-                                                             const char* Domain, const char* URL) {
+                                                           const char* Domain, const char* URL) {
   try {
     return copiaNoHeap(UsuarioValido(EntradaLogin{texto(User), texto(Password), texto(Domain), texto(URL)}));
   } catch (...) {

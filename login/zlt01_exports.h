@@ -11,7 +11,7 @@ extern "C" {
 // par_url_ca. The answer is "ok:" + code + "|" + code + "|" on success, any other text a message
 // for the operator (empty when neither domain nor URL is given).
 typedef char* (*Zlt01UsuarioValido)(void* Owner, const char* User, const char* Password, const char* Domain,
-                                     const char* URL);
+                                    const char* URL);
 // The library's identity text (zlt01_identity.h).
 typedef char* (*Zlt01ChaveKervado)(void);
 // Frees a text the library answered; does nothing for null.

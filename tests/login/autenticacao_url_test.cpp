@@ -35,13 +35,11 @@ TEST_F(LoginWeb, SystemAFillsTheFormKeepsTheSessionCookieAndReachesTheMainPage) 
 }
 
 TEST_F(LoginWeb, SystemAWarningAnswersTheTextOfItsMessage) {
-  EXPECT_EQ(autenticar("ana", "errada", site_.url("/entrada")),
-            "Usuário ou senha inválidos. Tentativas restantes: 2");
+  EXPECT_EQ(autenticar("ana", "errada", site_.url("/entrada")), "Usuário ou senha inválidos. Tentativas restantes: 2");
 }
 
 TEST_F(LoginWeb, SystemAPasswordPagesSendTheOperatorToTheArchiveSite) {
-  const std::string mensagem =
-      "Acesse o site (https://arquivo.example) para executar os procedimentos necessários.";
+  const std::string mensagem = "Acesse o site (https://arquivo.example) para executar os procedimentos necessários.";
   EXPECT_EQ(autenticar("velha", "x", site_.url("/entrada")), mensagem);
   EXPECT_EQ(autenticar("esquecida", "x", site_.url("/entrada")), mensagem);
 }

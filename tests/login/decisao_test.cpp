@@ -43,8 +43,8 @@ TEST(LoginDecidirLogin, WithoutATestAccountNothingMatchesIt) {
 
 TEST(LoginDecidirLogin, EmptyUserOrPasswordNeverReachesAnyCheck) {
   Registro r;
-  for (const EntradaLogin& e : {EntradaLogin{"ana", "", "corp.example", "https://x"},
-                                EntradaLogin{"", "segredo", "corp.example", "https://x"}})
+  for (const EntradaLogin& e :
+       {EntradaLogin{"ana", "", "corp.example", "https://x"}, EntradaLogin{"", "segredo", "corp.example", "https://x"}})
     EXPECT_EQ(DecidirLogin(e, "TESTE", r.verificadores()), "Usuário e/ou Senha inválido");
   EXPECT_TRUE(r.chamadas.empty());
 }

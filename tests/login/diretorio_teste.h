@@ -16,8 +16,10 @@ inline constexpr const char* kEsquemaDominio =
     "objectclass ( 1.2.840.113556.1.5.9 NAME 'user' SUP organizationalPerson STRUCTURAL MAY ( sAMAccountName ) )\n";
 
 inline std::string contaTeste(const std::string& uid) {
-  return "dn: uid=" + uid + ",ou=contas,dc=corp,dc=example\nobjectClass: account\nobjectClass: simpleSecurityObject\n"
-         "uid: " + uid + "\nuserPassword: certa\n\n";
+  return "dn: uid=" + uid +
+         ",ou=contas,dc=corp,dc=example\nobjectClass: account\nobjectClass: simpleSecurityObject\n"
+         "uid: " +
+         uid + "\nuserPassword: certa\n\n";
 }
 
 inline std::string dadosDominio() {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "documento_html.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -69,8 +69,8 @@ TEST(LoginDocumentoHtml, EveryFormGetsTheValueAndAGetFormBuildsItsQuery) {
 }
 
 TEST(LoginDocumentoHtml, ClickingAPlainButtonSubmitsNothing) {
-  DocumentoHtml doc("<form><input type=button name=b value=B><button type=button name=c>C</button></form>",
-                    "text/html", "https://a.example/p");
+  DocumentoHtml doc("<form><input type=button name=b value=B><button type=button name=c>C</button></form>", "text/html",
+                    "https://a.example/p");
   EXPECT_TRUE(doc.ClicarElemento("b"));
   EXPECT_TRUE(doc.ClicarElemento("c"));
   EXPECT_FALSE(doc.navegacao().has_value());

@@ -10,7 +10,9 @@ namespace {
 
 class LoginDominio : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { servidor_ = new SlapdTestServer("dc=corp,dc=example", kEsquemaDominio, dadosDominio()); }
+  static void SetUpTestSuite() {
+    servidor_ = new SlapdTestServer("dc=corp,dc=example", kEsquemaDominio, dadosDominio());
+  }
   static void TearDownTestSuite() {
     delete servidor_;
     servidor_ = nullptr;
@@ -23,7 +25,8 @@ class LoginDominio : public ::testing::Test {
     c.arquivoCA = servidor_->certificates().caFile;
     return c;
   }
-  std::string verificar(const std::string& usuario, const std::string& senha, const std::string& dominio = "corp.example") {
+  std::string verificar(const std::string& usuario, const std::string& senha,
+                        const std::string& dominio = "corp.example") {
     return VerificarContaDominio(config(servidor_->ldapUrl()), dominio, usuario, senha);
   }
 

@@ -19,7 +19,7 @@ TEST(LoginExtrairOU, TakesTheUnitAfterTheFirstMarker) {
       {"LDAP://CN=Ana,OU=Vendas,OU=Sul,DC=corp,DC=example", "Vendas"},
       {"LDAP://CN=Bruno,CN=Users,DC=corp,DC=example", "LDAP://CN=Bruno,CN=Users,DC=corp,DC=example"},
       {"LDAP://CN=Ana,ou=Vendas,DC=corp", "LDAP://CN=Ana,ou=Vendas,DC=corp"},  // letter case counts
-      {"LDAP://CN=Ana,OU=Vendas", ""},                                          // no "," after it
+      {"LDAP://CN=Ana,OU=Vendas", ""},                                         // no "," after it
       {"OU=,DC=x", ""},
       {"Dados do usuário não encontrado.", "Dados do usuário não encontrado."},
       {"", ""},
@@ -36,7 +36,7 @@ TEST(LoginTextoEntre, MarkersIgnoreCaseAndAreSearchedFromTheStart) {
   } casos[] = {
       {"xx<SPAN id=Message>Senha expirada</SPAN>yy", "<span ID=message>", "</span>", "Senha expirada"},
       {"abc[meio]def", "[", "]", "meio"},
-      {"abc]meio[def", "[", "]", ""},        // end before start
+      {"abc]meio[def", "[", "]", ""},  // end before start
       {"abc[]def", "[", "]", ""},
       {"abc[resto", "[", "]", "resto"},     // only the start
       {"antes]depois", "[", "]", "antes"},  // only the end
@@ -70,7 +70,8 @@ TEST(LoginDiretorioTextos, BindIdentityAndAddress) {
 }
 
 TEST(LoginDiretorioTextos, DirectoryPathShowsAttributeTypesInCapitals) {
-  EXPECT_EQ(CaminhoAds("cn=Ana Souza,ou=Vendas,dc=corp,dc=example"), "LDAP://CN=Ana Souza,OU=Vendas,DC=corp,DC=example");
+  EXPECT_EQ(CaminhoAds("cn=Ana Souza,ou=Vendas,dc=corp,dc=example"),
+            "LDAP://CN=Ana Souza,OU=Vendas,DC=corp,DC=example");
   EXPECT_EQ(CaminhoAds("cn=a\\,ou=x+uid=b,ou=Vendas"), "LDAP://CN=a\\,ou=x+UID=b,OU=Vendas");
   EXPECT_EQ(CaminhoAds("CN=José,OU=Área"), "LDAP://CN=José,OU=Área");
 }

@@ -1,3 +1,5 @@
+#include "zlt01_exports.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include "diretorio_teste.h"
 #include "paginas_login_teste.h"
 #include "temp_dir.h"
-#include "zlt01_exports.h"
 #include "zlt01_identity.h"
 
 namespace {
@@ -79,15 +80,32 @@ TEST_F(LoginZlt01, DomainAndWebLoginTakeTheirSettingsFromTheInstallation) {
   const PaginasLogin p = site.paginas();
   writeFileBytes(dir_.file("zaltor.conf"),
                  "[login]\nconta_teste=TESTE\n"
-                 "ldap_endereco=" + diretorio.ldapUrl() + "\n"
-                 "ldap_identidade=" + kIdentidadeTeste + "\n"
-                 "ldap_ca=" + diretorio.certificates().caFile + "\n"
-                 "pagina_a_login=" + p.aLogin + "\npagina_a_aviso=" + p.aAviso + "\n"
-                 "pagina_a_troca_senha=" + p.aTrocaSenha + "\npagina_a_solicita_senha=" + p.aSolicitaSenha + "\n"
-                 "pagina_principal_1=" + p.principal1 + "\npagina_principal_2=" + p.principal2 + "\n"
-                 "pagina_b_inicio=" + p.bInicio + "\npagina_b_login=" + p.bLogin + "\n"
-                 "pagina_b_recusa=" + p.bRecusa + "\nsite_arquivo=https://arquivo.example\n"
-                 "[web]\nca_extra=" + site.certificados().caFile + "\n");
+                 "ldap_endereco=" +
+                     diretorio.ldapUrl() +
+                     "\n"
+                     "ldap_identidade=" +
+                     kIdentidadeTeste +
+                     "\n"
+                     "ldap_ca=" +
+                     diretorio.certificates().caFile +
+                     "\n"
+                     "pagina_a_login=" +
+                     p.aLogin + "\npagina_a_aviso=" + p.aAviso +
+                     "\n"
+                     "pagina_a_troca_senha=" +
+                     p.aTrocaSenha + "\npagina_a_solicita_senha=" + p.aSolicitaSenha +
+                     "\n"
+                     "pagina_principal_1=" +
+                     p.principal1 + "\npagina_principal_2=" + p.principal2 +
+                     "\n"
+                     "pagina_b_inicio=" +
+                     p.bInicio + "\npagina_b_login=" + p.bLogin +
+                     "\n"
+                     "pagina_b_recusa=" +
+                     p.bRecusa +
+                     "\nsite_arquivo=https://arquivo.example\n"
+                     "[web]\nca_extra=" +
+                     site.certificados().caFile + "\n");
   EXPECT_EQ(login("ana", "certa", "corp.example", site.url("/entrada").c_str()), "ok:Vendas|ANA|");
   EXPECT_EQ(login("ana", "errada", "corp.example", ""), "7-Usuário e/ou senha inválido no domínio");
   EXPECT_EQ(login("ana", "certa", "", site.url("/entrada").c_str()), "ok:SEMPERFIL|SEMPDV|");

@@ -60,17 +60,31 @@ class SlapdTestServer {
     return "include /etc/ldap/schema/core.schema\n"
            "include /etc/ldap/schema/cosine.schema\n"
            "include /etc/ldap/schema/inetorgperson.schema\n"
-           "include " + d + "/teste.schema\n"
-           "pidfile " + d + "/slapd.pid\n"
+           "include " +
+           d +
+           "/teste.schema\n"
+           "pidfile " +
+           d +
+           "/slapd.pid\n"
            "modulepath /usr/lib/ldap\n"
            "moduleload back_mdb\n"
-           "TLSCACertificateFile " + certificates_.caFile + "\n"
-           "TLSCertificateFile " + certificates_.certificateFile + "\n"
-           "TLSCertificateKeyFile " + certificates_.keyFile + "\n"
+           "TLSCACertificateFile " +
+           certificates_.caFile +
+           "\n"
+           "TLSCertificateFile " +
+           certificates_.certificateFile +
+           "\n"
+           "TLSCertificateKeyFile " +
+           certificates_.keyFile +
+           "\n"
            "database mdb\n"
            "maxsize 10485760\n"
-           "suffix \"" + suffix + "\"\n"
-           "directory " + d + "/db\n"
+           "suffix \"" +
+           suffix +
+           "\"\n"
+           "directory " +
+           d +
+           "/db\n"
            "access to attrs=userPassword by anonymous auth by * none\n"
            "access to * by users read by * none\n";
   }
@@ -142,7 +156,8 @@ class SlapdTestServer {
       waitFor(pid, std::chrono::seconds(5));
       throw std::runtime_error(std::string(what) + " did not finish");
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(std::string(what) + " failed: " + readLog());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      throw std::runtime_error(std::string(what) + " failed: " + readLog());
   }
 
   void start() {
