@@ -72,7 +72,7 @@ QWidget* TJanelaProgresso::componente(int indice) const {
 
 void MostrarProgresso(QWidget* Owner, const std::string& Texto) {
   // Nobody could reach an earlier window any more; it would stay on screen for good.
-  if (JanelaProgresso != nullptr) FecharProgresso();
+  if (!JanelaProgresso.isNull()) FecharProgresso();
   gloAguardeAtivo = true;
   JanelaProgresso = new TJanelaProgresso(Owner, Texto);
   JanelaProgresso->show();
@@ -80,14 +80,14 @@ void MostrarProgresso(QWidget* Owner, const std::string& Texto) {
 }
 
 void FecharProgresso() {
-  TJanelaProgresso* janela = JanelaProgresso;
+  TJanelaProgresso* janela = JanelaProgresso.data();
   JanelaProgresso = nullptr;
   gloAguardeAtivo = false;
   delete janela;
 }
 
 void AtualizarProgresso(const std::string& Texto, int Posicao) {
-  if (JanelaProgresso == nullptr) return;
+  if (JanelaProgresso.isNull()) return;
   JanelaProgresso->rotulo()->setText(TextoQt(Texto));
   if (Posicao >= 0) JanelaProgresso->barra()->setValue(Posicao);
   JanelaProgresso->repaint();

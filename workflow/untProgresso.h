@@ -2,6 +2,7 @@
 // The progress window: a small borderless window with a text and a progress bar that long
 // operations (start-up, loading the rules, building and sending packages, web look-ups) show while
 // they run. One at a time, user-interface thread only.
+#include <QPointer>
 #include <QWidget>
 #include <string>
 
@@ -31,8 +32,8 @@ class TJanelaProgresso : public QWidget {
   QLabel* fundo_ = nullptr;
 };
 
-// The progress window on screen, or nullptr.
-inline TJanelaProgresso* JanelaProgresso = nullptr;
+// The progress window on screen, or null (also once its owner has taken it down with itself).
+inline QPointer<TJanelaProgresso> JanelaProgresso;
 
 // Opens the progress window with the text and lets it paint before returning. A window still open
 // from an earlier call is closed first.

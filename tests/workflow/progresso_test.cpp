@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <cstdlib>
+
+#include "captura_tela.h"
+#include "companion_library.h"
+#include "temp_dir.h"
+#include "untProgresso.h"
+
+namespace {
+
+class ProgressoTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR")); }
+  void TearDown() override {
+    FecharProgresso();
+    DefinirPastaBibliotecasCompanheiras("");
+  }
+};
+
+const std::string kTexto = "\r\n\r\nVerificando integridade do sistema. Aguarde...";
+
+}  // namespace
+
+TEST_F(ProgressoTest, WindowHasItsGeometryAndComponentsInOrder) {
+  QWidget dono;
+  MostrarProgresso(&dono, kTexto);
+  ASSERT_FALSE(JanelaProgresso.isNull());
+  EXPECT_TRUE(gloAguardeAtivo);
+  TJanelaProgresso& janela = *JanelaProgresso;
+  EXPECT_TRUE(janela.isVisible());
+  EXPECT_EQ(janela.parentWidget(), &dono);
+  EXPECT_EQ(janela.windowTitle(), QStringLiteral("Zaltor - Progresso"));
+  EXPECT_TRUE(janela.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(janela.size(), QSize(425, 120));
+  EXPECT_EQ(janela.palette().color(QPalette::Window), QColor(Qt::white));
+
+  auto* rotulo = qobject_cast<QLabel*>(janela.componente(0));
+  auto* barra = qobject_cast<QProgressBar*>(janela.componente(1));
+  auto* fundo = qobject_cast<QLabel*>(janela.componente(2));
+  ASSERT_TRUE(rotulo && barra && fundo);
+  EXPECT_EQ(janela.componente(3), nullptr);
+
+  EXPECT_EQ(rotulo->geometry(), QRect(1, 1, 423, 98));
+  EXPECT_EQ(rotulo->text(), QStringLiteral("\n\nVerificando integridade do sistema. Aguarde..."));
+  EXPECT_TRUE(rotulo->wordWrap());
+  EXPECT_TRUE(rotulo->font().bold());
+  EXPECT_EQ(rotulo->font().pointSize(), 10);
+  EXPECT_TRUE(rotulo->alignment() & Qt::AlignHCenter);
+
+  EXPECT_EQ(barra->geometry(), QRect(5, 98, 415, 18));
+  EXPECT_EQ(barra->minimum(), 0);
+  EXPECT_EQ(barra->maximum(), 100);
+  EXPECT_EQ(barra->value(), 0);
+  EXPECT_FALSE(barra->isVisible());
+
+  // The picture covers the window and lies behind the text and the bar.
+  EXPECT_EQ(fundo->geometry(), QRect(0, 0, 425, 120));
+  ASSERT_FALSE(fundo->pixmap().isNull());
+  EXPECT_EQ(janela.children().indexOf(fundo), 0);
+}
+
+TEST_F(ProgressoTest, MissingPictureLeavesTheWindowWithoutIt) {
+  TempDir semBiblioteca;
+  DefinirPastaBibliotecasCompanheiras(semBiblioteca.path().string());
+  MostrarProgresso(nullptr, kTexto);
+  ASSERT_FALSE(JanelaProgresso.isNull());
+  EXPECT_TRUE(JanelaProgresso->fundo()->pixmap().isNull());
+  EXPECT_TRUE(JanelaProgresso->isVisible());
+}
+
+TEST_F(ProgressoTest, ClosingClearsTheFlagAlsoWhenNothingWasOpen) {
+  FecharProgresso();
+  EXPECT_TRUE(JanelaProgresso.isNull());
+  EXPECT_FALSE(gloAguardeAtivo);
+
+  MostrarProgresso(nullptr, kTexto);
+  QPointer<QWidget> janela = JanelaProgresso.data();
+  FecharProgresso();
+  EXPECT_TRUE(JanelaProgresso.isNull());
+  EXPECT_FALSE(gloAguardeAtivo);
+  EXPECT_TRUE(janela.isNull());
+  FecharProgresso();
+  EXPECT_FALSE(gloAguardeAtivo);
+}
+
+TEST_F(ProgressoTest, SecondWindowReplacesAndClosesTheFirst) {
+  MostrarProgresso(nullptr, "primeira");
+  QPointer<QWidget> primeira = JanelaProgresso.data();
+  MostrarProgresso(nullptr, "segunda");
+  EXPECT_TRUE(primeira.isNull());
+  ASSERT_FALSE(JanelaProgresso.isNull());
+  EXPECT_EQ(JanelaProgresso->rotulo()->text(), QStringLiteral("segunda"));
+  EXPECT_TRUE(gloAguardeAtivo);
+}
+
+TEST_F(ProgressoTest, UpdateChangesTextAndBarOnlyWhileOpen) {
+  AtualizarProgresso("nada aberto", 50);  // no window: nothing happens
+  MostrarProgresso(nullptr, kTexto);
+  AtualizarProgresso(kTexto + "\r\n\r\n40% Concluído.", 40);
+  EXPECT_EQ(JanelaProgresso->rotulo()->text(),
+            QStringLiteral("\n\nVerificando integridade do sistema. Aguarde...\n\n40% Concluído."));
+  EXPECT_EQ(JanelaProgresso->barra()->value(), 40);
+  AtualizarProgresso("só o texto");
+  EXPECT_EQ(JanelaProgresso->barra()->value(), 40);
+}
+
+TEST_F(ProgressoTest, Screenshot) {
+  MostrarProgresso(nullptr, kTexto);
+  AtualizarProgresso(kTexto + "\r\n\r\n40% Concluído.", 40);
+  JanelaProgresso->barra()->show();
+  EXPECT_FALSE(SalvarCapturaTela(JanelaProgresso.data(), "janela-progresso").empty());
+}
