@@ -1,0 +1,511 @@
+#include "untBancoDadosDBISAM.h"
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "local_session.h"
+#include "memory_store.h"
+#include "untCriptografia.h"
+#include "untSalvarLogTxt.h"
+
+namespace {
+
+const std::string kErroInesperado = "Erro Inesperado.";
+
+std::mutex gRotinasMutex;
+RotinasManutencaoDB gRotinas;
+
+std::atomic<int> gJanelaConexaoPerdidaMs{3000};
+std::atomic<int> gPausaConexaoPerdidaMs{250};
+
+RotinasManutencaoDB rotinas() {
+  std::lock_guard lock(gRotinasMutex);
+  return gRotinas;
+}
+
+std::string entreAspas(const std::string& s) { return "\"" + s + "\""; }
+
+// ConsultarDB calls wait for each other across threads; a call nested on the same thread (a
+// timer that ran while a call let pending events run) goes ahead instead of waiting for itself.
+std::recursive_mutex gConsultaMutex;
+
+class ContagemAtiva {
+ public:
+  explicit ContagemAtiva(std::atomic<int>& contador) : contador_(contador) { ++contador_; }
+  ~ContagemAtiva() { --contador_; }
+  ContagemAtiva(const ContagemAtiva&) = delete;
+  ContagemAtiva& operator=(const ContagemAtiva&) = delete;
+
+ private:
+  std::atomic<int>& contador_;
+};
+
+std::unique_ptr<engine::Query>* const kQueries[] = {
+    &gloDBQuery,  &gloDBQuery1, &gloDBQuery2, &gloDBQuery3, &gloDBQuery4,  &gloDBQuery5,
+    &gloDBQuery6, &gloDBQuery7, &gloDBQuery8, &gloDBQuery9, &gloDBQuery10, &gloDBQueryTimerReserva,
+};
+const char* const kQueryNames[] = {
+    "gloDBQuery",  "gloDBQuery1", "gloDBQuery2", "gloDBQuery3", "gloDBQuery4",  "gloDBQuery5",
+    "gloDBQuery6", "gloDBQuery7", "gloDBQuery8", "gloDBQuery9", "gloDBQuery10", "gloDBQueryTimerReserva",
+};
+
+void prepararQueries(const std::string& SessionName, const std::string& DatabaseName) {
+  for (std::size_t i = 0; i < std::size(kQueries); ++i) {
+    auto& q = *kQueries[i];
+    if (!q) q = std::make_unique<engine::Query>(kQueryNames[i]);
+    q->setSessionName(SessionName);
+    q->setDatabaseName(DatabaseName);
+  }
+}
+
+void liberarSessao() {
+  if (gloDBSession) gloDBSession->deactivate();
+  gloDBSession.reset();
+}
+
+void liberarBanco() {
+  if (gloDBDatabase) gloDBDatabase->disconnect();
+  gloDBDatabase.reset();
+}
+
+bool scriptTemConteudo(const std::vector<std::string>& Script) {
+  for (const auto& linha : Script)
+    if (linha.find_first_not_of(" \t\r\n") != std::string::npos) return true;
+  return false;
+}
+
+// Engine set up as the station's role asks. Failure: the message, engine freed.
+bool ativarEngine(bool Servidor, int PortaAdmin, int PortaPrincipal, const std::string& DiretorioDB,
+                  const std::string& SenhaCriptografia, const std::string& NomeServidor,
+                  const std::string& ArquivoLog, std::string& R) {
+  if (!gloDBEngine) gloDBEngine = std::make_unique<engine::Engine>();
+  gloDBEngine->deactivate();
+  engine::EngineSettings s;
+  s.type = Servidor ? engine::EngineType::Server : engine::EngineType::Client;
+  s.lockFileName = "zaltor.lck";
+  s.serverConfigurationFile = (std::filesystem::path(DiretorioDB) / "zaltor.scf").string();
+  s.largeFileSupport = false;
+  s.mainPort = PortaPrincipal;
+  s.adminPort = PortaAdmin;
+  s.serverEncryptionPassword = SenhaCriptografia;
+  s.serverThreadCacheSize = 2048;
+  s.serverName = NomeServidor;
+  s.tempTablesInDatabase = true;
+  try {
+    gloDBEngine->setSettings(std::move(s));
+    gloDBEngine->activate();
+    return true;
+  } catch (const std::exception& e) {
+    R = "Erro ativando engine do servidor " + entreAspas(NomeServidor) + ": " + e.what();
+    SalvarLog("InicializaDB", ArquivoLog, R);
+    gloDBEngine.reset();
+    return false;
+  }
+}
+
+std::string mensagemSessao(const std::string& SessionName, const std::string& HostRemoto, const std::exception& e) {
+  return "Erro ativando sessão " + entreAspas(SessionName) + " no servidor " + entreAspas(HostRemoto) + ": " +
+         e.what();
+}
+
+bool sessaoAtivada(const std::string& SessionName, const std::string& HostRemoto, const std::string& ArquivoLog,
+                   std::string& R) {
+  try {
+    gloDBSession->activate();
+    return true;
+  } catch (const engine::EngineError& e) {
+    if (e.lostConnection()) return true;  // counts as done; the next statement finds out
+    R = mensagemSessao(SessionName, HostRemoto, e);
+  } catch (const std::exception& e) {
+    R = mensagemSessao(SessionName, HostRemoto, e);
+  }
+  SalvarLog("InicializaDB", ArquivoLog, R);
+  return false;
+}
+
+// One step of the user and database set-up; a failure gives its message and frees the engine.
+template <typename Passo>
+bool passoConfiguracao(const std::string& mensagem, const std::string& ArquivoLog, std::string& R, Passo passo) {
+  try {
+    passo();
+    return true;
+  } catch (const std::exception& e) {
+    R = mensagem + e.what();
+    SalvarLog("InicializaDB", ArquivoLog, R);
+    gloDBEngine.reset();
+    return false;
+  }
+}
+
+void abrirComoCliente(int Timeout, int PortaAdmin, int PortaPrincipal, const std::string& ArquivoLog,
+                      const std::string& DiretorioDB, const std::string& SenhaCriptografia,
+                      const std::string& NomeServidor, const std::string& Usuario, const std::string& Senha,
+                      const std::string& DatabaseName, const std::string& SessionName, const std::string& HostRemoto,
+                      std::string& R) {
+  if (!ativarEngine(false, PortaAdmin, PortaPrincipal, DiretorioDB, SenhaCriptografia, NomeServidor, ArquivoLog, R))
+    return;
+  liberarBanco();  // a client has no database object of its own
+  liberarSessao();
+  engine::RemoteSettings rs;
+  rs.sessionName = SessionName;
+  rs.host = HostRemoto;
+  rs.port = PortaPrincipal;
+  rs.encrypted = true;
+  rs.encryptionPassword = SenhaCriptografia;
+  rs.user = Usuario;
+  rs.password = Senha;
+  rs.timeoutSeconds = Timeout;
+  rs.pingEnabled = true;
+  std::random_device device;
+  std::uniform_int_distribution<int> r(0, 14);
+  rs.pingIntervalSeconds = 30 + r(device) + r(device);
+  try {
+    gloDBSession = engine::createRemoteSession(rs);
+  } catch (const std::exception& e) {
+    R = mensagemSessao(SessionName, HostRemoto, e);
+    SalvarLog("InicializaDB", ArquivoLog, R);
+    return;
+  }
+  if (!sessaoAtivada(SessionName, HostRemoto, ArquivoLog, R)) return;
+  prepararQueries(SessionName, DatabaseName);
+  R = "True";
+}
+
+void executarScript(const std::string& ArquivoLog, const std::string& DiretorioDB, const std::string& DatabaseName,
+                    const std::string& SessionName, const std::string& Chave, const std::vector<std::string>& Script,
+                    std::string& R) {
+  const RotinasManutencaoDB manutencao = rotinas();
+  auto organizar = [&] {
+    if (manutencao.OrganizarDB) manutencao.OrganizarDB(DatabaseName, SessionName, DiretorioDB, ArquivoLog);
+  };
+  bool ultimaDePrimeira = false;
+  for (const auto& linha : Script) {
+    const std::string enviado = CriptografarSQL(linha, Chave);
+    gloDBQuery->setSql(enviado);
+    try {
+      gloDBQuery->execSql();
+      ultimaDePrimeira = true;
+      continue;
+    } catch (const engine::EngineError&) {
+      ultimaDePrimeira = false;
+    }
+    organizar();
+    try {
+      gloDBQuery->execSql();
+    } catch (const engine::EngineError& e) {
+      R = "Erro criando/alterando tabelas e indices no banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
+      SalvarLog("InicializaDB", ArquivoLog, R + " [" + enviado + "] ");
+      gloDBQuery.reset();  // the next open creates it again
+      if (manutencao.AutoCorrecaoDB) manutencao.AutoCorrecaoDB(e);
+      return;
+    }
+  }
+  gloDBQuery->setSql("");
+  if (ultimaDePrimeira) organizar();
+  R = "True";
+}
+
+void abrirComoServidor(bool RodarScript, int PortaAdmin, int PortaPrincipal, const std::string& ArquivoLog,
+                       const std::string& DiretorioDB, const std::string& SenhaCriptografia,
+                       const std::string& NomeServidor, const std::string& Usuario, const std::string& Senha,
+                       const std::string& DatabaseName, const std::string& DescricaoDB, const std::string& SessionName,
+                       const std::string& HostRemoto, const std::string& Chave, const std::vector<std::string>& Script,
+                       std::string& R) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(DiretorioDB, ec);
+  if (!fs::is_directory(DiretorioDB, ec)) {
+    R = "Erro criando diretório " + entreAspas(DiretorioDB);
+    SalvarLog("InicializaDB", ArquivoLog, R);
+    return;
+  }
+  if (!ativarEngine(true, PortaAdmin, PortaPrincipal, DiretorioDB, SenhaCriptografia, NomeServidor, ArquivoLog, R))
+    return;
+  // A server starts from a fresh configuration. The files go only once this process holds the
+  // folder's lock, so a server already running there keeps its own.
+  fs::remove(fs::path(DiretorioDB) / "zaltor.scf", ec);
+  fs::remove(fs::path(DiretorioDB) / "zaltor.scb", ec);
+
+  std::vector<engine::ServerUser> usuarios;
+  if (!passoConfiguracao("Erro listando usuários do banco de dados: ", ArquivoLog, R,
+                         [&] { usuarios = gloDBEngine->serverConfiguration().users(); }))
+    return;
+  bool usuarioExiste = false;
+  for (const auto& u : usuarios) usuarioExiste = usuarioExiste || u.name == Usuario;
+  if (!usuarioExiste) {
+    if (!passoConfiguracao("Erro adicionando usuário " + entreAspas(Usuario) + " no banco de dados: ", ArquivoLog, R,
+                           [&] { gloDBEngine->serverConfiguration().addUser(Usuario, Senha, "", true, 100); }))
+      return;
+    if (!passoConfiguracao("Erro removendo usuário " + entreAspas(engine::kBuiltInUser) + " do banco de dados: ",
+                           ArquivoLog, R,
+                           [&] { gloDBEngine->serverConfiguration().removeUser(engine::kBuiltInUser); }))
+      return;
+  }
+  std::vector<engine::ServerDatabase> bancos;
+  if (!passoConfiguracao("Erro listando bancos de dados: ", ArquivoLog, R,
+                         [&] { bancos = gloDBEngine->serverConfiguration().databases(); }))
+    return;
+  bool bancoExiste = false;
+  for (const auto& b : bancos) bancoExiste = bancoExiste || b.name == DatabaseName;
+  if (!bancoExiste) {
+    if (!passoConfiguracao("Erro inserindo banco de dados " + entreAspas(DatabaseName) + ": ", ArquivoLog, R,
+                           [&] { gloDBEngine->serverConfiguration().addDatabase(DatabaseName, DescricaoDB, DiretorioDB); }))
+      return;
+    if (!passoConfiguracao("Erro relacionando usuário " + entreAspas(Usuario) + " ao banco de dados " +
+                               entreAspas(DatabaseName) + ": ",
+                           ArquivoLog, R,
+                           [&] {
+                             gloDBEngine->serverConfiguration().setRights(DatabaseName, Usuario, engine::kAllRights);
+                           }))
+      return;
+  }
+
+  liberarBanco();
+  liberarSessao();
+  gloDBSession = std::make_unique<engine::LocalSession>(SessionName, DiretorioDB);
+  if (!sessaoAtivada(SessionName, HostRemoto, ArquivoLog, R)) {
+    gloDBSession.reset();
+    return;
+  }
+
+  gloDBDatabase = std::make_unique<engine::Database>();
+  gloDBDatabase->databaseName = DatabaseName;
+  gloDBDatabase->directory = DiretorioDB;
+  gloDBDatabase->sessionName = SessionName;
+  try {
+    gloDBDatabase->connect();
+  } catch (const std::exception& e) {
+    R = "Erro conectando o banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
+    SalvarLog("InicializaDB", ArquivoLog, R);
+    gloDBDatabase.reset();
+    gloDBEngine.reset();
+    return;
+  }
+
+  prepararQueries(SessionName, DatabaseName);
+  if (RodarScript && scriptTemConteudo(Script)) {
+    executarScript(ArquivoLog, DiretorioDB, DatabaseName, SessionName, Chave, Script, R);
+    return;
+  }
+  R = "True";
+}
+
+void fechar(std::string& R) {
+  for (auto* q : kQueries) q->reset();
+  liberarSessao();
+  liberarBanco();
+  if (gloDBEngine) {
+    const bool servidor = gloDBEngine->isServer() && gloDBEngine->active();
+    const std::string configuracao = gloDBEngine->settings().serverConfigurationFile;
+    gloDBEngine->deactivate();  // a server deletes its lock file as it lets it go
+    gloDBEngine.reset();
+    // Only the files of the folder this process served; a client leaves any server's files alone.
+    if (servidor && !configuracao.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(configuracao, ec);
+      std::filesystem::remove(std::filesystem::path(configuracao).replace_extension(".scb"), ec);
+    }
+  }
+  R = "True";
+}
+
+void reativar(std::string& R) {
+  if (gloDBSession) gloDBSession->deactivate();
+  if (gloDBEngine) gloDBEngine->deactivate();
+  if (gloDBEngine) {
+    try {
+      gloDBEngine->activate();
+    } catch (const std::exception& e) {
+      R = "Erro ativando engine do servidor " + entreAspas(gloDBEngine->settings().serverName) + ": " + e.what();
+      SalvarLog("InicializaDB", gloArquivoLog, R);
+      gloDBEngine.reset();
+      return;
+    }
+  }
+  if (gloDBSession && !sessaoAtivada(gloDBSession->name(), gloServidorDB, gloArquivoLog, R)) return;
+  R = "True";
+}
+
+}  // namespace
+
+void DefinirRotinasManutencaoDB(RotinasManutencaoDB r) {
+  std::lock_guard lock(gRotinasMutex);
+  gRotinas = std::move(r);
+}
+
+std::string NomeSessaoAtualDB() { return gloDBSession ? gloDBSession->name() : std::string(); }
+
+void InicializaDB(QObject* /*Owner*/, bool Servidor, int Modo, bool RodarScript, int Timeout, int PortaAdmin,
+                  int PortaPrincipal, const std::string& ArquivoLog, const std::string& DiretorioDB,
+                  const std::string& SenhaCriptografia, const std::string& NomeServidor, const std::string& Usuario,
+                  const std::string& Senha, const std::string& DatabaseName, const std::string& DescricaoDB,
+                  const std::string& SessionName, const std::string& HostRemoto, const std::string& Chave,
+                  const std::vector<std::string>& Script, std::string& R) {
+  OcupacaoDB ocupado;
+  R = kErroInesperado;
+  switch (Modo) {
+    case 1:
+      fechar(R);
+      return;
+    case 2:
+      reativar(R);
+      return;
+    default:
+      break;
+  }
+  if (Servidor)
+    abrirComoServidor(RodarScript, PortaAdmin, PortaPrincipal, ArquivoLog, DiretorioDB, SenhaCriptografia,
+                      NomeServidor, Usuario, Senha, DatabaseName, DescricaoDB, SessionName, HostRemoto, Chave, Script,
+                      R);
+  else
+    abrirComoCliente(Timeout, PortaAdmin, PortaPrincipal, ArquivoLog, DiretorioDB, SenhaCriptografia, NomeServidor,
+                     Usuario, Senha, DatabaseName, SessionName, HostRemoto, R);
+}
+
+void InicializaDB(QObject* Owner, bool Servidor, int Modo, std::string& R) {
+  InicializaDB(Owner, Servidor, Modo, false, 0, 0, 0, "", "", "", "", "", "", "", "", "", "", "", {}, R);
+}
+
+void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseName, const std::string& ArquivoLog,
+               const std::string& Chave, const std::string& SQL, std::string& Resultado) {
+  OcupacaoDB ocupado;
+  Resultado = kErroInesperado;
+  const std::string enviado = CriptografarSQL(SQL, Chave);
+  const RotinasManutencaoDB manutencao = rotinas();
+  int tentativa = 1;
+  bool perdida = false;
+  auto perdidaDesde = std::chrono::steady_clock::now();
+  for (;;) {
+    engine::Query query;
+    query.setSessionName(NomeSessaoAtualDB());
+    query.setDatabaseName(DatabaseName);
+    query.setSql(enviado);
+    try {
+      query.execSql();
+      Resultado = "True";
+      return;
+    } catch (const engine::EngineError& e) {
+      if (tentativa < Tentativas) {
+        if (manutencao.AutoCorrecaoDB) manutencao.AutoCorrecaoDB(e);
+        ++tentativa;
+        continue;
+      }
+      const std::string mensagem =
+          "Erro executando query. Sessão " + entreAspas(NomeSessaoAtualDB()) + ": " + e.what();
+      if (e.lostConnection()) {
+        // Tried again for a while; then the operator is asked (the question returns once the
+        // server answers). Without anyone to ask, the failure is reported.
+        const auto agora = std::chrono::steady_clock::now();
+        if (!perdida) perdidaDesde = agora;
+        perdida = true;
+        if (agora - perdidaDesde < std::chrono::milliseconds(gJanelaConexaoPerdidaMs.load())) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(gPausaConexaoPerdidaMs.load()));
+          continue;
+        }
+        if (manutencao.ReconectarServidorDB) {
+          manutencao.ReconectarServidorDB();
+          perdida = false;
+          continue;
+        }
+      }
+      Resultado = mensagem;
+      SalvarLog("AlterarDB", ArquivoLog, Resultado + "\r\n\r\n" + enviado + "\r\n");
+      return;
+    }
+  }
+}
+
+namespace {
+
+// Deciphers every text value of the fixed-width text columns. A value that reads as a plain
+// date was stored plain (ciphertext never holds "-") and is given back as stored.
+void decifrar(engine::ResultSet& rs, const std::string& Chave) {
+  std::vector<std::size_t> colunas;
+  for (std::size_t i = 0; i < rs.columns.size(); ++i)
+    if (rs.columns[i].kind == engine::FieldKind::String) colunas.push_back(i);
+  if (colunas.empty()) return;
+  for (auto& row : rs.rows)
+    for (std::size_t i : colunas)
+      if (auto* texto = std::get_if<std::string>(&row[i]); texto && !LiteralFicaEmClaro(*texto))
+        *texto = CryptString(false, *texto, Chave);
+}
+
+}  // namespace
+
+void ConsultarDB(QObject* /*Owner*/, const std::string& SQL, const std::string& ArquivoLog,
+                 const std::string& DatabaseName, const std::string& Chave, engine::Query* Query,
+                 std::string& Resultado) {
+  std::lock_guard consulta(gConsultaMutex);
+  OcupacaoDB ocupado;
+  ContagemAtiva ativa(gloConsultaAtiva);
+  Resultado = kErroInesperado;
+
+  std::unique_ptr<engine::Query> propria;
+  if (!Query) {
+    propria = std::make_unique<engine::Query>();
+    Query = propria.get();
+  }
+  const std::string sessao = NomeSessaoAtualDB();
+  auto mensagem = [&](const std::exception& e) { return "Erro executando query. Sessão " + entreAspas(sessao) + ": " + e.what(); };
+
+  Query->close();
+  Query->setSessionName(sessao);
+  Query->setDatabaseName(DatabaseName);
+  Query->setSql(CriptografarSQL(SQL, Chave));
+  try {
+    Query->open();
+  } catch (const engine::EngineError& e) {
+    if (!e.lostConnection()) {
+      Resultado = mensagem(e);
+      SalvarLog("ConsultarDB", ArquivoLog, Resultado + "\r\n\r\n" + Query->sql());
+      return;
+    }
+  }
+
+  // The deciphered copy goes into "Memory" under the query's name, replacing the last one.
+  bool copiado = false;
+  std::optional<engine::ResultSet> copia;
+  for (int tentativa = 0; tentativa < 3 && !copiado; ++tentativa) {
+    try {
+      if (!copia) {
+        copia = Query->takeResult();
+        decifrar(*copia, Chave);
+      }
+      engine::MemoryStore::instance().replaceTable(Query->name(), *copia);
+      copiado = true;
+    } catch (const engine::EngineError& e) {
+      Resultado = mensagem(e);
+      SalvarLog("ConsultarDB", ArquivoLog, Resultado);
+    }
+  }
+  if (!copiado) return;
+
+  Query->close();
+  Query->setDatabaseName(engine::kMemoryDatabase);
+  Query->setSql("select * from " + Query->name());
+  try {
+    Query->open();
+  } catch (const engine::EngineError& e) {
+    if (!e.lostConnection()) {
+      Resultado = mensagem(e);
+      SalvarLog("ConsultarDB", ArquivoLog, Resultado);
+      return;
+    }
+  }
+  Resultado = "True";
+}
+
+std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome) {
+  auto q = std::make_unique<engine::Query>(Nome);
+  q->setDatabaseName(gloNomeDB);
+  q->setSessionName(gloEstacaoServidor ? gloSessaoServidor : gloSessaoCliente);
+  return q;
+}
+
+void bd_testing::DefinirEsperaConexaoPerdida(int janelaMs, int pausaMs) {
+  gJanelaConexaoPerdidaMs = janelaMs;
+  gPausaConexaoPerdidaMs = pausaMs;
+}

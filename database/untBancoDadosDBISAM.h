@@ -1,0 +1,116 @@
+#pragma once
+// The only road from the system to its database: opening it in the station's role, statements
+// with their literals enciphered, query results copied into "Memory" and deciphered there, and
+// files kept in blob columns. Every routine reports through a result text ("True" or a message)
+// and logs its own failures.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CriptografarSQL.h"
+#include "database.h"
+#include "engine.h"
+#include "engine_error.h"
+#include "query.h"
+#include "session.h"
+
+class QObject;
+
+// Objects of the module; Owner arguments are accepted for the callers' sake, the module owns them.
+inline std::unique_ptr<engine::Engine> gloDBEngine;
+inline std::unique_ptr<engine::Session> gloDBSession;
+inline std::unique_ptr<engine::Database> gloDBDatabase;  // server stations only
+
+// The shared queries, created by InicializaDB under these names.
+inline std::unique_ptr<engine::Query> gloDBQuery, gloDBQuery1, gloDBQuery2, gloDBQuery3, gloDBQuery4, gloDBQuery5,
+    gloDBQuery6, gloDBQuery7, gloDBQuery8, gloDBQuery9, gloDBQuery10, gloDBQueryTimerReserva;
+
+inline std::string gloDiretorioDados;
+inline std::string gloDiretorioDB;           // gloDiretorioDados + "Data/"
+inline std::string gloSenhaCriptografiaDB;   // a setting of the installation
+inline std::string gloServidorDB;
+inline std::string gloUsuarioDB = "zaltor";
+inline std::string gloSenhaUsuarioDB;        // a setting of the installation
+inline std::string gloNomeDB = "zaltor";
+inline std::string gloDescricaoDB;
+inline std::string gloSessaoServidor;        // "sesServidor_" + computer name
+inline std::string gloSessaoCliente;         // "sesClient_" + computer name
+inline bool gloEstacaoServidor = false;
+inline bool gloEstacaoIsolada = false;
+inline bool gloPermiteReconexao = false;
+inline int gloVersaoSistema = 0;
+inline int gloContadorPagina = 0;
+inline std::vector<std::string> gloScriptBanco;
+inline std::vector<std::string> gloVersaoArquivo;
+
+// Busy counts: non-zero while a routine of the layer (or a timer item that claims the database)
+// runs. Counts, not flags, so that a nested routine does not clear its caller's mark.
+inline std::atomic<int> gloDBOcupado{0};
+inline std::atomic<int> gloConsultaAtiva{0};
+
+// Marks the database as busy for its lifetime.
+class OcupacaoDB {
+ public:
+  OcupacaoDB() { ++gloDBOcupado; }
+  ~OcupacaoDB() { --gloDBOcupado; }
+  OcupacaoDB(const OcupacaoDB&) = delete;
+  OcupacaoDB& operator=(const OcupacaoDB&) = delete;
+};
+
+// The upkeep routines this layer calls (verify and optimise after the schema run, repair after
+// an engine error, the operator's reconnect question after a lost connection). The upkeep module
+// installs them at start-up; while one is missing its step is skipped.
+struct RotinasManutencaoDB {
+  std::function<void(const std::string& DatabaseName, const std::string& SessionName, const std::string& Diretorio,
+                      const std::string& ArquivoLog)>
+      OrganizarDB;
+  std::function<void(const engine::EngineError& E)> AutoCorrecaoDB;
+  std::function<int()> ReconectarServidorDB;
+};
+void DefinirRotinasManutencaoDB(RotinasManutencaoDB rotinas);
+
+// Modo 0 opens (as server with a local session, or as client with a remote session), 1 closes,
+// 2 re-activates the remote session. R gets "True" or the failure message.
+void InicializaDB(QObject* Owner, bool Servidor, int Modo, bool RodarScript, int Timeout, int PortaAdmin,
+                  int PortaPrincipal, const std::string& ArquivoLog, const std::string& DiretorioDB,
+                  const std::string& SenhaCriptografia, const std::string& NomeServidor, const std::string& Usuario,
+                  const std::string& Senha, const std::string& DatabaseName, const std::string& DescricaoDB,
+                  const std::string& SessionName, const std::string& HostRemoto, const std::string& Chave,
+                  const std::vector<std::string>& Script, std::string& R);
+// Modes 1 and 2 need nothing more.
+void InicializaDB(QObject* Owner, bool Servidor, int Modo, std::string& R);
+
+// Runs one statement that returns no rows, repairing and trying again up to Tentativas times.
+void AlterarDB(QObject* Owner, int Tentativas, const std::string& DatabaseName, const std::string& ArquivoLog,
+               const std::string& Chave, const std::string& SQL, std::string& Resultado);
+
+// Runs one SELECT and leaves its deciphered result open in Query (a query of its own when
+// nullptr). The result is a copy kept in "Memory" under the query's name.
+void ConsultarDB(QObject* Owner, const std::string& SQL, const std::string& ArquivoLog, const std::string& DatabaseName,
+                 const std::string& Chave, engine::Query* Query, std::string& Resultado);
+
+// Blob columns of the first row of Tabela matching Filtro (literals enciphered like a statement's).
+void InserirArquivoDB(QObject* Owner, const std::string& DatabaseName, const std::string& Tabela,
+                      const std::string& Filtro, const std::string& Campo, const std::string& Arquivo,
+                      const std::string& ArquivoLog, const std::string& Chave, std::string& Resultado);
+void RecuperarArquivoDB(QObject* Owner, const std::string& ArquivoLog, const std::string& Arquivo,
+                        const std::string& DatabaseName, const std::string& Tabela, const std::string& Filtro,
+                        const std::string& Campo, const std::string& Diretorio, const std::string& Chave,
+                        std::string& Resultado);
+void ExcluirArquivoDB(QObject* Owner, const std::string& DatabaseName, const std::string& Tabela,
+                      const std::string& Filtro, const std::string& Campo, const std::string& ArquivoLog,
+                      const std::string& Chave, std::string& Resultado);
+
+// A new query, owned by the caller, on gloNomeDB and the station's session name.
+std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome);
+
+// The name of the session every routine works in (empty while none is open).
+std::string NomeSessaoAtualDB();
+
+namespace bd_testing {
+// How long AlterarDB retries a lost connection before it asks ReconectarServidorDB, and the
+// pause between tries.
+void DefinirEsperaConexaoPerdida(int janelaMs, int pausaMs);
+}  // namespace bd_testing

@@ -1,0 +1,74 @@
+// Which literals stay plain, and how statements are enciphered.
+#include <gtest/gtest.h>
+
+#include "CriptografarSQL.h"
+#include "untCriptografia.h"
+
+namespace {
+
+const std::string kChave = "chave de teste";
+
+TEST(DbLiteralRule, PlainOnlyForDatesWithHyphens) {
+  struct Case {
+    const char* valor;
+    bool plano;
+  } cases[] = {
+      {"2009-01-31", true},
+      {"2009-01-31 10:20:30", true},
+      {"2009-01-31 10:20", true},
+      {"2009-1-5", true},
+      {"09-01-31", true},        // two-digit year
+      {"12-25", true},           // month and day of the current year
+      {"02-29", true},           // 2024 is a leap year
+      {" 2009-01-31 ", true},
+      {"2009-02-29", false},     // no such day
+      {"2009-13-01", false},
+      {"2009-01-31 24:00", false},
+      {"2009-01-31 10:61", false},
+      {"2009-01-31 10", false},
+      {"2009-01-31T10:20:30", false},
+      {"01310-100", false},      // a postcode: month 1310
+      {"10:20:30", false},       // a time without a hyphen
+      {"ANA", false},
+      {"", false},
+      {"-", false},
+      {"2009--31", false},
+      {"20091-01-31", false},
+      {"11-99", false},
+      {"2009-01-31-01", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LiteralFicaEmClaro(c.valor, 2024), c.plano) << c.valor;
+  EXPECT_FALSE(LiteralFicaEmClaro("02-29", 2023));
+}
+
+TEST(DbCriptografarSQL, EnciphersTextLiteralsOnly) {
+  EXPECT_EQ(CryptString(true, "ANA", kChave), "cJ4c");  // the cipher this relies on
+  struct Case {
+    std::string sql;
+    std::string esperado;
+  } cases[] = {
+      {"SELECT * FROM t WHERE nome = 'ANA'", "SELECT * FROM t WHERE nome = 'cJ4c'"},
+      {"INSERT INTO t VALUES('ANA', '2009-01-31 10:20:30', 12, '12-25', '')",
+       "INSERT INTO t VALUES('cJ4c', '2009-01-31 10:20:30', 12, '12-25', '')"},
+      {"UPDATE t SET cep = '01310-100', hora = '10:20:30'",
+       "UPDATE t SET cep = '" + CryptString(true, "01310-100", kChave) + "', hora = '" +
+           CryptString(true, "10:20:30", kChave) + "'"},
+      {"SELECT \"col\" FROM t WHERE a = True", "SELECT \"col\" FROM t WHERE a = True"},
+      {"SELECT * FROM t WHERE nome = 'D''Ávila' AND x = 'ANA'",
+       "SELECT * FROM t WHERE nome = '" + CryptString(true, "D'Ávila", kChave) + "' AND x = 'cJ4c'"},
+      {"SELECT '''' FROM t", "SELECT '" + CryptString(true, "'", kChave) + "' FROM t"},
+      {"SELECT 'ANA' FROM t WHERE a = 'sem par", "SELECT 'cJ4c' FROM t WHERE a = 'sem par"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CriptografarSQL(c.sql, kChave), c.esperado) << c.sql;
+
+  // The whole value of a literal with a quote in it reads back whole.
+  const std::string enviado = CriptografarSQL("'O''Brien'", kChave);
+  EXPECT_EQ(enviado.find('\'', 1), enviado.size() - 1);
+  EXPECT_EQ(CryptString(false, enviado.substr(1, enviado.size() - 2), kChave), "O'Brien");
+
+  std::string r;
+  CriptografarSQL("SELECT 'ANA'", kChave, r);
+  EXPECT_EQ(r, "SELECT 'cJ4c'");
+}
+
+}  // namespace
