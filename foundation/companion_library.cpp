@@ -2,11 +2,11 @@
 
 #include <dlfcn.h>
 
-#include <QString>
-#include <cwchar>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+
+#include "texto_largo.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ std::optional<std::string> BibliotecaCompanheira::textoLargo(const char* nomeExp
   if (libera == nullptr) return std::nullopt;  // an answer we could not free is not taken
   wchar_t* resposta = exportada();
   if (resposta == nullptr) return std::nullopt;
-  const QString texto = QString::fromWCharArray(resposta, static_cast<qsizetype>(std::wcslen(resposta)));
+  std::string texto = deTextoLargo(resposta);
   libera(resposta);
-  return texto.toStdString();
+  return texto;
 }

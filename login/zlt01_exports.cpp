@@ -2,36 +2,26 @@
 #include "zlt01_exports.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "prjKervado.h"
+#include "texto_largo.h"
 #include "zlt01_identity.h"
-
-namespace {
-
-char* copiaNoHeap(const std::string& texto) {
-  char* copia = static_cast<char*>(std::malloc(texto.size() + 1));
-  if (copia) std::memcpy(copia, texto.c_str(), texto.size() + 1);
-  return copia;
-}
-
-std::string texto(const char* p) { return p ? std::string(p) : std::string(); }
-
-}  // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) char* UsuarioValido(void* /*Owner*/, const char* User, const char* Password,
-                                                           const char* Domain, const char* URL) {
+__attribute__((visibility("default"))) wchar_t* UsuarioValido(void* /*Owner*/, const wchar_t* User,
+                                                              const wchar_t* Password, const wchar_t* Domain,
+                                                              const wchar_t* URL) {
   try {
-    return copiaNoHeap(UsuarioValido(EntradaLogin{texto(User), texto(Password), texto(Domain), texto(URL)}));
+    return copiaLargaNoHeap(UsuarioValido(
+        EntradaLogin{deTextoLargo(User), deTextoLargo(Password), deTextoLargo(Domain), deTextoLargo(URL)}));
   } catch (...) {
-    return copiaNoHeap(kUsuarioSenhaInvalido);
+    return copiaLargaNoHeap(kUsuarioSenhaInvalido);
   }
 }
 
-__attribute__((visibility("default"))) char* ChaveKervado(void) { return copiaNoHeap(kIdentidadeZlt01); }
+__attribute__((visibility("default"))) wchar_t* ChaveKervado(void) { return copiaLargaNoHeap(kIdentidadeZlt01); }
 
 __attribute__((visibility("default"))) void LiberarMemoria(void* memoria) { std::free(memoria); }
 

@@ -5,11 +5,14 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "companion_library.h"
 #include "diretorio_teste.h"
 #include "paginas_login_teste.h"
 #include "temp_dir.h"
+#include "texto_largo.h"
 #include "zlt01_identity.h"
 
 namespace {
@@ -34,15 +37,19 @@ class LoginZlt01 : public ::testing::Test {
     if (handle_) dlclose(handle_);
   }
 
-  std::string resposta(char* texto) {
+  std::string resposta(wchar_t* texto) {
     EXPECT_NE(texto, nullptr);
-    std::string s = texto ? texto : "";
+    std::string s = deTextoLargo(texto);
     liberar_(texto);
     return s;
   }
 
+  // Arguments as UTF-8; nullptr stays a null argument.
   std::string login(const char* u, const char* s, const char* d, const char* url) {
-    return resposta(usuarioValido_(nullptr, u, s, d, url));
+    const auto largo = [](const char* t) { return t ? std::optional<std::wstring>(paraTextoLargo(t)) : std::nullopt; };
+    const auto lu = largo(u), ls = largo(s), ld = largo(d), lurl = largo(url);
+    const auto ptr = [](const std::optional<std::wstring>& t) { return t ? t->c_str() : nullptr; };
+    return resposta(usuarioValido_(nullptr, ptr(lu), ptr(ls), ptr(ld), ptr(lurl)));
   }
 
   TempDir dir_;
@@ -112,4 +119,11 @@ TEST_F(LoginZlt01, DomainAndWebLoginTakeTheirSettingsFromTheInstallation) {
   EXPECT_EQ(login("velha", "x", "", site.url("/entrada").c_str()),
             "Acesse o site (https://arquivo.example) para executar os procedimentos necessários.");
   EXPECT_EQ(login("bia", "certa", "", p.bInicio.c_str()), "ok:SEMPERFIL|SEMPDV|");
+}
+
+TEST_F(LoginZlt01, TheSharedLoaderReadsTheIdentity) {
+  DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
+  BibliotecaCompanheira zlt01(kArquivoZlt01);
+  EXPECT_EQ(zlt01.textoLargo(kExportChaveKervado).value_or("?"), kIdentidadeZlt01);
+  DefinirPastaBibliotecasCompanheiras("");
 }
