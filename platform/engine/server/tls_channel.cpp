@@ -1,0 +1,292 @@
+#include "tls_channel.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "wire_protocol.h"
+
+namespace engine::server {
+
+namespace {
+
+int remainingMs(Deadline deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  return left > 60000 ? 60000 : static_cast<int>(left);
+}
+
+void setNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL, 0);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+std::string addressText(const sockaddr* sa) {
+  char buf[INET6_ADDRSTRLEN] = {0};
+  if (sa->sa_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, buf, sizeof buf);
+  } else if (sa->sa_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(sa);
+    if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) ::inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], buf, sizeof buf);
+    else ::inet_ntop(AF_INET6, &in6->sin6_addr, buf, sizeof buf);
+  }
+  return buf;
+}
+
+std::string peerOf(int fd) {
+  sockaddr_storage ss{};
+  socklen_t len = sizeof ss;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return "?";
+  return addressText(reinterpret_cast<sockaddr*>(&ss));
+}
+
+std::string lastSslError() {
+  const unsigned long code = ERR_peek_last_error();
+  if (code == 0) return {};
+  char buf[256];
+  ERR_error_string_n(code, buf, sizeof buf);
+  return buf;
+}
+
+// A write to a socket the peer has closed raises SIGPIPE, which would end the process. While a
+// guard lives, the signal is held for this thread; one it caused is taken back before the mask
+// is restored, so no other part of the program sees it.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+  }
+  ~SigpipeGuard() {
+    if (!wasPending_) {
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      const timespec none{0, 0};
+      while (sigtimedwait(&pipe, nullptr, &none) > 0) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+ private:
+  sigset_t old_{};
+  bool wasPending_ = false;
+};
+
+}  // namespace
+
+TlsChannel::TlsChannel(int fd, SSL_CTX* ctx, bool serverSide, int cancelFd) : fd_(fd), cancelFd_(cancelFd) {
+  setNonBlocking(fd_);
+  const int one = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  peer_ = peerOf(fd_);
+  ssl_ = SSL_new(ctx);
+  if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1) {
+    if (ssl_) SSL_free(ssl_);
+    ssl_ = nullptr;
+    ::close(fd_);
+    fd_ = -1;
+    throw ChannelError(ChannelError::Kind::Failed, "cannot create the TLS connection");
+  }
+  if (serverSide) SSL_set_accept_state(ssl_);
+  else SSL_set_connect_state(ssl_);
+}
+
+TlsChannel::~TlsChannel() {
+  if (ssl_) SSL_free(ssl_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TlsChannel::waitFor(short events, Deadline deadline) {
+  for (;;) {
+    pollfd fds[2] = {{fd_, events, 0}, {cancelFd_, POLLIN, 0}};
+    const int count = cancelFd_ >= 0 ? 2 : 1;
+    const int ms = remainingMs(deadline);
+    if (ms == 0 && Clock::now() >= deadline) throw ChannelError(ChannelError::Kind::Timeout, "timed out");
+    const int rc = ::poll(fds, static_cast<nfds_t>(count), ms);
+    if (rc < 0) {
+      if (errno == EINTR) continue;
+      throw ChannelError(ChannelError::Kind::Failed, std::string("poll: ") + std::strerror(errno));
+    }
+    if (count == 2 && (fds[1].revents & POLLIN)) throw ChannelError(ChannelError::Kind::Cancelled, "cancelled");
+    if (rc > 0 && fds[0].revents) return;  // readable, writable, or an error SSL will report
+    if (Clock::now() >= deadline) throw ChannelError(ChannelError::Kind::Timeout, "timed out");
+  }
+}
+
+void TlsChannel::failWith(int sslResult, const char* what) {
+  const int err = SSL_get_error(ssl_, sslResult);
+  if (err == SSL_ERROR_ZERO_RETURN) throw ChannelError(ChannelError::Kind::Closed, "connection closed by the peer");
+  if (err == SSL_ERROR_SYSCALL) {
+    const int e = errno;
+    const std::string ssl = lastSslError();
+    if (sslResult == 0 || e == 0 || e == ECONNRESET || e == EPIPE)
+      throw ChannelError(ChannelError::Kind::Closed, "connection closed by the peer");
+    throw ChannelError(ChannelError::Kind::Failed, std::string(what) + ": " + std::strerror(e) + (ssl.empty() ? "" : " " + ssl));
+  }
+  const std::string ssl = lastSslError();
+  throw ChannelError(ChannelError::Kind::Failed, std::string(what) + ": " + (ssl.empty() ? "TLS failure" : ssl));
+}
+
+void TlsChannel::handshake(Deadline deadline) {
+  if (SSL_is_server(ssl_)) {
+    // A port probe connects and closes without a byte: that is no failed handshake.
+    for (;;) {
+      char peek;
+      const ssize_t n = ::recv(fd_, &peek, 1, MSG_PEEK);
+      if (n > 0) break;
+      if (n == 0) throw ChannelError(ChannelError::Kind::Closed, "closed before the handshake");
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK)
+        throw ChannelError(ChannelError::Kind::Closed, std::string("closed before the handshake: ") + std::strerror(errno));
+      waitFor(POLLIN, deadline);
+    }
+  }
+  receivedAnything_ = true;
+  SigpipeGuard guard;
+  for (;;) {
+    ERR_clear_error();
+    errno = 0;
+    const int rc = SSL_do_handshake(ssl_);
+    if (rc == 1) return;
+    const int err = SSL_get_error(ssl_, rc);
+    if (err == SSL_ERROR_WANT_READ) waitFor(POLLIN, deadline);
+    else if (err == SSL_ERROR_WANT_WRITE) waitFor(POLLOUT, deadline);
+    else failWith(rc, "TLS handshake failed");
+  }
+}
+
+void TlsChannel::writeRaw(std::string_view bytes, Deadline deadline) {
+  SigpipeGuard guard;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ERR_clear_error();
+    errno = 0;
+    std::size_t written = 0;
+    const int rc = SSL_write_ex(ssl_, bytes.data() + done, bytes.size() - done, &written);
+    if (rc == 1) {
+      done += written;
+      continue;
+    }
+    const int err = SSL_get_error(ssl_, rc);
+    if (err == SSL_ERROR_WANT_WRITE) waitFor(POLLOUT, deadline);
+    else if (err == SSL_ERROR_WANT_READ) waitFor(POLLIN, deadline);
+    else failWith(rc, "sending failed");
+  }
+}
+
+void TlsChannel::writeFrame(std::string_view payload, Deadline deadline) {
+  std::string frame = wire::frameHeader(payload.size());
+  frame.append(payload);
+  writeRaw(frame, deadline);
+}
+
+void TlsChannel::readExact(char* out, std::size_t n, Deadline deadline) {
+  SigpipeGuard guard;
+  std::size_t done = 0;
+  while (done < n) {
+    ERR_clear_error();
+    errno = 0;
+    std::size_t got = 0;
+    const int rc = SSL_read_ex(ssl_, out + done, n - done, &got);
+    if (rc == 1) {
+      done += got;
+      continue;
+    }
+    const int err = SSL_get_error(ssl_, rc);
+    if (err == SSL_ERROR_WANT_READ) waitFor(POLLIN, deadline);
+    else if (err == SSL_ERROR_WANT_WRITE) waitFor(POLLOUT, deadline);
+    else failWith(rc, "receiving failed");
+  }
+}
+
+std::string TlsChannel::readFrame(std::size_t maxSize, Deadline deadline) {
+  unsigned char header[4];
+  readExact(reinterpret_cast<char*>(header), sizeof header, deadline);
+  const std::uint32_t length = wire::frameLength(header);
+  if (length == 0 || length > maxSize)
+    throw ChannelError(ChannelError::Kind::Garbled, "frame of " + std::to_string(length) + " bytes refused");
+  std::string payload(length, '\0');
+  readExact(payload.data(), length, deadline);
+  return payload;
+}
+
+void TlsChannel::close() {
+  if (fd_ < 0) return;
+  if (ssl_ && SSL_is_init_finished(ssl_)) {
+    SigpipeGuard guard;
+    ERR_clear_error();
+    SSL_shutdown(ssl_);  // one non-blocking try: the notice goes out when the socket has room
+  }
+  ::shutdown(fd_, SHUT_RDWR);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+int connectTcp(const std::string& host, int port, Deadline deadline) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  const std::string service = std::to_string(port);
+  const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+  if (rc != 0 || !list)
+    throw ChannelError(ChannelError::Kind::Failed, "cannot resolve '" + host + "': " + ::gai_strerror(rc));
+  std::string lastError = "no address";
+  for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
+    if (fd < 0) {
+      lastError = std::strerror(errno);
+      continue;
+    }
+    if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
+      ::freeaddrinfo(list);
+      return fd;
+    }
+    if (errno != EINPROGRESS) {
+      lastError = std::strerror(errno);
+      ::close(fd);
+      continue;
+    }
+    pollfd pfd{fd, POLLOUT, 0};
+    int ready;
+    do ready = ::poll(&pfd, 1, remainingMs(deadline));
+    while (ready < 0 && errno == EINTR);
+    if (ready <= 0) {
+      ::close(fd);
+      ::freeaddrinfo(list);
+      throw ChannelError(ChannelError::Kind::Timeout, "connecting to " + host + ":" + service + " timed out");
+    }
+    int soError = 0;
+    socklen_t len = sizeof soError;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+    if (soError == 0) {
+      ::freeaddrinfo(list);
+      return fd;
+    }
+    lastError = std::strerror(soError);
+    ::close(fd);
+  }
+  ::freeaddrinfo(list);
+  throw ChannelError(ChannelError::Kind::Failed, "cannot connect to " + host + ":" + service + ": " + lastError);
+}
+
+}  // namespace engine::server

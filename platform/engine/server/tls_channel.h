@@ -1,0 +1,75 @@
+#pragma once
+// One TLS connection over a non-blocking socket, carrying frames. Every wait has a deadline and
+// may also be cut short by a cancel descriptor (readable = stop), so no call can hang.
+#include <openssl/ssl.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace engine::server {
+
+using Clock = std::chrono::steady_clock;
+using Deadline = Clock::time_point;
+
+inline Deadline deadlineIn(std::chrono::milliseconds span) { return Clock::now() + span; }
+
+class ChannelError : public std::runtime_error {
+ public:
+  enum class Kind {
+    Timeout,    // the deadline passed
+    Closed,     // the peer closed the connection
+    Cancelled,  // the cancel descriptor fired
+    Failed,     // a socket or TLS failure (a wrong key ends here)
+    Garbled,    // a frame longer than allowed
+  };
+  ChannelError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+class TlsChannel {
+ public:
+  // Takes over the connected socket (made non-blocking here); the channel gets its own SSL
+  // object from ctx. cancelFd may be -1.
+  TlsChannel(int fd, SSL_CTX* ctx, bool serverSide, int cancelFd = -1);
+  ~TlsChannel();
+  TlsChannel(const TlsChannel&) = delete;
+  TlsChannel& operator=(const TlsChannel&) = delete;
+
+  // Throws ChannelError.
+  void handshake(Deadline deadline);
+  void writeFrame(std::string_view payload, Deadline deadline);
+  // Reads one frame; a frame announcing more than maxSize bytes is Garbled.
+  std::string readFrame(std::size_t maxSize, Deadline deadline);
+  // Sends the TLS close notice (best effort, briefly) and closes the socket.
+  void close();
+
+  // Raw bytes inside the TLS stream, without framing (for tests that send garbage).
+  void writeRaw(std::string_view bytes, Deadline deadline);
+
+  // The peer's address as text ("127.0.0.1").
+  const std::string& peerAddress() const { return peer_; }
+  // True once any byte arrived from the peer (a bare port probe sends none).
+  bool receivedAnything() const { return receivedAnything_; }
+
+ private:
+  void readExact(char* out, std::size_t n, Deadline deadline);
+  void waitFor(short events, Deadline deadline);
+  [[noreturn]] void failWith(int sslResult, const char* what);
+
+  int fd_;
+  int cancelFd_;
+  SSL* ssl_ = nullptr;
+  std::string peer_;
+  bool receivedAnything_ = false;
+};
+
+// A TCP connection to host:port (name or address, IPv4 or IPv6) made before the deadline.
+// Throws ChannelError (Timeout or Failed, with the reason).
+int connectTcp(const std::string& host, int port, Deadline deadline);
+
+}  // namespace engine::server
