@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "engine_error.h"
 
@@ -81,10 +82,16 @@ std::vector<Tokens> splitTopLevel(const Tokens& tokens) {
 }
 
 // Words that carry storage options of the original engine and nothing SQLite needs:
-// COMPRESS <mode>, CHARCASE <mode>, DESCRIPTION '<text>'.
-Tokens withoutStorageOptions(const Tokens& tokens) {
+// COMPRESS <mode>, CHARCASE <mode>, DESCRIPTION '<text>'. With keepFirst the first word stays
+// whatever it is (it names a column that may well be called "description").
+Tokens withoutStorageOptions(const Tokens& tokens, bool keepFirst) {
   Tokens out;
+  bool first = keepFirst;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!isBlank(tokens[i]) && std::exchange(first, false)) {
+      out.push_back(tokens[i]);
+      continue;
+    }
     if (isWord(tokens[i], "COMPRESS") || isWord(tokens[i], "CHARCASE") || isWord(tokens[i], "DESCRIPTION")) {
       std::size_t j = i + 1;
       while (j < tokens.size() && isBlank(tokens[j])) ++j;
@@ -205,7 +212,7 @@ std::string translateCreateTableTokens(const Tokens& tokens) {
   auto parsed = parseCreateTable(join(tokens));
   if (!parsed) return join(tokens);
   std::vector<Tokens> elements;
-  for (const auto& e : parsed->elements) elements.push_back(withoutStorageOptions(tokenize(e)));
+  for (const auto& e : parsed->elements) elements.push_back(withoutStorageOptions(tokenize(e), true));
 
   std::optional<std::size_t> autoincColumn;
   std::optional<std::size_t> keyElement;
@@ -449,7 +456,7 @@ Statement translateStatement(std::string_view statement) {
   if (isWord(s[0], "CREATE")) {
     const bool table = (s.size() > 1 && isWord(s[1], "TABLE")) ||
                        (s.size() > 2 && (isWord(s[1], "TEMPORARY") || isWord(s[1], "TEMP")) && isWord(s[2], "TABLE"));
-    out.sql = table ? translateCreateTableTokens(tokens) : join(withoutStorageOptions(tokens));
+    out.sql = table ? translateCreateTableTokens(tokens) : join(withoutStorageOptions(tokens, true));
     return out;
   }
 
@@ -520,7 +527,7 @@ Statement translateStatement(std::string_view statement) {
         if (col && !col->type.empty() && isWord(col->type[0], "AUTOINC"))
           unsupported("An AUTOINC column cannot be added to an existing table");
         clause.definition =
-            col ? columnText(cs[first].text, translatedType(col->type), withoutStorageOptions(col->rest)) : "";
+            col ? columnText(cs[first].text, translatedType(col->type), withoutStorageOptions(col->rest, false)) : "";
       } else {
         clause.definition = join(after);
       }

@@ -114,6 +114,16 @@ TEST_F(DbConsultarAlterar, FailuresGiveTheirMessagesAndLogTheStatementAsSent) {
             std::string::npos)
       << texto;
   EXPECT_EQ(texto.find("segredo"), std::string::npos);
+
+  // A statement without rows cannot be copied into "Memory": three tries, each logged.
+  std::filesystem::remove(gloArquivoLog);
+  const std::string m = consultar("DELETE FROM tab_pessoas", gloDBQuery.get());
+  EXPECT_TRUE(m.starts_with("Erro executando query. Sessão \"sesServidor_PC\": Engine Error # 21009 ")) << m;
+  texto = log();
+  std::size_t vezes = 0;
+  for (auto at = texto.find("CONSULTARDB=> " + m); at != std::string::npos; at = texto.find("CONSULTARDB=> " + m, at + 1))
+    ++vezes;
+  EXPECT_EQ(vezes, 3u);
 }
 
 TEST_F(DbConsultarAlterar, AttemptsAndRepairs) {

@@ -121,6 +121,12 @@ TEST_F(DbInicializa, SchemaLineRetriedAfterUpkeepThenStops) {
   EXPECT_EQ(texto.find("segredo"), std::string::npos);
   EXPECT_EQ(cru("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('t1', 't2')").rows[0][0],
             engine::Value(std::int64_t{1}));
+
+  // The start-up then opens once more, without closing first.
+  ASSERT_EQ(abrirServidor({"CREATE TABLE IF NOT EXISTS t2 (a INTEGER);"}), "True");
+  ASSERT_TRUE(gloDBQuery);
+  EXPECT_EQ(gloDBQuery->sessionName(), "sesServidor_PC");
+  EXPECT_EQ(alterar("INSERT INTO t2 VALUES(1)"), "True");
 }
 
 TEST_F(DbInicializa, SchemaLineThatWorksAfterUpkeepGoesOn) {

@@ -34,6 +34,8 @@ TEST(EngineDialect, TranslatesStatements) {
       {"CREATE TABLE t (a INTEGER DESCRIPTION 'x' CHARCASE UPPER, PRIMARY KEY (a)) LOCALE CODE 0",
        "CREATE TABLE t (a INTEGER, PRIMARY KEY (a))"},
       {"CREATE TABLE t (id AUTOINC)", "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT)"},
+      {"CREATE TABLE t (description VARCHAR(10), compress INTEGER)",
+       "CREATE TABLE t (description VARCHAR(10), compress INTEGER)"},
       {"CREATE INDEX IF NOT EXISTS ix_par_reg ON tab_regra(par_codigo) COMPRESS FULL",
        "CREATE INDEX IF NOT EXISTS ix_par_reg ON tab_regra(par_codigo)"},
       {"SELECT IFNULL(pac_protocolo,0,1) FROM tab_pacotes",
@@ -77,7 +79,7 @@ TEST(EngineDialect, ReadsAlterAndEmptyForms) {
   EXPECT_EQ(st.clauses[0].column, "gru_tipo_conexao");
   EXPECT_EQ(st.clauses[0].definition, "gru_tipo_conexao VARCHAR(50)");
 
-  st = translateStatement("ALTER TABLE t ADD a MEMO, ADD IF NOT EXISTS b BOOLEAN, DROP IF EXISTS c");
+  st = translateStatement("ALTER TABLE t ADD a MEMO DESCRIPTION 'x', ADD IF NOT EXISTS b BOOLEAN, DROP IF EXISTS c");
   ASSERT_EQ(st.clauses.size(), 3u);
   EXPECT_EQ(st.clauses[0].definition, "a TEXT");
   EXPECT_FALSE(st.clauses[0].onlyIfNeeded);
