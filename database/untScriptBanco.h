@@ -14,3 +14,10 @@ void MontarScriptBanco(std::vector<std::string>& Script);
 
 // The 22 tables in the order the list creates them.
 const std::vector<std::string>& TabelasScriptBanco();
+
+// Resets the start-up applies after the schema run. Every station forgets the scan server's
+// presence row; server and stand-alone stations also empty the captured pages and restart the
+// reservation counter.
+inline const std::string kSqlExcluirReservaServidor = "DELETE FROM tab_reserva WHERE res_id = 0";
+inline const std::string kSqlEsvaziarPaginas = "EMPTY TABLE IF EXISTS tab_documentos_digitalizados";
+inline const std::string kSqlReiniciarContadorReserva = "ALTER TABLE IF EXISTS tab_reserva LAST AUTOINC 1";

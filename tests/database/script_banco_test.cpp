@@ -427,4 +427,23 @@ TEST_F(ScriptBanco, OlderDatabaseGainsLaterColumnsAndKeepsItsRows) {
   EXPECT_EQ(rodar("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'tab_%'").rows.size(), 22u);
 }
 
+TEST_F(ScriptBanco, StartUpResetsLeaveClientReservationsAndRestartTheCounter) {
+  rodarLista();
+  rodar("INSERT INTO tab_reserva (res_id, res_computador, res_status) VALUES (0, 'SERVIDOR', 0)");
+  for (int i = 0; i < 5; ++i) rodar("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('CLIENTE', 0)");
+  rodar("DELETE FROM tab_reserva WHERE res_id > 1");
+  rodar("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (2, 1, 'ESTACAO')");
+
+  for (const auto& reset : {kSqlExcluirReservaServidor, kSqlEsvaziarPaginas, kSqlReiniciarContadorReserva}) {
+    rodar(reset);
+    rodar(reset);  // a second start finds nothing more to do
+  }
+  const auto reservas = rodar("SELECT res_id FROM tab_reserva ORDER BY res_id");
+  ASSERT_EQ(reservas.rows.size(), 1u);
+  EXPECT_EQ(inteiro(reservas.rows[0][0]), 1);
+  EXPECT_EQ(inteiro(rodar("SELECT COUNT(*) FROM tab_documentos_digitalizados").rows[0][0]), 0);
+  // The counter goes on from the last used value 1, not from the 5 it had reached.
+  EXPECT_EQ(rodar("INSERT INTO tab_reserva (res_computador) VALUES ('CLIENTE')").lastInsertId, 2);
+}
+
 }  // namespace

@@ -1,0 +1,33 @@
+#include "finalizar_zaltor.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "process_end.h"
+#include "untDialog.h"
+#include "untProcessos.h"
+#include "untProgresso.h"
+#include "untSalvarLogTxt.h"
+
+std::string NomeArquivoPrograma() {
+  std::error_code erro;
+  const auto programa = std::filesystem::read_symlink("/proc/self/exe", erro);
+  return erro ? std::string() : programa.filename().string();
+}
+
+void FinalizarZaltor() {
+  FecharProgresso();
+  const std::string nome = NomeArquivoPrograma();
+  if (!nome.empty()) FinalizarProcesso(nome);
+  // Reached only when this process was not found by its name.
+  zaltor::os::endThisProcess(0);
+}
+
+void FinalizarComMensagem(QWidget* Janela, const std::string& Mensagem, const std::string& OperacaoLog,
+                          const std::string& TextoLog) {
+  FecharProgresso();
+  std::string resposta;
+  MostraDialogo(Janela, kCaptionAtencao, Mensagem, {bdOk}, idInformacao, resposta);
+  if (!OperacaoLog.empty()) SalvarLog(OperacaoLog, gloArquivoLog, TextoLog);
+  FinalizarZaltor();
+}
