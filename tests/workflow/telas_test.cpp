@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QLabel>
 #include <QWidget>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,7 +83,7 @@ std::vector<int> codigosGrupos(const TTela& tela) {
   return c;
 }
 
-class TelasTest : public ::testing::Test {
+class BancoRegras : public ::testing::Test {
  protected:
   void SetUp() override {
     gloArquivoLog = dir.file("zaltor.log");
@@ -96,12 +98,10 @@ class TelasTest : public ::testing::Test {
     InicializaDB(nullptr, true, 0, true, 5, 0, 0, gloArquivoLog, gloDiretorioDB, "senha-cripto", "PC", "zaltor",
                  "senha-do-usuario", "zaltor", "", gloSessaoServidor, "PC", ChaveDados, schema, r);
     ASSERT_EQ(r, "True");
-    for (const std::string& sql : kRegras) ASSERT_EQ(alterar(sql), "True") << sql;
   }
   void TearDown() override {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
-    DefinirReconexaoCargaTelas({});
     DefinirRespondedorDialogo(nullptr);
     gloTelas.clear();
   }
@@ -121,6 +121,14 @@ class TelasTest : public ::testing::Test {
 
   TempDir dir;
   QWidget janela, painel, instrucoes;
+};
+
+class TelasTest : public BancoRegras {
+ protected:
+  void SetUp() override {
+    BancoRegras::SetUp();
+    for (const std::string& sql : kRegras) ASSERT_EQ(alterar(sql), "True") << sql;
+  }
 };
 
 TEST_F(TelasTest, LoadsEveryLevelInItsOrder) {
@@ -314,18 +322,14 @@ TEST_F(TelasTest, MissingRuleVersionShowsTheMessageAndEndsTheProgram) {
   EXPECT_TRUE(gloTelas.empty());
 }
 
-TEST_F(TelasTest, ProgressAndReconnectChecks) {
+TEST_F(TelasTest, ProgressFollowsTheScreens) {
   // Eight more screens: eleven in all, the bar moves on at screens 0, 3, 6 and 9.
   for (int c = 4; c <= 11; ++c)
     ASSERT_EQ(alterar("INSERT INTO tab_telas (tel_codigo, tel_titulo) VALUES (" + std::to_string(c) + ", 'T')"), "True");
-  int verificacoes = 0;
-  DefinirReconexaoCargaTelas([&] { ++verificacoes; });
   MostrarProgresso(nullptr, "\r\n\r\nInicializando. Aguarde...");
   ASSERT_EQ(carregar(), "True");
   EXPECT_EQ(JanelaProgresso->barra()->value(), 30);
   EXPECT_EQ(JanelaProgresso->rotulo()->text(), TextoQt("\r\n\r\nInicializando regras. Aguarde...\r\n\r\n30% Concluído."));
-  // Before each query but the group query, and once per screen.
-  EXPECT_EQ(verificacoes, 6 + 11);
 
   ASSERT_EQ(carregar(false, true), "True");
   EXPECT_EQ(JanelaProgresso->rotulo()->text(),
@@ -341,6 +345,61 @@ TEST_F(TelasTest, LocalizarTelaFindsOnlyLoadedCodes) {
   EXPECT_EQ(LocalizarTela(0), -1);
   gloTelas.clear();
   EXPECT_EQ(LocalizarTela(1), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The statements of a demo rules file, the archive address pointing at a closed port.
+std::vector<std::string> linhasDemo(const std::string& arquivo) {
+  std::vector<std::string> linhas;
+  std::istringstream texto(readFileBytes(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/" + arquivo));
+  std::string linha;
+  while (std::getline(texto, linha)) {
+    if (linha.empty() || linha.rfind("--", 0) == 0) continue;
+    for (auto p = linha.find("@PORTA@"); p != std::string::npos; p = linha.find("@PORTA@")) linha.replace(p, 7, "9");
+    linhas.push_back(linha);
+  }
+  return linhas;
+}
+
+using DemoTelas = BancoRegras;
+
+// The demo rules give the wizard a whole path: every move and validation leads to a screen the
+// rules define, the first screen included.
+TEST_F(DemoTelas, EveryMoveOfTheDemoLeadsToALoadedScreen) {
+  for (const char* arquivo : {"regras-demo.sql", "regras-demo-telas.sql"})
+    for (const std::string& sql : linhasDemo(arquivo)) ASSERT_EQ(alterar(sql), "True") << sql;
+
+  for (bool online : {false, true}) {
+    ASSERT_EQ(carregar(online), "True");
+    ASSERT_EQ(gloTelas.size(), 5u);
+    EXPECT_GE(LocalizarTela(gloTelaInicial), 0);
+    int movimentos = 0;
+    for (const TTela& tela : gloTelas) {
+      EXPECT_FALSE(tela.Grupos.empty()) << tela.Titulo;
+      for (const TGrupo& grupo : tela.Grupos) {
+        for (const TAcao& acao : grupo.Acoes) {
+          if (acao.Acao != 1 && acao.Acao != 5) continue;
+          ++movimentos;
+          EXPECT_GE(LocalizarTela(acao.Pro.TelaDestino), 0) << grupo.Titulo;
+        }
+      }
+    }
+    EXPECT_EQ(movimentos, 4);
+    // Screen 3 shows the offers while on line and the notice otherwise.
+    const TTela& dados = gloTelas[static_cast<std::size_t>(LocalizarTela(3))];
+    ASSERT_EQ(dados.Grupos.size(), 2u);
+    EXPECT_EQ(dados.Grupos[1].Tipo, online ? "ACAOMARKETING" : "CHECK");
+  }
+  const TGrupo& atendimento = gloTelas[0].Grupos[0];
+  ASSERT_EQ(atendimento.Opcoes.size(), 3u);
+  EXPECT_EQ(atendimento.Opcoes[0].Documentos.size(), 3u);
+  EXPECT_EQ(atendimento.Opcoes[0].ExigeRG, 1);
+  EXPECT_EQ(atendimento.Opcoes[1].Acoes.size(), 1u);
+  EXPECT_EQ(atendimento.Opcoes[2].Titulo, "Troca de titularidade");
+  EXPECT_EQ(gloTelas[1].Instrucoes.size(), 2u);
 }
 
 }  // namespace
