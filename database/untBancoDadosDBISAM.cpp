@@ -377,6 +377,7 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
   const RotinasManutencaoDB manutencao = rotinas();
   int tentativa = 1;
   bool perdida = false;
+  bool semReconexao = false;
   auto perdidaDesde = std::chrono::steady_clock::now();
   for (;;) {
     engine::Query query;
@@ -405,8 +406,11 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
           std::this_thread::sleep_for(std::chrono::milliseconds(gPausaConexaoPerdidaMs.load()));
           continue;
         }
-        if (manutencao.ReconectarServidorDB) {
-          manutencao.ReconectarServidorDB();
+        // The question answers 1 once it re-activated the session; 0 when it asked nothing
+        // (not a client station, or no prompt allowed now) or the server answered at once: then
+        // one more try, and a connection still lost after it is reported.
+        if (manutencao.ReconectarServidorDB && !semReconexao) {
+          semReconexao = manutencao.ReconectarServidorDB() == 0;
           perdida = false;
           continue;
         }

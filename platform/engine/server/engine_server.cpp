@@ -35,6 +35,7 @@ namespace {
 
 std::mutex gOptionsMutex;
 ServerOptions gOptions;
+bool gInstalled = false;
 
 std::mutex gPortsMutex;
 std::map<const Engine*, ListeningPorts> gPorts;
@@ -440,6 +441,7 @@ void install(ServerOptions options) {
   {
     std::lock_guard lock(gOptionsMutex);
     gOptions = std::move(options);
+    gInstalled = true;
   }
   setServerListenerFactory([](Engine& engine) -> std::unique_ptr<ServerListener> {
     ServerOptions options;
@@ -454,7 +456,21 @@ void install(ServerOptions options) {
   });
 }
 
+void ensureInstalled(std::function<void(const std::string&)> log) {
+  {
+    std::lock_guard lock(gOptionsMutex);
+    if (gInstalled) return;
+  }
+  ServerOptions options;
+  options.log = std::move(log);
+  install(std::move(options));
+}
+
 void uninstall() {
+  {
+    std::lock_guard lock(gOptionsMutex);
+    gInstalled = false;
+  }
   setServerListenerFactory(nullptr);
   setRemoteSessionFactory(nullptr);
 }

@@ -28,6 +28,8 @@ struct ServerOptions {
 // Installs the server listener and the remote sessions (remote_session.h) into the engine.
 // Calling it again replaces the options for servers activated afterwards.
 void install(ServerOptions options = {});
+// Installs with default options and that log, unless install() already ran.
+void ensureInstalled(std::function<void(const std::string&)> log);
 // Removes both again.
 void uninstall();
 

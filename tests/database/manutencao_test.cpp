@@ -1,0 +1,484 @@
+// Database upkeep and server availability on real database files and a real server on
+// 127.0.0.1: folder clean-up and optimising, repairs by error number, the availability probe,
+// the operator's reconnect question and the routines' outcomes when the server goes away.
+#include "untManutencaoDB.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "../platform/engine/server/server_fixture.h"
+#include "process_end.h"
+#include "remote_session.h"
+#include "sqlite_connection.h"
+#include "temp_dir.h"
+#include "untBancoDadosDBISAM.h"
+#include "untCriptografia.h"
+#include "untDialog.h"
+#include "untFuncoesWindows.h"
+#include "untSalvarLogTxt.h"
+#include "windows1252.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kChave = "chave de teste";
+
+class Manutencao : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gloArquivoLog = dir.file("zaltor.log");
+    gloDiretorioDB = dir.file("Data") + "/";
+    gloSenhaCriptografiaDB = ServerFixture::kEncryption;
+    gloUsuarioDB = ServerFixture::kUser;
+    gloSenhaUsuarioDB = ServerFixture::kPassword;
+    gloNomeDB = "zaltor";
+    gloSessaoServidor = "sesServidor_PC";
+    gloSessaoCliente = "sesClient_PC";
+    gloServidorDB = "127.0.0.1";
+    gloEstacaoServidor = false;
+    gloEstacaoIsolada = false;
+    gloPermiteReconexao = true;
+    gloContadorPagina = 7;
+    ChaveDados = kChave;
+    InstalarRotinasManutencaoDB();
+    bd_testing::DefinirEsperaConexaoPerdida(200, 20);
+    DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
+      pedidos.push_back(p);
+      if (aoPerguntar) aoPerguntar(p);
+      if (respostas.empty()) return std::string("mrOk");
+      std::string r = respostas.front();
+      respostas.pop_front();
+      return r;
+    });
+  }
+  void TearDown() override {
+    std::string r;
+    InicializaDB(nullptr, false, 1, r);
+    DefinirRotinasManutencaoDB({});
+    DefinirRespondedorDialogo(nullptr);
+    manutencao_testing::DefinirPortasServidorDB(8897, 8898);
+    gloDesligarBandeja = nullptr;
+    EXPECT_EQ(gloDBOcupado.load(), 0);
+  }
+
+  std::string abrirServidor() {
+    gloEstacaoServidor = true;
+    std::string r;
+    InicializaDB(nullptr, true, 0, false, 5, 0, 0, gloArquivoLog, gloDiretorioDB, gloSenhaCriptografiaDB, "PC",
+                 gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoServidor, "PC", kChave, {}, r);
+    return r;
+  }
+
+  std::string abrirCliente(const ServerFixture& servidor) {
+    gloEstacaoServidor = false;
+    manutencao_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+    std::string r;
+    InicializaDB(nullptr, false, 0, false, 5, servidor.adminPort(), servidor.port(), gloArquivoLog, gloDiretorioDB,
+                 gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "",
+                 gloSessaoCliente, gloServidorDB, kChave, {}, r);
+    return r;
+  }
+
+  // The scan server's database with its presence row.
+  static void prepararServidor(ServerFixture& servidor) {
+    servidor.local().execute("zaltor", "CREATE TABLE tab_reserva (res_id INTEGER, res_computador VARCHAR(15))");
+    servidor.local().execute("zaltor", "INSERT INTO tab_reserva VALUES (0, 'SRV')");
+    servidor.local().execute("zaltor", "CREATE TABLE tab_r (a INTEGER, arq BLOB)");
+  }
+
+  std::string alterar(const std::string& sql) {
+    std::string r;
+    AlterarDB(nullptr, 3, "zaltor", gloArquivoLog, kChave, sql, r);
+    return r;
+  }
+
+  std::string disponibilidade(const std::string& servidor) {
+    std::string r;
+    ConsultarDisponibilidadeDB(nullptr, servidor, gloArquivoLog, kChave, r);
+    return r;
+  }
+
+  std::string log() const {
+    std::error_code ec;
+    if (!fs::exists(gloArquivoLog, ec)) return {};
+    return windows1252ToUtf8(readFileBytes(gloArquivoLog));
+  }
+
+  TempDir dir;
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas;
+  std::function<void(const PedidoDialogo&)> aoPerguntar;
+};
+
+const std::string kPergunta =
+    "Falha de comunicação com o servidor de digitalização \"127.0.0.1\". Verifique sua conexão de rede e tente "
+    "novamente, caso contrario a aplicação será finalizada.\r\nDeseja realizar uma nova tentativa?";
+
+// ---------------------------------------------------------------------------------------------
+// OrganizarDB
+
+TEST_F(Manutencao, OrganizarKeepsTheEnginesFilesAndDeletesForeignOnes) {
+  ASSERT_EQ(abrirServidor(), "True");
+  ASSERT_EQ(alterar("CREATE TABLE tab_x (id INTEGER, nome VARCHAR(20))"), "True");
+  ASSERT_EQ(alterar("INSERT INTO tab_x VALUES (1, 'ANA')"), "True");
+  const fs::path pasta = gloDiretorioDB;
+  fs::create_directories(pasta / "BackUp");
+  writeFileBytes((pasta / "leiame.txt").string(), "x");
+  writeFileBytes((pasta / "1antiga.1zt").string(), "x");
+  writeFileBytes((pasta / "zaltor.1zt.bak").string(), "x");
+  writeFileBytes((pasta / "BackUp" / "velha.1zk").string(), "x");
+  writeFileBytes((pasta / "BackUp" / "zaltor.1zt.20240101-000000.danificado").string(), "guardado");
+  fs::create_directories(pasta / "subpasta");
+  ASSERT_TRUE(fs::exists(pasta / "zaltor.1zt-wal"));
+
+  std::string r;
+  OrganizarDB(nullptr, "zaltor", gloSessaoServidor, gloDiretorioDB, gloArquivoLog, r);
+  EXPECT_EQ(r, "True");
+  for (const char* foi : {"leiame.txt", "1antiga.1zt", "zaltor.1zt.bak", "BackUp/velha.1zk"})
+    EXPECT_FALSE(fs::exists(pasta / foi)) << foi;
+  for (const char* ficou : {"zaltor.1zt", "zaltor.1zt-wal", "zaltor.1zt-shm", "zaltor.lck", "zaltor.scf", "subpasta",
+                            "BackUp/zaltor.1zt.20240101-000000.danificado"})
+    EXPECT_TRUE(fs::exists(pasta / ficou)) << ficou;
+
+  // The copy in BackUp is a whole database; the live one works on.
+  ASSERT_TRUE(fs::exists(pasta / "BackUp" / "zaltor.1zk"));
+  engine::SqliteConnection copia((pasta / "BackUp" / "zaltor.1zk").string(), (pasta / "BackUp").string());
+  EXPECT_EQ(copia.query("SELECT count(*) FROM tab_x").rows[0][0], engine::Value(std::int64_t{1}));
+  EXPECT_EQ(alterar("INSERT INTO tab_x VALUES (2, 'BIA')"), "True");
+
+  // A table file the engine does not know stops the run.
+  writeFileBytes((pasta / "outra.2zt").string(), "x");
+  OrganizarDB(nullptr, "zaltor", gloSessaoServidor, gloDiretorioDB, gloArquivoLog, r);
+  EXPECT_EQ(r, "Tabela \"OUTRA\" não existe.");
+  EXPECT_EQ(log().find("OUTRA"), std::string::npos);  // not logged
+}
+
+// A database file with damaged pages, written by SQLite and then overwritten in the middle.
+void criarBancoDanificado(const fs::path& pasta) {
+  {
+    engine::LocalSession s("sesDanificar", pasta.string());
+    s.activate();
+    s.attachDatabase("zaltor", pasta.string());
+    s.execute("zaltor", "CREATE TABLE tab_p (id INTEGER PRIMARY KEY, texto VARCHAR(200))");
+    s.execute("zaltor", "CREATE INDEX idx_p ON tab_p (texto)");
+    s.execute("zaltor",
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+              "INSERT INTO tab_p SELECT i, printf('%0150d', i * 7919) FROM n");
+  }  // closing the last connection writes everything into the file
+  const std::uintmax_t tamanho = fs::file_size(pasta / "zaltor.1zt");
+  ASSERT_GT(tamanho, 40000u);
+  std::fstream f(pasta / "zaltor.1zt", std::ios::in | std::ios::out | std::ios::binary);
+  for (std::uintmax_t at = 4096 * 3; at + 4096 < tamanho; at += 4096 * 5) {
+    f.seekp(static_cast<std::streamoff>(at + 8));
+    const std::string lixo(600, '\x5A');
+    f.write(lixo.data(), static_cast<std::streamsize>(lixo.size()));
+  }
+}
+
+TEST_F(Manutencao, OrganizarReportsADamagedDatabaseAndKeepsTheFile) {
+  const fs::path pasta = dir.file("Danificada");
+  fs::create_directories(pasta);
+  criarBancoDanificado(pasta);
+  const std::string antes = readFileBytes((pasta / "zaltor.1zt").string());
+
+  engine::LocalSession sessao("sesOrganizar", pasta.string());
+  sessao.activate();
+  sessao.attachDatabase("zaltor", pasta.string());
+  std::string r;
+  OrganizarDB(nullptr, "zaltor", "sesOrganizar", pasta.string() + "/", gloArquivoLog, r);
+  EXPECT_EQ(r, "A tabela \"ZALTOR\" está danificada e não foi possível otimizar.");
+  EXPECT_NE(log().find("ORGANIZARDB=> A tabela \"ZALTOR\" está danificada"), std::string::npos) << log();
+  EXPECT_TRUE(fs::exists(pasta / "zaltor.1zt"));
+  EXPECT_EQ(readFileBytes((pasta / "zaltor.1zt").string()), antes);
+  EXPECT_FALSE(fs::exists(pasta / "BackUp" / "zaltor.1zk"));
+}
+
+TEST_F(Manutencao, OrganizarCannotMakeTheBackupFolder) {
+  const fs::path pasta = dir.file("SemBackup");
+  fs::create_directories(pasta);
+  writeFileBytes((pasta / "BackUp").string(), "um arquivo no lugar da pasta");
+  std::string r;
+  OrganizarDB(nullptr, "zaltor", "sesNenhuma", pasta.string() + "/", gloArquivoLog, r);
+  EXPECT_EQ(r, "Erro criando diretório \"" + pasta.string() + "/BackUp/\"");
+  EXPECT_NE(log().find("ORGANIZARDB=> " + r), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// AutoCorrecaoDB
+
+TEST_F(Manutencao, DuplicateKeyRepairsOnlyThePrimaryIndex) {
+  ASSERT_EQ(abrirServidor(), "True");
+  ASSERT_EQ(alterar("CREATE TABLE tab_d (id AUTOINC, nome VARCHAR(10), PRIMARY KEY (id))"), "True");
+  ASSERT_EQ(alterar("CREATE UNIQUE INDEX idx_nome ON tab_d (nome)"), "True");
+  ASSERT_EQ(alterar("INSERT INTO tab_d (nome) VALUES ('A')"), "True");
+  ASSERT_EQ(alterar("INSERT INTO tab_d (id, nome) VALUES (40, 'B')"), "True");
+  gloDBSession->execute("zaltor", "UPDATE sqlite_sequence SET seq = 1 WHERE name = 'tab_d'");
+  auto contador = [] {
+    return std::get<std::int64_t>(
+        gloDBSession->execute("zaltor", "SELECT seq FROM sqlite_sequence WHERE name = 'tab_d'").rows[0][0]);
+  };
+  auto erroDe = [](const std::string& sql) -> engine::EngineError {
+    try {
+      gloDBSession->execute("zaltor", CriptografarSQL(sql, kChave));
+    } catch (const engine::EngineError& e) {
+      return e;
+    }
+    ADD_FAILURE() << "no error from " << sql;
+    return engine::EngineError(0, "");
+  };
+
+  const engine::EngineError secundario = erroDe("INSERT INTO tab_d (nome) VALUES ('A')");
+  ASSERT_EQ(secundario.number(), engine::kDuplicateKey);
+  AutoCorrecaoDB(secundario);
+  EXPECT_EQ(contador(), 1);
+
+  const engine::EngineError primario = erroDe("INSERT INTO tab_d (id, nome) VALUES (40, 'C')");
+  ASSERT_EQ(primario.number(), engine::kDuplicateKey);
+  ASSERT_EQ(primario.details().indexName, "PRIMARY");
+  AutoCorrecaoDB(primario);
+  EXPECT_EQ(contador(), 41);
+  EXPECT_EQ(alterar("INSERT INTO tab_d (nome) VALUES ('D')"), "True");
+  EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT max(id) FROM tab_d").rows[0][0], engine::Value(std::int64_t{42}));
+  EXPECT_TRUE(pedidos.empty());
+}
+
+TEST_F(Manutencao, InvalidFileMovesTheDatabaseAsideAndTheStationWorksOn) {
+  ASSERT_EQ(abrirServidor(), "True");
+  ASSERT_EQ(alterar("CREATE TABLE tab_pacotes (pac_id INTEGER)"), "True");
+  ASSERT_EQ(alterar("INSERT INTO tab_pacotes VALUES (5)"), "True");
+  const fs::path pasta = gloDiretorioDB;
+
+  engine::EngineError::Details d;
+  d.databaseFolder = pasta.string();
+  AutoCorrecaoDB(engine::EngineError(engine::kInvalidTableFile, "The table or backup file 'x' is not valid", d));
+
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Caption, "Auto Correção DB");
+  EXPECT_EQ(pedidos[0].Mensagem,
+            "Base de dados corrompida. Recriando base de dados. Para consultar suas digitalizações utilize o site.");
+  EXPECT_EQ(pedidos[0].Botoes, std::vector<TBotaoDialogo>{bdOk});
+  // Nothing is deleted: the file and its side files wait in BackUp.
+  int guardados = 0;
+  for (const auto& e : fs::directory_iterator(pasta / "BackUp")) {
+    const std::string nome = e.path().filename().string();
+    EXPECT_TRUE(nome.starts_with("zaltor.1zt") && nome.ends_with(".danificado")) << nome;
+    ++guardados;
+  }
+  EXPECT_GE(guardados, 1);
+  // The session works on a fresh file; the schema run of the next start fills it.
+  EXPECT_EQ(alterar("CREATE TABLE tab_pacotes (pac_id INTEGER)"), "True");
+  EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT count(*) FROM tab_pacotes").rows[0][0],
+            engine::Value(std::int64_t{0}));
+}
+
+TEST_F(Manutencao, CorruptionNumbersShowTheMessageAndCheckTheDatabase) {
+  ASSERT_EQ(abrirServidor(), "True");
+  ASSERT_EQ(alterar("CREATE TABLE tab_y (a INTEGER)"), "True");
+  engine::EngineError::Details d;
+  d.tableName = "tab_y";
+  for (int numero : {8705, 8711, 8961, 9217, 10030, 10023}) {
+    pedidos.clear();
+    AutoCorrecaoDB(engine::EngineError(numero, "Header information corrupt in the table 'tab_y'", d));
+    ASSERT_EQ(pedidos.size(), 1u) << numero;  // healthy: the message, no "Corrompida"
+    EXPECT_EQ(pedidos[0].Mensagem, "Engine Error # " + std::to_string(numero) +
+                                       " Header information corrupt in the table 'tab_y'");
+  }
+  pedidos.clear();
+  AutoCorrecaoDB(engine::EngineError(20001, "syntax error"));
+  EXPECT_TRUE(pedidos.empty());
+}
+
+TEST_F(Manutencao, AClientNeverRepairsItsOwnFilesForTheServersError) {
+  ServerFixture servidor;
+  prepararServidor(servidor);
+  ASSERT_EQ(abrirCliente(servidor), "True");
+  // A folder on the client that happens to have the server's path and the database's name.
+  const fs::path pasta = dir.file("MesmoCaminho");
+  fs::create_directories(pasta);
+  writeFileBytes((pasta / "zaltor.1zt").string(), "dados do cliente");
+  engine::EngineError::Details d;
+  d.databaseFolder = pasta.string();
+  d.tableName = "tab_r";
+  for (int numero : {engine::kInvalidTableFile, 8961, engine::kDuplicateKey})
+    AutoCorrecaoDB(engine::EngineError(numero, "x", d));
+  EXPECT_EQ(readFileBytes((pasta / "zaltor.1zt").string()), "dados do cliente");
+  EXPECT_FALSE(fs::exists(pasta / "BackUp"));
+  EXPECT_TRUE(pedidos.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// ConsultarDisponibilidadeDB
+
+TEST_F(Manutencao, AServerStationAskingAboutItselfAnswersAtOnce) {
+  gloEstacaoServidor = true;
+  std::string computador;
+  ObterNomeComputador(computador);
+  EXPECT_EQ(disponibilidade("127.0.0.1"), "True");
+  EXPECT_EQ(disponibilidade(computador), "True");
+  std::string minusculas = computador;
+  for (char& c : minusculas) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(disponibilidade(minusculas), "True");
+  EXPECT_EQ(gloDBEngine, nullptr);  // no database work at all
+  // Not about itself, with nothing to reach: an answer, never an exception.
+  manutencao_testing::DefinirPortasServidorDB(1, 1);
+  gloEstacaoServidor = false;
+  EXPECT_NE(disponibilidade("127.0.0.1"), "True");
+}
+
+TEST_F(Manutencao, AClientStationProbesItsServersPresenceRow) {
+  ServerFixture servidor;
+  prepararServidor(servidor);
+  ASSERT_EQ(abrirCliente(servidor), "True");
+  EXPECT_EQ(disponibilidade("127.0.0.1"), "True");
+  servidor.local().execute("zaltor", "DELETE FROM tab_reserva");
+  EXPECT_EQ(disponibilidade("127.0.0.1"), "False");
+  servidor.stop();
+  const std::string r = disponibilidade("127.0.0.1");
+  EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesClient_PC\": ")) << r;
+}
+
+TEST_F(Manutencao, AServerStationProbesAnotherServerAndServesAgain) {
+  ServerFixture outro;
+  prepararServidor(outro);
+  ASSERT_EQ(abrirServidor(), "True");
+  ASSERT_EQ(alterar("CREATE TABLE tab_propria (a INTEGER)"), "True");
+  ASSERT_EQ(alterar("INSERT INTO tab_propria VALUES (9)"), "True");
+  manutencao_testing::DefinirPortasServidorDB(outro.port(), outro.adminPort());
+
+  EXPECT_EQ(disponibilidade("localhost"), "True");
+  auto servindoDeNovo = [&] {
+    ASSERT_TRUE(gloDBEngine && gloDBEngine->isServer() && gloDBEngine->active());
+    ASSERT_TRUE(gloDBSession && !gloDBSession->remote());
+    EXPECT_EQ(gloDBSession->name(), gloSessaoServidor);
+    ASSERT_TRUE(gloDBDatabase && gloDBDatabase->connected());
+    EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT a FROM tab_propria").rows[0][0], engine::Value(std::int64_t{9}));
+    EXPECT_TRUE(engine::server::listeningPorts(*gloDBEngine).has_value());
+  };
+  servindoDeNovo();
+
+  outro.stop();
+  const std::string r = disponibilidade("localhost");
+  EXPECT_TRUE(r.starts_with("Erro ativando sessão \"sesBancoDisponivel\" no servidor \"localhost\": ")) << r;
+  servindoDeNovo();
+  EXPECT_EQ(gloDBOcupado.load(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ReconectarServidorDB and the routines after a lost server
+
+TEST_F(Manutencao, ReconnectAnswersZeroWhereItMayNotAsk) {
+  struct Caso {
+    bool servidor, isolada, permite;
+  } casos[] = {{true, false, true}, {false, true, true}, {false, false, false}};
+  for (const auto& c : casos) {
+    gloEstacaoServidor = c.servidor;
+    gloEstacaoIsolada = c.isolada;
+    gloPermiteReconexao = c.permite;
+    EXPECT_EQ(ReconectarServidorDB(), 0);
+  }
+  EXPECT_TRUE(pedidos.empty());
+}
+
+TEST_F(Manutencao, ReconnectAsksUntilTheOperatorSaysNoAndThenEndsTheProgram) {
+  ServerFixture servidor;
+  prepararServidor(servidor);
+  ASSERT_EQ(abrirCliente(servidor), "True");
+  EXPECT_EQ(ReconectarServidorDB(), 0);  // the server answers: nothing to ask
+  EXPECT_TRUE(pedidos.empty());
+
+  servidor.stop();
+  respostas = {"mrYes", "mrYes", "mrNo"};
+  int bandeja = 0;
+  gloDesligarBandeja = [&] { ++bandeja; };
+  zaltor::os::ScopedEndThrows seam;
+  EXPECT_THROW(ReconectarServidorDB(), zaltor::os::ProcessEndRequested);
+  ASSERT_EQ(pedidos.size(), 3u);
+  for (const auto& p : pedidos) {
+    EXPECT_EQ(p.Caption, "Zaltor QZ - Atenção");
+    EXPECT_EQ(p.Mensagem, kPergunta);
+    EXPECT_EQ(p.Botoes, (std::vector<TBotaoDialogo>{bdSim, bdNao}));
+    EXPECT_EQ(p.Icone, idInformacao);
+  }
+  EXPECT_EQ(bandeja, 1);
+  EXPECT_EQ(gloContadorPagina, 0);
+  // "Yes" while the port stayed closed never touched the session.
+  ASSERT_TRUE(gloDBSession);
+  EXPECT_TRUE(gloDBSession->active());
+}
+
+TEST_F(Manutencao, StoppedServerGivesEachRoutineItsOutcomeAndReconnectBringsItBack) {
+  ServerFixture servidor;
+  prepararServidor(servidor);
+  ASSERT_EQ(abrirCliente(servidor), "True");
+  auto* remota = dynamic_cast<engine::server::RemoteSession*>(gloDBSession.get());
+  ASSERT_NE(remota, nullptr);
+  EXPECT_TRUE(remota->settings().pingEnabled);
+  EXPECT_GE(remota->settings().pingIntervalSeconds, 30);
+  EXPECT_LE(remota->settings().pingIntervalSeconds, 58);
+  EXPECT_EQ(remota->settings().timeoutSeconds, 5);
+  ASSERT_EQ(alterar("INSERT INTO tab_r (a) VALUES (1)"), "True");
+  const std::string arquivo = dir.file("pagina.jpg");
+  writeFileBytes(arquivo, "JPEG");
+
+  servidor.stop();
+  // No question may be shown now: the lost connection is reported once the retries are over.
+  gloPermiteReconexao = false;
+  std::string r = alterar("INSERT INTO tab_r (a) VALUES (2)");
+  EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesClient_PC\": Engine Error # 11276 The connection to "
+                            "the database server at '127.0.0.1' has been lost"))
+      << r;
+  engine::Query q("gloDBQueryTeste");
+  ConsultarDB(nullptr, "SELECT * FROM tab_r", gloArquivoLog, "zaltor", kChave, &q, r);
+  EXPECT_NE(r, "True");
+  InserirArquivoDB(nullptr, "zaltor", "tab_r", "a = 1", "arq", arquivo, gloArquivoLog, kChave, r);
+  EXPECT_TRUE(r.starts_with("Erro inserindo arquivo. Sessão \"sesClient_PC\": ")) << r;
+  fs::remove(gloArquivoLog);
+  RecuperarArquivoDB(nullptr, gloArquivoLog, "volta.jpg", "zaltor", "tab_r", "a = 1", "arq", dir.file(""), kChave, r);
+  EXPECT_EQ(r, "Erro Inesperado.");
+  ExcluirArquivoDB(nullptr, "zaltor", "tab_r", "a = 1", "arq", gloArquivoLog, kChave, r);
+  EXPECT_EQ(r, "Erro Inesperado.");
+  EXPECT_EQ(log(), "");  // recovering and deleting log nothing for a lost connection
+  EXPECT_TRUE(pedidos.empty());
+
+  // The operator may be asked: the server comes back while the question is shown.
+  gloPermiteReconexao = true;
+  aoPerguntar = [&](const PedidoDialogo&) {
+    if (!servidor.engine().active()) servidor.start();
+  };
+  respostas = {"mrYes"};
+  EXPECT_EQ(alterar("INSERT INTO tab_r (a) VALUES (3)"), "True");
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, kPergunta);
+  EXPECT_EQ(servidor.local().execute("zaltor", "SELECT count(*) FROM tab_r").rows[0][0], engine::Value(std::int64_t{2}));
+  InserirArquivoDB(nullptr, "zaltor", "tab_r", "a = 3", "arq", arquivo, gloArquivoLog, kChave, r);
+  EXPECT_EQ(r, "True");
+  RecuperarArquivoDB(nullptr, gloArquivoLog, "volta.jpg", "zaltor", "tab_r", "a = 3", "arq", dir.file(""), kChave, r);
+  EXPECT_EQ(r, "True");
+  EXPECT_EQ(readFileBytes(dir.file("volta.jpg")), "JPEG");
+}
+
+TEST_F(Manutencao, ServerRefusalsGoToTheStationLog) {
+  ASSERT_EQ(abrirServidor(), "True");
+  const auto portas = engine::server::listeningPorts(*gloDBEngine);
+  ASSERT_TRUE(portas);
+  engine::RemoteSettings errada;
+  errada.sessionName = "sesErrada";
+  errada.host = "127.0.0.1";
+  errada.port = portas->main;
+  errada.encryptionPassword = gloSenhaCriptografiaDB;
+  errada.user = gloUsuarioDB;
+  errada.password = "senha-errada";
+  errada.timeoutSeconds = 5;
+  auto sessao = engine::createRemoteSession(errada);
+  EXPECT_THROW(sessao->activate(), engine::EngineError);
+  EXPECT_NE(log().find("SERVIDORDB=> Login of user 'zaltor' from 127.0.0.1 refused: Invalid user name or password"),
+            std::string::npos)
+      << log();
+  EXPECT_EQ(log().find("senha-errada"), std::string::npos);
+}
+
+}  // namespace
