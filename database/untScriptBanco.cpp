@@ -208,12 +208,14 @@ const std::vector<std::string> kComandos = {
 };
 
 const std::vector<std::string> kTabelas = {
-    "tab_pacotes",        "tab_acessos",          "tab_reserva",       "tab_documentos",
-    "tab_grupos",         "tab_grupo_opcao",      "tab_opcao_acao",    "tab_opcao_documento",
-    "tab_opcoes",         "tab_telas",            "tab_tela_grupo",    "tab_log_offline",
-    "tab_config_sistema", "tab_grupo_acao",       "tab_regra",         "tab_regra_tela",
-    "tab_parametros",     "tab_documentos_digitalizados", "tab_atualizacao", "tab_acao_marketing",
-    "tab_contrato",       "tab_plano_contrato",
+    "tab_pacotes",        "tab_acessos",         "tab_reserva",
+    "tab_documentos",     "tab_grupos",          "tab_grupo_opcao",
+    "tab_opcao_acao",     "tab_opcao_documento", "tab_opcoes",
+    "tab_telas",          "tab_tela_grupo",      "tab_log_offline",
+    "tab_config_sistema", "tab_grupo_acao",      "tab_regra",
+    "tab_regra_tela",     "tab_parametros",      "tab_documentos_digitalizados",
+    "tab_atualizacao",    "tab_acao_marketing",  "tab_contrato",
+    "tab_plano_contrato",
 };
 
 }  // namespace

@@ -31,19 +31,32 @@ struct TabelaEsperada {
 // The station's 22 tables as they must stand after the list ran.
 const std::vector<TabelaEsperada> kTabelas = {
     {"tab_pacotes",
-     {{"pac_id", "AUTOINC", true},         {"pac_owner", "VARCHAR(100)", false},
-      {"pac_status", "INTEGER", false},    {"pac_tipo", "VARCHAR(100)", false},
-      {"pac_data_dig", "TIMESTAMP", false}, {"pac_usuario", "VARCHAR(100)", false},
-      {"pac_pdv", "VARCHAR(100)", false},   {"pac_cpfcnpj", "VARCHAR(100)", false},
-      {"pac_rg", "VARCHAR(100)", false},    {"pac_arquivo", "BLOB", false},
-      {"pac_md5", "VARCHAR(100)", false},   {"pac_arquivos", "VARCHAR(100)", false},
-      {"pac_data_env", "TIMESTAMP", false}, {"pac_protocolo", "VARCHAR(100)", false},
-      {"pac_tentativas", "INTEGER", false}, {"pac_ultimo_erro", "VARCHAR(250)", false},
-      {"pac_versao", "VARCHAR(100)", false}, {"pac_adicional", "INTEGER", false},
-      {"pac_ad_protocolo", "INTEGER", false}, {"pac_ad_acesso", "VARCHAR(100)", false},
-      {"pac_imei", "VARCHAR(100)", false},  {"pac_selecao", "VARCHAR(250)", false},
-      {"par_codigo", "INTEGER", false},     {"pac_codigo_auxiliar", "VARCHAR(250)", false},
-      {"pac_insp_online", "INTEGER", false}, {"pac_processamento_online", "BOOLEAN", false},
+     {{"pac_id", "AUTOINC", true},
+      {"pac_owner", "VARCHAR(100)", false},
+      {"pac_status", "INTEGER", false},
+      {"pac_tipo", "VARCHAR(100)", false},
+      {"pac_data_dig", "TIMESTAMP", false},
+      {"pac_usuario", "VARCHAR(100)", false},
+      {"pac_pdv", "VARCHAR(100)", false},
+      {"pac_cpfcnpj", "VARCHAR(100)", false},
+      {"pac_rg", "VARCHAR(100)", false},
+      {"pac_arquivo", "BLOB", false},
+      {"pac_md5", "VARCHAR(100)", false},
+      {"pac_arquivos", "VARCHAR(100)", false},
+      {"pac_data_env", "TIMESTAMP", false},
+      {"pac_protocolo", "VARCHAR(100)", false},
+      {"pac_tentativas", "INTEGER", false},
+      {"pac_ultimo_erro", "VARCHAR(250)", false},
+      {"pac_versao", "VARCHAR(100)", false},
+      {"pac_adicional", "INTEGER", false},
+      {"pac_ad_protocolo", "INTEGER", false},
+      {"pac_ad_acesso", "VARCHAR(100)", false},
+      {"pac_imei", "VARCHAR(100)", false},
+      {"pac_selecao", "VARCHAR(250)", false},
+      {"par_codigo", "INTEGER", false},
+      {"pac_codigo_auxiliar", "VARCHAR(250)", false},
+      {"pac_insp_online", "INTEGER", false},
+      {"pac_processamento_online", "BOOLEAN", false},
       {"pac_tipo_infpdv", "INTEGER", false}},
      {"pac_id"}},
     {"tab_acessos",
@@ -165,27 +178,48 @@ const std::vector<TabelaEsperada> kTabelas = {
       {"reg_tela_ini", "INTEGER", false},
       {"par_codigo", "INTEGER", false}},
      {"reg_codigo"}},
-    {"tab_regra_tela", {{"reg_codigo", "INTEGER", false}, {"tel_codigo", "INTEGER", false}}, {"reg_codigo", "tel_codigo"}},
+    {"tab_regra_tela",
+     {{"reg_codigo", "INTEGER", false}, {"tel_codigo", "INTEGER", false}},
+     {"reg_codigo", "tel_codigo"}},
     {"tab_parametros",
-     {{"par_codigo", "INTEGER", false},          {"par_nome", "VARCHAR(100)", false},
-      {"par_destpac", "VARCHAR(500)", false},     {"par_versaoexe", "VARCHAR(500)", false},
-      {"par_versaoreg", "VARCHAR(500)", false},   {"par_camupdexe", "VARCHAR(500)", false},
-      {"par_camupdreg", "VARCHAR(500)", false},   {"par_oracle", "VARCHAR(500)", false},
-      {"par_frmr", "INTEGER", false},             {"par_frmg", "INTEGER", false},
-      {"par_frmb", "INTEGER", false},             {"par_infr", "INTEGER", false},
-      {"par_infg", "INTEGER", false},             {"par_infb", "INTEGER", false},
-      {"par_ddd", "VARCHAR(500)", false},         {"par_timeout_reserva", "INTEGER", false},
-      {"par_timeout_novocli", "INTEGER", false},  {"par_imprimir", "BOOLEAN", false},
-      {"par_autoconfig", "BOOLEAN", false},       {"par_servidor", "BOOLEAN", false},
-      {"par_modoftp", "BOOLEAN", false},          {"par_servico", "BOOLEAN", false},
-      {"par_imei", "BOOLEAN", false},             {"par_caption_msisdn", "VARCHAR(100)", false},
-      {"par_dominio_ca", "VARCHAR(500)", false},  {"par_url_ca", "VARCHAR(500)", false},
-      {"par_ambiente", "VARCHAR(100)", false},    {"par_docdig_ordem", "INTEGER", false},
-      {"par_tamanho_pacote", "INTEGER", false},   {"par_tipo_ca", "INTEGER", false},
-      {"par_msg_msisdn", "VARCHAR(500)", false},  {"par_url_client_web", "VARCHAR(500)", false},
-      {"par_url_browser", "VARCHAR(500)", false}, {"par_inspecao_online", "BOOLEAN", false},
-      {"par_visualiza_web", "BOOLEAN", false},    {"par_processamento_online", "BOOLEAN", false},
-      {"par_valida_pdv", "INTEGER", false},       {"par_kodakss500", "BOOLEAN", false}},
+     {{"par_codigo", "INTEGER", false},
+      {"par_nome", "VARCHAR(100)", false},
+      {"par_destpac", "VARCHAR(500)", false},
+      {"par_versaoexe", "VARCHAR(500)", false},
+      {"par_versaoreg", "VARCHAR(500)", false},
+      {"par_camupdexe", "VARCHAR(500)", false},
+      {"par_camupdreg", "VARCHAR(500)", false},
+      {"par_oracle", "VARCHAR(500)", false},
+      {"par_frmr", "INTEGER", false},
+      {"par_frmg", "INTEGER", false},
+      {"par_frmb", "INTEGER", false},
+      {"par_infr", "INTEGER", false},
+      {"par_infg", "INTEGER", false},
+      {"par_infb", "INTEGER", false},
+      {"par_ddd", "VARCHAR(500)", false},
+      {"par_timeout_reserva", "INTEGER", false},
+      {"par_timeout_novocli", "INTEGER", false},
+      {"par_imprimir", "BOOLEAN", false},
+      {"par_autoconfig", "BOOLEAN", false},
+      {"par_servidor", "BOOLEAN", false},
+      {"par_modoftp", "BOOLEAN", false},
+      {"par_servico", "BOOLEAN", false},
+      {"par_imei", "BOOLEAN", false},
+      {"par_caption_msisdn", "VARCHAR(100)", false},
+      {"par_dominio_ca", "VARCHAR(500)", false},
+      {"par_url_ca", "VARCHAR(500)", false},
+      {"par_ambiente", "VARCHAR(100)", false},
+      {"par_docdig_ordem", "INTEGER", false},
+      {"par_tamanho_pacote", "INTEGER", false},
+      {"par_tipo_ca", "INTEGER", false},
+      {"par_msg_msisdn", "VARCHAR(500)", false},
+      {"par_url_client_web", "VARCHAR(500)", false},
+      {"par_url_browser", "VARCHAR(500)", false},
+      {"par_inspecao_online", "BOOLEAN", false},
+      {"par_visualiza_web", "BOOLEAN", false},
+      {"par_processamento_online", "BOOLEAN", false},
+      {"par_valida_pdv", "INTEGER", false},
+      {"par_kodakss500", "BOOLEAN", false}},
      {"par_codigo"}},
     {"tab_documentos_digitalizados",
      {{"doc_codigo", "INTEGER", false},
@@ -233,13 +267,13 @@ const std::vector<TabelaEsperada> kTabelas = {
 
 // index name -> "table(column)"
 const std::map<std::string, std::string> kIndices = {
-    {"ix_cpfcnpj", "tab_pacotes(pac_cpfcnpj)"},       {"ix_rg", "tab_pacotes(pac_rg)"},
-    {"ix_protocolo", "tab_pacotes(pac_protocolo)"},   {"ix_data_dig", "tab_pacotes(pac_data_dig)"},
-    {"ix_data_env", "tab_pacotes(pac_data_env)"},     {"ix_ultimo_erro", "tab_pacotes(pac_ultimo_erro)"},
-    {"ix_imei", "tab_pacotes(pac_imei)"},             {"ix_owner", "tab_pacotes(pac_owner)"},
-    {"ix_par_pac", "tab_pacotes(par_codigo)"},        {"ix_pacote", "tab_acessos(pac_id)"},
-    {"ix_acesso", "tab_acessos(ace_acesso)"},         {"ix_imei_acesso", "tab_acessos(ace_imei)"},
-    {"ix_par_reg", "tab_regra(par_codigo)"},          {"ix_par_atu", "tab_atualizacao(par_codigo)"},
+    {"ix_cpfcnpj", "tab_pacotes(pac_cpfcnpj)"},     {"ix_rg", "tab_pacotes(pac_rg)"},
+    {"ix_protocolo", "tab_pacotes(pac_protocolo)"}, {"ix_data_dig", "tab_pacotes(pac_data_dig)"},
+    {"ix_data_env", "tab_pacotes(pac_data_env)"},   {"ix_ultimo_erro", "tab_pacotes(pac_ultimo_erro)"},
+    {"ix_imei", "tab_pacotes(pac_imei)"},           {"ix_owner", "tab_pacotes(pac_owner)"},
+    {"ix_par_pac", "tab_pacotes(par_codigo)"},      {"ix_pacote", "tab_acessos(pac_id)"},
+    {"ix_acesso", "tab_acessos(ace_acesso)"},       {"ix_imei_acesso", "tab_acessos(ace_imei)"},
+    {"ix_par_reg", "tab_regra(par_codigo)"},        {"ix_par_atu", "tab_atualizacao(par_codigo)"},
 };
 
 // The storage type a described type becomes in the database file.
@@ -293,8 +327,8 @@ TEST(ScriptBancoLista, TablesInOrderAndEveryStatementInOneOfTheFourForms) {
       }
       continue;
     }
-    const bool conhecida = std::regex_match(c, m, coluna) || std::regex_match(c, m, redefinicao) ||
-                           std::regex_match(c, m, indice);
+    const bool conhecida =
+        std::regex_match(c, m, coluna) || std::regex_match(c, m, redefinicao) || std::regex_match(c, m, indice);
     ASSERT_TRUE(conhecida) << c;
     ASSERT_FALSE(criadas.empty()) << c;
     EXPECT_EQ(m[1], criadas.back()) << "a statement stands with its own table: " << c;
@@ -307,13 +341,12 @@ TEST(ScriptBancoLista, TablesInOrderAndEveryStatementInOneOfTheFourForms) {
   auto posicao = [&](const std::string& c) {
     return std::find(comandos.begin(), comandos.end(), c) - comandos.begin();
   };
-  for (const char* literal :
-       {"CREATE TABLE IF NOT EXISTS tab_regra_tela (reg_codigo INTEGER, tel_codigo INTEGER, "
-        "PRIMARY KEY (reg_codigo,tel_codigo) COMPRESS NONE);",
-        "ALTER TABLE tab_grupos ADD IF NOT EXISTS gru_tipo_conexao VARCHAR(50);",
-        "ALTER TABLE tab_pacotes REDEFINE pac_codigo_auxiliar VARCHAR(250);",
-        "ALTER TABLE tab_acessos REDEFINE ace_acesso NULLABLE;",
-        "CREATE INDEX IF NOT EXISTS ix_par_reg ON tab_regra(par_codigo);"})
+  for (const char* literal : {"CREATE TABLE IF NOT EXISTS tab_regra_tela (reg_codigo INTEGER, tel_codigo INTEGER, "
+                              "PRIMARY KEY (reg_codigo,tel_codigo) COMPRESS NONE);",
+                              "ALTER TABLE tab_grupos ADD IF NOT EXISTS gru_tipo_conexao VARCHAR(50);",
+                              "ALTER TABLE tab_pacotes REDEFINE pac_codigo_auxiliar VARCHAR(250);",
+                              "ALTER TABLE tab_acessos REDEFINE ace_acesso NULLABLE;",
+                              "CREATE INDEX IF NOT EXISTS ix_par_reg ON tab_regra(par_codigo);"})
     EXPECT_LT(posicao(literal), static_cast<long>(comandos.size())) << literal;
   // Each redefinition right after the column it changes; the two are the only ones.
   EXPECT_EQ(posicao("ALTER TABLE tab_pacotes REDEFINE pac_codigo_auxiliar VARCHAR(250);"),
@@ -357,7 +390,8 @@ TEST_F(ScriptBanco, NewFolderGetsEveryTableColumnKeyAndIndex) {
   }
 
   std::map<std::string, std::string> indices;
-  for (const auto& linha : rodar("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_%'").rows) {
+  for (const auto& linha :
+       rodar("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_%'").rows) {
     const auto colunas = rodar("PRAGMA index_info(" + texto(linha[0]) + ")");
     ASSERT_EQ(colunas.rows.size(), 1u) << texto(linha[0]);
     indices[texto(linha[0])] = texto(linha[1]) + "(" + texto(colunas.rows[0][2]) + ")";
@@ -387,22 +421,27 @@ TEST_F(ScriptBanco, RunningTheListAgainChangesNothing) {
 TEST_F(ScriptBanco, OlderDatabaseGainsLaterColumnsAndKeepsItsRows) {
   // Tables as an older program left them: only their first columns, the auxiliary code still an
   // INTEGER, every phone line required.
-  rodar("CREATE TABLE tab_pacotes (pac_id AUTOINC NOT NULL, pac_owner VARCHAR(100), pac_status INTEGER, "
-        "pac_tipo VARCHAR(100), pac_data_dig TIMESTAMP, pac_usuario VARCHAR(100), pac_pdv VARCHAR(100), "
-        "pac_codigo_auxiliar INTEGER, PRIMARY KEY (pac_id))");
-  rodar("CREATE TABLE tab_acessos (ace_id AUTOINC NOT NULL, pac_id INTEGER NOT NULL, "
-        "ace_acesso VARCHAR(100) NOT NULL, PRIMARY KEY (ace_id))");
-  rodar("CREATE TABLE tab_parametros (par_codigo INTEGER, par_nome VARCHAR(100), par_destpac VARCHAR(500), "
-        "par_versaoexe VARCHAR(500), par_versaoreg VARCHAR(500), PRIMARY KEY (par_codigo))");
-  rodar("INSERT INTO tab_pacotes (pac_owner, pac_status, pac_data_dig, pac_pdv, pac_codigo_auxiliar) "
-        "VALUES ('ESTACAO', 2, '2009-01-31 10:20:30', 'PDV1', 4711)");
+  rodar(
+      "CREATE TABLE tab_pacotes (pac_id AUTOINC NOT NULL, pac_owner VARCHAR(100), pac_status INTEGER, "
+      "pac_tipo VARCHAR(100), pac_data_dig TIMESTAMP, pac_usuario VARCHAR(100), pac_pdv VARCHAR(100), "
+      "pac_codigo_auxiliar INTEGER, PRIMARY KEY (pac_id))");
+  rodar(
+      "CREATE TABLE tab_acessos (ace_id AUTOINC NOT NULL, pac_id INTEGER NOT NULL, "
+      "ace_acesso VARCHAR(100) NOT NULL, PRIMARY KEY (ace_id))");
+  rodar(
+      "CREATE TABLE tab_parametros (par_codigo INTEGER, par_nome VARCHAR(100), par_destpac VARCHAR(500), "
+      "par_versaoexe VARCHAR(500), par_versaoreg VARCHAR(500), PRIMARY KEY (par_codigo))");
+  rodar(
+      "INSERT INTO tab_pacotes (pac_owner, pac_status, pac_data_dig, pac_pdv, pac_codigo_auxiliar) "
+      "VALUES ('ESTACAO', 2, '2009-01-31 10:20:30', 'PDV1', 4711)");
   rodar("INSERT INTO tab_acessos (pac_id, ace_acesso) VALUES (1, '11999990000')");
   rodar("INSERT INTO tab_parametros VALUES (1, 'CLIENTE', 'a', 'b', 'c')");
 
   rodarLista();
 
-  auto pacote = rodar("SELECT pac_id, pac_owner, pac_status, pac_data_dig, pac_pdv, pac_codigo_auxiliar, pac_cpfcnpj, "
-                      "pac_arquivo, pac_tentativas, pac_processamento_online, pac_tipo_infpdv FROM tab_pacotes");
+  auto pacote = rodar(
+      "SELECT pac_id, pac_owner, pac_status, pac_data_dig, pac_pdv, pac_codigo_auxiliar, pac_cpfcnpj, "
+      "pac_arquivo, pac_tentativas, pac_processamento_online, pac_tipo_infpdv FROM tab_pacotes");
   ASSERT_EQ(pacote.rows.size(), 1u);
   const auto& p = pacote.rows[0];
   EXPECT_EQ(inteiro(p[0]), 1);

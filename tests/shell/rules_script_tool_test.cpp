@@ -40,13 +40,15 @@ TEST(CifrarScriptRegras, EveryStatementLineIsEncipheredWholeCommentsDropBlanksSt
   const auto linhas = linhasCRLF(CifrarScriptRegras(sql, kFrase));
   ASSERT_EQ(linhas.size(), 5u);
   EXPECT_EQ(CryptString(false, linhas[0], kFrase), "DELETE FROM tab_parametros");
-  EXPECT_EQ(CryptString(false, linhas[1], kFrase), "INSERT INTO tab_parametros (par_codigo, par_nome) VALUES (1, 'José')");
+  EXPECT_EQ(CryptString(false, linhas[1], kFrase),
+            "INSERT INTO tab_parametros (par_codigo, par_nome) VALUES (1, 'José')");
   EXPECT_EQ(linhas[2], "");
   EXPECT_EQ(linhas[3], "");
   EXPECT_EQ(CryptString(false, linhas[4], kFrase), "DELETE FROM tab_telas");
   // Base64 only: nothing of the statement shows in the file.
   EXPECT_EQ(linhas[1].find("tab_parametros"), std::string::npos);
-  EXPECT_EQ(linhas[1], CryptString(true, "INSERT INTO tab_parametros (par_codigo, par_nome) VALUES (1, 'José')", kFrase));
+  EXPECT_EQ(linhas[1],
+            CryptString(true, "INSERT INTO tab_parametros (par_codigo, par_nome) VALUES (1, 'José')", kFrase));
 }
 
 TEST(CifrarScriptRegras, ToolTakesThePhraseFromTheCommandLineOrTheSettingsFile) {
@@ -54,10 +56,11 @@ TEST(CifrarScriptRegras, ToolTakesThePhraseFromTheCommandLineOrTheSettingsFile) 
   writeFileBytes(pasta.file("regras.sql"), "DELETE FROM tab_regra\nDELETE FROM tab_telas\n");
   const std::string programa = std::string(ZALTOR_TOOLS_BIN) + "/rules-script";
 
-  const std::string comLinha = programa + " --chave '" + kFrase + "' " + pasta.file("regras.sql") + " " +
-                               pasta.file("a.zlt");
+  const std::string comLinha =
+      programa + " --chave '" + kFrase + "' " + pasta.file("regras.sql") + " " + pasta.file("a.zlt");
   ASSERT_EQ(std::system(comLinha.c_str()), 0);
-  EXPECT_EQ(readFileBytes(pasta.file("a.zlt")), CifrarScriptRegras("DELETE FROM tab_regra\nDELETE FROM tab_telas\n", kFrase));
+  EXPECT_EQ(readFileBytes(pasta.file("a.zlt")),
+            CifrarScriptRegras("DELETE FROM tab_regra\nDELETE FROM tab_telas\n", kFrase));
 
   writeFileBytes(pasta.file("zaltor.conf"), "[cifra]\nchave_base = " + kFrase + "\n");
   const std::string comConfiguracao = "ZALTOR_CONF=" + pasta.file("zaltor.conf") + " " + programa + " " +

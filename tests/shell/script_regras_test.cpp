@@ -26,13 +26,15 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kFrase = "frase-base de teste, 31 letras!";
-const std::string kFimSuporte = "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
+const std::string kFimSuporte =
+    "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
 const std::string kFimCorrompido =
     "\r\nFinalizando o Zaltor.\r\nEntre em contato com o suporte técnico para a solução do problema.";
 
 std::string parametros(const std::string& nome) {
   return "INSERT INTO tab_parametros (par_codigo, par_nome, par_destpac, par_frmr, par_frmg, par_frmb, par_infr, "
-         "par_infg, par_infb) VALUES (1, '" + nome + "', 'https://127.0.0.1:1/recepcao', 10, 20, 30, 40, 50, 60)";
+         "par_infg, par_infb) VALUES (1, '" +
+         nome + "', 'https://127.0.0.1:1/recepcao', 10, 20, 30, 40, 50, 60)";
 }
 
 class ScriptRegras : public ::testing::Test {
@@ -261,7 +263,9 @@ TEST_F(ScriptRegras, ScriptOfTwoLinesWritesTheRowAndBecomesTheBackup) {
 }
 
 TEST_F(ScriptRegras, FailingLineKeepsEarlierLinesAndTheScriptRunsAgainFromLineOne) {
-  std::vector<std::string> linhas = {"DELETE FROM tab_parametros", parametros("FALHA"), "DELETE FROM tab_documentos",
+  std::vector<std::string> linhas = {"DELETE FROM tab_parametros",
+                                     parametros("FALHA"),
+                                     "DELETE FROM tab_documentos",
                                      "INSERT INTO tab_documentos VALUES (1, 'RG', 2)",
                                      "INSERT INTO tab_documentos VALUES (2, 'CPF', 1)",
                                      "INSERT INTO tab_documentos VALUES (3, 'Foto', 1)",
@@ -274,8 +278,7 @@ TEST_F(ScriptRegras, FailingLineKeepsEarlierLinesAndTheScriptRunsAgainFromLineOn
   abrirComScript();
   LerParametros();
   VerificarBibliotecasCompanheiras();
-  esperarFim([] { ExecutarScriptRegras(); },
-             "Erro executando script com as regras de digitalização." + kFimSuporte);
+  esperarFim([] { ExecutarScriptRegras(); }, "Erro executando script com as regras de digitalização." + kFimSuporte);
   EXPECT_NE(log().find("=> Erro executando query"), std::string::npos) << log();
   EXPECT_EQ(contar("tab_documentos"), 3);
   EXPECT_EQ(readFileBytes(script()), bytesScript);
@@ -394,18 +397,16 @@ TEST_P(IdentidadeBibliotecas, WrongOrMissingLibraryEndsTheProgram) {
              std::string("Sistema corrompido.(") + caso.codigo + ")" + kFimCorrompido);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, IdentidadeBibliotecas,
-                         ::testing::Values(CasoIdentidade{"real", "real", nullptr},
-                                           CasoIdentidade{"ausente", "real", "COD050301"},
-                                           CasoIdentidade{"impostora", "real", "COD050301"},
-                                           CasoIdentidade{"trocada", "real", "COD050301"},
-                                           CasoIdentidade{"real", "ausente", "COD050109"},
-                                           CasoIdentidade{"real", "impostora", "COD050109"},
-                                           CasoIdentidade{"real", "trocada", "COD050109"},
-                                           CasoIdentidade{"impostora", "impostora", "COD050301"}),
-                         [](const ::testing::TestParamInfo<CasoIdentidade>& info) {
-                           return std::string("zlt01_") + info.param.zlt01 + "_zlt02_" + info.param.zlt02;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Casos, IdentidadeBibliotecas,
+    ::testing::Values(CasoIdentidade{"real", "real", nullptr}, CasoIdentidade{"ausente", "real", "COD050301"},
+                      CasoIdentidade{"impostora", "real", "COD050301"}, CasoIdentidade{"trocada", "real", "COD050301"},
+                      CasoIdentidade{"real", "ausente", "COD050109"}, CasoIdentidade{"real", "impostora", "COD050109"},
+                      CasoIdentidade{"real", "trocada", "COD050109"},
+                      CasoIdentidade{"impostora", "impostora", "COD050301"}),
+    [](const ::testing::TestParamInfo<CasoIdentidade>& info) {
+      return std::string("zlt01_") + info.param.zlt01 + "_zlt02_" + info.param.zlt02;
+    });
 
 TEST(ChaveBaseConfigurada, ComesFromTheSettingsFile) {
   TempDir dir;
