@@ -1,0 +1,57 @@
+#include "inicializacao_regras.h"
+
+#include <QString>
+#include <charconv>
+
+const std::string kTextoVerificandoIntegridade = "\r\n\r\nVerificando integridade do sistema. Aguarde...";
+
+const std::string kFimMensagemSuporte =
+    "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
+
+std::string TextoProgressoIntegridade(int Percentual) {
+  return kTextoVerificandoIntegridade + "\r\n\r\n" + std::to_string(Percentual) + "% Concluído.";
+}
+
+int VersaoSistemaDasLinhas(const std::vector<std::string>& Linhas) {
+  if (Linhas.size() < 3) return 0;
+  std::string digitos;
+  for (const char c : Linhas[2])
+    if (c != '.') digitos += c;
+  int versao = 0;
+  const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), versao);
+  if (erro != std::errc() || fim != digitos.data() + digitos.size() || digitos.empty()) return 0;
+  return versao;
+}
+
+bool SistemaSemPermissoes(std::uint8_t VersaoWindows) {
+  return VersaoWindows == 1 || VersaoWindows == 2 || VersaoWindows == 3 || VersaoWindows == 5;
+}
+
+std::string ComBarraFinal(const std::string& Pasta) {
+  std::string pasta = Pasta;
+  while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
+  if (pasta != "/") pasta += '/';
+  return pasta;
+}
+
+std::string PastaDadosPadrao(std::uint8_t VersaoWindows, const std::string& DiretorioExe, const std::string& AllUsers,
+                             const std::string& Idioma) {
+  if (SistemaSemPermissoes(VersaoWindows)) return ComBarraFinal(DiretorioExe);
+  const bool ingles = QString::fromStdString(Idioma).toUpper().contains(QStringLiteral("ENGLISH"));
+  return ComBarraFinal(AllUsers) + (ingles ? "Application Data/Zaltor/" : "Dados de Aplicativos/Zaltor/");
+}
+
+std::string MensagemErroCriandoDiretorio(const std::string& Pasta) {
+  return "Erro criando diretório: " + Pasta + "\r\n" + "Finalizando o Zaltor." + "\r\n" +
+         "Ao persistir o problema entre em contato com o suporte técnico.";
+}
+
+std::string LogErroCriandoDiretorio(const std::string& Pasta, bool Subpasta) {
+  return (Subpasta ? "Erro criando diretório." : "Erro criando diretório: ") + Pasta;
+}
+
+std::string MensagemConfiguracaoAusente(const std::string& Secao, const std::string& Chave,
+                                        const std::string& Arquivo) {
+  return "Configuração da instalação incompleta: falta \"" + Chave + "\" na seção [" + Secao + "] de " + Arquivo +
+         "." + kFimMensagemSuporte;
+}

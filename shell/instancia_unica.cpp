@@ -1,0 +1,66 @@
+#include "instancia_unica.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <cstdlib>
+
+namespace {
+constexpr int kEsperaConexaoMs = 1000;
+constexpr int kEsperaTravaMs = 5000;
+}  // namespace
+
+QString NomeInstanciaUnica() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && *runtime != '\0') {
+    return QDir(QString::fromLocal8Bit(runtime)).absoluteFilePath(QStringLiteral("TfrmZaltorQZ"));
+  }
+  return QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("TfrmZaltorQZ-%1").arg(::getuid()));
+}
+
+InstanciaUnica::InstanciaUnica(QString nome, QObject* parent) : QObject(parent), nome_(std::move(nome)) {}
+
+InstanciaUnica::~InstanciaUnica() = default;
+
+bool InstanciaUnica::Iniciar() {
+  // Two programs starting at the same moment must not both become the first.
+  QLockFile trava(nome_ + QStringLiteral(".lock"));
+  trava.tryLock(kEsperaTravaMs);
+  if (avisarInstanciaExistente()) return false;
+  return escutar();
+}
+
+bool InstanciaUnica::avisarInstanciaExistente() {
+  QLocalSocket socket;
+  socket.connectToServer(nome_);
+  if (!socket.waitForConnected(kEsperaConexaoMs)) return false;
+  socket.write(kMensagemAtivacao);
+  socket.waitForBytesWritten(kEsperaConexaoMs);
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kEsperaConexaoMs);
+  return true;
+}
+
+bool InstanciaUnica::escutar() {
+  servidor_ = std::make_unique<QLocalServer>();
+  servidor_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!servidor_->listen(nome_)) {
+    // Nobody answered on it: what is left is the socket of an instance that died.
+    QLocalServer::removeServer(nome_);
+    if (!servidor_->listen(nome_)) return true;  // run alone rather than not at all
+  }
+  connect(servidor_.get(), &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* socket = servidor_->nextPendingConnection()) {
+      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        while (socket->canReadLine()) {
+          if (socket->readLine().trimmed() == QByteArrayLiteral("WM_USER")) emit AtivacaoSolicitada();
+        }
+      });
+    }
+  });
+  return true;
+}

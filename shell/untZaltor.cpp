@@ -1,0 +1,227 @@
+#include "untZaltor.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "painel.h"
+#include "untControlesCodigo.h"
+
+namespace {
+
+QFrame* novoPainel(QWidget* pai, const char* nome) {
+  auto* painel = new QFrame(pai);
+  painel->setObjectName(QString::fromLatin1(nome));
+  painel->setFrameShape(QFrame::NoFrame);
+  painel->setAutoFillBackground(true);
+  return painel;
+}
+
+TPainel* novoPainelTexto(QWidget* pai, const char* nome, const QString& texto) {
+  auto* painel = new TPainel(pai);
+  painel->setObjectName(QString::fromLatin1(nome));
+  painel->setText(texto);
+  painel->setAutoFillBackground(true);
+  QFont fonte = painel->font();
+  fonte.setBold(true);
+  painel->setFont(fonte);
+  painel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return painel;
+}
+
+TLMDButton* novoBotao(QWidget* pai, const char* nome, const QString& texto, const QRect& geometria) {
+  auto* botao = new TLMDButton(pai);
+  botao->setObjectName(QString::fromLatin1(nome));
+  botao->setText(texto);
+  botao->setGeometry(geometria);
+  return botao;
+}
+
+QObject* novoMarcador(QObject* pai, const char* nome) {
+  auto* marcador = new QObject(pai);
+  marcador->setObjectName(QString::fromLatin1(nome));
+  return marcador;
+}
+
+QFont verdanaNegrito(int pixels = 0) {
+  QFont fonte(QStringLiteral("Verdana"));
+  if (pixels > 0) fonte.setPixelSize(pixels);
+  fonte.setBold(true);
+  return fonte;
+}
+
+void pintarTexto(QWidget* alvo, const QColor& cor) {
+  QPalette paleta = alvo->palette();
+  paleta.setColor(QPalette::WindowText, cor);
+  alvo->setPalette(paleta);
+}
+
+}  // namespace
+
+TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("frmZaltorQZ"));
+  setWindowTitle(QStringLiteral("Zaltor QZ v1.0"));
+  QFont fonte(QStringLiteral("Tahoma"));
+  fonte.setPixelSize(11);
+  setFont(fonte);
+
+  auto* cliente = new QWidget(this);
+  cliente->setObjectName(QStringLiteral("cliente"));
+  cliente->setAutoFillBackground(true);
+  setCentralWidget(cliente);
+  // A single border: the size is the design's, the operator cannot drag it.
+  setFixedSize(kLarguraCliente, kAlturaCliente);
+
+  // Design places; the layout pass moves and sizes everything to the window's size.
+  pnlCabecalho = novoPainel(cliente, "pnlCabecalho");
+  pnlCabecalho->setGeometry(5, 5, 662, 65);
+  imgCliente = new QLabel(pnlCabecalho);
+  imgCliente->setObjectName(QStringLiteral("imgCliente"));
+  imgCliente->setGeometry(0, 0, 463, 65);
+  imgCliente->setScaledContents(true);
+  imgZaltor = new QLabel(pnlCabecalho);
+  imgZaltor->setObjectName(QStringLiteral("imgZaltor"));
+  imgZaltor->setGeometry(463, 0, 199, 65);
+  imgZaltor->setScaledContents(true);
+
+  pnlInformacoes = novoPainel(cliente, "pnlInformacoes");
+  pnlInformacoes->setGeometry(5, 432, 662, 40);
+  pnlInformacoesAdd = novoPainelTexto(pnlInformacoes, "pnlInformacoesAdd", QString());
+  pnlStatusConexao = novoPainelTexto(pnlInformacoes, "pnlStatusConexao", QString());
+  pnlStatusConexao->setCursor(Qt::PointingHandCursor);
+  pintarTexto(pnlStatusConexao, QColor(0x80, 0, 0));
+  pnlLink = novoPainelTexto(pnlInformacoes, "pnlLink", QString());
+  pnlLink->setCursor(Qt::PointingHandCursor);
+  pnlLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  {
+    QFont sublinhado = pnlLink->font();
+    sublinhado.setUnderline(true);
+    pnlLink->setFont(sublinhado);
+  }
+  pintarTexto(pnlLink, QColor(0, 0, 0xFF));
+  pnlUsuario = novoPainelTexto(pnlInformacoes, "pnlUsuario", QStringLiteral("  Usuário: "));
+  // Status line on top; connection state left, link right, the user in what is left between.
+  auto* colunas = new QVBoxLayout(pnlInformacoes);
+  colunas->setContentsMargins(0, 0, 0, 0);
+  colunas->setSpacing(0);
+  colunas->addWidget(pnlInformacoesAdd);
+  auto* linha = new QHBoxLayout;
+  linha->setSpacing(0);
+  linha->addWidget(pnlStatusConexao);
+  linha->addWidget(pnlUsuario, 1);
+  linha->addWidget(pnlLink);
+  colunas->addLayout(linha);
+
+  pnlInstrucoes = novoPainel(cliente, "pnlInstrucoes");
+  pnlInstrucoes->setGeometry(5, 75, 662, 55);
+  lblInstrucoesCaption = new QLabel(QStringLiteral("Instruções:"), pnlInstrucoes);
+  lblInstrucoesCaption->setObjectName(QStringLiteral("lblInstrucoesCaption"));
+  lblInstrucoesCaption->setFont(verdanaNegrito());
+  lblInstrucoesCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  lblInstrucoesCaption->adjustSize();
+  lblInstrucoesCaption->move(7, 7);
+  edtInstrucoesConteudo = new QTextEdit(pnlInstrucoes);
+  edtInstrucoesConteudo->setObjectName(QStringLiteral("edtInstrucoesConteudo"));
+  edtInstrucoesConteudo->setReadOnly(true);
+  edtInstrucoesConteudo->setFocusPolicy(Qt::ClickFocus);
+  edtInstrucoesConteudo->setFrameShape(QFrame::NoFrame);
+  edtInstrucoesConteudo->setFont(verdanaNegrito());
+  edtInstrucoesConteudo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  {
+    const int esquerda = lblInstrucoesCaption->x() + lblInstrucoesCaption->width() + 7;
+    edtInstrucoesConteudo->setGeometry(esquerda, 7, 662 - lblInstrucoesCaption->width() - 21, 41);
+  }
+
+  btnAvancar = novoBotao(cliente, "btnAvancar", QStringLiteral("&Avançar"), QRect(577, 476, 90, 25));
+  btnAvancar->setLayoutDirection(Qt::RightToLeft);  // the text stands left of the glyph
+  btnSair = novoBotao(cliente, "btnSair", QStringLiteral("&Fechar"), QRect(5, 476, 80, 25));
+  btnVoltar = novoBotao(cliente, "btnVoltar", QStringLiteral("&Voltar"), QRect(482, 476, 90, 25));
+  btnVoltar->setEnabled(false);
+  btnConfigurarSistema =
+      novoBotao(cliente, "btnConfigurarSistema", QStringLiteral("&Configurar Sistema"), QRect(90, 476, 135, 25));
+
+  sbxCentral = new QScrollArea(cliente);
+  sbxCentral->setObjectName(QStringLiteral("sbxCentral"));
+  sbxCentral->setGeometry(5, 135, 662, 292);
+  sbxCentral->setFrameShape(QFrame::NoFrame);
+  sbxCentral->setWidgetResizable(true);
+  auto* tela = new QWidget;
+  tela->setObjectName(QStringLiteral("sbxCentralTela"));
+  sbxCentral->setWidget(tela);
+
+  btnRelatorio =
+      novoBotao(cliente, "btnRelatorio", QStringLiteral("&Relatório de Envios"), QRect(230, 476, 145, 25));
+
+  pnlMontandoTela = novoPainel(cliente, "pnlMontandoTela");
+  pnlMontandoTela->setGeometry(sbxCentral->geometry());
+  pnlMontandoTela->hide();
+  lblMontandoTela = new QLabel(QStringLiteral("Montando Tela. Favor aguardar..."), pnlMontandoTela);
+  lblMontandoTela->setObjectName(QStringLiteral("lblMontandoTela"));
+  lblMontandoTela->setAlignment(Qt::AlignCenter);
+  lblMontandoTela->setWordWrap(true);
+  {
+    QFont grande(QStringLiteral("Verdana"));
+    grande.setPixelSize(16);
+    lblMontandoTela->setFont(grande);
+  }
+  auto* preencher = new QVBoxLayout(pnlMontandoTela);
+  preencher->setContentsMargins(0, 0, 0, 0);
+  preencher->addWidget(lblMontandoTela);
+
+  TrayIcon = novoMarcador(this, "TrayIcon");
+  ftpServer = novoMarcador(this, "ftpServer");
+  tmrZaltor = novoMarcador(this, "tmrZaltor");
+  PopupMenu = new QMenu(this);
+  PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+  AbriroZaltor1 = PopupMenu->addAction(QStringLiteral("&Abrir o Zaltor"));
+  AbriroZaltor1->setObjectName(QStringLiteral("AbriroZaltor1"));
+  Sair1 = PopupMenu->addAction(QStringLiteral("&Sair"));
+  Sair1->setObjectName(QStringLiteral("Sair1"));
+
+  componentes_ = {pnlCabecalho,  imgCliente,     imgZaltor,           pnlInformacoes, pnlInformacoesAdd,
+                  pnlStatusConexao, pnlLink,     pnlUsuario,          pnlInstrucoes,  lblInstrucoesCaption,
+                  edtInstrucoesConteudo, btnAvancar, btnSair,         btnVoltar,      btnConfigurarSistema,
+                  sbxCentral,    btnRelatorio,   pnlMontandoTela,     lblMontandoTela, TrayIcon,
+                  ftpServer,     tmrZaltor,      PopupMenu,           AbriroZaltor1,  Sair1};
+
+  if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+    move(tela->availableGeometry().center() - rect().center());
+  }
+}
+
+TfrmZaltorQZ::~TfrmZaltorQZ() {
+  if (frmZaltorQZ == this) frmZaltorQZ = nullptr;
+}
+
+QObject* TfrmZaltorQZ::Components(int indice) const {
+  if (indice < 0 || indice >= kComponentCount) return nullptr;
+  return componentes_[static_cast<std::size_t>(indice)];
+}
+
+void TfrmZaltorQZ::AplicarLayoutQuiosque() {
+  btnSair->setEnabled(false);
+  const bool visivel = isVisible();
+  // Title-bar hints would cancel the frameless one.
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+    const QRect area = tela->availableGeometry();
+    setFixedSize(area.size());
+    move(area.topLeft());
+  }
+  pnlCabecalho->hide();
+  // Changing the window flags hides a shown window.
+  if (visivel) show();
+}
+
+void TfrmZaltorQZ::AtivacaoSolicitada() {
+  if (gloAoSolicitarAtivacao) gloAoSolicitarAtivacao();
+}

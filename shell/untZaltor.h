@@ -1,0 +1,84 @@
+#pragma once
+// The main form: the frame of the wizard. A header with two logos, an instruction strip, the
+// screen area where the wizard builds the current screen, an information strip and a row of
+// buttons, plus the tray icon, the FTP server, the timer pool and the tray menu. The form stays
+// hidden from its creation until an operator logs in.
+//
+// Other parts of the system reach its components by their index in the component list (0 to 24),
+// in this order:
+//   0 pnlCabecalho, 1 imgCliente, 2 imgZaltor, 3 pnlInformacoes, 4 pnlInformacoesAdd,
+//   5 pnlStatusConexao, 6 pnlLink, 7 pnlUsuario, 8 pnlInstrucoes, 9 lblInstrucoesCaption,
+//   10 edtInstrucoesConteudo, 11 btnAvancar, 12 btnSair, 13 btnVoltar, 14 btnConfigurarSistema,
+//   15 sbxCentral, 16 btnRelatorio, 17 pnlMontandoTela, 18 lblMontandoTela, 19 TrayIcon,
+//   20 ftpServer, 21 tmrZaltor, 22 PopupMenu, 23 AbriroZaltor1, 24 Sair1
+#include <QMainWindow>
+#include <array>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTextEdit;
+class TLMDButton;
+class TPainel;
+
+class TfrmZaltorQZ : public QMainWindow {
+ public:
+  static constexpr int kComponentCount = 25;
+  static constexpr int kLarguraCliente = 672;
+  static constexpr int kAlturaCliente = 502;
+
+  explicit TfrmZaltorQZ(QWidget* parent = nullptr);
+  ~TfrmZaltorQZ() override;
+
+  // Component i of the list above; nullptr outside 0 to 24.
+  QObject* Components(int indice) const;
+  int ComponentCount() const { return kComponentCount; }
+
+  // Kiosk layout of a scanner appliance: "&Fechar" disabled, no border, the whole work area of the
+  // screen, no header.
+  void AplicarLayoutQuiosque();
+
+  // A second start of the program asked this one to come forward.
+  void AtivacaoSolicitada();
+
+  QFrame* pnlCabecalho = nullptr;
+  QLabel* imgCliente = nullptr;
+  QLabel* imgZaltor = nullptr;
+  QFrame* pnlInformacoes = nullptr;
+  TPainel* pnlInformacoesAdd = nullptr;
+  TPainel* pnlStatusConexao = nullptr;
+  TPainel* pnlLink = nullptr;
+  TPainel* pnlUsuario = nullptr;
+  QFrame* pnlInstrucoes = nullptr;
+  QLabel* lblInstrucoesCaption = nullptr;
+  QTextEdit* edtInstrucoesConteudo = nullptr;
+  TLMDButton* btnAvancar = nullptr;
+  TLMDButton* btnSair = nullptr;
+  TLMDButton* btnVoltar = nullptr;
+  TLMDButton* btnConfigurarSistema = nullptr;
+  QScrollArea* sbxCentral = nullptr;
+  TLMDButton* btnRelatorio = nullptr;
+  QFrame* pnlMontandoTela = nullptr;
+  QLabel* lblMontandoTela = nullptr;
+  // The tray icon, the FTP server and the timer pool join the form with the station's timers,
+  // tray and FTP intake; until then they are named placeholders that keep their places.
+  QObject* TrayIcon = nullptr;
+  QObject* ftpServer = nullptr;
+  QObject* tmrZaltor = nullptr;
+  QMenu* PopupMenu = nullptr;
+  QAction* AbriroZaltor1 = nullptr;
+  QAction* Sair1 = nullptr;
+
+ private:
+  std::array<QObject*, kComponentCount> componentes_{};
+};
+
+// The application's main form, once created.
+inline TfrmZaltorQZ* frmZaltorQZ = nullptr;
+
+// What the form does when a second start asks it to come forward (ask for the login when nobody
+// is logged in and show the window). Set by the tray and login code; nothing happens while empty.
+inline std::function<void()> gloAoSolicitarAtivacao;

@@ -1,0 +1,405 @@
+// The start-up run end to end: a real station database in a temporary folder, real folders, a
+// real rules script and the real companion libraries; the dialogs answered by the test and the end
+// of the program caught by the test seam.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "companion_library.h"
+#include "globais.h"
+#include "inicializacao_regras.h"
+#include "process_end.h"
+#include "rules_script_writer.h"
+#include "temp_dir.h"
+#include "untDialog.h"
+#include "untFuncoesWindows.h"
+#include "untInicializacao.h"
+#include "untProgresso.h"
+#include "untScriptRegras.h"
+#include "untSalvarLogTxt.h"
+#include "untTelas.h"
+#include "untZaltor.h"
+#include "version_block_reader.h"
+#include "windows1252.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFrase = "frase-base da inicialização 31!";
+
+// The demo rules without comments, the archive address pointing nowhere.
+std::vector<std::string> regrasDemo() {
+  std::ifstream arquivo(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/regras-demo.sql");
+  std::vector<std::string> linhas;
+  std::string linha;
+  while (std::getline(arquivo, linha)) {
+    if (linha.empty() || linha.rfind("--", 0) == 0) continue;
+    for (auto p = linha.find("@PORTA@"); p != std::string::npos; p = linha.find("@PORTA@")) linha.replace(p, 7, "9");
+    linhas.push_back(linha);
+  }
+  return linhas;
+}
+
+std::string juntar(const std::vector<std::string>& linhas) {
+  std::string texto;
+  for (const auto& l : linhas) texto += l + "\n";
+  return texto;
+}
+
+class Inicializacao : public ::testing::Test {
+ public:
+  // Each call starts from a fresh folder, so table cases can run one after the other.
+  void SetUp() override {
+    // The run's own TEMP must not decide where the test's folder goes.
+    static const std::string tempOriginal = std::getenv("TEMP") ? std::getenv("TEMP") : "";
+    if (tempOriginal.empty()) {
+      unsetenv("TEMP");
+    } else {
+      setenv("TEMP", tempOriginal.c_str(), 1);
+    }
+    pasta.reset();
+    pasta = std::make_unique<TempDir>();
+    programa = arquivo("programa") + "/";
+    fs::create_directories(programa);
+    // A program file whose version block says 2.0.15.3.
+    using namespace std::string_literals;
+    writeFileBytes(programa + "Zaltor", "\x7f" "ELF..."s + zaltor::os::versionBlockMarker() +
+                                            "CompanyName\0Zaltor\0FileDescription\0Teste\0FileVersion\0"
+                                            "2.0.15.3\0ProductName\0Zaltor QZ\0\0"s);
+    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
+
+    fs::create_directories(arquivo("temp"));
+    fs::create_directories(arquivo("todos"));
+    setenv("TEMP", arquivo("temp").c_str(), 1);
+    setenv("ALLUSERSPROFILE", arquivo("todos").c_str(), 1);
+    setenv("ZALTOR_CONF", arquivo("zaltor.conf").c_str(), 1);
+    conf = "[cifra]\nchave_base=" + kFrase + "\n[banco]\nsenha_criptografia=cifra-teste\nsenha_usuario=usuario-teste\n";
+    regras = regrasDemo();
+
+    dados = PastaDadosPadrao(ObterVersaoWindows(), programa, arquivo("todos"), ObterIdiomaSistema());
+    opcoes.ArquivoPrograma = programa + "Zaltor";
+    opcoes.EsperaPastaTrabalhoMs = 0;
+    opcoes.VerificarEspacoDisco = [this](const std::string& caminho, std::int64_t kb) {
+      pastaEspaco = caminho;
+      kbPedidos = kb;
+      return EspacoSuficiente(bytesLivres, kb);
+    };
+
+    DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
+      dialogos.push_back(p);
+      return std::string("mrOk");
+    });
+    gloGanchosInicializacao.ReenviarPacote = [this](QWidget*, const PacoteGuardado& p, const std::string& url) {
+      reenviados.push_back(p.pac_id + "/" + p.pac_tentativas);
+      urlReenvio = url;
+      EXPECT_FALSE(gloPermiteReconexao);
+    };
+    gloGanchosInicializacao.Inicializar = [this] {
+      ++inicializacoes;
+      EXPECT_TRUE(gloInicializando);
+      EXPECT_FALSE(gloAguardeAtivo);
+    };
+  }
+
+  void TearDown() override {
+    dialogos.clear();
+    reenviados.clear();
+    inicializacoes = 0;
+    std::string r;
+    InicializaDB(nullptr, true, 1, r);
+    FecharProgresso();
+    DefinirRespondedorDialogo(nullptr);
+    DefinirPastaBibliotecasCompanheiras("");
+    gloGanchosInicializacao = {};
+    gloAcoesFormulario = {};
+  }
+
+  // Writes the settings and the rules script, then runs the start-up. True when the run ended the
+  // program.
+  bool executar() {
+    writeFileBytes(arquivo("zaltor.conf"), conf);
+    writeFileBytes(programa + "script.zlt", CifrarScriptRegras(juntar(regras), kFrase));
+    zaltor::os::ScopedEndThrows seam;
+    try {
+      FormCreate(&form, opcoes);
+    } catch (const zaltor::os::ProcessEndRequested&) {
+      return true;
+    }
+    return false;
+  }
+
+  std::string log() const { return windows1252ToUtf8(readFileBytes(dados + "zaltor.log")); }
+  // Whether the log holds the line, the date aside.
+  bool logTem(const std::string& operacao, const std::string& texto) const {
+    const std::string linha = LinhaLog(operacao, texto);
+    return log().find(linha.substr(linha.find("] - ")) + "\r\n") != std::string::npos;
+  }
+  std::string ultimaMensagem() const { return dialogos.empty() ? std::string() : dialogos.back().Mensagem; }
+
+  std::string arquivo(const std::string& nome) const { return pasta->file(nome); }
+
+  std::unique_ptr<TempDir> pasta;
+  std::string programa, dados, conf;
+  std::vector<std::string> regras;
+  OpcoesInicializacao opcoes;
+  std::uint64_t bytesLivres = 100000ull * 1024;
+  std::string pastaEspaco;
+  std::int64_t kbPedidos = 0;
+  TfrmZaltorQZ form;
+  std::vector<PedidoDialogo> dialogos;
+  std::vector<std::string> reenviados;
+  std::string urlReenvio;
+  int inicializacoes = 0;
+};
+
+const std::string kFimSuporte =
+    "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
+
+}  // namespace
+
+TEST(InicializacaoRegras, VersionNumberFromTheThirdVersionLine) {
+  EXPECT_EQ(VersaoSistemaDasLinhas({"Zaltor", "Estação", "2.0.15.3"}), 20153);
+  EXPECT_EQ(VersaoSistemaDasLinhas({"Zaltor", "Estação", "1.2.3.4", "Zaltor"}), 1234);
+  EXPECT_EQ(VersaoSistemaDasLinhas({"Zaltor", "2.0.15.3"}), 0);
+  EXPECT_EQ(VersaoSistemaDasLinhas({"a", "b", "versão"}), 0);
+}
+
+TEST(InicializacaoRegras, DataFolderByLanguageAndSystem) {
+  EXPECT_EQ(PastaDadosPadrao(9, "/opt/Zaltor/", "/dados", "English"), "/dados/Application Data/Zaltor/");
+  EXPECT_EQ(PastaDadosPadrao(9, "/opt/Zaltor/", "/dados/", "english (US)"), "/dados/Application Data/Zaltor/");
+  EXPECT_EQ(PastaDadosPadrao(9, "/opt/Zaltor/", "/dados", "português"), "/dados/Dados de Aplicativos/Zaltor/");
+  for (const int antigo : {1, 2, 3, 5}) {
+    EXPECT_EQ(PastaDadosPadrao(static_cast<std::uint8_t>(antigo), "/opt/Zaltor", "/dados", "English"), "/opt/Zaltor/");
+    EXPECT_TRUE(SistemaSemPermissoes(static_cast<std::uint8_t>(antigo)));
+  }
+  EXPECT_FALSE(SistemaSemPermissoes(4));
+  EXPECT_FALSE(SistemaSemPermissoes(9));
+}
+
+TEST(InicializacaoRegras, ProgressTexts) {
+  EXPECT_EQ(TextoProgressoIntegridade(40),
+            "\r\n\r\nVerificando integridade do sistema. Aguarde...\r\n\r\n40% Concluído.");
+}
+
+TEST_F(Inicializacao, CompleteRunWithExactly100000KBFree) {
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  EXPECT_TRUE(dialogos.empty()) << ultimaMensagem();
+  EXPECT_EQ(kbPedidos, 100000);
+  EXPECT_EQ(pastaEspaco, programa);
+
+  EXPECT_EQ(gloDiretorioExe, programa);
+  EXPECT_EQ(gloVersaoSistema, 20153);
+  ASSERT_GE(gloVersaoArquivo.size(), 3u);
+  EXPECT_EQ(gloVersaoArquivo[2], "2.0.15.3");
+  EXPECT_EQ(gloDiretorioTemp, arquivo("temp") + "/Zaltor/");
+  EXPECT_EQ(fs::status(gloDiretorioTemp).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(gloDiretorioDados, dados);
+  EXPECT_EQ(gloArquivoLog, dados + "zaltor.log");
+  EXPECT_EQ(gloDiretorioFTP, dados + "FTP/");
+  EXPECT_EQ(gloDiretorioDB, dados + "Data/");
+  EXPECT_TRUE(fs::is_directory(gloDiretorioFTP));
+  EXPECT_TRUE(fs::is_directory(gloDiretorioDB));
+
+  EXPECT_EQ(ChaveBase, kFrase);
+  EXPECT_EQ(gloSenhaCriptografiaDB, "cifra-teste");
+  EXPECT_EQ(gloSenhaUsuarioDB, "usuario-teste");
+  EXPECT_EQ(gloUsuarioDB, "zaltor");
+  EXPECT_EQ(gloNomeDB, "zaltor");
+  std::string computador;
+  ObterNomeComputador(computador);
+  EXPECT_EQ(gloServidorDB, computador);
+  EXPECT_EQ(gloSessaoServidor, "sesServidor_" + computador);
+
+  // The rules ran and the script became the backup.
+  EXPECT_EQ(gloNomeCliente, "DEMO");
+  EXPECT_EQ(gloVersaoRegra, "101");
+  EXPECT_FALSE(fs::exists(programa + "script.zlt"));
+  EXPECT_TRUE(fs::exists(programa + "script.bkp"));
+
+  EXPECT_TRUE(gloEstacaoIsolada);
+  EXPECT_FALSE(gloEstacaoServidor);
+  EXPECT_EQ(inicializacoes, 1);
+  EXPECT_FALSE(gloInicializando);
+  EXPECT_TRUE(JanelaProgresso.isNull());
+  EXPECT_TRUE(gloPermiteReconexao);
+  EXPECT_TRUE(reenviados.empty());
+
+  EXPECT_TRUE(logTem("Inicialização", kLogAjusteRede));
+  // The two table resets of a stand-alone station ran without a complaint.
+  EXPECT_EQ(log().find("TAB_DOCUMENTO_DIG"), std::string::npos) << log();
+  EXPECT_EQ(log().find("TAB_RESERVA"), std::string::npos) << log();
+}
+
+TEST_F(Inicializacao, EndsWith99999KBFree) {
+  fs::create_directories(dados);  // a station that ran before: the log line reaches its log
+  bytesLivres = 99999ull * 1024 + 1023;
+  ASSERT_TRUE(executar());
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Caption, kCaptionAtencao);
+  EXPECT_EQ(dialogos[0].Icone, idInformacao);
+  EXPECT_EQ(dialogos[0].Botoes, std::vector<TBotaoDialogo>{bdOk});
+  EXPECT_EQ(dialogos[0].Mensagem,
+            "Espaço em disco livre menor que 100MB. Insuficiente para realizar digitalização.\r\n"
+            "Finalizando o Zaltor.\r\nEntre em contato com o suporte técnico.");
+  EXPECT_TRUE(logTem("Inicialização", "Espaço em disco livre menor que 100MB"));
+  EXPECT_TRUE(JanelaProgresso.isNull());
+  EXPECT_FALSE(gloAguardeAtivo);
+  EXPECT_TRUE(fs::exists(programa + "script.zlt"));
+}
+
+TEST_F(Inicializacao, FolderThatCannotBeCreatedEndsTheProgram) {
+  struct Caso {
+    const char* nome;
+    std::function<std::string(Inicializacao&)> preparar;  // answers the folder that fails
+    bool subpasta;
+  };
+  const std::vector<Caso> casos{
+      {"work folder",
+       [](Inicializacao& t) {
+         writeFileBytes(t.arquivo("ocupado"), "um arquivo");
+         setenv("TEMP", t.arquivo("ocupado").c_str(), 1);
+         return t.arquivo("ocupado") + "/Zaltor/";
+       },
+       false},
+      {"FTP folder",
+       [](Inicializacao& t) {
+         fs::create_directories(t.dados);
+         writeFileBytes(t.dados + "FTP", "um arquivo");
+         return t.dados + "FTP/";
+       },
+       true},
+      {"database folder",
+       [](Inicializacao& t) {
+         fs::create_directories(t.dados);
+         writeFileBytes(t.dados + "Data", "um arquivo");
+         return t.dados + "Data/";
+       },
+       true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    SetUp();
+    const std::string pasta = caso.preparar(*this);
+    dialogos.clear();
+    ASSERT_TRUE(executar());
+    ASSERT_EQ(dialogos.size(), 1u);
+    EXPECT_EQ(dialogos[0].Mensagem, "Erro criando diretório: " + pasta + kFimSuporte);
+    if (caso.subpasta) {
+      EXPECT_TRUE(logTem("Inicialização", "Erro criando diretório." + pasta));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(Inicializacao, WorkFolderOfAnotherOwnerOrALinkIsRefused) {
+  fs::create_directories(arquivo("outro"));
+  fs::create_directory_symlink(arquivo("outro"), arquivo("temp") + "/Zaltor");
+  writeFileBytes(arquivo("outro") + "/fica.txt", "de outro");
+  // The link is removed in the old work folder's place, what it points at is left alone, and a
+  // private folder is made.
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  EXPECT_FALSE(fs::is_symlink(arquivo("temp") + "/Zaltor"));
+  EXPECT_TRUE(fs::is_directory(arquivo("temp") + "/Zaltor"));
+  EXPECT_EQ(readFileBytes(arquivo("outro") + "/fica.txt"), "de outro");
+}
+
+TEST_F(Inicializacao, MissingInstallationSettingEndsTheProgram) {
+  struct Caso {
+    const char* conf;
+    const char* secao;
+    const char* chave;
+  };
+  for (const Caso& caso : {Caso{"[banco]\nsenha_criptografia=a\nsenha_usuario=b\n", "cifra", "chave_base"},
+                           Caso{"[cifra]\nchave_base=frase\n[banco]\nsenha_usuario=b\n", "banco", "senha_criptografia"},
+                           Caso{"[cifra]\nchave_base=frase\n[banco]\nsenha_criptografia=a\n", "banco", "senha_usuario"}}) {
+    SCOPED_TRACE(caso.chave);
+    SetUp();
+    conf = caso.conf;
+    ASSERT_TRUE(executar());
+    const std::string esperada = MensagemConfiguracaoAusente(caso.secao, caso.chave, arquivo("zaltor.conf"));
+    EXPECT_EQ(ultimaMensagem(), esperada);
+    EXPECT_TRUE(logTem("Inicialização", esperada.substr(0, esperada.find("\r\n"))));
+    TearDown();
+  }
+}
+
+TEST_F(Inicializacao, DatabaseThatOpensNeitherTimeEndsTheProgram) {
+  regras[0] = "ESTA LINHA NAO E SQL";
+  ASSERT_TRUE(executar());
+  EXPECT_EQ(ultimaMensagem(), "Erro inicializando o banco de dados para consulta de parâmetros." + kFimSuporte);
+}
+
+TEST_F(Inicializacao, BrokenBackupIsNotNeededWhenTheSecondOpeningWorks) {
+  // A new script whose parameter lines fail; the last good script is put back and opens.
+  writeFileBytes(programa + "script.bkp", CifrarScriptRegras(juntar(regras), kFrase));
+  regras[0] = "ESTA LINHA NAO E SQL";
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  EXPECT_EQ(gloNomeCliente, "DEMO");
+}
+
+TEST_F(Inicializacao, FailingDatabaseStepsEndTheProgramWithTheirTexts) {
+  struct Caso {
+    const char* tabela;
+    std::string mensagem;
+    const char* operacao;
+  };
+  for (const Caso& caso : {Caso{"tab_regra", "Erro consultando última versão para a regra.", "AutoConfig"},
+                           Caso{"tab_reserva", "Erro excluindo reservas.", "Inicialização"},
+                           Caso{"tab_pacotes", "Erro consultando digitalizações não enviadas.", "Inicialização"}}) {
+    SCOPED_TRACE(caso.tabela);
+    SetUp();
+    regras.push_back(std::string("DROP TABLE ") + caso.tabela);
+    ASSERT_TRUE(executar());
+    EXPECT_EQ(ultimaMensagem(), caso.mensagem + kFimSuporte);
+    // The log line carries the database layer's message under the step's operation.
+    EXPECT_TRUE(logTem(caso.operacao, "Erro executando query. Sessão \"" + gloSessaoServidor +
+                                          "\": Engine Error # 20001 no such table: " + caso.tabela))
+        << log();
+    EXPECT_EQ(inicializacoes, 0);
+    TearDown();
+  }
+}
+
+TEST_F(Inicializacao, StoredPackagesWithFewerThan50AttemptsAreSentAgain) {
+  const char* insercao =
+      "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_tentativas, pac_arquivo, pac_usuario) VALUES ";
+  for (const char* valores : {"(11, 'E', 2, 49, 'zip', 'ana')", "(12, 'E', 2, 50, 'zip', 'ana')",
+                              "(13, 'E', 1, NULL, 'zip', 'ana')", "(14, 'E', 2, 3, NULL, 'ana')",
+                              "(15, 'E', 3, 0, 'zip', 'ana')", "(16, 'E', 2, 51, 'zip', 'ana')"}) {
+    regras.push_back(std::string(insercao) + valores);
+  }
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  EXPECT_EQ(reenviados, (std::vector<std::string>{"11/49", "13/"}));
+  EXPECT_EQ(urlReenvio, "https://127.0.0.1:9/recepcao");
+  EXPECT_TRUE(gloPermiteReconexao);
+}
+
+TEST_F(Inicializacao, NewUpdaterReplacesTheOldOne) {
+  writeFileBytes(programa + "Atualiza", "velho");
+  writeFileBytes(programa + "Atualiza2", "novo");
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  EXPECT_EQ(readFileBytes(programa + "Atualiza"), "novo");
+  EXPECT_FALSE(fs::exists(programa + "Atualiza2"));
+}
+
+TEST_F(Inicializacao, UpdaterThatCannotBeReplacedIsReportedAndTheRunGoesOn) {
+  fs::create_directories(programa + "Atualiza/ocupado");
+  writeFileBytes(programa + "Atualiza2", "novo");
+  ASSERT_FALSE(executar());
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem.rfind(
+                "Erro atualizando o Atualiza.exe, se o problema persistir entre em contato com o suporte.\r\n", 0),
+            0u);
+  EXPECT_GT(dialogos[0].Mensagem.size(), 90u);
+  EXPECT_TRUE(fs::exists(programa + "Atualiza2"));
+  EXPECT_FALSE(gloInicializando);
+  EXPECT_EQ(inicializacoes, 1);
+}

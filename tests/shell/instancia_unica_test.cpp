@@ -1,0 +1,89 @@
+// One program per user: the second start finds the first on its local socket, asks it to come
+// forward and ends without creating a main form.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <functional>
+#include <unistd.h>
+#include <cstdlib>
+
+#include "instancia_unica.h"
+#include "prjZaltorQZ.h"
+#include "temp_dir.h"
+#include "untZaltor.h"
+
+namespace {
+
+// Lets events run until the condition holds or two seconds pass.
+bool esperar(const std::function<bool()>& condicao) {
+  QElapsedTimer relogio;
+  relogio.start();
+  while (!condicao() && relogio.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return condicao();
+}
+
+}  // namespace
+
+TEST(InstanciaUnica, SecondStartAsksTheFirstToComeForward) {
+  TempDir dir;
+  const QString nome = QString::fromStdString(dir.file("TfrmZaltorQZ"));
+  InstanciaUnica primeira(nome);
+  ASSERT_TRUE(primeira.Iniciar());
+  int ativacoes = 0;
+  QObject::connect(&primeira, &InstanciaUnica::AtivacaoSolicitada, [&] { ++ativacoes; });
+
+  InstanciaUnica segunda(nome);
+  EXPECT_FALSE(segunda.Iniciar());
+  EXPECT_TRUE(esperar([&] { return ativacoes == 1; }));
+
+  InstanciaUnica terceira(nome);
+  EXPECT_FALSE(terceira.Iniciar());
+  EXPECT_TRUE(esperar([&] { return ativacoes == 2; }));
+}
+
+TEST(InstanciaUnica, SocketLeftByAnInstanceThatDiedIsTakenOver) {
+  TempDir dir;
+  const std::string nome = dir.file("TfrmZaltorQZ");
+  writeFileBytes(nome, "");  // nobody answers on it
+  InstanciaUnica instancia(QString::fromStdString(nome));
+  EXPECT_TRUE(instancia.Iniciar());
+  InstanciaUnica outra(QString::fromStdString(nome));
+  EXPECT_FALSE(outra.Iniciar());
+}
+
+TEST(InstanciaUnica, NameIsPerUser) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && *runtime != '\0') {
+    EXPECT_EQ(NomeInstanciaUnica(), QString::fromLocal8Bit(runtime) + QStringLiteral("/TfrmZaltorQZ"));
+  } else {
+    EXPECT_TRUE(NomeInstanciaUnica().endsWith(QStringLiteral("/TfrmZaltorQZ-%1").arg(::getuid())));
+  }
+}
+
+TEST(InstanciaUnica, SecondProgramEndsWithoutAMainForm) {
+  TempDir dir;
+  const QString nome = QString::fromStdString(dir.file("TfrmZaltorQZ"));
+  InstanciaUnica primeira(nome);
+  ASSERT_TRUE(primeira.Iniciar());
+  int ativacoes = 0;
+  QObject::connect(&primeira, &InstanciaUnica::AtivacaoSolicitada, [&] { ++ativacoes; });
+
+  InstanciaUnica segunda(nome);
+  auto* aplicacao = qobject_cast<QApplication*>(QCoreApplication::instance());
+  ASSERT_NE(aplicacao, nullptr);
+  EXPECT_EQ(ExecutarZaltor(*aplicacao, &segunda), 0);
+  EXPECT_EQ(frmZaltorQZ, nullptr);
+  EXPECT_TRUE(esperar([&] { return ativacoes == 1; }));
+}
+
+TEST(InstanciaUnica, ActivationReachesTheMainForm) {
+  TfrmZaltorQZ form;
+  int chamadas = 0;
+  gloAoSolicitarAtivacao = [&] { ++chamadas; };
+  form.AtivacaoSolicitada();
+  gloAoSolicitarAtivacao = nullptr;
+  form.AtivacaoSolicitada();
+  EXPECT_EQ(chamadas, 1);
+}
