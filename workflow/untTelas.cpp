@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <filesystem>
-#include <mutex>
 #include <utility>
 
 #include "engine_error.h"
@@ -10,6 +9,7 @@
 #include "untBancoDadosDBISAM.h"
 #include "untCriptografia.h"
 #include "untDialog.h"
+#include "untManutencaoDB.h"
 #include "process_end.h"
 #include "untProcessos.h"
 #include "untProgresso.h"
@@ -54,17 +54,8 @@ namespace {
 const std::string kErroInesperadoTelas = "CarregarTelas - Erro Inesperado.";
 const std::string kSemTelas = "Não existem telas cadastradas.";
 
-std::mutex gReconexaoMutex;
-std::function<void()> gReconexao;
-
-void reconectar() {
-  std::function<void()> r;
-  {
-    std::lock_guard lock(gReconexaoMutex);
-    r = gReconexao;
-  }
-  if (r) r();
-}
+// A client station whose scan server went away recovers (or ends) before the next query.
+void reconectar() { ReconectarServidorDB(); }
 
 // The rule version cannot be read: nothing of the wizard can work, so the program ends.
 [[noreturn]] void finalizarSemRegras(QObject* Owner, const std::string& mensagem) {
@@ -158,11 +149,6 @@ void paraCada(engine::Query& q, const char* coluna, int codigo, Ler&& ler) {
 }
 
 }  // namespace
-
-void DefinirReconexaoCargaTelas(std::function<void()> r) {
-  std::lock_guard lock(gReconexaoMutex);
-  gReconexao = std::move(r);
-}
 
 std::string RotuloCargaTelas(bool Reinicializando, int Posicao) {
   const std::string p = std::to_string(Posicao) + "% Concluído.";

@@ -118,10 +118,6 @@ struct ContextoCargaTelas {
   std::string Ambiente;          // par_ambiente
 };
 
-// Called before each query and each screen so that a client station whose scan server went away
-// can recover first. Empty: nothing is called.
-void DefinirReconexaoCargaTelas(std::function<void()> reconectar);
-
 // Loads the rules into gloTelas, gloTelaInicial and gloVersaoRegra with seven queries in all.
 // Resultado is "True", "Não existem telas cadastradas." or the failing query's message; on any
 // failure the previous tree stays as it was. The open progress window follows the load. A failed

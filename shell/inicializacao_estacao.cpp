@@ -1,0 +1,378 @@
+#include "inicializacao_estacao.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "configuracao_estacao.h"
+#include "estado_conexao.h"
+#include "finalizar_zaltor.h"
+#include "globais.h"
+#include "operador.h"
+#include "painel.h"
+#include "pool_timers.h"
+#include "sql_texto.h"
+#include "status_estacao.h"
+#include "untBancoDadosDBISAM.h"
+#include "untDialog.h"
+#include "untFuncoesWindows.h"
+#include "inicializacao_regras.h"
+#include "untInicializacao.h"
+#include "untManutencaoDB.h"
+#include "untPopUp.h"
+#include "untProgresso.h"
+#include "untSequencia.h"
+#include "untTelas.h"
+#include "untZaltor.h"
+#include "endereco_produto.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kOperacao = "Inicializar";
+const std::string kOperacaoInicializacao = "Inicialização";
+const std::string kFimSuporte = "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
+const std::string kMarcaServidor = "§:";
+const std::string kArquivoConfigBkp = "config.bkp";
+
+std::mutex gMutex;
+RotinasEstacao gRotinas;
+PortasBancoEstacao gPortas;
+
+RotinasEstacao rotinas() {
+  std::lock_guard lock(gMutex);
+  return gRotinas;
+}
+
+PortasBancoEstacao portas() {
+  std::lock_guard lock(gMutex);
+  return gPortas;
+}
+
+void progresso(int percentual) {
+  if (!JanelaProgresso.isNull()) JanelaProgresso->barra()->show();
+  AtualizarProgresso(TextoProgressoEstacao(percentual), percentual);
+}
+
+std::string perguntar(const std::string& mensagem) {
+  std::string resposta;
+  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdSim, bdNao}, idPergunta, resposta);
+  return resposta;
+}
+
+void avisar(const std::string& mensagem) {
+  std::string resposta;
+  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
+}
+
+std::string nomeComputador() {
+  std::string nome;
+  ObterNomeComputador(nome);
+  return nome;
+}
+
+bool maiusculasIguais(const std::string& a, const std::string& b) {
+  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+std::string alterar(const std::string& sql) {
+  std::string r;
+  AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
+  return r;
+}
+
+void abrirComoServidor(const std::string& servidor, std::string& r) {
+  const PortasBancoEstacao p = portas();
+  InicializaDB(frmZaltorQZ, true, 0, false, 5, p.Admin, p.Principal, gloArquivoLog, gloDiretorioDB,
+               gloSenhaCriptografiaDB, servidor, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB,
+               gloSessaoServidor, servidor, ChaveDados, gloScriptBanco, r);
+}
+
+// Step 3: the shortcuts of the desktop and of the session start.
+void atalhos() {
+  const std::string programa = gloDiretorioExe + NomeArquivoPrograma();
+  if (!gloUrlClienteWeb.empty()) {
+    std::string todos;
+    LerVariavelAmbiente("ALLUSERSPROFILE", todos);
+    const std::string desktop = ComBarraFinal(todos) + "Desktop/";
+    std::error_code erro;
+    fs::remove(desktop + "Zaltor.desktop", erro);
+    if (erro) avisar("Falha removendo atalho do Zaltor.\r\n" + erro.message());
+    try {
+      AtalhoInternet(desktop + "ZaltorWEB.desktop", programa, gloUrlClienteWeb, true);
+    } catch (const std::exception& e) {
+      avisar(std::string("Falha criando atalho para o ZaltorWEB.\r\n") + e.what());
+    }
+    if (!gloUsarServico) {
+      avisar("Por favor, realize suas digitalização utilizando o ZaltorWEB.\r\n"
+             "Utilize esta aplicação somente na indisponibilidade a aplicação Web, após abrir chamado no Helvox ou "
+             "Fonvox.");
+    }
+  } else {
+    AtalhoInicializacao(programa, !gloUsarServico);
+  }
+}
+
+// Step 5 of a client whose server does not answer: reconfigure on a local database and start
+// again in the new role, or end.
+void servidorIndisponivel(const std::string& resposta, const RotinasEstacao& r) {
+  FecharProgresso();
+  SalvarLog(kOperacao, gloArquivoLog, resposta);
+  if (perguntar("Erro conectando ao servidor \"" + gloServidorDB +
+                "\".\r\nA aplicação deve ser reconfigurada, caso contrario será finalizada. Deseja configurar agora?") !=
+      "mrYes") {
+    FinalizarZaltor();
+  }
+  std::string fechado;
+  InicializaDB(frmZaltorQZ, false, 1, fechado);
+  std::string aberto;
+  abrirComoServidor(nomeComputador(), aberto);
+  if (aberto != "True") {
+    FinalizarComMensagem(frmZaltorQZ, "Erro inicializando o banco de dados." + kFimSuporte,
+                         kOperacaoInicializacao, aberto);
+  }
+  if (frmZaltorQZ) frmZaltorQZ->setEnabled(false);
+  if (r.ConfigurarSistema) r.ConfigurarSistema();
+  if (frmZaltorQZ) frmZaltorQZ->setEnabled(true);
+  Inicializar();
+}
+
+// Step 10: this station's unfinished package, its pages and its reservations.
+void descartarPendencias(const std::string& nome) {
+  const std::string dono = TextoSQL(nome);
+  auto registrarFalha = [](const std::string& r) {
+    if (r != "True") SalvarLog(kOperacao, gloArquivoLog, r);
+  };
+  progresso(79);
+  ReconectarServidorDB();
+  engine::Query pacotes("qryPacotesAbertos");
+  std::string r;
+  ConsultarDB(frmZaltorQZ, "SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono, gloArquivoLog,
+              gloNomeDB, ChaveDados, &pacotes, r);
+  registrarFalha(r);
+  progresso(80);
+  if (r == "True") {
+    std::vector<std::string> ids;
+    for (pacotes.first(); !pacotes.eof(); pacotes.next()) ids.push_back(std::to_string(pacotes.fieldByName("pac_id").asLargeInt()));
+    for (const std::string& id : ids) {
+      ReconectarServidorDB();
+      registrarFalha(alterar("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id));
+      ReconectarServidorDB();
+      registrarFalha(alterar("DELETE FROM tab_acessos WHERE pac_id = " + id));
+    }
+  }
+  progresso(82);
+  ReconectarServidorDB();
+  registrarFalha(alterar("DELETE FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono));
+  progresso(83);
+  ReconectarServidorDB();
+  registrarFalha(alterar("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono));
+  progresso(84);
+  ReconectarServidorDB();
+  registrarFalha(alterar("DELETE FROM tab_reserva WHERE res_computador = " + dono));
+  progresso(85);
+}
+
+}  // namespace
+
+void DefinirRotinasEstacao(RotinasEstacao Rotinas) {
+  std::lock_guard lock(gMutex);
+  gRotinas = std::move(Rotinas);
+}
+
+void DefinirPortasBancoEstacao(PortasBancoEstacao Portas) {
+  std::lock_guard lock(gMutex);
+  gPortas = Portas;
+}
+
+std::string TextoProgressoEstacao(int Percentual) {
+  return "\r\n\r\nInicializando. Aguarde...\r\n\r\n" + std::to_string(Percentual) + "% Concluído.";
+}
+
+void Inicializar() {
+  const RotinasEstacao r = rotinas();
+  const PortasBancoEstacao p = portas();
+  TfrmZaltorQZ* form = frmZaltorQZ;
+  TPoolTimers& pool = PoolTimersZaltor();
+
+  // 1. No timer and no FTP server of the previous role.
+  pool.RemoverTodos();
+  if (r.ServidorFTPAtivo && r.ServidorFTPAtivo() && r.PararServidorFTP) r.PararServidorFTP();
+
+  // 2.
+  MostrarProgresso(form, gloReinicializando ? "\r\n\r\nReinicializando. Aguarde..." : "\r\n\r\nInicializando. Aguarde...");
+
+  // 3, 4.
+  atalhos();
+  std::string resultado;
+  InicializaDB(form, false, 1, resultado);
+
+  const std::string computador = nomeComputador();
+  const bool cliente = !gloEstacaoServidor && !gloEstacaoIsolada;
+  if (cliente) {
+    // 5. A remote session on the scan server.
+    gloSessaoCliente = "sesClient_" + computador;
+    InicializaDB(form, false, 0, false, 5, p.Admin, p.Principal, gloArquivoLog, gloDiretorioDB, gloSenhaCriptografiaDB,
+                 gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB, gloSessaoCliente,
+                 gloServidorDB, ChaveDados, gloScriptBanco, resultado);
+    std::string disponivel;
+    ConsultarDisponibilidadeDB(form, gloServidorDB, gloArquivoLog, ChaveDados, disponivel);
+    if (!maiusculasIguais(disponivel, "True")) {
+      servidorIndisponivel(disponivel, r);
+      return;
+    }
+    if (r.AtualizarZaltor) r.AtualizarZaltor(kMarcaServidor + gloServidorDB);
+  } else {
+    // 6. This station serves its own database.
+    abrirComoServidor(gloServidorDB, resultado);
+    if (resultado != "True") {
+      FinalizarComMensagem(form, "Erro inicializando servidor." + kFimSuporte, kOperacao, resultado);
+    }
+    pool.Tag = 5;
+    pool.Adicionar(kItemEnviarPendentes, 60000);
+    pool.Adicionar(kItemContratos, 10000);
+  }
+
+  // 7.
+  progresso(25);
+  AtualizarStatus(form);
+  SalvarLog(kOperacao, gloArquivoLog, TextoStatusPapel());
+  TestarConexaoWEB();
+
+  // 8. The rules. A station without them stays without a screen and says why.
+  CarregarTelas(form, gloArquivoLog, gloNomeDB, resultado, form, form ? form->sbxCentral : nullptr,
+                form ? form->edtInstrucoesConteudo : nullptr, {gloInspecaoOnline, gloReinicializando, gloAmbiente});
+  if (resultado != "True") {
+    FecharProgresso();
+    SalvarLog(kOperacao, gloArquivoLog, resultado);
+    avisar(resultado);
+    return;
+  }
+
+  // 9. The history starts at the first screen.
+  IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
+  const int primeira = LocalizarTela(gloTelaInicial);
+  if (primeira < 0) {
+    SalvarLog(kOperacao, gloArquivoLog, "A tela inicial " + std::to_string(gloTelaInicial) + " não existe nas regras.");
+  } else {
+    if (r.MostrarPrimeiraTela) r.MostrarPrimeiraTela(primeira);
+    if (form && form->pnlLink) form->pnlLink->setText(QString::fromStdString(gloTelas[static_cast<std::size_t>(primeira)].Link));
+  }
+  ConfigurarServico(gloDiretorioExe);
+
+  // 10.
+  descartarPendencias(computador);
+
+  // 11. A scan server announces itself and starts its intake.
+  if (gloEstacaoServidor) {
+    ReconectarServidorDB();
+    resultado = alterar("INSERT INTO tab_reserva VALUES(0," + TextoSQL(gloUsuario) + "," + TextoSQL(computador) + "," +
+                        TextoSQL(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString()) + ",0," +
+                        std::to_string(gloVersaoSistema) + "," + TextoSQL("0") + ");");
+    if (resultado != "True") {
+      FinalizarComMensagem(form, "Erro inicializando tabela de reservas." + kFimSuporte, kOperacao, resultado);
+    }
+    progresso(87);
+    if (gloModoFTP) {
+      if (r.AtivarServidorFTP) r.AtivarServidorFTP();
+      pool.Adicionar(kItemReserva, 500);
+    } else {
+      progresso(89);
+      const bool driver = !r.CarregarDriverCaixa || r.CarregarDriverCaixa();
+      progresso(90);
+      const bool lampadas = driver && (!r.ApagarLampadasCaixa || r.ApagarLampadasCaixa());
+      if (!driver || !lampadas) {
+        FecharProgresso();
+        if (perguntar("Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso "
+                      "contrario será finalizada. Deseja reconfigurar agora?") != "mrYes") {
+          FinalizarZaltor();
+        }
+        if (r.ConfigurarSistemaClick) r.ConfigurarSistemaClick();
+        return;
+      }
+      pool.Adicionar(kItemReserva, 500);
+    }
+  }
+
+  // 12.
+  progresso(100);
+  FecharProgresso();
+  if (!gloUsarServico) {
+    if (!gloModoQuiosque) {
+      std::string ignorado;
+      MostraPopUp(form, gloArquivoLog, "Zaltor QZ - Inicialização", EnderecoProduto(), "Aplicação inicializada com sucesso.",
+                  ignorado);
+    }
+    if (r.ClicarIconeBandeja) r.ClicarIconeBandeja();
+  }
+  QCoreApplication::processEvents();
+  if (r.AtivarIconeBandeja) r.AtivarIconeBandeja();
+}
+
+void CarregarConfiguracao() {
+  const RotinasEstacao r = rotinas();
+  TfrmZaltorQZ* form = frmZaltorQZ;
+  const std::string backup = gloDiretorioExe + kArquivoConfigBkp;
+  bool restaurado = false;
+  for (;;) {
+    std::string resultado;
+    ConsultarDB(form, "SELECT * FROM tab_config_sistema", gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery.get(),
+                resultado);
+    if (resultado != "True") {
+      FinalizarComMensagem(form, "Erro consultando configuração do sistema." + kFimSuporte, kOperacaoInicializacao,
+                           resultado);
+    }
+    const int linhas = gloDBQuery->recordCount();
+    if (linhas > 1) {
+      // The configuration keeps one row; the newest one stands for the station.
+      SalvarLog("CarregarConfiguracao", gloArquivoLog,
+                "A configuração do sistema tinha " + std::to_string(linhas) + " linhas; mantida a mais recente.");
+      resultado = alterar("DELETE FROM tab_config_sistema WHERE rowid <> (SELECT MAX(rowid) FROM tab_config_sistema)");
+      if (resultado == "True") continue;
+      SalvarLog("CarregarConfiguracao", gloArquivoLog, resultado);
+      gloDBQuery->last();
+      return;
+    }
+    if (linhas == 1) {
+      std::error_code erro;
+      if (!fs::exists(backup, erro) && r.SalvarConfigBkp) r.SalvarConfigBkp();
+      gloDBQuery->first();
+      return;
+    }
+    std::error_code erro;
+    if (!restaurado && fs::exists(backup, erro)) {
+      // A backup is replayed once; a backup that brings no row counts as none.
+      restaurado = true;
+      if (r.RestaurarConfigBkp) r.RestaurarConfigBkp();
+      continue;
+    }
+    if (perguntar("A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?") !=
+        "mrYes") {
+      FinalizarZaltor();
+    }
+    if (!r.ConfigurarSistema) {
+      // Without the dialog nothing could ever fill the table.
+      SalvarLog("CarregarConfiguracao", gloArquivoLog, "Configuração do sistema indisponível.");
+      FinalizarZaltor();
+    }
+    gloAguardarEnvio = true;
+    if (form) form->setEnabled(false);
+    r.ConfigurarSistema();
+    AtualizarStatus(form);
+    if (form) form->setEnabled(true);
+  }
+}
+
+void InstalarInicializacaoEstacao() {
+  gloGanchosInicializacao.CarregarConfiguracao = CarregarConfiguracao;
+  gloGanchosInicializacao.AtualizarStatus = AtualizarStatus;
+  gloGanchosInicializacao.DefinirCores = DefinirCores;
+  gloGanchosInicializacao.Inicializar = Inicializar;
+}

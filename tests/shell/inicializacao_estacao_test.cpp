@@ -1,0 +1,533 @@
+// The station put into each of its four roles on a real database: the timers and the database
+// session each role gets, a client against a real server on loopback and without one, the discard
+// of this station's unfinished work, the first screen and the tray, and the configuration row.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTextEdit>
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../platform/engine/server/server_fixture.h"
+#include "CriptografarSQL.h"
+#include "configuracao_estacao.h"
+#include "estado_conexao.h"
+#include "fake_service_manager.h"
+#include "finalizar_zaltor.h"
+#include "globais.h"
+#include "inicializacao_estacao.h"
+#include "operador.h"
+#include "painel.h"
+#include "pool_timers.h"
+#include "process_end.h"
+#include "temp_dir.h"
+#include "untBancoDadosDBISAM.h"
+#include "untDialog.h"
+#include "untFuncoesWindows.h"
+#include "untManutencaoDB.h"
+#include "untPopUp.h"
+#include "untProgresso.h"
+#include "untScriptBanco.h"
+#include "untSequencia.h"
+#include "untTelas.h"
+#include "untZaltor.h"
+#include "windows1252.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kChave = "frase de teste da estaçãoDEMOQZ";
+
+// Two screens; the first one starts. Rule texts are enciphered like the rules script's.
+const std::vector<std::string> kRegras = {
+    "INSERT INTO tab_regra (reg_codigo, reg_versao, reg_release, reg_build, reg_tela_ini) VALUES (1, 3, 1, 2, 7)",
+    "INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (5, 'Outra', '', '')",
+    "INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (7, 'Início', 'Escolha.', "
+    "'https://exemplo.test/ajuda')",
+    "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (1, 'Atendimento', 1, 'RADIO')",
+    "INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (1, 7, 1)",
+};
+
+enum class Papel { Isolada, Cliente, ServidorLocal, ServidorFTP };
+
+void definirPapel(Papel papel) {
+  gloEstacaoIsolada = papel == Papel::Isolada;
+  gloScannerRede = papel == Papel::Cliente;
+  gloEstacaoServidor = papel == Papel::ServidorLocal || papel == Papel::ServidorFTP;
+  gloModoFTP = papel == Papel::ServidorFTP;
+}
+
+std::string computador() {
+  std::string nome;
+  ObterNomeComputador(nome);
+  return nome;
+}
+
+class EstacaoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("ALLUSERSPROFILE", dir.file("todos").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
+    fs::create_directories(dir.file("xdg") + "/autostart");
+    setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
+    zaltor::os::setServiceManager(&servicos);
+    popup_testing::setDisplayTime(20);
+
+    gloDiretorioExe = dir.file("programa") + "/";
+    fs::create_directories(gloDiretorioExe);
+    gloArquivoLog = dir.file("zaltor.log");
+    gloDiretorioDB = dir.file("Data") + "/";
+    gloSenhaCriptografiaDB = ServerFixture::kEncryption;
+    gloUsuarioDB = ServerFixture::kUser;
+    gloSenhaUsuarioDB = ServerFixture::kPassword;
+    gloNomeDB = "zaltor";
+    gloServidorDB = computador();
+    gloSessaoServidor = "sesServidor_" + computador();
+    ChaveDados = kChave;
+    gloScanner = "test:0";
+    gloUsuario.clear();
+    gloUsarServico = false;
+    gloModoQuiosque = false;
+    gloUrlClienteWeb.clear();
+    gloUrlVersaoExe.clear();  // no web service: the probe fails at once
+    gloReinicializando = false;
+    gloVersaoSistema = 20153;
+    gloPermiteReconexao = true;
+    definirPapel(Papel::Isolada);
+    DefinirPortasBancoEstacao({0, 0});
+
+    DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
+      dialogos.push_back(p);
+      if (respostas.empty()) return std::string("mrOk");
+      std::string r = respostas.front();
+      respostas.pop_front();
+      return r;
+    });
+    RotinasEstacao r;
+    r.ServidorFTPAtivo = [] { return false; };
+    r.AtivarServidorFTP = [this] { chamadas.push_back("ftp"); };
+    r.CarregarDriverCaixa = [this] {
+      chamadas.push_back("driver");
+      return driverFunciona;
+    };
+    r.ApagarLampadasCaixa = [this] {
+      chamadas.push_back("lampadas");
+      return true;
+    };
+    r.AtualizarZaltor = [this](const std::string& campo) { chamadas.push_back("atualizar " + campo); };
+    r.ConfigurarSistema = [this] {
+      chamadas.push_back("configurar");
+      if (aoConfigurar) aoConfigurar();
+      return std::string("mrOk");
+    };
+    r.ConfigurarSistemaClick = [this] { chamadas.push_back("botao configurar"); };
+    r.SalvarConfigBkp = [this] { chamadas.push_back("salvar bkp"); };
+    r.RestaurarConfigBkp = [this] {
+      chamadas.push_back("restaurar bkp");
+      return alterar("INSERT INTO tab_config_sistema (con_scaner, con_servidor, con_scaner_rede) VALUES ('x', False, False)") ==
+             "True";
+    };
+    r.MostrarPrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
+    r.ClicarIconeBandeja = [this] { chamadas.push_back("login"); };
+    r.AtivarIconeBandeja = [this] { chamadas.push_back("bandeja"); };
+    DefinirRotinasEstacao(r);
+
+    frmZaltorQZ = new TfrmZaltorQZ;
+    prepararBancoLocal();
+  }
+
+  void TearDown() override {
+    std::string r;
+    InicializaDB(nullptr, true, 1, r);
+    PoolTimersZaltor().RemoverTodos();
+    delete frmZaltorQZ;
+    frmZaltorQZ = nullptr;
+    DefinirRotinasEstacao({});
+    DefinirRespondedorDialogo(nullptr);
+    DefinirPortasBancoEstacao({});
+    zaltor::os::setServiceManager(nullptr);
+    gloTelas.clear();
+    gloSequencia.clear();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "MSNPopUp") delete w;
+  }
+
+  // The station's own database with the schema and the rules, left open as the start-up leaves it.
+  void prepararBancoLocal() {
+    std::vector<std::string> schema;
+    MontarScriptBanco(schema);
+    std::string r;
+    InicializaDB(nullptr, true, 0, true, 5, 0, 0, gloArquivoLog, gloDiretorioDB, gloSenhaCriptografiaDB,
+                 gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoServidor, gloServidorDB,
+                 kChave, schema, r);
+    ASSERT_EQ(r, "True");
+    for (const auto& sql : kRegras) ASSERT_EQ(alterar(sql), "True") << sql;
+  }
+
+  std::string alterar(const std::string& sql) {
+    std::string r;
+    AlterarDB(nullptr, 1, gloNomeDB, gloArquivoLog, kChave, sql, r);
+    return r;
+  }
+
+  // Rows of a query through the station's session, deciphered.
+  std::vector<std::vector<std::string>> linhas(const std::string& sql) {
+    engine::Query q("qryTeste");
+    std::string r;
+    ConsultarDB(nullptr, sql, gloArquivoLog, gloNomeDB, kChave, &q, r);
+    EXPECT_EQ(r, "True") << sql;
+    std::vector<std::vector<std::string>> todas;
+    for (q.first(); !q.eof(); q.next()) {
+      std::vector<std::string> linha;
+      for (int i = 0; i < q.fieldCount(); ++i) linha.push_back(q.field(i).asString());
+      todas.push_back(linha);
+    }
+    return todas;
+  }
+
+  std::string statusLinha() const { return frmZaltorQZ->pnlInformacoesAdd->text().toStdString(); }
+  bool chamou(const std::string& c) const { return std::find(chamadas.begin(), chamadas.end(), c) != chamadas.end(); }
+  std::string log() const { return windows1252ToUtf8(readFileBytes(gloArquivoLog)); }
+
+  TempDir dir;
+  zaltor::os::FakeServiceManager servicos;
+  std::vector<PedidoDialogo> dialogos;
+  std::deque<std::string> respostas;
+  std::vector<std::string> chamadas;
+  std::function<void()> aoConfigurar;
+  bool driverFunciona = true;
+};
+
+TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
+  struct Caso {
+    Papel papel;
+    std::vector<int> itens;
+    std::string status;
+    bool presenca;
+  };
+  const std::vector<Caso> casos = {
+      {Papel::Isolada, {1, 5}, "  Stand-alone utilizando o escaner test:0", false},
+      {Papel::ServidorLocal, {1, 2, 5}, "  Servidor de digitalização utilizando o escaner test:0", true},
+      {Papel::ServidorFTP, {1, 2, 5}, "  Servidor de digitalização utilizando o modo FTP.", true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.status);
+    chamadas.clear();
+    definirPapel(caso.papel);
+    Inicializar();
+    TPoolTimers& pool = PoolTimersZaltor();
+    EXPECT_EQ(pool.Itens(), caso.itens);
+    EXPECT_EQ(pool.Tag, 5);
+    EXPECT_EQ(pool.Intervalo(1), 60000);
+    EXPECT_EQ(pool.Intervalo(5), 10000);
+    EXPECT_EQ(pool.Intervalo(2), caso.presenca ? 500 : 0);
+    EXPECT_TRUE(pool.Habilitado(1));
+    ASSERT_TRUE(gloDBSession);
+    EXPECT_FALSE(gloDBSession->remote());
+    EXPECT_EQ(gloDBSession->name(), gloSessaoServidor);
+    EXPECT_EQ(statusLinha(), caso.status);
+    EXPECT_NE(log().find(caso.status), std::string::npos);
+    EXPECT_EQ(chamou("ftp"), caso.papel == Papel::ServidorFTP);
+    EXPECT_EQ(chamou("driver") && chamou("lampadas"), caso.papel == Papel::ServidorLocal);
+    for (const std::string& c : chamadas) EXPECT_NE(c.rfind("atualizar", 0), 0u) << c;
+
+    const auto presenca = linhas("SELECT res_computador, res_status, res_versaoexe, res_statusbkp FROM tab_reserva WHERE res_id = 0");
+    if (caso.presenca) {
+      ASSERT_EQ(presenca.size(), 1u);
+      EXPECT_EQ(presenca[0], (std::vector<std::string>{computador(), "0", "20153", "0"}));
+    } else {
+      EXPECT_TRUE(presenca.empty());
+    }
+    EXPECT_TRUE(JanelaProgresso.isNull());
+  }
+  // A new initialisation replaces the timers of the previous role.
+  definirPapel(Papel::Isolada);
+  Inicializar();
+  EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
+}
+
+TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
+  Inicializar();
+  ASSERT_EQ(gloTelas.size(), 2u);
+  EXPECT_EQ(gloSequencia.size(), 2u);
+  EXPECT_EQ(gloTopo, 0);
+  EXPECT_EQ(gloSequencia[0].Tela, 7);
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login", "bandeja"}));
+  EXPECT_EQ(frmZaltorQZ->pnlLink->text().toStdString(), "https://exemplo.test/ajuda");
+  EXPECT_EQ(gloTelas[1].Versao, "V.312" + gloAmbiente);
+  EXPECT_EQ(gloTelas[1].EditInstrucoes, frmZaltorQZ->edtInstrucoesConteudo);
+  bool aviso = false;
+  for (QWidget* w : QApplication::topLevelWidgets()) aviso = aviso || w->objectName() == "MSNPopUp";
+  EXPECT_TRUE(aviso);
+  EXPECT_TRUE(dialogos.empty());
+  // Without the watchdog service the program starts with the session; with it, the service does.
+  const std::string autostart = CaminhoAtalhoInicializacao(gloDiretorioExe + NomeArquivoPrograma());
+  EXPECT_EQ(autostart.rfind(dir.file("xdg"), 0), 0u);
+  EXPECT_TRUE(fs::exists(autostart));
+
+  // With the watchdog service: neither toast nor login, the tray all the same.
+  chamadas.clear();
+  gloUsarServico = true;
+  Inicializar();
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "bandeja"}));
+  EXPECT_FALSE(fs::exists(autostart));
+  // Kiosk mode: no toast, the login all the same.
+  chamadas.clear();
+  gloUsarServico = false;
+  gloModoQuiosque = true;
+  Inicializar();
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login", "bandeja"}));
+}
+
+TEST_F(EstacaoTest, WebClientModeWithTheServiceChangesShortcutsSilently) {
+  const std::string desktop = dir.file("todos") + "/Desktop/";
+  fs::create_directories(desktop);
+  writeFileBytes(desktop + "Zaltor.desktop", "[Desktop Entry]\n");
+  gloUrlClienteWeb = "https://web.exemplo.test/";
+  gloUsarServico = true;
+  Inicializar();
+  EXPECT_FALSE(fs::exists(desktop + "Zaltor.desktop"));
+  EXPECT_NE(readFileBytes(desktop + "ZaltorWEB.desktop").find("https://web.exemplo.test/"), std::string::npos);
+  EXPECT_TRUE(dialogos.empty());
+
+  // Without the service the operator is told to use the web client.
+  gloUsarServico = false;
+  Inicializar();
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem.rfind("Por favor, realize suas digitalização utilizando o ZaltorWEB.\r\n", 0), 0u);
+}
+
+TEST_F(EstacaoTest, DiscardsOnlyThisStationsUnfinishedWork) {
+  const std::string eu = "'" + computador() + "'";
+  for (const std::string& sql : {
+           "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (10, " + eu + ", -1)",
+           std::string("INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (11, 'OUTRA', -1)"),
+           "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (12, " + eu + ", 2)",
+           std::string("INSERT INTO tab_acessos (pac_id, ace_acesso) VALUES (10, '11999990000')"),
+           std::string("INSERT INTO tab_acessos (pac_id, ace_acesso) VALUES (11, '11999991111')"),
+           std::string("INSERT INTO tab_acao_marketing (amk_pacote, amk_consulta_oracle, amk_codigo) VALUES (10, 1, 1)"),
+           std::string("INSERT INTO tab_acao_marketing (amk_pacote, amk_consulta_oracle, amk_codigo) VALUES (11, 1, 1)"),
+           "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (2, 1, " + eu + ")",
+           std::string("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (2, 1, 'OUTRA')"),
+           "INSERT INTO tab_reserva (res_computador, res_status) VALUES (" + eu + ", 0)",
+           std::string("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('OUTRA', 0)"),
+       }) {
+    ASSERT_EQ(alterar(sql), "True") << sql;
+  }
+  Inicializar();
+  EXPECT_EQ(linhas("SELECT pac_id FROM tab_pacotes ORDER BY pac_id"), (std::vector<std::vector<std::string>>{{"11"}, {"12"}}));
+  EXPECT_EQ(linhas("SELECT pac_id FROM tab_acessos"), (std::vector<std::vector<std::string>>{{"11"}}));
+  EXPECT_EQ(linhas("SELECT amk_pacote FROM tab_acao_marketing"), (std::vector<std::vector<std::string>>{{"11"}}));
+  EXPECT_EQ(linhas("SELECT dod_owner FROM tab_documentos_digitalizados"),
+            (std::vector<std::vector<std::string>>{{"OUTRA"}}));
+  EXPECT_EQ(linhas("SELECT res_computador FROM tab_reserva"), (std::vector<std::vector<std::string>>{{"OUTRA"}}));
+}
+
+TEST_F(EstacaoTest, FailedRulesLoadIsShownAndLeavesNoScreen) {
+  ASSERT_EQ(alterar("DELETE FROM tab_telas"), "True");
+  Inicializar();
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem, "Não existem telas cadastradas.");
+  EXPECT_NE(log().find("Não existem telas cadastradas."), std::string::npos);
+  EXPECT_TRUE(chamadas.empty());  // no screen, no login, no tray
+  EXPECT_TRUE(JanelaProgresso.isNull());
+}
+
+TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
+  definirPapel(Papel::ServidorLocal);
+  driverFunciona = false;
+  const std::string pergunta =
+      "Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso contrario será "
+      "finalizada. Deseja reconfigurar agora?";
+  respostas = {"mrNo"};
+  {
+    zaltor::os::ScopedEndThrows seam;
+    EXPECT_THROW(Inicializar(), zaltor::os::ProcessEndRequested);
+  }
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem, pergunta);
+  EXPECT_EQ(dialogos[0].Botoes, (std::vector<TBotaoDialogo>{bdSim, bdNao}));
+  EXPECT_EQ(dialogos[0].Icone, idPergunta);
+
+  respostas = {"mrYes"};
+  chamadas.clear();
+  Inicializar();
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "driver", "botao configurar"}));
+  EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
+}
+
+// A client works in a remote session on its scan server's database.
+TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
+  ServerFixture servidor;
+  {
+    std::vector<std::string> schema;
+    MontarScriptBanco(schema);
+    auto& s = servidor.local();
+    for (const auto& sql : schema) s.execute("zaltor", sql);
+    for (const auto& sql : kRegras) s.execute("zaltor", CriptografarSQL(sql, kChave));
+    s.execute("zaltor", CriptografarSQL("INSERT INTO tab_reserva VALUES (0, '', 'SERVIDOR', '2026-01-01', 0, 1, '0')", kChave));
+    s.execute("zaltor",
+              CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" + computador() + "', 0)", kChave));
+  }
+  manutencao_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  DefinirPortasBancoEstacao({servidor.port(), servidor.adminPort()});
+  definirPapel(Papel::Cliente);
+  gloServidorDB = "127.0.0.1";
+
+  Inicializar();
+  ASSERT_TRUE(gloDBSession);
+  EXPECT_TRUE(gloDBSession->remote());
+  EXPECT_EQ(gloDBSession->name(), "sesClient_" + computador());
+  EXPECT_EQ(gloSessaoCliente, "sesClient_" + computador());
+  EXPECT_TRUE(PoolTimersZaltor().Itens().empty());
+  EXPECT_EQ(gloTelas.size(), 2u);
+  EXPECT_EQ(statusLinha(), "  Cliente conectado ao servidor \"127.0.0.1\"");
+  EXPECT_TRUE(chamou("atualizar §:127.0.0.1"));
+  EXPECT_TRUE(dialogos.empty());
+  // The discard ran on the server: its presence row stays, this station's reservation went.
+  EXPECT_EQ(linhas("SELECT res_computador FROM tab_reserva"), (std::vector<std::vector<std::string>>{{"SERVIDOR"}}));
+  manutencao_testing::DefinirPortasServidorDB(8897, 8898);
+}
+
+TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
+  // A port nobody listens on.
+  ServerFixture servidor;
+  const int porta = servidor.port();
+  servidor.stop();
+  manutencao_testing::DefinirPortasServidorDB(porta, porta);
+  DefinirPortasBancoEstacao({porta, porta});
+  definirPapel(Papel::Cliente);
+  gloServidorDB = "127.0.0.1";
+  const std::string pergunta =
+      "Erro conectando ao servidor \"127.0.0.1\".\r\nA aplicação deve ser reconfigurada, caso contrario será "
+      "finalizada. Deseja configurar agora?";
+
+  respostas = {"mrNo"};
+  {
+    zaltor::os::ScopedEndThrows seam;
+    EXPECT_THROW(Inicializar(), zaltor::os::ProcessEndRequested);
+  }
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem, pergunta);
+  EXPECT_EQ(dialogos[0].Icone, idPergunta);
+  EXPECT_FALSE(chamou("configurar"));
+
+  // "Sim": the configuration opens on the local database and the station starts again in the
+  // role it chose there.
+  dialogos.clear();
+  respostas = {"mrYes"};
+  DefinirPortasBancoEstacao({0, 0});
+  aoConfigurar = [this] {
+    EXPECT_FALSE(frmZaltorQZ->isEnabled());
+    EXPECT_FALSE(gloDBSession->remote());
+    definirPapel(Papel::Isolada);
+    gloServidorDB = computador();
+  };
+  Inicializar();
+  EXPECT_TRUE(chamou("configurar"));
+  EXPECT_TRUE(frmZaltorQZ->isEnabled());
+  EXPECT_EQ(dialogos.size(), 1u);
+  EXPECT_FALSE(gloDBSession->remote());
+  EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
+  EXPECT_EQ(gloTelas.size(), 2u);
+  manutencao_testing::DefinirPortasServidorDB(8897, 8898);
+}
+
+// ---- The configuration row ------------------------------------------------------------------
+
+class ConfiguracaoTest : public EstacaoTest {
+ protected:
+  std::string bkp() const { return gloDiretorioExe + "config.bkp"; }
+};
+
+TEST_F(ConfiguracaoTest, OneRowIsLeftInTheQueryAndBackedUpOnce) {
+  ASSERT_EQ(alterar("INSERT INTO tab_config_sistema (con_scaner, con_servidor) VALUES ('Escaner A', True)"), "True");
+  CarregarConfiguracao();
+  EXPECT_EQ(gloDBQuery->recordCount(), 1);
+  EXPECT_EQ(gloDBQuery->fieldByName("con_scaner").asString(), "Escaner A");
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"salvar bkp"}));
+  // With a backup in place nothing is written again.
+  writeFileBytes(bkp(), "x");
+  chamadas.clear();
+  CarregarConfiguracao();
+  EXPECT_TRUE(chamadas.empty());
+  EXPECT_TRUE(dialogos.empty());
+}
+
+TEST_F(ConfiguracaoTest, SeveralRowsKeepTheNewest) {
+  writeFileBytes(bkp(), "x");
+  for (const char* escaner : {"Antigo", "Meio", "Novo"})
+    ASSERT_EQ(alterar(std::string("INSERT INTO tab_config_sistema (con_scaner) VALUES ('") + escaner + "')"), "True");
+  CarregarConfiguracao();
+  EXPECT_EQ(gloDBQuery->recordCount(), 1);
+  EXPECT_EQ(gloDBQuery->fieldByName("con_scaner").asString(), "Novo");
+  EXPECT_EQ(linhas("SELECT con_scaner FROM tab_config_sistema"), (std::vector<std::vector<std::string>>{{"Novo"}}));
+  EXPECT_NE(log().find("A configuração do sistema tinha 3 linhas; mantida a mais recente."), std::string::npos);
+}
+
+TEST_F(ConfiguracaoTest, EmptyTableIsRestoredFromTheBackupWithoutAsking) {
+  writeFileBytes(bkp(), "x");
+  CarregarConfiguracao();
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"restaurar bkp"}));
+  EXPECT_TRUE(dialogos.empty());
+  EXPECT_EQ(gloDBQuery->recordCount(), 1);
+  EXPECT_EQ(gloDBQuery->fieldByName("con_scaner").asString(), "x");
+}
+
+TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
+  const std::string pergunta = "A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?";
+  // No backup, "Não": the program ends.
+  respostas = {"mrNo"};
+  {
+    zaltor::os::ScopedEndThrows seam;
+    EXPECT_THROW(CarregarConfiguracao(), zaltor::os::ProcessEndRequested);
+  }
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem, pergunta);
+
+  // A damaged backup is replayed once, then the operator is asked; "Sim" opens the configuration,
+  // which writes the row.
+  dialogos.clear();
+  writeFileBytes(bkp(), "danificado");
+  DefinirRotinasEstacao([&] {
+    RotinasEstacao r;
+    r.RestaurarConfigBkp = [this] {
+      chamadas.push_back("restaurar bkp");
+      return false;
+    };
+    r.ConfigurarSistema = [this] {
+      chamadas.push_back("configurar");
+      EXPECT_FALSE(frmZaltorQZ->isEnabled());
+      alterar("INSERT INTO tab_config_sistema (con_scaner) VALUES ('Escolhido')");
+      return std::string("mrOk");
+    };
+    return r;
+  }());
+  respostas = {"mrYes"};
+  gloAguardarEnvio = false;
+  CarregarConfiguracao();
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"restaurar bkp", "configurar"}));
+  EXPECT_EQ(dialogos.size(), 1u);
+  EXPECT_TRUE(gloAguardarEnvio);
+  EXPECT_TRUE(frmZaltorQZ->isEnabled());
+  EXPECT_EQ(gloDBQuery->fieldByName("con_scaner").asString(), "Escolhido");
+}
+
+TEST_F(ConfiguracaoTest, UnreadableTableEndsTheProgram) {
+  ASSERT_EQ(alterar("DROP TABLE tab_config_sistema"), "True");
+  zaltor::os::ScopedEndThrows seam;
+  EXPECT_THROW(CarregarConfiguracao(), zaltor::os::ProcessEndRequested);
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem,
+            "Erro consultando configuração do sistema.\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em "
+            "contato com o suporte técnico.");
+}
+
+}  // namespace

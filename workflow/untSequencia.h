@@ -1,0 +1,24 @@
+#pragma once
+// The wizard's history of visited screens: one entry per screen of the loaded rules, the current
+// entry gloTopo, and in each entry the options chosen in each group of that screen. The
+// initialisation sets it up after every load of the rules; the wizard moves along it.
+#include <vector>
+
+// The choice in one group of a visit: one slot per option of the group, each holding the index of
+// a chosen option in TGrupo::Opcoes or -1 for a free slot.
+struct TGrupoSeq {
+  std::vector<int> Opcoes;
+};
+
+// One visited screen: its code (found in gloTelas with LocalizarTela) and the choice in each of
+// its groups, in the order of TTela::Grupos.
+struct TSequenciaZaltor {
+  int Tela = 0;
+  std::vector<TGrupoSeq> Grupos;
+};
+
+inline std::vector<TSequenciaZaltor> gloSequencia;
+inline int gloTopo = 0;  // index of the current entry; 0 is the first screen
+
+// Gives the history one empty entry per loaded screen and puts the first screen on entry 0.
+void IniciarSequencia(int QuantidadeTelas, int TelaInicial);
