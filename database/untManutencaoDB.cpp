@@ -117,7 +117,8 @@ void guardarDanificado(const fs::path& pasta, const std::string& banco) {
   std::vector<fs::path> arquivos;
   for (const auto& e : fs::directory_iterator(pasta, ec)) {
     const std::string nome = e.path().filename().string();
-    if (e.is_regular_file(ec) && maiusculas(nome).starts_with(maiusculas(banco) + ".") && (ehTabela(nome) || ehLateral(nome)))
+    if (e.is_regular_file(ec) && maiusculas(nome).starts_with(maiusculas(banco) + ".") &&
+        (ehTabela(nome) || ehLateral(nome)))
       arquivos.push_back(e.path());
   }
   for (const auto& arquivo : arquivos) {
@@ -125,8 +126,9 @@ void guardarDanificado(const fs::path& pasta, const std::string& banco) {
     for (int n = 2; fs::exists(destino, ec); ++n)
       destino = backup / (arquivo.filename().string() + "." + marca + "-" + std::to_string(n) + ".danificado");
     fs::rename(arquivo, destino, ec);
-    if (ec) throw engine::EngineError(engine::kFileError, "Cannot move \"" + arquivo.string() + "\" to \"" +
-                                                              destino.string() + "\" (" + ec.message() + ")");
+    if (ec)
+      throw engine::EngineError(engine::kFileError, "Cannot move \"" + arquivo.string() + "\" to \"" +
+                                                        destino.string() + "\" (" + ec.message() + ")");
   }
 }
 
@@ -138,11 +140,10 @@ bool numeroDeCorrupcao(int numero) {
 // 9729 on the primary index: the table's numbering continues past every number in use.
 void renumerar(engine::Session& sessao, const std::string& banco, const std::string& tabela) {
   if (!tabelaExiste(sessao, banco, tabela)) return;
-  const engine::ResultSet seq = sessao.execute(
-      banco, "SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE", {engine::Value(tabela)});
+  const engine::ResultSet seq =
+      sessao.execute(banco, "SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE", {engine::Value(tabela)});
   if (seq.rows.empty()) return;  // nothing numbers itself in that table
-  const engine::ResultSet maior =
-      sessao.execute(banco, "SELECT max(rowid) FROM " + engine::dialect::quoteName(tabela));
+  const engine::ResultSet maior = sessao.execute(banco, "SELECT max(rowid) FROM " + engine::dialect::quoteName(tabela));
   std::int64_t valor = 0;
   if (const auto* n = std::get_if<std::int64_t>(&seq.rows[0][0])) valor = *n;
   if (const auto* n = std::get_if<std::int64_t>(&maior.rows[0][0])) valor = std::max(valor, *n);
@@ -174,7 +175,8 @@ void OrganizarDB(QObject* /*Owner*/, const std::string& DatabaseName, const std:
 
   for (const auto& arquivo : arquivos) {
     const std::string nome = arquivo.filename().string();
-    if (std::isdigit(static_cast<unsigned char>(nome[0])) || (!ehTabela(nome) && !ehControle(nome) && !ehLateral(nome))) {
+    if (std::isdigit(static_cast<unsigned char>(nome[0])) ||
+        (!ehTabela(nome) && !ehControle(nome) && !ehLateral(nome))) {
       fs::remove(arquivo, ec);
       continue;
     }
@@ -185,7 +187,8 @@ void OrganizarDB(QObject* /*Owner*/, const std::string& DatabaseName, const std:
         "A tabela " + entreAspas(maiusculas(tabela)) + " está danificada e não foi possível otimizar.";
     try {
       engine::Session* sessao = engine::findSession(SessionName);
-      if (!sessao) throw engine::EngineError(engine::kSessionNotFound, "The session '" + SessionName + "' does not exist");
+      if (!sessao)
+        throw engine::EngineError(engine::kSessionNotFound, "The session '" + SessionName + "' does not exist");
       // The database file itself, or (in folders of older layouts) a table of the database.
       const bool banco = maiusculas(tabela) == maiusculas(DatabaseName);
       if (!banco && !tabelaExiste(*sessao, DatabaseName, tabela)) {
@@ -233,7 +236,8 @@ void AutoCorrecaoDB(const engine::EngineError& E) {
   if (E.number() == engine::kInvalidTableFile) {
     // Every table lives in the one database file, tab_acessos and tab_pacotes included: the
     // whole file goes aside and the next start's schema run creates the tables again.
-    const std::string pasta = E.details().databaseFolder.empty() ? gloDBDatabase->directory : E.details().databaseFolder;
+    const std::string pasta =
+        E.details().databaseFolder.empty() ? gloDBDatabase->directory : E.details().databaseFolder;
     sessao.deactivate();  // let go of the file before it moves
     try {
       guardarDanificado(pasta, banco);
@@ -310,8 +314,10 @@ void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, con
     consulta.setDatabaseName(gloNomeDB);
     std::string r;
     ConsultarDB(Owner, "SELECT * FROM tab_reserva WHERE res_id = 0", ArquivoLog, gloNomeDB, Chave, &consulta, r);
-    if (r != "True") Resultado = r;
-    else if (consulta.recordCount() == 1) Resultado = "True";
+    if (r != "True")
+      Resultado = r;
+    else if (consulta.recordCount() == 1)
+      Resultado = "True";
   } catch (const zaltor::os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {

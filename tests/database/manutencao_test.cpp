@@ -1,8 +1,6 @@
 // Database upkeep and server availability on real database files and a real server on
 // 127.0.0.1: folder clean-up and optimising, repairs by error number, the availability probe,
 // the operator's reconnect question and the routines' outcomes when the server goes away.
-#include "untManutencaoDB.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -18,6 +16,7 @@
 #include "untCriptografia.h"
 #include "untDialog.h"
 #include "untFuncoesWindows.h"
+#include "untManutencaoDB.h"
 #include "untSalvarLogTxt.h"
 #include "windows1252.h"
 
@@ -284,8 +283,8 @@ TEST_F(Manutencao, CorruptionNumbersShowTheMessageAndCheckTheDatabase) {
     pedidos.clear();
     AutoCorrecaoDB(engine::EngineError(numero, "Header information corrupt in the table 'tab_y'", d));
     ASSERT_EQ(pedidos.size(), 1u) << numero;  // healthy: the message, no "Corrompida"
-    EXPECT_EQ(pedidos[0].Mensagem, "Engine Error # " + std::to_string(numero) +
-                                       " Header information corrupt in the table 'tab_y'");
+    EXPECT_EQ(pedidos[0].Mensagem,
+              "Engine Error # " + std::to_string(numero) + " Header information corrupt in the table 'tab_y'");
   }
   pedidos.clear();
   AutoCorrecaoDB(engine::EngineError(20001, "syntax error"));
@@ -428,8 +427,9 @@ TEST_F(Manutencao, StoppedServerGivesEachRoutineItsOutcomeAndReconnectBringsItBa
   // No question may be shown now: the lost connection is reported once the retries are over.
   gloPermiteReconexao = false;
   std::string r = alterar("INSERT INTO tab_r (a) VALUES (2)");
-  EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesClient_PC\": Engine Error # 11276 The connection to "
-                            "the database server at '127.0.0.1' has been lost"))
+  EXPECT_TRUE(
+      r.starts_with("Erro executando query. Sessão \"sesClient_PC\": Engine Error # 11276 The connection to "
+                    "the database server at '127.0.0.1' has been lost"))
       << r;
   engine::Query q("gloDBQueryTeste");
   ConsultarDB(nullptr, "SELECT * FROM tab_r", gloArquivoLog, "zaltor", kChave, &q, r);
@@ -453,7 +453,8 @@ TEST_F(Manutencao, StoppedServerGivesEachRoutineItsOutcomeAndReconnectBringsItBa
   EXPECT_EQ(alterar("INSERT INTO tab_r (a) VALUES (3)"), "True");
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem, kPergunta);
-  EXPECT_EQ(servidor.local().execute("zaltor", "SELECT count(*) FROM tab_r").rows[0][0], engine::Value(std::int64_t{2}));
+  EXPECT_EQ(servidor.local().execute("zaltor", "SELECT count(*) FROM tab_r").rows[0][0],
+            engine::Value(std::int64_t{2}));
   InserirArquivoDB(nullptr, "zaltor", "tab_r", "a = 3", "arq", arquivo, gloArquivoLog, kChave, r);
   EXPECT_EQ(r, "True");
   RecuperarArquivoDB(nullptr, gloArquivoLog, "volta.jpg", "zaltor", "tab_r", "a = 3", "arq", dir.file(""), kChave, r);

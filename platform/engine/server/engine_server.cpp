@@ -115,6 +115,14 @@ int openListener(const std::string& address, int port) {
   cannotListen(address, port, why);
 }
 
+// A name a peer sent, fit for one log line.
+std::string printable(const std::string& s) {
+  std::string out = s.substr(0, 64);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
 wire::ErrorReply replyFor(const EngineError& e) {
   return {e.number(), e.text(), e.details().tableName, e.details().indexName, e.details().databaseFolder};
 }
@@ -135,7 +143,11 @@ struct Connection {
 
 class EngineServer : public ServerListener {
  public:
-  EngineServer(Engine& engine, ServerOptions options) : engine_(engine), options_(std::move(options)) {
+  EngineServer(Engine& engine, ServerOptions options)
+      : engine_(engine),
+        options_(std::move(options)),
+        configuration_(engine.settings().serverConfigurationFile),
+        folder_(std::filesystem::path(engine.settings().serverConfigurationFile).parent_path().string()) {
     const EngineSettings& s = engine.settings();
     if (s.serverEncryptionPassword.empty())
       throw EngineError(kServerStartFailed, "The database server needs an encryption password");
@@ -183,8 +195,10 @@ class EngineServer : public ServerListener {
 
  private:
   void log(const std::string& text) const {
-    if (options_.log) options_.log(text);
-    else std::cerr << "database server: " << text << std::endl;
+    if (options_.log)
+      options_.log(text);
+    else
+      std::cerr << "database server: " << text << std::endl;
   }
 
   void closeListeners() {
@@ -260,6 +274,14 @@ class EngineServer : public ServerListener {
     }
   }
 
+  // The connection threads read the configuration file themselves, never through the engine
+  // object, which the thread that owns it may be deactivating.
+  std::optional<std::string> databaseFolder(const std::string& database) const {
+    for (const auto& d : configuration_.databases())
+      if (upper(d.name) == upper(database)) return d.folder;
+    return std::nullopt;
+  }
+
   void send(Connection& c, const std::string& payload) {
     std::lock_guard lock(c.writeMutex);
     c.busy = false;
@@ -298,8 +320,10 @@ class EngineServer : public ServerListener {
       if (e.kind() == ChannelError::Kind::Garbled)
         log("Connection from " + peer + " refused: garbled frame (" + e.what() + ")");
       else if (e.kind() == ChannelError::Kind::Failed)
-        log("Connection from " + peer + " refused: the encryption handshake failed, the encryption password "
-            "may differ (" + e.what() + ")");
+        log("Connection from " + peer +
+            " refused: the encryption handshake failed, the encryption password "
+            "may differ (" +
+            e.what() + ")");
       else if (e.kind() == ChannelError::Kind::Timeout && channel->receivedAnything())
         log("Connection from " + peer + " closed: no login in time");
       return;
@@ -313,11 +337,11 @@ class EngineServer : public ServerListener {
     try {
       if (login.version != wire::kProtocolVersion) {
         refusal = "Unsupported protocol version " + std::to_string(login.version);
-      } else if (!engine_.serverConfiguration().verifyPassword(login.user, login.password)) {
+      } else if (!configuration_.verifyPassword(login.user, login.password)) {
         refusal = "Invalid user name or password";
       } else {
         bool known = false;
-        for (const auto& u : engine_.serverConfiguration().users()) {
+        for (const auto& u : configuration_.users()) {
           if (upper(u.name) != upper(login.user)) continue;
           known = true;
           limit = u.maxConnections;
@@ -331,9 +355,10 @@ class EngineServer : public ServerListener {
     if (refusal.empty() && !takeConnectionSlot(login.user, limit))
       refusal = "The user '" + login.user + "' has reached its connection limit";
     if (!refusal.empty()) {
-      log("Login of user '" + login.user + "' from " + peer + " refused: " + refusal);
+      log("Login of user '" + printable(login.user) + "' from " + peer + " refused: " + refusal);
       try {
-        channel->writeFrame(wire::encodeError({kLoginRefused, refusal, {}, {}, {}}), deadlineIn(std::chrono::seconds(2)));
+        channel->writeFrame(wire::encodeError({kLoginRefused, refusal, {}, {}, {}}),
+                            deadlineIn(std::chrono::seconds(2)));
       } catch (const ChannelError&) {
       }
       channel->close();
@@ -347,16 +372,18 @@ class EngineServer : public ServerListener {
     try {
       serveSession(c, login, peer);
     } catch (const ChannelError& e) {
+      const std::string user = printable(login.user);
       if (e.kind() == ChannelError::Kind::Garbled)
-        log("Connection of user '" + login.user + "' from " + peer + " closed: garbled frame (" + e.what() + ")");
+        log("Connection of user '" + user + "' from " + peer + " closed: garbled frame (" + e.what() + ")");
       else if (e.kind() == ChannelError::Kind::Timeout)
-        log("Connection of user '" + login.user + "' from " + peer + " closed: idle for too long");
+        log("Connection of user '" + printable(login.user) + "' from " + peer + " closed: idle for too long");
       else if (e.kind() == ChannelError::Kind::Failed)
-        log("Connection of user '" + login.user + "' from " + peer + " lost: " + e.what());
+        log("Connection of user '" + printable(login.user) + "' from " + peer + " lost: " + e.what());
     } catch (const wire::ProtocolError& e) {
-      log("Connection of user '" + login.user + "' from " + peer + " closed: garbled frame (" + e.what() + ")");
+      log("Connection of user '" + printable(login.user) + "' from " + peer + " closed: garbled frame (" + e.what() +
+          ")");
     } catch (const std::exception& e) {
-      log("Connection of user '" + login.user + "' from " + peer + " failed: " + e.what());
+      log("Connection of user '" + printable(login.user) + "' from " + peer + " failed: " + e.what());
     }
     {
       std::lock_guard lock(c.writeMutex);
@@ -369,10 +396,8 @@ class EngineServer : public ServerListener {
 
   void serveSession(Connection& c, const wire::LoginRequest& login, const std::string& peer) {
     (void)peer;
-    const std::string folder =
-        std::filesystem::path(engine_.settings().serverConfigurationFile).parent_path().string();
-    LocalSession session("ServidorDB_" + std::to_string(++sessionCounter_) + "_" + login.sessionName, folder,
-                         [this](const std::string& database) { return engine_.serverDatabaseFolder(database); });
+    LocalSession session("ServidorDB_" + std::to_string(++sessionCounter_) + "_" + login.sessionName, folder_,
+                         [this](const std::string& database) { return databaseFolder(database); });
     session.activate();
     send(c, wire::encodeBare(wire::MessageType::LoginAccepted));
     std::map<std::string, bool> allowed;  // rights per database, looked up once
@@ -395,9 +420,9 @@ class EngineServer : public ServerListener {
           try {
             auto it = allowed.find(upper(request.database));
             if (it == allowed.end())
-              it = allowed.emplace(upper(request.database),
-                                   engine_.serverDatabaseFolder(request.database).has_value() &&
-                                       engine_.serverConfiguration().rights(request.database, login.user) != 0)
+              it = allowed
+                       .emplace(upper(request.database), databaseFolder(request.database).has_value() &&
+                                                             configuration_.rights(request.database, login.user) != 0)
                        .first;
             if (!it->second)
               throw EngineError(kDatabaseNotFound, "The database '" + request.database +
@@ -419,6 +444,8 @@ class EngineServer : public ServerListener {
 
   Engine& engine_;
   ServerOptions options_;
+  const ServerConfiguration configuration_;
+  const std::string folder_;
   SslCtxPtr context_;
   int mainFd_ = -1;
   int adminFd_ = -1;

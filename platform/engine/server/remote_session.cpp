@@ -24,8 +24,8 @@ RemoteSession::~RemoteSession() {
 
 void RemoteSession::doActivate() {
   if (!settings_.encrypted)
-    throw EngineError(kNotEncrypted, "Remote sessions to the database server at '" + settings_.host +
-                                         "' are always encrypted");
+    throw EngineError(kNotEncrypted,
+                      "Remote sessions to the database server at '" + settings_.host + "' are always encrypted");
   const auto timeout = std::chrono::seconds(settings_.timeoutSeconds > 0 ? settings_.timeoutSeconds : 1);
   const std::string where = "'" + settings_.host + "'";
   try {
@@ -34,7 +34,8 @@ void RemoteSession::doActivate() {
       context_ = makeClientContext(preSharedKey_);
     }
     const auto deadline = deadlineIn(timeout);
-    auto channel = std::make_unique<TlsChannel>(connectTcp(settings_.host, settings_.port, deadline), context_.get(), false);
+    auto channel =
+        std::make_unique<TlsChannel>(connectTcp(settings_.host, settings_.port, deadline), context_.get(), false);
     channel->handshake(deadline);
     wire::LoginRequest login{wire::kProtocolVersion, settings_.user, settings_.password, settings_.sessionName};
     channel->writeFrame(wire::encodeLogin(login), deadline);
@@ -135,7 +136,8 @@ ResultSet RemoteSession::doExecute(const std::string& database, const std::strin
 }
 
 void RemoteSession::pingLoop() {
-  const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(settings_.pingIntervalSeconds));
+  const auto interval =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(settings_.pingIntervalSeconds));
   Clock::duration sleep = interval;
   std::unique_lock wait(pingMutex_);
   while (!pingStop_) {

@@ -37,8 +37,10 @@ std::string addressText(const sockaddr* sa) {
     ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, buf, sizeof buf);
   } else if (sa->sa_family == AF_INET6) {
     const auto* in6 = reinterpret_cast<const sockaddr_in6*>(sa);
-    if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) ::inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], buf, sizeof buf);
-    else ::inet_ntop(AF_INET6, &in6->sin6_addr, buf, sizeof buf);
+    if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr))
+      ::inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], buf, sizeof buf);
+    else
+      ::inet_ntop(AF_INET6, &in6->sin6_addr, buf, sizeof buf);
   }
   return buf;
 }
@@ -106,8 +108,10 @@ TlsChannel::TlsChannel(int fd, SSL_CTX* ctx, bool serverSide, int cancelFd) : fd
     fd_ = -1;
     throw ChannelError(ChannelError::Kind::Failed, "cannot create the TLS connection");
   }
-  if (serverSide) SSL_set_accept_state(ssl_);
-  else SSL_set_connect_state(ssl_);
+  if (serverSide)
+    SSL_set_accept_state(ssl_);
+  else
+    SSL_set_connect_state(ssl_);
 }
 
 TlsChannel::~TlsChannel() {
@@ -140,7 +144,8 @@ void TlsChannel::failWith(int sslResult, const char* what) {
     const std::string ssl = lastSslError();
     if (sslResult == 0 || e == 0 || e == ECONNRESET || e == EPIPE)
       throw ChannelError(ChannelError::Kind::Closed, "connection closed by the peer");
-    throw ChannelError(ChannelError::Kind::Failed, std::string(what) + ": " + std::strerror(e) + (ssl.empty() ? "" : " " + ssl));
+    throw ChannelError(ChannelError::Kind::Failed,
+                       std::string(what) + ": " + std::strerror(e) + (ssl.empty() ? "" : " " + ssl));
   }
   const std::string ssl = lastSslError();
   throw ChannelError(ChannelError::Kind::Failed, std::string(what) + ": " + (ssl.empty() ? "TLS failure" : ssl));
@@ -156,7 +161,8 @@ void TlsChannel::handshake(Deadline deadline) {
       if (n == 0) throw ChannelError(ChannelError::Kind::Closed, "closed before the handshake");
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK)
-        throw ChannelError(ChannelError::Kind::Closed, std::string("closed before the handshake: ") + std::strerror(errno));
+        throw ChannelError(ChannelError::Kind::Closed,
+                           std::string("closed before the handshake: ") + std::strerror(errno));
       waitFor(POLLIN, deadline);
     }
   }
@@ -168,9 +174,12 @@ void TlsChannel::handshake(Deadline deadline) {
     const int rc = SSL_do_handshake(ssl_);
     if (rc == 1) return;
     const int err = SSL_get_error(ssl_, rc);
-    if (err == SSL_ERROR_WANT_READ) waitFor(POLLIN, deadline);
-    else if (err == SSL_ERROR_WANT_WRITE) waitFor(POLLOUT, deadline);
-    else failWith(rc, "TLS handshake failed");
+    if (err == SSL_ERROR_WANT_READ)
+      waitFor(POLLIN, deadline);
+    else if (err == SSL_ERROR_WANT_WRITE)
+      waitFor(POLLOUT, deadline);
+    else
+      failWith(rc, "TLS handshake failed");
   }
 }
 
@@ -187,9 +196,12 @@ void TlsChannel::writeRaw(std::string_view bytes, Deadline deadline) {
       continue;
     }
     const int err = SSL_get_error(ssl_, rc);
-    if (err == SSL_ERROR_WANT_WRITE) waitFor(POLLOUT, deadline);
-    else if (err == SSL_ERROR_WANT_READ) waitFor(POLLIN, deadline);
-    else failWith(rc, "sending failed");
+    if (err == SSL_ERROR_WANT_WRITE)
+      waitFor(POLLOUT, deadline);
+    else if (err == SSL_ERROR_WANT_READ)
+      waitFor(POLLIN, deadline);
+    else
+      failWith(rc, "sending failed");
   }
 }
 
@@ -212,9 +224,12 @@ void TlsChannel::readExact(char* out, std::size_t n, Deadline deadline) {
       continue;
     }
     const int err = SSL_get_error(ssl_, rc);
-    if (err == SSL_ERROR_WANT_READ) waitFor(POLLIN, deadline);
-    else if (err == SSL_ERROR_WANT_WRITE) waitFor(POLLOUT, deadline);
-    else failWith(rc, "receiving failed");
+    if (err == SSL_ERROR_WANT_READ)
+      waitFor(POLLIN, deadline);
+    else if (err == SSL_ERROR_WANT_WRITE)
+      waitFor(POLLOUT, deadline);
+    else
+      failWith(rc, "receiving failed");
   }
 }
 

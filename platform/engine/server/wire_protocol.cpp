@@ -81,12 +81,18 @@ class Reader {
   }
   Value value() {
     switch (u8()) {
-      case kNullTag: return Value();
-      case kIntegerTag: return Value(i64());
-      case kFloatTag: return Value(std::bit_cast<double>(u64()));
-      case kTextTag: return Value(bytes());
-      case kBlobTag: return Value(Blob{bytes()});
-      default: throw ProtocolError("unknown value tag");
+      case kNullTag:
+        return Value();
+      case kIntegerTag:
+        return Value(i64());
+      case kFloatTag:
+        return Value(std::bit_cast<double>(u64()));
+      case kTextTag:
+        return Value(bytes());
+      case kBlobTag:
+        return Value(Blob{bytes()});
+      default:
+        throw ProtocolError("unknown value tag");
     }
   }
   // A count of items that each take at least minBytes; a count the payload cannot hold is garbage.
@@ -236,8 +242,8 @@ ErrorReply decodeError(std::string_view payload) {
 
 std::string frameHeader(std::size_t payloadSize) {
   const auto n = static_cast<std::uint32_t>(payloadSize);
-  return std::string{static_cast<char>(n >> 24), static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 8) & 0xFF),
-                     static_cast<char>(n & 0xFF)};
+  return std::string{static_cast<char>(n >> 24), static_cast<char>((n >> 16) & 0xFF),
+                     static_cast<char>((n >> 8) & 0xFF), static_cast<char>(n & 0xFF)};
 }
 
 std::uint32_t frameLength(const unsigned char header[4]) {

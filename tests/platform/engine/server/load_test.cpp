@@ -42,8 +42,10 @@ TEST(ServerLoad, SixteenClientsInsertAndReadWithoutLossOrDuplicates) {
           const ResultSet rs =
               session->execute(ServerFixture::kDatabase, "SELECT texto FROM tab_carga WHERE cliente = ?1 AND seq = ?2",
                                {Value(std::int64_t{c}), Value(std::int64_t{i})});
-          if (rs.rows.size() == 1 && rs.rows[0][0] == Value(text)) ++readBack;
-          else ++failures;
+          if (rs.rows.size() == 1 && rs.rows[0][0] == Value(text))
+            ++readBack;
+          else
+            ++failures;
         }
       } catch (const std::exception& e) {
         ++failures;
@@ -56,7 +58,8 @@ TEST(ServerLoad, SixteenClientsInsertAndReadWithoutLossOrDuplicates) {
   for (const auto& e : firstError) EXPECT_TRUE(e.empty()) << e;
 
   const ResultSet totals = server.local().execute(
-      ServerFixture::kDatabase, "SELECT count(*), count(DISTINCT cliente * 100000 + seq), min(seq), max(seq) FROM tab_carga");
+      ServerFixture::kDatabase,
+      "SELECT count(*), count(DISTINCT cliente * 100000 + seq), min(seq), max(seq) FROM tab_carga");
   const auto rows = std::get<std::int64_t>(totals.rows[0][0]);
   const auto distinct = std::get<std::int64_t>(totals.rows[0][1]);
   std::printf("[ load     ] %d clients x %d inserts and reads: %.2f s, %.0f requests/s; %lld rows, %lld distinct\n",

@@ -1,7 +1,7 @@
 // A server engine and remote sessions in one process over 127.0.0.1: data both ways, blobs,
 // refusals, lost links, re-activation, time-outs and the keep-alive ping.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -62,16 +62,16 @@ TEST(RemoteSession, SeesTheServersDataWithTypesBothWays) {
   EXPECT_TRUE(isNull(rs.rows[0][5]));
 
   // Statements from the client land in the server's file; counts and numbers come back.
-  const ResultSet ins =
-      client->execute(ServerFixture::kDatabase, "INSERT INTO tab_t (id, nome) VALUES (?1, ?2)",
-                      {Value(std::int64_t{2}), Value(std::string("BIA"))});
+  const ResultSet ins = client->execute(ServerFixture::kDatabase, "INSERT INTO tab_t (id, nome) VALUES (?1, ?2)",
+                                        {Value(std::int64_t{2}), Value(std::string("BIA"))});
   EXPECT_EQ(ins.rowsAffected, 1);
   EXPECT_EQ(ins.lastInsertId, 2);
   EXPECT_EQ(server.local().execute(ServerFixture::kDatabase, "SELECT nome FROM tab_t WHERE id = 2").rows[0][0],
             Value(std::string("BIA")));
 
   // Errors keep their numbers across the wire.
-  const int duplicate = errorNumber([&] { client->execute(ServerFixture::kDatabase, "INSERT INTO tab_t (id) VALUES (1)"); });
+  const int duplicate =
+      errorNumber([&] { client->execute(ServerFixture::kDatabase, "INSERT INTO tab_t (id) VALUES (1)"); });
   EXPECT_EQ(duplicate, kDuplicateKey);
   EXPECT_EQ(errorNumber([&] { client->execute("outra", "SELECT 1"); }), kDatabaseNotFound);
   // The in-memory database stays in the client's own process.
@@ -151,7 +151,8 @@ TEST(RemoteSession, RefusalsAreLoggedAndTheServerKeepsServing) {
 
   auto admin = RemoteSettings(server.remote("sesAdmin"));
   admin.port = server.adminPort();
-  EXPECT_EQ(activeRemote(admin)->execute(ServerFixture::kDatabase, "SELECT 40 + 2").rows[0][0], Value(std::int64_t{42}));
+  EXPECT_EQ(activeRemote(admin)->execute(ServerFixture::kDatabase, "SELECT 40 + 2").rows[0][0],
+            Value(std::int64_t{42}));
   EXPECT_EQ(activeRemote(server.remote("sesDepois"))->execute(ServerFixture::kDatabase, "SELECT 1").rows.size(), 1u);
 }
 
@@ -184,8 +185,8 @@ TEST(RemoteSession, GarbledFramesEndOnlyThatConnection) {
   {
     server::TlsChannel raw(server::connectTcp("127.0.0.1", server.port(), deadline), ctx.get(), false);
     raw.handshake(deadline);
-    raw.writeFrame(server::wire::encodeLogin({server::wire::kProtocolVersion, ServerFixture::kUser,
-                                               ServerFixture::kPassword, "sesCru"}),
+    raw.writeFrame(server::wire::encodeLogin(
+                       {server::wire::kProtocolVersion, ServerFixture::kUser, ServerFixture::kPassword, "sesCru"}),
                    deadline);
     EXPECT_EQ(server::wire::messageType(raw.readFrame(1024, deadline)), server::wire::MessageType::LoginAccepted);
     raw.writeFrame(std::string("\x02\x00\x00", 3), deadline);
@@ -266,6 +267,8 @@ class SilentServer {
     socklen_t len = sizeof sa;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len);
     port_ = ntohs(sa.sin_port);
+    // The key is derived before any client arrives, so the client's time-out measures silence.
+    context_ = server::makeServerContext(server::derivePreSharedKey(ServerFixture::kEncryption));
     thread_ = std::thread([this, acceptLogin] {
       const int c = ::accept(fd_, nullptr, nullptr);
       if (c < 0) return;
@@ -273,13 +276,15 @@ class SilentServer {
         held_ = c;
         return;
       }
-      auto ctx = server::makeServerContext(server::derivePreSharedKey(ServerFixture::kEncryption));
-      channel_ = std::make_unique<server::TlsChannel>(c, ctx.get(), true);
-      const auto deadline = server::deadlineIn(5s);
-      channel_->handshake(deadline);
-      channel_->readFrame(4096, deadline);
-      channel_->writeFrame(server::wire::encodeBare(server::wire::MessageType::LoginAccepted), deadline);
-      context_ = std::move(ctx);
+      try {
+        channel_ = std::make_unique<server::TlsChannel>(c, context_.get(), true);
+        const auto deadline = server::deadlineIn(5s);
+        channel_->handshake(deadline);
+        channel_->readFrame(4096, deadline);
+        channel_->writeFrame(server::wire::encodeBare(server::wire::MessageType::LoginAccepted), deadline);
+      } catch (const server::ChannelError& e) {
+        ADD_FAILURE() << e.what();
+      }
     });
   }
   ~SilentServer() {

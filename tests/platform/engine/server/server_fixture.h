@@ -98,7 +98,8 @@ class ServerFixture {
   }
   bool logHas(const std::string& part) const {
     const auto lines = log();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }
 
  private:

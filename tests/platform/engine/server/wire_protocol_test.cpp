@@ -86,8 +86,10 @@ TEST(WireProtocol, GarbledPayloadsAreRefused) {
     SCOPED_TRACE(c.what);
     EXPECT_THROW(
         {
-          if (c.payload.size() > 1 && c.payload[0] == static_cast<char>(MessageType::Login)) decodeLogin(c.payload);
-          else decodeResult(c.payload);
+          if (c.payload.size() > 1 && c.payload[0] == static_cast<char>(MessageType::Login))
+            decodeLogin(c.payload);
+          else
+            decodeResult(c.payload);
         },
         ProtocolError);
   }
