@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "configuracao_estacao.h"
+#include "endereco_produto.h"
 #include "estado_conexao.h"
 #include "finalizar_zaltor.h"
 #include "globais.h"
+#include "inicializacao_regras.h"
 #include "operador.h"
 #include "painel.h"
 #include "pool_timers.h"
@@ -22,7 +24,6 @@
 #include "untBancoDadosDBISAM.h"
 #include "untDialog.h"
 #include "untFuncoesWindows.h"
-#include "inicializacao_regras.h"
 #include "untInicializacao.h"
 #include "untManutencaoDB.h"
 #include "untPopUp.h"
@@ -30,7 +31,6 @@
 #include "untSequencia.h"
 #include "untTelas.h"
 #include "untZaltor.h"
-#include "endereco_produto.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +38,8 @@ namespace {
 
 const std::string kOperacao = "Inicializar";
 const std::string kOperacaoInicializacao = "Inicialização";
-const std::string kFimSuporte = "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
+const std::string kFimSuporte =
+    "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
 const std::string kMarcaServidor = "§:";
 const std::string kArquivoConfigBkp = "config.bkp";
 
@@ -111,9 +112,10 @@ void atalhos() {
       avisar(std::string("Falha criando atalho para o ZaltorWEB.\r\n") + e.what());
     }
     if (!gloUsarServico) {
-      avisar("Por favor, realize suas digitalização utilizando o ZaltorWEB.\r\n"
-             "Utilize esta aplicação somente na indisponibilidade a aplicação Web, após abrir chamado no Helvox ou "
-             "Fonvox.");
+      avisar(
+          "Por favor, realize suas digitalização utilizando o ZaltorWEB.\r\n"
+          "Utilize esta aplicação somente na indisponibilidade a aplicação Web, após abrir chamado no Helvox ou "
+          "Fonvox.");
     }
   } else {
     AtalhoInicializacao(programa, !gloUsarServico);
@@ -125,8 +127,9 @@ void atalhos() {
 void servidorIndisponivel(const std::string& resposta, const RotinasEstacao& r) {
   FecharProgresso();
   SalvarLog(kOperacao, gloArquivoLog, resposta);
-  if (perguntar("Erro conectando ao servidor \"" + gloServidorDB +
-                "\".\r\nA aplicação deve ser reconfigurada, caso contrario será finalizada. Deseja configurar agora?") !=
+  if (perguntar(
+          "Erro conectando ao servidor \"" + gloServidorDB +
+          "\".\r\nA aplicação deve ser reconfigurada, caso contrario será finalizada. Deseja configurar agora?") !=
       "mrYes") {
     FinalizarZaltor();
   }
@@ -135,8 +138,8 @@ void servidorIndisponivel(const std::string& resposta, const RotinasEstacao& r) 
   std::string aberto;
   abrirComoServidor(nomeComputador(), aberto);
   if (aberto != "True") {
-    FinalizarComMensagem(frmZaltorQZ, "Erro inicializando o banco de dados." + kFimSuporte,
-                         kOperacaoInicializacao, aberto);
+    FinalizarComMensagem(frmZaltorQZ, "Erro inicializando o banco de dados." + kFimSuporte, kOperacaoInicializacao,
+                         aberto);
   }
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(false);
   if (r.ConfigurarSistema) r.ConfigurarSistema();
@@ -154,13 +157,14 @@ void descartarPendencias(const std::string& nome) {
   ReconectarServidorDB();
   engine::Query pacotes("qryPacotesAbertos");
   std::string r;
-  ConsultarDB(frmZaltorQZ, "SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono, gloArquivoLog,
-              gloNomeDB, ChaveDados, &pacotes, r);
+  ConsultarDB(frmZaltorQZ, "SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono,
+              gloArquivoLog, gloNomeDB, ChaveDados, &pacotes, r);
   registrarFalha(r);
   progresso(80);
   if (r == "True") {
     std::vector<std::string> ids;
-    for (pacotes.first(); !pacotes.eof(); pacotes.next()) ids.push_back(std::to_string(pacotes.fieldByName("pac_id").asLargeInt()));
+    for (pacotes.first(); !pacotes.eof(); pacotes.next())
+      ids.push_back(std::to_string(pacotes.fieldByName("pac_id").asLargeInt()));
     for (const std::string& id : ids) {
       ReconectarServidorDB();
       registrarFalha(alterar("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id));
@@ -207,7 +211,8 @@ void Inicializar() {
   if (r.ServidorFTPAtivo && r.ServidorFTPAtivo() && r.PararServidorFTP) r.PararServidorFTP();
 
   // 2.
-  MostrarProgresso(form, gloReinicializando ? "\r\n\r\nReinicializando. Aguarde..." : "\r\n\r\nInicializando. Aguarde...");
+  MostrarProgresso(form,
+                   gloReinicializando ? "\r\n\r\nReinicializando. Aguarde..." : "\r\n\r\nInicializando. Aguarde...");
 
   // 3, 4.
   atalhos();
@@ -243,7 +248,8 @@ void Inicializar() {
   // 7.
   progresso(25);
   AtualizarStatus(form);
-  SalvarLog(kOperacao, gloArquivoLog, TextoStatusPapel());
+  SalvarLog(kOperacao, gloArquivoLog,
+            form && form->pnlInformacoesAdd ? form->pnlInformacoesAdd->text().toStdString() : TextoStatusPapel());
   TestarConexaoWEB();
 
   // 8. The rules. A station without them stays without a screen and says why.
@@ -263,7 +269,8 @@ void Inicializar() {
     SalvarLog(kOperacao, gloArquivoLog, "A tela inicial " + std::to_string(gloTelaInicial) + " não existe nas regras.");
   } else {
     if (r.MostrarPrimeiraTela) r.MostrarPrimeiraTela(primeira);
-    if (form && form->pnlLink) form->pnlLink->setText(QString::fromStdString(gloTelas[static_cast<std::size_t>(primeira)].Link));
+    if (form && form->pnlLink)
+      form->pnlLink->setText(QString::fromStdString(gloTelas[static_cast<std::size_t>(primeira)].Link));
   }
   ConfigurarServico(gloDiretorioExe);
 
@@ -307,8 +314,8 @@ void Inicializar() {
   if (!gloUsarServico) {
     if (!gloModoQuiosque) {
       std::string ignorado;
-      MostraPopUp(form, gloArquivoLog, "Zaltor QZ - Inicialização", EnderecoProduto(), "Aplicação inicializada com sucesso.",
-                  ignorado);
+      MostraPopUp(form, gloArquivoLog, "Zaltor QZ - Inicialização", EnderecoProduto(),
+                  "Aplicação inicializada com sucesso.", ignorado);
     }
     if (r.ClicarIconeBandeja) r.ClicarIconeBandeja();
   }

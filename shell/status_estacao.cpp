@@ -18,8 +18,8 @@
 
 namespace {
 
-const QColor kVerde(0, 128, 0);     // clGreen
-const QColor kMarrom(128, 0, 0);    // clMaroon
+const QColor kVerde(0, 128, 0);   // clGreen
+const QColor kMarrom(128, 0, 0);  // clMaroon
 
 void pintarFundo(QWidget* w, const QColor& cor) {
   if (!w) return;
@@ -84,7 +84,8 @@ void TestarConexaoWEB() {
   if (conexaoJaConfirmada()) return;
   const std::size_t interrogacao = gloUrlVersaoExe.find('?');
   const std::string endereco = gloUrlVersaoExe.substr(0, interrogacao);
-  const std::string corpo = interrogacao == std::string::npos ? std::string() : gloUrlVersaoExe.substr(interrogacao + 1);
+  const std::string corpo =
+      interrogacao == std::string::npos ? std::string() : gloUrlVersaoExe.substr(interrogacao + 1);
   std::string resposta;
   ConsultarWEB(endereco, corpo, 2, gloArquivoLog, "application/x-www-form-urlencoded", resposta);
   if (resposta.compare(0, 3, "ok:") == 0) {

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "engine_error.h"
+#include "process_end.h"
 #include "query.h"
 #include "untBancoDadosDBISAM.h"
 #include "untCriptografia.h"
 #include "untDialog.h"
 #include "untManutencaoDB.h"
-#include "process_end.h"
 #include "untProcessos.h"
 #include "untProgresso.h"
 
@@ -36,7 +36,8 @@ const char* const kSqlDocumentosTelas =
     " FROM tab_opcao_documento INNER JOIN tab_documentos ON tab_documentos.doc_codigo = tab_opcao_documento.doc_codigo"
     " ORDER BY tab_documentos.doc_codigo";
 const char* const kSqlAcoesOpcao = "SELECT * FROM tab_opcao_acao ORDER BY opa_codigo";
-const char* const kSqlAcoesGrupo = "SELECT gra_codigo, gru_codigo, aco_codigo, gra_tela_destino FROM tab_grupo_acao ORDER BY gra_codigo";
+const char* const kSqlAcoesGrupo =
+    "SELECT gra_codigo, gru_codigo, aco_codigo, gra_tela_destino FROM tab_grupo_acao ORDER BY gra_codigo";
 
 std::string SqlGruposTelas(bool InspecaoOnline) {
   return std::string(
@@ -232,7 +233,9 @@ void CarregarTelas(QObject* Owner, const std::string& ArquivoLog, const std::str
                    std::string& Resultado, QWidget* Janela, QWidget* Painel, QWidget* EditInstrucoes,
                    const ContextoCargaTelas& Contexto) {
   Resultado = kErroInesperadoTelas;
-  auto progresso = [&](int posicao) { AtualizarProgresso(RotuloCargaTelas(Contexto.Reinicializando, posicao), posicao); };
+  auto progresso = [&](int posicao) {
+    AtualizarProgresso(RotuloCargaTelas(Contexto.Reinicializando, posicao), posicao);
+  };
 
   std::string resposta;
   reconectar();
@@ -240,8 +243,8 @@ void CarregarTelas(QObject* Owner, const std::string& ArquivoLog, const std::str
   if (resposta != "True") finalizarSemRegras(Owner, resposta);
   int posicao = 26;
   progresso(posicao);
-  gloVersaoRegra = gloDBQuery->fieldByName("reg_versao").asString() + gloDBQuery->fieldByName("reg_release").asString() +
-                   gloDBQuery->fieldByName("reg_build").asString();
+  gloVersaoRegra = gloDBQuery->fieldByName("reg_versao").asString() +
+                   gloDBQuery->fieldByName("reg_release").asString() + gloDBQuery->fieldByName("reg_build").asString();
   gloTelaInicial = gloDBQuery->fieldByName("reg_tela_ini").asInteger();
 
   reconectar();

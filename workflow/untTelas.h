@@ -107,8 +107,8 @@ struct TTela {
 
 // The tree and the two values read with it.
 inline std::vector<TTela> gloTelas;
-inline int gloTelaInicial = 0;       // reg_tela_ini: code of the first screen
-inline std::string gloVersaoRegra;   // reg_versao, reg_release and reg_build run together
+inline int gloTelaInicial = 0;      // reg_tela_ini: code of the first screen
+inline std::string gloVersaoRegra;  // reg_versao, reg_release and reg_build run together
 
 // What the loader needs besides the database: the on-line state decides which connection
 // groups load, the environment word ends every screen's version text.

@@ -1,6 +1,8 @@
 // The station put into each of its four roles on a real database: the timers and the database
 // session each role gets, a client against a real server on loopback and without one, the discard
 // of this station's unfinished work, the first screen and the tray, and the configuration row.
+#include "inicializacao_estacao.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,8 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +23,6 @@
 #include "fake_service_manager.h"
 #include "finalizar_zaltor.h"
 #include "globais.h"
-#include "inicializacao_estacao.h"
 #include "operador.h"
 #include "painel.h"
 #include "pool_timers.h"
@@ -131,8 +132,9 @@ class EstacaoTest : public ::testing::Test {
     r.SalvarConfigBkp = [this] { chamadas.push_back("salvar bkp"); };
     r.RestaurarConfigBkp = [this] {
       chamadas.push_back("restaurar bkp");
-      return alterar("INSERT INTO tab_config_sistema (con_scaner, con_servidor, con_scaner_rede) VALUES ('x', False, False)") ==
-             "True";
+      return alterar(
+                 "INSERT INTO tab_config_sistema (con_scaner, con_servidor, con_scaner_rede) VALUES ('x', False, "
+                 "False)") == "True";
     };
     r.MostrarPrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
     r.ClicarIconeBandeja = [this] { chamadas.push_back("login"); };
@@ -152,6 +154,7 @@ class EstacaoTest : public ::testing::Test {
     DefinirRotinasEstacao({});
     DefinirRespondedorDialogo(nullptr);
     DefinirPortasBancoEstacao({});
+    manutencao_testing::DefinirPortasServidorDB(8897, 8898);
     zaltor::os::setServiceManager(nullptr);
     gloTelas.clear();
     gloSequencia.clear();
@@ -164,9 +167,8 @@ class EstacaoTest : public ::testing::Test {
     std::vector<std::string> schema;
     MontarScriptBanco(schema);
     std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, 0, 0, gloArquivoLog, gloDiretorioDB, gloSenhaCriptografiaDB,
-                 gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoServidor, gloServidorDB,
-                 kChave, schema, r);
+    InicializaDB(nullptr, true, 0, true, 5, 0, 0, gloArquivoLog, gloDiretorioDB, gloSenhaCriptografiaDB, gloServidorDB,
+                 gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoServidor, gloServidorDB, kChave, schema, r);
     ASSERT_EQ(r, "True");
     for (const auto& sql : kRegras) ASSERT_EQ(alterar(sql), "True") << sql;
   }
@@ -238,7 +240,8 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
     EXPECT_EQ(chamou("driver") && chamou("lampadas"), caso.papel == Papel::ServidorLocal);
     for (const std::string& c : chamadas) EXPECT_NE(c.rfind("atualizar", 0), 0u) << c;
 
-    const auto presenca = linhas("SELECT res_computador, res_status, res_versaoexe, res_statusbkp FROM tab_reserva WHERE res_id = 0");
+    const auto presenca =
+        linhas("SELECT res_computador, res_status, res_versaoexe, res_statusbkp FROM tab_reserva WHERE res_id = 0");
     if (caso.presenca) {
       ASSERT_EQ(presenca.size(), 1u);
       EXPECT_EQ(presenca[0], (std::vector<std::string>{computador(), "0", "20153", "0"}));
@@ -312,17 +315,21 @@ TEST_F(EstacaoTest, DiscardsOnlyThisStationsUnfinishedWork) {
            "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (12, " + eu + ", 2)",
            std::string("INSERT INTO tab_acessos (pac_id, ace_acesso) VALUES (10, '11999990000')"),
            std::string("INSERT INTO tab_acessos (pac_id, ace_acesso) VALUES (11, '11999991111')"),
-           std::string("INSERT INTO tab_acao_marketing (amk_pacote, amk_consulta_oracle, amk_codigo) VALUES (10, 1, 1)"),
-           std::string("INSERT INTO tab_acao_marketing (amk_pacote, amk_consulta_oracle, amk_codigo) VALUES (11, 1, 1)"),
+           std::string(
+               "INSERT INTO tab_acao_marketing (amk_pacote, amk_consulta_oracle, amk_codigo) VALUES (10, 1, 1)"),
+           std::string(
+               "INSERT INTO tab_acao_marketing (amk_pacote, amk_consulta_oracle, amk_codigo) VALUES (11, 1, 1)"),
            "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (2, 1, " + eu + ")",
-           std::string("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (2, 1, 'OUTRA')"),
+           std::string(
+               "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (2, 1, 'OUTRA')"),
            "INSERT INTO tab_reserva (res_computador, res_status) VALUES (" + eu + ", 0)",
            std::string("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('OUTRA', 0)"),
        }) {
     ASSERT_EQ(alterar(sql), "True") << sql;
   }
   Inicializar();
-  EXPECT_EQ(linhas("SELECT pac_id FROM tab_pacotes ORDER BY pac_id"), (std::vector<std::vector<std::string>>{{"11"}, {"12"}}));
+  EXPECT_EQ(linhas("SELECT pac_id FROM tab_pacotes ORDER BY pac_id"),
+            (std::vector<std::vector<std::string>>{{"11"}, {"12"}}));
   EXPECT_EQ(linhas("SELECT pac_id FROM tab_acessos"), (std::vector<std::vector<std::string>>{{"11"}}));
   EXPECT_EQ(linhas("SELECT amk_pacote FROM tab_acao_marketing"), (std::vector<std::vector<std::string>>{{"11"}}));
   EXPECT_EQ(linhas("SELECT dod_owner FROM tab_documentos_digitalizados"),
@@ -372,9 +379,11 @@ TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
     auto& s = servidor.local();
     for (const auto& sql : schema) s.execute("zaltor", sql);
     for (const auto& sql : kRegras) s.execute("zaltor", CriptografarSQL(sql, kChave));
-    s.execute("zaltor", CriptografarSQL("INSERT INTO tab_reserva VALUES (0, '', 'SERVIDOR', '2026-01-01', 0, 1, '0')", kChave));
     s.execute("zaltor",
-              CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" + computador() + "', 0)", kChave));
+              CriptografarSQL("INSERT INTO tab_reserva VALUES (0, '', 'SERVIDOR', '2026-01-01', 0, 1, '0')", kChave));
+    s.execute("zaltor",
+              CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" + computador() + "', 0)",
+                              kChave));
   }
   manutencao_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   DefinirPortasBancoEstacao({servidor.port(), servidor.adminPort()});
@@ -393,7 +402,6 @@ TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
   EXPECT_TRUE(dialogos.empty());
   // The discard ran on the server: its presence row stays, this station's reservation went.
   EXPECT_EQ(linhas("SELECT res_computador FROM tab_reserva"), (std::vector<std::vector<std::string>>{{"SERVIDOR"}}));
-  manutencao_testing::DefinirPortasServidorDB(8897, 8898);
 }
 
 TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
@@ -437,7 +445,6 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
   EXPECT_FALSE(gloDBSession->remote());
   EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
   EXPECT_EQ(gloTelas.size(), 2u);
-  manutencao_testing::DefinirPortasServidorDB(8897, 8898);
 }
 
 // ---- The configuration row ------------------------------------------------------------------
@@ -482,7 +489,8 @@ TEST_F(ConfiguracaoTest, EmptyTableIsRestoredFromTheBackupWithoutAsking) {
 }
 
 TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
-  const std::string pergunta = "A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?";
+  const std::string pergunta =
+      "A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?";
   // No backup, "Não": the program ends.
   respostas = {"mrNo"};
   {

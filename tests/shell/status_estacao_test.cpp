@@ -1,8 +1,9 @@
 // The main form's status strips: the connection probe against a version service on loopback, the
 // colours, the status line by sender and history, and the station's timer pool.
-#include <gtest/gtest.h>
+#include "status_estacao.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,7 +24,6 @@
 #include "globais.h"
 #include "painel.h"
 #include "pool_timers.h"
-#include "status_estacao.h"
 #include "temp_dir.h"
 #include "untControlesCodigo.h"
 #include "untSequencia.h"
@@ -87,8 +87,9 @@ class ServicoVersao {
         std::lock_guard lock(mutex_);
         pedidos_.push_back(pedido);
       }
-      const std::string r = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                            std::to_string(resposta_.size()) + "\r\nConnection: close\r\n\r\n" + resposta_;
+      const std::string r =
+          "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(resposta_.size()) +
+          "\r\nConnection: close\r\n\r\n" + resposta_;
       ::send(c, r.data(), r.size(), MSG_NOSIGNAL);
       ::close(c);
     }

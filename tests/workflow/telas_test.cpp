@@ -3,8 +3,8 @@
 // the previous tree in place.
 #include <gtest/gtest.h>
 
-#include <QProgressBar>
 #include <QLabel>
+#include <QProgressBar>
 #include <QWidget>
 #include <cstdlib>
 #include <sstream>
@@ -26,19 +26,24 @@ namespace {
 // Three screens inserted out of order. Screen 1 has a group for each connection state; screen 2
 // two groups of one quadrant and a group that screen 3 shows too.
 const std::vector<std::string> kRegras = {
-    "INSERT INTO tab_regra (reg_codigo, reg_versao, reg_release, reg_build, reg_tela_ini, par_codigo) VALUES (1, 2, 0, 15, 1, 1)",
+    "INSERT INTO tab_regra (reg_codigo, reg_versao, reg_release, reg_build, reg_tela_ini, par_codigo) VALUES (1, 2, 0, "
+    "15, 1, 1)",
     "INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (3, 'Conferência', '', NULL)",
     "INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (1, 'Atendimento', "
     "'Escolha o atendimento.' || char(13) || char(10) || 'Depois clique em Avançar.' || char(13) || char(10), "
     "'https://exemplo.test/ajuda')",
     "INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (2, 'Documentos', NULL, '')",
 
-    "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo, gru_tipo_conexao) VALUES (10, 'Tipo', 1, 'RADIO', NULL)",
-    "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo, gru_tipo_conexao) VALUES (20, 'Só on-line', 2, 'CHECK', 'ON')",
-    "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo, gru_tipo_conexao) VALUES (21, 'Só off-line', 2, 'CHECK', 'OFF')",
+    "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo, gru_tipo_conexao) VALUES (10, 'Tipo', 1, "
+    "'RADIO', NULL)",
+    "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo, gru_tipo_conexao) VALUES (20, 'Só "
+    "on-line', 2, 'CHECK', 'ON')",
+    "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo, gru_tipo_conexao) VALUES (21, 'Só "
+    "off-line', 2, 'CHECK', 'OFF')",
     "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (30, 'Docs B', 1, 'LISTDOC')",
     "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (25, 'Docs A', 1, 'LISTDOC')",
-    "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo, gru_label_consulta_oracle, gru_consulta_oracle) "
+    "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo, gru_label_consulta_oracle, "
+    "gru_consulta_oracle) "
     "VALUES (40, 'Comum', 3, 'INDEXADOR', 'CPF', 6)",
     "INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (1, 1, 10)",
     "INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (2, 1, 20)",
@@ -70,7 +75,8 @@ const std::vector<std::string> kRegras = {
     "INSERT INTO tab_opcao_documento (opd_codigo, doc_codigo, opc_codigo, opd_acao) VALUES (2, 2, 100, 1)",
 
     "INSERT INTO tab_opcao_acao (opa_codigo, opc_codigo, opa_acao, opa_tela_destino) VALUES (7, 100, 1, 2)",
-    "INSERT INTO tab_opcao_acao (opa_codigo, opc_codigo, opa_acao, opa_menssagem) VALUES (3, 100, 0, 'Confira o documento.')",
+    "INSERT INTO tab_opcao_acao (opa_codigo, opc_codigo, opa_acao, opa_menssagem) VALUES (3, 100, 0, 'Confira o "
+    "documento.')",
     "INSERT INTO tab_opcao_acao (opa_codigo, opc_codigo, opa_acao, opa_codigo_opcao) VALUES (5, 101, 2, 100)",
     "INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino) VALUES (2, 10, 1, 2)",
     "INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino) VALUES (1, 10, 5, 3)",
@@ -325,11 +331,13 @@ TEST_F(TelasTest, MissingRuleVersionShowsTheMessageAndEndsTheProgram) {
 TEST_F(TelasTest, ProgressFollowsTheScreens) {
   // Eight more screens: eleven in all, the bar moves on at screens 0, 3, 6 and 9.
   for (int c = 4; c <= 11; ++c)
-    ASSERT_EQ(alterar("INSERT INTO tab_telas (tel_codigo, tel_titulo) VALUES (" + std::to_string(c) + ", 'T')"), "True");
+    ASSERT_EQ(alterar("INSERT INTO tab_telas (tel_codigo, tel_titulo) VALUES (" + std::to_string(c) + ", 'T')"),
+              "True");
   MostrarProgresso(nullptr, "\r\n\r\nInicializando. Aguarde...");
   ASSERT_EQ(carregar(), "True");
   EXPECT_EQ(JanelaProgresso->barra()->value(), 30);
-  EXPECT_EQ(JanelaProgresso->rotulo()->text(), TextoQt("\r\n\r\nInicializando regras. Aguarde...\r\n\r\n30% Concluído."));
+  EXPECT_EQ(JanelaProgresso->rotulo()->text(),
+            TextoQt("\r\n\r\nInicializando regras. Aguarde...\r\n\r\n30% Concluído."));
 
   ASSERT_EQ(carregar(false, true), "True");
   EXPECT_EQ(JanelaProgresso->rotulo()->text(),
