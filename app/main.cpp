@@ -1,6 +1,7 @@
 // Zaltor, the station's main program.
 #include <QApplication>
 
+#include "inicializacao_estacao.h"
 #include "prjZaltorQZ.h"
 #include "untManutencaoDB.h"
 
@@ -9,5 +10,7 @@ int main(int argc, char** argv) {
   // Before the database first opens: the upkeep routines, and the network side through which
   // every station serves its own database to the scan clients of its network.
   gloGanchosInicializacao.PrepararServidorBanco = InstalarRotinasManutencaoDB;
+  // The station configuration, status line, colours and the initialisation in the station's role.
+  InstalarInicializacaoEstacao();
   return ExecutarZaltor(aplicacao);
 }

@@ -12,6 +12,7 @@
 
 #include "assistente.h"
 #include "configuracao_estacao.h"
+#include "estado_conexao.h"
 #include "finalizar_zaltor.h"
 #include "globais.h"
 #include "inicializacao_regras.h"
@@ -182,6 +183,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloDBOcupado = 0;
   gloAguardeAtivo = false;
   gloPermiteReconexao = true;
+  gloReinicializando = false;
   if (ganchos.DefinirCores) ganchos.DefinirCores(255, 255, 255, 255, 255, 255);
   gloVersaoWindows = ObterVersaoWindows();
   const std::string programa = Opcoes.ArquivoPrograma.empty() ? arquivoDestePrograma() : Opcoes.ArquivoPrograma;

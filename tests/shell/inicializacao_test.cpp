@@ -14,6 +14,8 @@
 
 #include "companion_library.h"
 #include "globais.h"
+#include "inicializacao_estacao.h"
+#include "configuracao_estacao.h"
 #include "inicializacao_regras.h"
 #include "process_end.h"
 #include "rules_script_writer.h"
@@ -402,4 +404,32 @@ TEST_F(Inicializacao, UpdaterThatCannotBeReplacedIsReportedAndTheRunGoesOn) {
   EXPECT_TRUE(fs::exists(programa + "Atualiza2"));
   EXPECT_FALSE(gloInicializando);
   EXPECT_EQ(inicializacoes, 1);
+}
+
+TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
+  gloGanchosInicializacao = {};
+  InstalarInicializacaoEstacao();
+  std::vector<std::vector<int>> cores;
+  gloGanchosInicializacao.DefinirCores = [&cores](int a, int b, int c, int d, int e, int f) {
+    cores.push_back({a, b, c, d, e, f});
+  };
+  std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
+  for (std::string linha; std::getline(estacao, linha);) {
+    if (!linha.empty() && linha.rfind("--", 0) != 0) regras.push_back(linha);
+  }
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  EXPECT_TRUE(dialogos.empty()) << ultimaMensagem();
+  // The configuration row of the demo station was read: a stand-alone station.
+  EXPECT_EQ(gloScanner, "test:0");
+  EXPECT_TRUE(gloEstacaoIsolada);
+  EXPECT_FALSE(gloScannerRede);
+  EXPECT_TRUE(gloAguardarEnvio);
+  // White first, then the colours of the parameter row.
+  ASSERT_GE(cores.size(), 2u);
+  EXPECT_EQ(cores.front(), (std::vector<int>{255, 255, 255, 255, 255, 255}));
+  EXPECT_EQ(cores[1], (std::vector<int>{255, 255, 255, 235, 242, 250}));
+  // The station initialisation loaded the rules and wrote the status line.
+  EXPECT_FALSE(gloTelas.empty());
+  EXPECT_TRUE(logTem("Inicializar", "  Stand-alone utilizando o escaner test:0"));
+  EXPECT_FALSE(gloInicializando);
 }
