@@ -3,9 +3,11 @@
 // the operator's reconnect question and the routines' outcomes when the server goes away.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "../platform/engine/server/server_fixture.h"
 #include "process_end.h"
@@ -364,6 +366,40 @@ TEST_F(Manutencao, AServerStationProbesAnotherServerAndServesAgain) {
   EXPECT_TRUE(r.starts_with("Erro ativando sessão \"sesBancoDisponivel\" no servidor \"localhost\": ")) << r;
   servindoDeNovo();
   EXPECT_EQ(gloDBOcupado.load(), 0);
+}
+
+TEST_F(Manutencao, AServerStationThatCannotServeAgainShowsWhyAndEnds) {
+  ASSERT_EQ(abrirServidor(), "True");
+  manutencao_testing::DefinirPortasServidorDB(1, 1);  // nothing answers there
+  // Another server takes the station's folder the moment the probe lets go of it.
+  std::atomic<bool> parar{false};
+  engine::Engine intruso;
+  engine::EngineSettings s;
+  s.type = engine::EngineType::Server;
+  s.serverConfigurationFile = gloDiretorioDB + "zaltor.scf";
+  s.mainAddress = s.adminAddress = "127.0.0.1";
+  s.serverEncryptionPassword = "outra";
+  intruso.setSettings(s);
+  std::thread tomar([&] {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!parar && std::chrono::steady_clock::now() < limite) {
+      try {
+        intruso.activate();
+        return;
+      } catch (const engine::EngineError&) {
+      }
+    }
+  });
+  zaltor::os::ScopedEndThrows seam;
+  EXPECT_THROW(disponibilidade("localhost"), zaltor::os::ProcessEndRequested);
+  parar = true;
+  tomar.join();
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Caption, "Zaltor QZ - Atenção");
+  EXPECT_TRUE(pedidos[0].Mensagem.starts_with("Erro ativando engine do servidor \"127.0.0.1\": "))
+      << pedidos[0].Mensagem;
+  EXPECT_EQ(pedidos[0].Botoes, std::vector<TBotaoDialogo>{bdOk});
+  intruso.deactivate();
 }
 
 // ---------------------------------------------------------------------------------------------
