@@ -370,7 +370,7 @@ class EngineServer : public ServerListener {
       c.channel = channel.get();
     }
     try {
-      serveSession(c, login, peer);
+      serveSession(c, login);
     } catch (const ChannelError& e) {
       const std::string user = printable(login.user);
       if (e.kind() == ChannelError::Kind::Garbled)
@@ -394,8 +394,7 @@ class EngineServer : public ServerListener {
     channel->close();
   }
 
-  void serveSession(Connection& c, const wire::LoginRequest& login, const std::string& peer) {
-    (void)peer;
+  void serveSession(Connection& c, const wire::LoginRequest& login) {
     LocalSession session("ServidorDB_" + std::to_string(++sessionCounter_) + "_" + login.sessionName, folder_,
                          [this](const std::string& database) { return databaseFolder(database); });
     session.activate();
@@ -416,6 +415,7 @@ class EngineServer : public ServerListener {
           {
             std::lock_guard lock(c.writeMutex);
             c.busy = true;
+            c.lastWrite = Clock::now();  // the first "working" frame only once the request takes long
           }
           try {
             auto it = allowed.find(upper(request.database));
