@@ -50,8 +50,6 @@ std::string LogErroCriandoDiretorio(const std::string& Pasta, bool Subpasta) {
   return (Subpasta ? "Erro criando diretório." : "Erro criando diretório: ") + Pasta;
 }
 
-std::string MensagemConfiguracaoAusente(const std::string& Secao, const std::string& Chave,
-                                        const std::string& Arquivo) {
-  return "Configuração da instalação incompleta: falta \"" + Chave + "\" na seção [" + Secao + "] de " + Arquivo +
-         "." + kFimMensagemSuporte;
+std::string TextoConfiguracaoAusente(const std::string& Secao, const std::string& Chave, const std::string& Arquivo) {
+  return "Configuração da instalação incompleta: falta \"" + Chave + "\" na seção [" + Secao + "] de " + Arquivo + ".";
 }

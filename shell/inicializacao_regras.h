@@ -33,6 +33,6 @@ std::string ComBarraFinal(const std::string& Pasta);
 std::string MensagemErroCriandoDiretorio(const std::string& Pasta);
 std::string LogErroCriandoDiretorio(const std::string& Pasta, bool Subpasta);
 
-// The message of an installation setting that is missing from zaltor.conf.
-std::string MensagemConfiguracaoAusente(const std::string& Secao, const std::string& Chave,
-                                        const std::string& Arquivo);
+// The log line of an installation setting that is missing from zaltor.conf; its message adds the
+// common end.
+std::string TextoConfiguracaoAusente(const std::string& Secao, const std::string& Chave, const std::string& Arquivo);

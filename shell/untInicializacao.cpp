@@ -67,12 +67,14 @@ bool criarPasta(const std::string& pasta, bool privada) {
                        LogErroCriandoDiretorio(pasta, subpasta));
 }
 
+[[noreturn]] void falhaConfiguracao(QWidget* janela, const std::string& secao, const std::string& chave) {
+  const std::string texto = TextoConfiguracaoAusente(secao, chave, arquivoConfiguracao());
+  FinalizarComMensagem(janela, texto + kFimMensagemSuporte, kOperacaoInicializacao, texto);
+}
+
 std::string configuracaoObrigatoria(QWidget* janela, const std::string& secao, const std::string& chave) {
   const auto valor = LerConfiguracao(secao, chave);
-  if (!valor || valor->empty()) {
-    const std::string mensagem = MensagemConfiguracaoAusente(secao, chave, arquivoConfiguracao());
-    FinalizarComMensagem(janela, mensagem, kOperacaoInicializacao, mensagem);
-  }
+  if (!valor || valor->empty()) falhaConfiguracao(janela, secao, chave);
   return *valor;
 }
 
@@ -260,10 +262,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   progresso(20);
 
   // 10. Database values; the secrets come from the installation's settings.
-  if (!CarregarChaveBase()) {
-    const std::string mensagem = MensagemConfiguracaoAusente("cifra", "chave_base", arquivoConfiguracao());
-    FinalizarComMensagem(form, mensagem, kOperacaoInicializacao, mensagem);
-  }
+  if (!CarregarChaveBase()) falhaConfiguracao(form, "cifra", "chave_base");
   gloDiretorioDB = gloDiretorioDados + "Data/";
   gloSenhaCriptografiaDB = configuracaoObrigatoria(form, "banco", "senha_criptografia");
   try {
@@ -310,8 +309,10 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   progresso(50);
 
   // 18. The station configuration.
-  if (ganchos.CarregarConfiguracao) ganchos.CarregarConfiguracao();
-  lerConfiguracaoEstacao();
+  if (ganchos.CarregarConfiguracao) {
+    ganchos.CarregarConfiguracao();
+    lerConfiguracaoEstacao();
+  }
   if (ganchos.AtualizarStatus) ganchos.AtualizarStatus(form);
   progresso(60);
 

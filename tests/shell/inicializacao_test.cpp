@@ -326,9 +326,11 @@ TEST_F(Inicializacao, MissingInstallationSettingEndsTheProgram) {
     SetUp();
     conf = caso.conf;
     ASSERT_TRUE(executar());
-    const std::string esperada = MensagemConfiguracaoAusente(caso.secao, caso.chave, arquivo("zaltor.conf"));
-    EXPECT_EQ(ultimaMensagem(), esperada);
-    EXPECT_TRUE(logTem("Inicialização", esperada.substr(0, esperada.find("\r\n"))));
+    const std::string esperado = TextoConfiguracaoAusente(caso.secao, caso.chave, arquivo("zaltor.conf"));
+    EXPECT_EQ(esperado, std::string("Configuração da instalação incompleta: falta \"") + caso.chave + "\" na seção [" +
+                            caso.secao + "] de " + arquivo("zaltor.conf") + ".");
+    EXPECT_EQ(ultimaMensagem(), esperado + kFimSuporte);
+    EXPECT_TRUE(logTem("Inicialização", esperado));
     TearDown();
   }
 }
