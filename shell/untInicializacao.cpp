@@ -157,13 +157,25 @@ void ReenviarPacotesGuardados(QWidget* Owner) {
   gloPermiteReconexao = false;
   for (q.first(); !q.eof(); q.next()) {
     auto texto = [&q](const char* campo) { return q.fieldByName(campo).asString(); };
-    const PacoteGuardado pacote{texto("pac_id"),           texto("pac_usuario"),      texto("pac_cpfcnpj"),
-                                texto("pac_rg"),           texto("pac_md5"),          texto("pac_pdv"),
-                                texto("pac_versao"),       texto("pac_tentativas"),   texto("pac_ultimo_erro"),
-                                texto("pac_adicional"),    texto("pac_ad_protocolo"), texto("pac_ad_acesso"),
-                                texto("pac_tipo"),         texto("pac_data_dig"),     texto("pac_codigo_auxiliar"),
-                                texto("pac_insp_online"),  texto("pac_processamento_online")};
-    if (gloGanchosInicializacao.ReenviarPacote) gloGanchosInicializacao.ReenviarPacote(Owner, pacote, gloUrlDestinoPacote);
+    const PacoteGuardado pacote{texto("pac_id"),
+                                texto("pac_usuario"),
+                                texto("pac_cpfcnpj"),
+                                texto("pac_rg"),
+                                texto("pac_md5"),
+                                texto("pac_pdv"),
+                                texto("pac_versao"),
+                                texto("pac_tentativas"),
+                                texto("pac_ultimo_erro"),
+                                texto("pac_adicional"),
+                                texto("pac_ad_protocolo"),
+                                texto("pac_ad_acesso"),
+                                texto("pac_tipo"),
+                                texto("pac_data_dig"),
+                                texto("pac_codigo_auxiliar"),
+                                texto("pac_insp_online"),
+                                texto("pac_processamento_online")};
+    if (gloGanchosInicializacao.ReenviarPacote)
+      gloGanchosInicializacao.ReenviarPacote(Owner, pacote, gloUrlDestinoPacote);
   }
   gloPermiteReconexao = true;
 }
@@ -296,8 +308,8 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
     if (gloScriptLido) RestaurarScriptRegras();
     abrirBancoComoServidor(form, resultado);
     if (resultado != "True") {
-      FinalizarComMensagem(form, "Erro inicializando o banco de dados para consulta de parâmetros." +
-                                     kFimMensagemSuporte);
+      FinalizarComMensagem(form,
+                           "Erro inicializando o banco de dados para consulta de parâmetros." + kFimMensagemSuporte);
     }
   }
 

@@ -14,9 +14,9 @@ class TfrmZaltorQZ;
 
 // A stored package the start-up sends again, with its row's texts.
 struct PacoteGuardado {
-  std::string pac_id, pac_usuario, pac_cpfcnpj, pac_rg, pac_md5, pac_pdv, pac_versao, pac_tentativas,
-      pac_ultimo_erro, pac_adicional, pac_ad_protocolo, pac_ad_acesso, pac_tipo, pac_data_dig, pac_codigo_auxiliar,
-      pac_insp_online, pac_processamento_online;
+  std::string pac_id, pac_usuario, pac_cpfcnpj, pac_rg, pac_md5, pac_pdv, pac_versao, pac_tentativas, pac_ultimo_erro,
+      pac_adicional, pac_ad_protocolo, pac_ad_acesso, pac_tipo, pac_data_dig, pac_codigo_auxiliar, pac_insp_online,
+      pac_processamento_online;
 };
 
 // Steps whose routines arrive with other parts of the station. Each is called where the run
@@ -56,7 +56,8 @@ inline constexpr int kPortaAdminDB = 8898;
 inline constexpr int kTimeoutRemotoDB = 5;
 
 // The log line of the skipped network-tuning step.
-inline constexpr const char* kLogAjusteRede = "Ajuste de rede (autotuning) não se aplica a este sistema; passo ignorado.";
+inline constexpr const char* kLogAjusteRede =
+    "Ajuste de rede (autotuning) não se aplica a este sistema; passo ignorado.";
 
 // The run. It returns when the station is initialised; a fatal step does not return.
 void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes = {});

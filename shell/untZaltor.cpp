@@ -158,8 +158,7 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
   tela->setObjectName(QStringLiteral("sbxCentralTela"));
   sbxCentral->setWidget(tela);
 
-  btnRelatorio =
-      novoBotao(cliente, "btnRelatorio", QStringLiteral("&Relatório de Envios"), QRect(230, 476, 145, 25));
+  btnRelatorio = novoBotao(cliente, "btnRelatorio", QStringLiteral("&Relatório de Envios"), QRect(230, 476, 145, 25));
 
   pnlMontandoTela = novoPainel(cliente, "pnlMontandoTela");
   pnlMontandoTela->setGeometry(sbxCentral->geometry());
@@ -187,11 +186,31 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
   Sair1 = PopupMenu->addAction(QStringLiteral("&Sair"));
   Sair1->setObjectName(QStringLiteral("Sair1"));
 
-  componentes_ = {pnlCabecalho,  imgCliente,     imgZaltor,           pnlInformacoes, pnlInformacoesAdd,
-                  pnlStatusConexao, pnlLink,     pnlUsuario,          pnlInstrucoes,  lblInstrucoesCaption,
-                  edtInstrucoesConteudo, btnAvancar, btnSair,         btnVoltar,      btnConfigurarSistema,
-                  sbxCentral,    btnRelatorio,   pnlMontandoTela,     lblMontandoTela, TrayIcon,
-                  ftpServer,     tmrZaltor,      PopupMenu,           AbriroZaltor1,  Sair1};
+  componentes_ = {pnlCabecalho,
+                  imgCliente,
+                  imgZaltor,
+                  pnlInformacoes,
+                  pnlInformacoesAdd,
+                  pnlStatusConexao,
+                  pnlLink,
+                  pnlUsuario,
+                  pnlInstrucoes,
+                  lblInstrucoesCaption,
+                  edtInstrucoesConteudo,
+                  btnAvancar,
+                  btnSair,
+                  btnVoltar,
+                  btnConfigurarSistema,
+                  sbxCentral,
+                  btnRelatorio,
+                  pnlMontandoTela,
+                  lblMontandoTela,
+                  TrayIcon,
+                  ftpServer,
+                  tmrZaltor,
+                  PopupMenu,
+                  AbriroZaltor1,
+                  Sair1};
 
   if (const QScreen* tela = QGuiApplication::primaryScreen()) {
     move(tela->availableGeometry().center() - rect().center());

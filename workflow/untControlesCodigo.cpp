@@ -39,8 +39,8 @@ std::string dominioDestaEstacao() {
   }
 }
 
-QWidget* criarEditRotulado(QWidget* form, const std::string& caption, int left, int top, int width,
-                           bool maiusculas, bool senha) {
+QWidget* criarEditRotulado(QWidget* form, const std::string& caption, int left, int top, int width, bool maiusculas,
+                           bool senha) {
   auto* edit = new TLabeledEdit(form);
   edit->EditLabel()->setText(TextoQt(caption));
   edit->EditLabel()->adjustSize();
@@ -56,8 +56,7 @@ QWidget* criarEditRotulado(QWidget* form, const std::string& caption, int left, 
   return edit;
 }
 
-QWidget* criarListaDominio(QWidget* form, const std::string& caption, int left, int top, int width,
-                           bool maiusculas) {
+QWidget* criarListaDominio(QWidget* form, const std::string& caption, int left, int top, int width, bool maiusculas) {
   auto* rotulo = new QLabel(TextoQt(caption), form);
   rotulo->adjustSize();
   rotulo->move(left, top);
@@ -126,13 +125,17 @@ TLMDButton::TLMDButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
 }
 
-QWidget* CriarControle(QWidget* Form, int Tipo, const std::string& Caption, const std::string& Glifo, int Left,
-                       int Top, int Width, bool Maiusculas, bool Senha, bool BotaoOk, bool Padrao) {
+QWidget* CriarControle(QWidget* Form, int Tipo, const std::string& Caption, const std::string& Glifo, int Left, int Top,
+                       int Width, bool Maiusculas, bool Senha, bool BotaoOk, bool Padrao) {
   switch (Tipo) {
-    case tcEditRotulado: return criarEditRotulado(Form, Caption, Left, Top, Width, Maiusculas, Senha);
-    case tcListaDominio: return criarListaDominio(Form, Caption, Left, Top, Width, Maiusculas);
-    case tcBotao: return criarBotao(Form, Caption, Glifo, Left, Top, BotaoOk, Padrao);
-    default: return nullptr;
+    case tcEditRotulado:
+      return criarEditRotulado(Form, Caption, Left, Top, Width, Maiusculas, Senha);
+    case tcListaDominio:
+      return criarListaDominio(Form, Caption, Left, Top, Width, Maiusculas);
+    case tcBotao:
+      return criarBotao(Form, Caption, Glifo, Left, Top, BotaoOk, Padrao);
+    default:
+      return nullptr;
   }
 }
 

@@ -9,9 +9,9 @@ class QLabel;
 
 // Kinds of control CriarControle adds.
 enum TTipoControle : int {
-  tcEditRotulado = 0,   // an edit with its caption as a label above it
-  tcListaDominio = 1,   // a label and under it a list holding this computer's domain
-  tcBotao = 2,          // a button with a glyph that closes its dialog
+  tcEditRotulado = 0,  // an edit with its caption as a label above it
+  tcListaDominio = 1,  // a label and under it a list holding this computer's domain
+  tcBotao = 2,         // a button with a glyph that closes its dialog
 };
 
 // An edit with a label above it, three pixels apart; the label moves with the edit.
@@ -48,8 +48,8 @@ class TLMDButton : public QPushButton {
 //  2: a TLMDButton with Caption and the glyph Glifo of the image library (none when missing) at
 //     Left/Top, default size; the default button when Padrao; a click closes the dialog with OK
 //     when BotaoOk, else with Cancel.
-QWidget* CriarControle(QWidget* Form, int Tipo, const std::string& Caption, const std::string& Glifo, int Left,
-                       int Top, int Width, bool Maiusculas, bool Senha, bool BotaoOk, bool Padrao);
+QWidget* CriarControle(QWidget* Form, int Tipo, const std::string& Caption, const std::string& Glifo, int Left, int Top,
+                       int Width, bool Maiusculas, bool Senha, bool BotaoOk, bool Padrao);
 
 // Modal results the two handlers set (the numbers the answers "mrOk" and "mrCancel" stand for).
 inline constexpr int kResultadoOk = 1;

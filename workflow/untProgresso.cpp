@@ -63,10 +63,14 @@ TJanelaProgresso::TJanelaProgresso(QWidget* owner, const std::string& texto)
 
 QWidget* TJanelaProgresso::componente(int indice) const {
   switch (indice) {
-    case 0: return rotulo_;
-    case 1: return barra_;
-    case 2: return fundo_;
-    default: return nullptr;
+    case 0:
+      return rotulo_;
+    case 1:
+      return barra_;
+    case 2:
+      return fundo_;
+    default:
+      return nullptr;
   }
 }
 

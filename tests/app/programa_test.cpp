@@ -1,7 +1,6 @@
 // The built program as a process: a second start hands the activation to the running instance and
 // ends at once; the end of the user's session ends it at once.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 

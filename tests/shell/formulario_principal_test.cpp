@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QLabel>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -16,12 +16,30 @@
 
 TEST(FormularioPrincipal, ComponentsInTheirIndexOrder) {
   TfrmZaltorQZ form;
-  const char* nomes[] = {"pnlCabecalho",   "imgCliente",   "imgZaltor",       "pnlInformacoes",
-                         "pnlInformacoesAdd", "pnlStatusConexao", "pnlLink",   "pnlUsuario",
-                         "pnlInstrucoes",  "lblInstrucoesCaption", "edtInstrucoesConteudo", "btnAvancar",
-                         "btnSair",        "btnVoltar",    "btnConfigurarSistema", "sbxCentral",
-                         "btnRelatorio",   "pnlMontandoTela", "lblMontandoTela", "TrayIcon",
-                         "ftpServer",      "tmrZaltor",    "PopupMenu",       "AbriroZaltor1",
+  const char* nomes[] = {"pnlCabecalho",
+                         "imgCliente",
+                         "imgZaltor",
+                         "pnlInformacoes",
+                         "pnlInformacoesAdd",
+                         "pnlStatusConexao",
+                         "pnlLink",
+                         "pnlUsuario",
+                         "pnlInstrucoes",
+                         "lblInstrucoesCaption",
+                         "edtInstrucoesConteudo",
+                         "btnAvancar",
+                         "btnSair",
+                         "btnVoltar",
+                         "btnConfigurarSistema",
+                         "sbxCentral",
+                         "btnRelatorio",
+                         "pnlMontandoTela",
+                         "lblMontandoTela",
+                         "TrayIcon",
+                         "ftpServer",
+                         "tmrZaltor",
+                         "PopupMenu",
+                         "AbriroZaltor1",
                          "Sair1"};
   ASSERT_EQ(form.ComponentCount(), 25);
   for (int i = 0; i < 25; ++i) {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "companion_library.h"
+#include "configuracao_estacao.h"
 #include "globais.h"
 #include "inicializacao_estacao.h"
-#include "configuracao_estacao.h"
 #include "inicializacao_regras.h"
 #include "process_end.h"
 #include "rules_script_writer.h"
@@ -24,8 +24,8 @@
 #include "untFuncoesWindows.h"
 #include "untInicializacao.h"
 #include "untProgresso.h"
-#include "untScriptRegras.h"
 #include "untSalvarLogTxt.h"
+#include "untScriptRegras.h"
 #include "untTelas.h"
 #include "untZaltor.h"
 #include "version_block_reader.h"
@@ -73,9 +73,12 @@ class Inicializacao : public ::testing::Test {
     fs::create_directories(programa);
     // A program file whose version block says 2.0.15.3.
     using namespace std::string_literals;
-    writeFileBytes(programa + "Zaltor", "\x7f" "ELF..."s + zaltor::os::versionBlockMarker() +
-                                            "CompanyName\0Zaltor\0FileDescription\0Teste\0FileVersion\0"
-                                            "2.0.15.3\0ProductName\0Zaltor QZ\0\0"s);
+    writeFileBytes(programa + "Zaltor",
+                   "\x7f"
+                   "ELF..."s +
+                       zaltor::os::versionBlockMarker() +
+                       "CompanyName\0Zaltor\0FileDescription\0Teste\0FileVersion\0"
+                       "2.0.15.3\0ProductName\0Zaltor QZ\0\0"s);
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
 
     fs::create_directories(arquivo("temp"));
@@ -319,9 +322,10 @@ TEST_F(Inicializacao, MissingInstallationSettingEndsTheProgram) {
     const char* secao;
     const char* chave;
   };
-  for (const Caso& caso : {Caso{"[banco]\nsenha_criptografia=a\nsenha_usuario=b\n", "cifra", "chave_base"},
-                           Caso{"[cifra]\nchave_base=frase\n[banco]\nsenha_usuario=b\n", "banco", "senha_criptografia"},
-                           Caso{"[cifra]\nchave_base=frase\n[banco]\nsenha_criptografia=a\n", "banco", "senha_usuario"}}) {
+  for (const Caso& caso :
+       {Caso{"[banco]\nsenha_criptografia=a\nsenha_usuario=b\n", "cifra", "chave_base"},
+        Caso{"[cifra]\nchave_base=frase\n[banco]\nsenha_usuario=b\n", "banco", "senha_criptografia"},
+        Caso{"[cifra]\nchave_base=frase\n[banco]\nsenha_criptografia=a\n", "banco", "senha_usuario"}}) {
     SCOPED_TRACE(caso.chave);
     SetUp();
     conf = caso.conf;
@@ -375,9 +379,9 @@ TEST_F(Inicializacao, FailingDatabaseStepsEndTheProgramWithTheirTexts) {
 TEST_F(Inicializacao, StoredPackagesWithFewerThan50AttemptsAreSentAgain) {
   const char* insercao =
       "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_tentativas, pac_arquivo, pac_usuario) VALUES ";
-  for (const char* valores : {"(11, 'E', 2, 49, 'zip', 'ana')", "(12, 'E', 2, 50, 'zip', 'ana')",
-                              "(13, 'E', 1, NULL, 'zip', 'ana')", "(14, 'E', 2, 3, NULL, 'ana')",
-                              "(15, 'E', 3, 0, 'zip', 'ana')", "(16, 'E', 2, 51, 'zip', 'ana')"}) {
+  for (const char* valores :
+       {"(11, 'E', 2, 49, 'zip', 'ana')", "(12, 'E', 2, 50, 'zip', 'ana')", "(13, 'E', 1, NULL, 'zip', 'ana')",
+        "(14, 'E', 2, 3, NULL, 'ana')", "(15, 'E', 3, 0, 'zip', 'ana')", "(16, 'E', 2, 51, 'zip', 'ana')"}) {
     regras.push_back(std::string(insercao) + valores);
   }
   ASSERT_FALSE(executar()) << ultimaMensagem();

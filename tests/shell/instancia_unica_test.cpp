@@ -1,15 +1,16 @@
 // One program per user: the second start finds the first on its local socket, asks it to come
 // forward and ends without creating a main form.
+#include "instancia_unica.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
-#include <functional>
-#include <unistd.h>
 #include <cstdlib>
+#include <functional>
 
-#include "instancia_unica.h"
 #include "prjZaltorQZ.h"
 #include "temp_dir.h"
 #include "untZaltor.h"

@@ -121,8 +121,8 @@ TEST_F(DialogoCodigoTest, ButtonsCloseTheirDialogWithTheirResult) {
   };
   for (const Caso c : {Caso{true, kResultadoOk}, Caso{false, kResultadoCancelar}}) {
     QDialog dialogo;
-    auto* botao = qobject_cast<TLMDButton*>(
-        CriarControle(&dialogo, tcBotao, "&Ok", "ok", 56, 165, 0, false, false, c.ok, c.ok));
+    auto* botao =
+        qobject_cast<TLMDButton*>(CriarControle(&dialogo, tcBotao, "&Ok", "ok", 56, 165, 0, false, false, c.ok, c.ok));
     ASSERT_NE(botao, nullptr);
     EXPECT_EQ(botao->geometry(), QRect(56, 165, 75, 25));
     EXPECT_EQ(botao->isDefault(), c.ok);
@@ -135,8 +135,8 @@ TEST_F(DialogoCodigoTest, ButtonsCloseTheirDialogWithTheirResult) {
 TEST_F(DialogoCodigoTest, HandlersIgnoreButtonsNotPlacedOnADialog) {
   QDialog dialogo;
   auto* painel = new QFrame(&dialogo);
-  auto* botao = qobject_cast<TLMDButton*>(
-      CriarControle(painel, tcBotao, "&Ok", "ok", 0, 0, 0, false, false, true, false));
+  auto* botao =
+      qobject_cast<TLMDButton*>(CriarControle(painel, tcBotao, "&Ok", "ok", 0, 0, 0, false, false, true, false));
   ASSERT_NE(botao, nullptr);
   dialogo.show();
   botao->click();
