@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "inicializacao_estacao.h"
+#include "ligacoes_login_configuracao.h"
 #include "prjZaltorQZ.h"
 #include "untManutencaoDB.h"
 
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
   gloGanchosInicializacao.PrepararServidorBanco = InstalarRotinasManutencaoDB;
   // The station configuration, status line, colours and the initialisation in the station's role.
   InstalarInicializacaoEstacao();
+  // The operator login (tray click, second start) and the configuration dialog with its backup.
+  InstalarLoginEConfiguracao();
   return ExecutarZaltor(aplicacao);
 }

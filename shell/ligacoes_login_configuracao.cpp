@@ -1,0 +1,44 @@
+#include "ligacoes_login_configuracao.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "globais.h"
+#include "inicializacao_estacao.h"
+#include "untAutenticacao.h"
+#include "untConfig.h"
+#include "untZaltor.h"
+
+namespace {
+
+// A left click on the tray icon: asks for the login when nobody is logged in.
+void CliqueEsquerdoBandeja() {
+  TrayIconMouseDown(BotaoBandeja::Esquerdo);
+  TrayIconClick();
+}
+
+}  // namespace
+
+void InstalarLoginEConfiguracao() {
+  RotinasEstacao r;
+  r.ConfigurarSistema = [] {
+    std::string resultado;
+    ConfigurarSistema(frmZaltorQZ, resultado);
+    return resultado;
+  };
+  r.SalvarConfigBkp = SalvarConfigBkp;
+  r.RestaurarConfigBkp = [] {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(gloDiretorioExe) / kArquivoConfigBkp, ec)) return false;
+    try {
+      RestaurarConfigBkp();
+    } catch (const std::exception& e) {
+      // An unreadable backup counts as a damaged one: the station asks for its configuration.
+      SalvarLog("RestaurarConfigBkp", gloArquivoLog, e.what());
+    }
+    return true;
+  };
+  r.ClicarIconeBandeja = CliqueEsquerdoBandeja;
+  DefinirRotinasEstacao(std::move(r));
+  gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
+}

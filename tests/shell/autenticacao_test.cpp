@@ -1,0 +1,528 @@
+// The operator login on a real station database in a temporary folder, with the real login library,
+// the archive stand-in as the carrier's web login and query service, scripted message answers and
+// the login dialog filled in on screen (offscreen).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+
+#include "companion_library.h"
+#include "configuracao_estacao.h"
+#include "globais.h"
+#include "https_test_service.h"
+#include "inicializacao_estacao.h"
+#include "ligacoes_login_configuracao.h"
+#include "operador.h"
+#include "painel.h"
+#include "process_end.h"
+#include "senha_offline.h"
+#include "temp_dir.h"
+#include "untAutenticacao.h"
+#include "untControlesCodigo.h"
+#include "untDialog.h"
+#include "untManutencaoDB.h"
+#include "untPopUp.h"
+#include "untProgresso.h"
+#include "untScriptBanco.h"
+#include "untSolicitarLogin.h"
+#include "untZaltor.h"
+
+namespace fs = std::filesystem;
+using archive_service::ReceivedRequest;
+using archive_service::ServiceReply;
+
+namespace {
+
+const std::string kChave = "chave de dados de teste";
+const std::string kPerguntaOffline = "\r\nDeseja logar off-line?";
+const std::string kSemLoginOnline =
+    "Para logar off-line o usuário tem que ter feito pelo menos uma autenticação on-line.";
+const std::string kSuporte = "Você deve entrar em contato com o suporte e solicitar que a informação seja corrigida.";
+const std::string kRecusa = "Usuário e/ou Senha inválido.";
+
+// Fills in and closes the login dialog once it is on screen. The login lets pending events run
+// before the dialog opens (its progress window), so the dialog is waited for, within a bound.
+void responderLogin(const std::string& usuario, const std::string& senha, bool ok, int tentativas = 500) {
+  QTimer::singleShot(10, [=] {
+    auto* d = dynamic_cast<TFormLogin*>(QApplication::activeModalWidget());
+    if (d == nullptr) {
+      if (tentativas > 0) {
+        responderLogin(usuario, senha, ok, tentativas - 1);
+      } else {
+        ADD_FAILURE() << "no login dialog";
+      }
+      return;
+    }
+    EXPECT_EQ(d->windowTitle().toStdString(), "Zaltor QZ - Autenticação");
+    d->usuario()->setText(QString::fromStdString(usuario));
+    d->senha()->setText(QString::fromStdString(senha));
+    (ok ? d->botaoOk() : d->botaoCancelar())->click();
+  });
+}
+
+class Login : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFileBytes(dir.file("zaltor.conf"),
+                   "[login]\nconta_teste=TESTE\npagina_entrada_web=https://ged.example/entrada?a=1&b=2\n"
+                   "[produto]\nendereco_web=https://produto.example/\n");
+    setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
+    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
+    popup_testing::setDisplayTime(50);
+
+    gloArquivoLog = dir.file("zaltor.log");
+    gloDiretorioDB = dir.file("Data") + "/";
+    gloNomeDB = "zaltor";
+    gloSessaoServidor = "sesServidor_PC";
+    ChaveDados = kChave;
+    gloEstacaoIsolada = true;
+    gloEstacaoServidor = false;
+    gloScannerRede = false;
+    gloModoQuiosque = false;
+    gloConfigurando = false;
+    gloTipoCA = 1;
+    gloUrlCA = servico.url("/login/entrar");
+    gloDominioCA.clear();
+    gloValidaPDV = 0;
+    gloUrlConsulta = servico.url("/consulta") + "?usuario=zaltor&senha=s";
+    gloAmbiente = "Operadora";
+    gloUsuario.clear();
+    gloSenha.clear();
+    gloCodigoUsuario.clear();
+    gloCodigoPDV.clear();
+    gloNomePDV.clear();
+    gloTipoInfPDV = 2;
+    gloLogado = false;
+    gloBotaoBandeja = BotaoBandeja::Meio;
+    InstalarRotinasManutencaoDB();
+
+    std::vector<std::string> script;
+    MontarScriptBanco(script);
+    std::string r;
+    InicializaDB(nullptr, true, 0, true, 5, 0, 0, gloArquivoLog, gloDiretorioDB, "senha-cripto", "PC", "zaltor",
+                 "senha-do-usuario", "zaltor", "", gloSessaoServidor, "PC", kChave, script, r);
+    ASSERT_EQ(r, "True");
+
+    formulario = std::make_unique<TfrmZaltorQZ>();
+    frmZaltorQZ = formulario.get();
+
+    DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
+      dialogos.push_back(p);
+      if (respostas.empty()) return std::string("mrOk");
+      std::string resposta = respostas.front();
+      respostas.pop_front();
+      return resposta;
+    });
+    // The web login accepts "maria" with "s3nh&a=1" (and a second password when told to).
+    servico->addRule([this](const ReceivedRequest& req) -> std::optional<ServiceReply> {
+      if (req.endpoint != "login") return std::nullopt;
+      const bool aceita = req.value("username") == "maria" &&
+                          (req.value("password") == "s3nh&a=1" || req.value("password") == outraSenhaAceita);
+      return ServiceReply::text(aceita && servicoAceita ? "ok:U77|1234|" : kRecusa);
+    });
+    servico->addRule([this](const ReceivedRequest& req) -> std::optional<ServiceReply> {
+      if (req.endpoint != "consulta") return std::nullopt;
+      return ServiceReply::text(respostaPDV);
+    });
+  }
+
+  void TearDown() override {
+    DefinirRespondedorDialogo(nullptr);
+    FecharProgresso();
+    formulario.reset();
+    std::string r;
+    InicializaDB(nullptr, true, 1, r);
+    DefinirRotinasManutencaoDB({});
+    DefinirPastaBibliotecasCompanheiras("");
+    popup_testing::setDisplayTime(0);
+    unsetenv("ZALTOR_CONF");
+  }
+
+  void logar(const std::string& usuario, const std::string& senha) {
+    gloUsuario = usuario;
+    gloSenha = senha;
+    gloLogado = false;
+    Autenticar();
+  }
+
+  std::string alterar(const std::string& sql) {
+    std::string r;
+    AlterarDB(nullptr, 1, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
+    return r;
+  }
+
+  // The operator's row of tab_log_offline, deciphered: code, point of sale, its name, its kind.
+  std::vector<std::string> linhaOffline(const std::string& usuario) {
+    auto q = CriarQueryDB("qryTesteOffline");
+    std::string r;
+    ConsultarDB(nullptr,
+                "SELECT off_codigo, off_codigo_pdv, off_nome_pdv, off_tipo_inf_pdv FROM tab_log_offline WHERE "
+                "off_usuario = '" +
+                    usuario + "'",
+                gloArquivoLog, gloNomeDB, ChaveDados, q.get(), r);
+    EXPECT_EQ(r, "True");
+    if (r != "True" || q->eof()) return {};
+    return {q->fieldByName("off_codigo").asString(), q->fieldByName("off_codigo_pdv").asString(),
+            q->fieldByName("off_nome_pdv").asString(), q->fieldByName("off_tipo_inf_pdv").asString()};
+  }
+
+  // Texts (title and message) of the notices shown over the main form.
+  std::vector<std::string> toasts() const {
+    std::vector<std::string> textos;
+    for (auto* janela : formulario->findChildren<JanelaPopUp*>("MSNPopUp")) {
+      std::string texto;
+      for (auto* l : janela->findChildren<QLabel*>()) texto += l->text().toStdString() + "|";
+      textos.push_back(texto);
+    }
+    return textos;
+  }
+
+  std::vector<std::string> mensagens() const {
+    std::vector<std::string> m;
+    for (const auto& d : dialogos) m.push_back(d.Mensagem);
+    return m;
+  }
+
+  TempDir dir;
+  HttpsTestService servico;
+  std::unique_ptr<TfrmZaltorQZ> formulario;
+  std::vector<PedidoDialogo> dialogos;
+  std::deque<std::string> respostas;
+  bool servicoAceita = true;
+  std::string outraSenhaAceita = "-";
+  std::string respostaPDV = "ok:1234|Loja Centro|";
+};
+
+}  // namespace
+
+TEST_F(Login, OnlineWebLoginKeepsAHashForLaterOfflineUse) {
+  formulario->show();
+  logar("maria", "s3nh&a=1");
+  EXPECT_TRUE(gloLogado);
+  EXPECT_EQ(gloCodigoUsuario, "U77");
+  EXPECT_EQ(gloCodigoPDV, "1234");
+  EXPECT_EQ(formulario->pnlUsuario->text().toStdString(), "  Usuário: MARIA");
+  EXPECT_TRUE(dialogos.empty());
+  EXPECT_EQ(toasts(), std::vector<std::string>{"Zaltor QZ - Inicialização|Usuário autenticado on-line.|"});
+  EXPECT_FALSE(gloAguardeAtivo);
+
+  // The form post: every typed value arrives as typed, none can add a field.
+  const auto posts = servico->received("login");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].path, "/login/entrar");
+  EXPECT_EQ(posts[0].value("username"), "maria");
+  EXPECT_EQ(posts[0].value("password"), "s3nh&a=1");
+  EXPECT_EQ(posts[0].value("proxypath"), "reverse");
+  EXPECT_EQ(posts[0].value("url"), "https://ged.example/entrada?a=1&b=2");
+  EXPECT_EQ(posts[0].fields.size(), 4u);
+
+  const auto linha = linhaOffline("maria");
+  ASSERT_EQ(linha.size(), 4u);
+  EXPECT_NE(linha[0], "s3nh&a=1");
+  EXPECT_TRUE(ConferirSenhaOffline("s3nh&a=1", linha[0]));
+  EXPECT_EQ(linha[1], "1234");
+  EXPECT_EQ(linha[3], "");  // not confirmed by the point-of-sale check
+}
+
+TEST_F(Login, RefusalThenOfflineLoginWithTheRightAndTheWrongPassword) {
+  logar("maria", "s3nh&a=1");
+  ASSERT_TRUE(gloLogado);
+  servicoAceita = false;
+  dialogos.clear();
+
+  // Refused, then the off-line question: "Não" leaves the form hidden.
+  formulario->show();
+  respostas = {"mrNo"};
+  logar("maria", "s3nh&a=1");
+  EXPECT_FALSE(gloLogado);
+  EXPECT_FALSE(formulario->isVisible());
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem, kRecusa + kPerguntaOffline);
+  EXPECT_EQ(dialogos[0].Icone, idPergunta);
+  EXPECT_EQ(dialogos[0].Botoes, (std::vector<TBotaoDialogo>{bdSim, bdNao}));
+
+  // "Sim" with the password of the on-line login.
+  dialogos.clear();
+  respostas = {"mrYes"};
+  logar("maria", "s3nh&a=1");
+  EXPECT_TRUE(gloLogado);
+  EXPECT_EQ(gloCodigoPDV, "INVÁLIDO");
+  EXPECT_EQ(gloCodigoUsuario, "");
+  EXPECT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(toasts().back(), "Zaltor QZ - Inicialização|Usuário autenticado off-line.|");
+
+  // A wrong password: the message, then a new login dialog; cancelling it hides the form.
+  dialogos.clear();
+  formulario->show();
+  respostas = {"mrYes"};
+  responderLogin("", "", false);
+  logar("maria", "errada");
+  EXPECT_FALSE(gloLogado);
+  EXPECT_EQ(mensagens(), (std::vector<std::string>{kRecusa + kPerguntaOffline, kSemLoginOnline}));
+  EXPECT_EQ(gloCodigoPDV, "INVÁLIDO");
+  EXPECT_FALSE(formulario->isVisible());
+
+  // A wrong password, then the right one typed in the new dialog: logged in and shown.
+  dialogos.clear();
+  respostas = {"mrYes", "mrOk", "mrYes"};
+  responderLogin("maria", "s3nh&a=1", true);
+  logar("maria", "errada");
+  EXPECT_TRUE(gloLogado);
+  EXPECT_TRUE(formulario->isVisible());
+  EXPECT_EQ(gloSenha, "s3nh&a=1");
+}
+
+TEST_F(Login, OfflineAcceptsOnlyTheFirstOnlinePassword) {
+  logar("maria", "s3nh&a=1");
+  outraSenhaAceita = "nova";
+  logar("maria", "nova");
+  ASSERT_TRUE(gloLogado);
+  servicoAceita = false;
+  respostas = {"mrYes"};
+  responderLogin("", "", false);
+  logar("maria", "nova");
+  EXPECT_FALSE(gloLogado);
+  respostas = {"mrYes"};
+  logar("maria", "s3nh&a=1");
+  EXPECT_TRUE(gloLogado);
+}
+
+TEST_F(Login, OfflineWithoutAnOnlineLoginAsksAgain) {
+  servicoAceita = false;
+  respostas = {"mrYes"};
+  responderLogin("", "", false);
+  logar("joao", "x'; DELETE FROM tab_log_offline; --");
+  EXPECT_FALSE(gloLogado);
+  EXPECT_EQ(mensagens(), (std::vector<std::string>{kRecusa + kPerguntaOffline, kSemLoginOnline}));
+
+  // A user name with a quote is only a name.
+  servicoAceita = true;
+  gloTipoCA = 0;  // the login library with neither domain nor address answers nothing
+  gloUrlCA.clear();
+  dialogos.clear();
+  respostas = {"mrYes"};
+  responderLogin("", "", false);
+  logar("o'brien", "x");
+  EXPECT_EQ(mensagens(), (std::vector<std::string>{kPerguntaOffline, kSemLoginOnline}));
+}
+
+TEST_F(Login, OfflineCheckThatCannotReadTheTable) {
+  ASSERT_EQ(alterar("DROP TABLE tab_log_offline"), "True");
+  servicoAceita = false;
+  formulario->show();
+  respostas = {"mrYes"};
+  logar("maria", "s3nh&a=1");
+  EXPECT_FALSE(gloLogado);
+  EXPECT_FALSE(formulario->isVisible());
+  EXPECT_EQ(mensagens().back(),
+            "Erro consultando dados do usuário.\r\nAo persistir o problema entre em contato com o suporte técnico.");
+  EXPECT_NE(readFileBytes(gloArquivoLog).find("AUTENTICAR"), std::string::npos);
+}
+
+TEST_F(Login, TestAccountThroughTheWebLoginAndTheLoginLibrary) {
+  ASSERT_EQ(alterar("INSERT INTO tab_log_offline (off_usuario, off_codigo, off_codigo_pdv, off_nome_pdv) VALUES "
+                    "('teste', 'x', '9090', 'Loja Teste')"),
+            "True");
+  const std::string aviso =
+      "Você logou o Zaltor no modo TESTE. Essas digitalizações serão excluídas da base periodicamente.";
+  for (int tipo : {1, 0}) {
+    SCOPED_TRACE(tipo);
+    gloTipoCA = tipo;
+    dialogos.clear();
+    logar("teste", "Teste");
+    EXPECT_TRUE(gloLogado);
+    EXPECT_EQ(gloCodigoUsuario, "TESTE");
+    EXPECT_EQ(gloCodigoPDV, "9090");
+    EXPECT_EQ(gloNomePDV, "Loja Teste");
+    EXPECT_EQ(mensagens(), std::vector<std::string>{aviso});
+    EXPECT_EQ(toasts().back(), "Zaltor QZ - Inicialização|Usuário autenticado off-line.|");
+  }
+  EXPECT_TRUE(servico->received("login").empty());  // the test account never leaves the station
+  EXPECT_EQ(linhaOffline("teste")[0], "x");         // and keeps nothing
+
+  // Without a test account in the settings the same words are an ordinary login.
+  writeFileBytes(dir.file("zaltor.conf"), "[login]\n");
+  gloTipoCA = 1;
+  dialogos.clear();
+  respostas = {"mrNo"};
+  logar("teste", "teste");
+  EXPECT_FALSE(gloLogado);
+  EXPECT_EQ(servico->received("login").size(), 1u);
+}
+
+TEST_F(Login, KioskNeedsNoDialogAndNoNotice) {
+  gloModoQuiosque = true;
+  gloValidaPDV = 5;
+  gloBotaoBandeja = BotaoBandeja::Esquerdo;
+  TrayIconClick();
+  EXPECT_TRUE(gloLogado);
+  EXPECT_EQ(gloUsuario, "KodakSS500");
+  EXPECT_EQ(gloCodigoUsuario, "KodakSS500");
+  EXPECT_EQ(gloCodigoPDV, "KodakSS500");
+  EXPECT_TRUE(formulario->isVisible());
+  EXPECT_EQ(formulario->pnlUsuario->text().toStdString(), "  Usuário: KODAKSS500");
+  EXPECT_TRUE(dialogos.empty());
+  EXPECT_TRUE(toasts().empty());
+  EXPECT_TRUE(servico->received().empty());
+  EXPECT_TRUE(linhaOffline("KodakSS500").empty());
+}
+
+TEST_F(Login, PointOfSaleReplies) {
+  gloValidaPDV = 7;
+  ASSERT_EQ(alterar("INSERT INTO tab_log_offline (off_usuario, off_codigo, off_codigo_pdv, off_nome_pdv, "
+                    "off_tipo_inf_pdv) VALUES ('maria', 'h', '1234', 'Loja Centro', 1)"),
+            "True");
+  struct Caso {
+    std::string resposta;
+    std::deque<std::string> respostas;
+    std::vector<std::string> mensagens;
+    std::string codigo, nome, tipo;
+  };
+  const std::string umPonto =
+      "Atualmente você está associado ao ponto de venda 5678 - \"Loja Sul\".\r\nEssa informação está correta?";
+  const std::string doisPontos =
+      "Atualmente você está associado aos pontos de venda 5678 - \"Loja Sul\", 91 - \"Loja Norte\".\r\nEssa "
+      "informação está correta?";
+  const Caso casos[] = {
+      {"ok:1234|Loja Centro|", {}, {}, "1234", "Loja Centro", "1"},  // the same point of sale: no question
+      {"ok:5678|Loja Sul|", {"mrNo"}, {umPonto, kSuporte}, "1234", "Loja Centro", "1"},
+      {"ok:5678|Loja Sul|", {"mrYes"}, {umPonto}, "5678", "Loja Sul", "0"},
+      {"ok:5678|Loja Sul|", {}, {}, "5678", "Loja Sul", "0"},  // the stored one is the new one now
+      {"ok:5678|Loja Sul|91|Loja Norte|", {"mrNo"}, {doisPontos, kSuporte}, "5678", "Loja Sul", "0"},
+      {"ok:5678|Loja Sul|91|Loja Norte|", {"mrYes"}, {doisPontos}, "5678", "Loja Sul", "0"},
+      {"ok:4444|Loja Leste", {}, {}, "5678", "Loja Sul", "0"},  // malformed: nothing changes
+      {"ok:", {}, {}, "5678", "Loja Sul", "0"},
+      {"OK:4444|Loja Leste|", {}, {}, "5678", "Loja Sul", "0"},
+      {"Serviço indisponível", {}, {}, "5678", "Loja Sul", "0"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.resposta);
+    respostaPDV = c.resposta;
+    respostas = c.respostas;
+    dialogos.clear();
+    logar("maria", "s3nh&a=1");
+    EXPECT_TRUE(gloLogado);
+    EXPECT_EQ(mensagens(), c.mensagens);
+    for (const auto& d : dialogos) EXPECT_EQ(d.Icone, idInformacao);
+    EXPECT_EQ(gloCodigoPDV, c.codigo);
+    EXPECT_EQ(gloNomePDV, c.nome);
+    const auto linha = linhaOffline("maria");
+    EXPECT_EQ(linha[0], "h");  // the stored password stays
+    EXPECT_EQ(linha[1], c.codigo);
+    EXPECT_EQ(linha[2], c.nome);
+    EXPECT_EQ(linha[3], c.tipo);
+  }
+  const auto pedidos = servico->received("consulta");
+  ASSERT_FALSE(pedidos.empty());
+  EXPECT_EQ(pedidos[0].value("usuario"), "zaltor");
+  EXPECT_EQ(pedidos[0].value("senha"), "s");
+  EXPECT_EQ(pedidos[0].value("cod"), "7");
+  EXPECT_EQ(pedidos[0].value("codUsuario"), "maria");
+  EXPECT_EQ(pedidos[0].value("codPDV"), "");
+}
+
+TEST_F(Login, NewOperatorConfirmedByThePointOfSaleCheck) {
+  gloValidaPDV = 7;
+  respostaPDV = "ok:5678|Loja Sul|";
+  respostas = {"mrYes"};
+  logar("maria", "s3nh&a=1");
+  EXPECT_TRUE(gloLogado);
+  const auto linha = linhaOffline("maria");
+  ASSERT_EQ(linha.size(), 4u);
+  EXPECT_TRUE(ConferirSenhaOffline("s3nh&a=1", linha[0]));
+  EXPECT_EQ(linha[1], "5678");
+  EXPECT_EQ(linha[3], "0");
+}
+
+TEST_F(Login, LoginLibraryWithoutItsExportEndsTheProgram) {
+  gloTipoCA = 0;
+  DefinirPastaBibliotecasCompanheiras(dir.file("sem-bibliotecas"));
+  zaltor::os::ScopedEndThrows fim;
+  EXPECT_THROW(logar("maria", "x"), zaltor::os::ProcessEndRequested);
+  EXPECT_EQ(mensagens(), std::vector<std::string>{"Sistema corrompido.(COD050301)\r\nFinalizando o Zaltor.\r\nEntre "
+                                                  "em contato com o suporte técnico para a solução do problema."});
+  EXPECT_FALSE(gloAguardeAtivo);
+  EXPECT_FALSE(gloLogado);
+}
+
+TEST_F(Login, TrayClicks) {
+  // Quiet while the configuration is open or the progress window is shown.
+  gloBotaoBandeja = BotaoBandeja::Esquerdo;
+  gloConfigurando = true;
+  TrayIconClick();
+  gloConfigurando = false;
+  MostrarProgresso(nullptr, "espera");
+  TrayIconClick();
+  FecharProgresso();
+  EXPECT_FALSE(formulario->isVisible());
+  EXPECT_EQ(gloBotaoBandeja, BotaoBandeja::Esquerdo);  // nothing ran at all
+
+  // The right button opens the tray menu.
+  TrayIconMouseDown(BotaoBandeja::Direito);
+  TrayIconClick();
+  EXPECT_TRUE(formulario->PopupMenu->isVisible());
+  formulario->PopupMenu->hide();
+  EXPECT_EQ(gloBotaoBandeja, BotaoBandeja::Meio);
+
+  // Left button, nobody logged in: the login dialog; cancelling changes nothing.
+  gloCodigoPDV = "1234";
+  TrayIconMouseDown(BotaoBandeja::Esquerdo);
+  responderLogin("", "", false);
+  TrayIconClick();
+  EXPECT_FALSE(gloLogado);
+  EXPECT_FALSE(formulario->isVisible());
+  EXPECT_EQ(gloCodigoPDV, "INVÁLIDO");
+  EXPECT_TRUE(servico->received().empty());
+
+  // OK: the login runs and the main form shows.
+  TrayIconMouseDown(BotaoBandeja::Esquerdo);
+  responderLogin("maria", "s3nh&a=1", true);
+  TrayIconClick();
+  EXPECT_TRUE(gloLogado);
+  EXPECT_TRUE(formulario->isVisible());
+  EXPECT_EQ(gloBotaoBandeja, BotaoBandeja::Meio);
+
+  // Logged in: a left click does nothing more.
+  TrayIconMouseDown(BotaoBandeja::Esquerdo);
+  TrayIconClick();
+  EXPECT_EQ(servico->received("login").size(), 1u);
+}
+
+TEST_F(Login, ConnectionPanelExplanation) {
+  const auto cor = [this](const QColor& c) {
+    QPalette p = formulario->pnlStatusConexao->palette();
+    p.setColor(QPalette::WindowText, c);
+    formulario->pnlStatusConexao->setPalette(p);
+  };
+  cor(QColor(0, 128, 0));
+  pnlStatusConexaoClick();
+  cor(QColor(0x80, 0, 0));
+  pnlStatusConexaoClick();
+  ASSERT_EQ(dialogos.size(), 2u);
+  EXPECT_EQ(dialogos[0].Mensagem,
+            "O Usuário e Senha foram corretamente validados pelo Servidor.\r\n\r\nOs registros devem ser enviados logo "
+            "após o término da digitalização.");
+  EXPECT_EQ(dialogos[1].Mensagem,
+            "O Usuário e Senha não puderam ser validados pelo Servidor. \r\n\r\nVerifique a conexão com a "
+            "Operadora.\r\n\r\nOs registros serão automaticamente enviados após a conexão ser reestabelecida.");
+  for (const auto& d : dialogos) {
+    EXPECT_EQ(d.Caption, "Zaltor QZ - Atenção");
+    EXPECT_EQ(d.Icone, idInformacao);
+    EXPECT_EQ(d.Botoes, std::vector<TBotaoDialogo>{bdOk});
+  }
+}
+
+TEST_F(Login, ASecondStartOfTheProgramAsksForTheLogin) {
+  InstalarLoginEConfiguracao();
+  responderLogin("maria", "s3nh&a=1", true);
+  formulario->AtivacaoSolicitada();
+  EXPECT_TRUE(gloLogado);
+  EXPECT_TRUE(formulario->isVisible());
+  DefinirRotinasEstacao({});
+  gloAoSolicitarAtivacao = nullptr;
+}
