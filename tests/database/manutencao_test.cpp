@@ -3,6 +3,8 @@
 // the operator's reconnect question and the routines' outcomes when the server goes away.
 #include <gtest/gtest.h>
 
+#include "loopback_names.h"
+
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -343,6 +345,7 @@ TEST_F(Manutencao, AClientStationProbesItsServersPresenceRow) {
 }
 
 TEST_F(Manutencao, AServerStationProbesAnotherServerAndServesAgain) {
+  if (!localhostResolves()) GTEST_SKIP() << "this machine does not resolve localhost";
   ServerFixture outro;
   prepararServidor(outro);
   ASSERT_EQ(abrirServidor(), "True");

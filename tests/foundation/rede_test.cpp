@@ -1,6 +1,8 @@
 // Network answers on loopback: port probes (open, refused, full backlog), names and addresses.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include "loopback_names.h"
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -99,8 +101,10 @@ TEST(TestarPortaTCP, NamesAndBadPortsAreNotTried) {
 
 TEST(ObterIPHost, NamesAndAddressesResolveFailuresAnswerMinusOne) {
   std::string result;
-  ObterIPHost("localhost", result);
-  EXPECT_EQ(result, "127.0.0.1");
+  if (localhostResolves()) {
+    ObterIPHost("localhost", result);
+    EXPECT_EQ(result, "127.0.0.1");
+  }
   ObterIPHost("127.0.0.1", result);
   EXPECT_EQ(result, "127.0.0.1");
   ObterIPHost("", result);
@@ -114,8 +118,10 @@ TEST(ObterDominioIP, DomainIsTheNameAfterItsFirstDot) {
   EXPECT_EQ(DominioDoNome(""), "");
 
   std::string result = "antes";
-  ObterDominioIP("127.0.0.1", result);  // loopback always has a name
-  EXPECT_FALSE(result.empty());
+  if (localhostResolves()) {
+    ObterDominioIP("127.0.0.1", result);  // loopback has a name wherever /etc/hosts names it
+    EXPECT_FALSE(result.empty());
+  }
   ObterDominioIP("nao e endereco", result);
   EXPECT_EQ(result, "");
 }
