@@ -3,6 +3,8 @@
 // of the program caught by the test seam.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,15 +19,19 @@
 #include "globais.h"
 #include "inicializacao_estacao.h"
 #include "inicializacao_regras.h"
+#include "ligacoes_login_configuracao.h"
+#include "operador.h"
 #include "process_end.h"
 #include "rules_script_writer.h"
 #include "temp_dir.h"
+#include "untControlesCodigo.h"
 #include "untDialog.h"
 #include "untFuncoesWindows.h"
 #include "untInicializacao.h"
 #include "untProgresso.h"
 #include "untSalvarLogTxt.h"
 #include "untScriptRegras.h"
+#include "untSolicitarLogin.h"
 #include "untTelas.h"
 #include "untZaltor.h"
 #include "version_block_reader.h"
@@ -438,4 +444,39 @@ TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
   EXPECT_FALSE(gloTelas.empty());
   EXPECT_TRUE(logTem("Inicializar", "  Stand-alone utilizando o escaner test:0"));
   EXPECT_FALSE(gloInicializando);
+}
+
+TEST_F(Inicializacao, DemoStationAsksForTheLoginAndShowsItselfToTheTestAccount) {
+  // The program's own wiring, as the demo run starts it.
+  gloGanchosInicializacao = {};
+  InstalarInicializacaoEstacao();
+  InstalarLoginEConfiguracao();
+  conf += "[login]\nconta_teste=demo\n";
+  std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
+  for (std::string linha; std::getline(estacao, linha);) {
+    if (!linha.empty() && linha.rfind("--", 0) != 0) regras.push_back(linha);
+  }
+  frmZaltorQZ = &form;
+  bool pedido = false;
+  std::function<void()> responder;
+  int tentativas = 0;
+  responder = [&] {
+    if (auto* login = dynamic_cast<TFormLogin*>(QApplication::activeModalWidget())) {
+      pedido = true;
+      login->usuario()->setText(QStringLiteral("demo"));
+      login->senha()->setText(QStringLiteral("demo"));
+      login->botaoOk()->click();
+    } else if (++tentativas < 1000) {
+      QTimer::singleShot(10, responder);
+    }
+  };
+  QTimer::singleShot(0, responder);
+  const bool terminou = executar();
+  frmZaltorQZ = nullptr;
+  ASSERT_FALSE(terminou) << ultimaMensagem();
+  EXPECT_TRUE(pedido);
+  EXPECT_TRUE(gloLogado);
+  EXPECT_EQ(gloUsuario, "demo");
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(fs::exists(programa + "config.bkp"));
 }
