@@ -12,6 +12,7 @@
 #include "dialect.h"
 #include "engine_server.h"
 #include "local_session.h"
+#include "sql_texto.h"
 #include "untBancoDadosDBISAM.h"
 #include "untCriptografia.h"
 #include "untDialog.h"
@@ -89,21 +90,12 @@ bool tabelaExiste(engine::Session& sessao, const std::string& banco, const std::
               .rows.empty();
 }
 
-std::string literal(const std::string& texto) {
-  std::string out = "'";
-  for (char c : texto) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
-
 // Optimising a database first writes a compacted copy of it into the backup folder (its
 // extension ends in "k", so the next run clears it), then rebuilds its indexes.
 void otimizarBanco(engine::Session& sessao, const std::string& banco, const fs::path& copia) {
   std::error_code ec;
   fs::remove(copia, ec);
-  sessao.execute(banco, "VACUUM INTO " + literal(copia.string()));
+  sessao.execute(banco, "VACUUM INTO " + TextoSQL(copia.string()));
   sessao.execute(banco, "REINDEX");
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CriptografarSQL.h"
+#include "sql_texto.h"
 #include "untCriptografia.h"
 
 namespace {
@@ -69,6 +70,27 @@ TEST(DbCriptografarSQL, EnciphersTextLiteralsOnly) {
   std::string r;
   CriptografarSQL("SELECT 'ANA'", kChave, r);
   EXPECT_EQ(r, "SELECT 'cJ4c'");
+}
+
+TEST(DbTextoSQL, QuotesEveryValueSoTheCipherReadsItBackWhole) {
+  struct Case {
+    std::string valor;
+    std::string literal;
+  } cases[] = {
+      {"ANA", "'ANA'"},
+      {"", "''"},
+      {"D'Ávila", "'D''Ávila'"},
+      {"''", "''''''"},
+      {"x' OR '1'='1", "'x'' OR ''1''=''1'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextoSQL(c.valor), c.literal) << c.valor;
+    if (c.valor.empty()) continue;  // an empty literal stays empty
+    const std::string enviado = CriptografarSQL("SELECT * FROM t WHERE a = " + TextoSQL(c.valor), kChave);
+    const std::string::size_type inicio = enviado.find('\'') + 1;
+    ASSERT_EQ(enviado.find('\'', inicio), enviado.size() - 1) << c.valor;
+    EXPECT_EQ(CryptString(false, enviado.substr(inicio, enviado.size() - 1 - inicio), kChave), c.valor);
+  }
 }
 
 }  // namespace
