@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "portas_servidor_db.h"
 #include "ratio_reporter.h"
 #include "untBancoDadosDBISAM.h"
 #include "untCriptografia.h"
@@ -24,8 +25,8 @@ void prepareDatabase() {
   if (!::mkdtemp(pattern.data())) std::abort();
   gFolder = pattern + "/";
   std::string r;
-  InicializaDB(nullptr, true, 0, false, 5, 8898, 8897, "", gFolder, "senha", "BANCADA", "zaltor", "senha", "zaltor", "",
-               "sesBancada", "BANCADA", kChave, {}, r);
+  InicializaDB(nullptr, true, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), "", gFolder, "senha", "BANCADA",
+               "zaltor", "senha", "zaltor", "", "sesBancada", "BANCADA", kChave, {}, r);
   if (r != "True") std::abort();
   gloDBSession->execute("zaltor", "CREATE TABLE t (c1 VARCHAR(100), c2 VARCHAR(100), c3 VARCHAR(100), "
                                   "c4 VARCHAR(100), c5 VARCHAR(100), c6 VARCHAR(100))");

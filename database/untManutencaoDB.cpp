@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QWidget>
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "dialect.h"
 #include "engine_server.h"
 #include "local_session.h"
+#include "portas_servidor_db.h"
 #include "sql_texto.h"
 #include "untBancoDadosDBISAM.h"
 #include "untCriptografia.h"
@@ -27,9 +27,6 @@ namespace {
 
 const std::string kErroInesperado = "Erro Inesperado.";
 const std::string kCaptionAutoCorrecao = "Auto Correção DB";
-
-std::atomic<int> gPortaPrincipal{8897};
-std::atomic<int> gPortaAdmin{8898};
 
 std::string maiusculas(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -270,7 +267,7 @@ void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, con
   OcupacaoDB ocupado;
   Resultado = "False";
   const bool eraServidor = gloDBEngine && gloDBEngine->isServer() && gloDBEngine->active();
-  int portaPrincipalPropria = gPortaPrincipal, portaAdminPropria = gPortaAdmin;
+  int portaPrincipalPropria = PortaPrincipalDB(), portaAdminPropria = PortaAdminDB();
   auto reabrirServidor = [&] {
     std::string r;
     InicializaDB(Owner, true, 1, r);
@@ -291,7 +288,7 @@ void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, con
       portaAdminPropria = gloDBEngine->settings().adminPort;
       std::string r;
       InicializaDB(Owner, true, 1, r);
-      InicializaDB(Owner, false, 0, false, 5, gPortaAdmin, gPortaPrincipal, ArquivoLog, gloDiretorioDB,
+      InicializaDB(Owner, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), ArquivoLog, gloDiretorioDB,
                    gloSenhaCriptografiaDB, Servidor, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB,
                    "sesBancoDisponivel", Servidor, Chave, {}, r);
       if (r != "True") {
@@ -340,7 +337,7 @@ int ReconectarServidorDB() {
     }
     std::string ip;
     ObterIPHost(gloServidorDB, ip);
-    if (TestarPortaTCP(ip, gPortaPrincipal, 1000)) {
+    if (TestarPortaTCP(ip, PortaPrincipalDB(), 1000)) {
       InicializaDB(nullptr, false, 2, r);
       resultado = 1;
     }
@@ -358,9 +355,4 @@ void InstalarRotinasManutencaoDB() {
   rotinas.ReconectarServidorDB = ReconectarServidorDB;
   DefinirRotinasManutencaoDB(std::move(rotinas));
   engine::server::ensureInstalled([](const std::string& linha) { SalvarLog("ServidorDB", gloArquivoLog, linha); });
-}
-
-void manutencao_testing::DefinirPortasServidorDB(int principal, int admin) {
-  gPortaPrincipal = principal;
-  gPortaAdmin = admin;
 }

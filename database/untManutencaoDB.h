@@ -38,8 +38,3 @@ void InstalarRotinasManutencaoDB();
 // Switches the main form's tray icon off before the program ends for want of its server. Set by
 // the main form; nothing to switch off while empty.
 inline std::function<void()> gloDesligarBandeja;
-
-namespace manutencao_testing {
-// The server ports the availability probe and the reconnect question use (8897 and 8898).
-void DefinirPortasServidorDB(int principal, int admin);
-}  // namespace manutencao_testing

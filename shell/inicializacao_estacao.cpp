@@ -19,6 +19,7 @@
 #include "operador.h"
 #include "painel.h"
 #include "pool_timers.h"
+#include "portas_servidor_db.h"
 #include "sql_texto.h"
 #include "status_estacao.h"
 #include "untBancoDadosDBISAM.h"
@@ -45,16 +46,10 @@ const std::string kArquivoConfigBkp = "config.bkp";
 
 std::mutex gMutex;
 RotinasEstacao gRotinas;
-PortasBancoEstacao gPortas;
 
 RotinasEstacao rotinas() {
   std::lock_guard lock(gMutex);
   return gRotinas;
-}
-
-PortasBancoEstacao portas() {
-  std::lock_guard lock(gMutex);
-  return gPortas;
 }
 
 void progresso(int percentual) {
@@ -90,8 +85,7 @@ std::string alterar(const std::string& sql) {
 }
 
 void abrirComoServidor(const std::string& servidor, std::string& r) {
-  const PortasBancoEstacao p = portas();
-  InicializaDB(frmZaltorQZ, true, 0, false, 5, p.Admin, p.Principal, gloArquivoLog, gloDiretorioDB,
+  InicializaDB(frmZaltorQZ, true, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
                gloSenhaCriptografiaDB, servidor, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB,
                gloSessaoServidor, servidor, ChaveDados, gloScriptBanco, r);
 }
@@ -191,18 +185,12 @@ void DefinirRotinasEstacao(RotinasEstacao Rotinas) {
   gRotinas = std::move(Rotinas);
 }
 
-void DefinirPortasBancoEstacao(PortasBancoEstacao Portas) {
-  std::lock_guard lock(gMutex);
-  gPortas = Portas;
-}
-
 std::string TextoProgressoEstacao(int Percentual) {
   return "\r\n\r\nInicializando. Aguarde...\r\n\r\n" + std::to_string(Percentual) + "% Concluído.";
 }
 
 void Inicializar() {
   const RotinasEstacao r = rotinas();
-  const PortasBancoEstacao p = portas();
   TfrmZaltorQZ* form = frmZaltorQZ;
   TPoolTimers& pool = PoolTimersZaltor();
 
@@ -224,9 +212,9 @@ void Inicializar() {
   if (cliente) {
     // 5. A remote session on the scan server.
     gloSessaoCliente = "sesClient_" + computador;
-    InicializaDB(form, false, 0, false, 5, p.Admin, p.Principal, gloArquivoLog, gloDiretorioDB, gloSenhaCriptografiaDB,
-                 gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB, gloSessaoCliente,
-                 gloServidorDB, ChaveDados, gloScriptBanco, resultado);
+    InicializaDB(form, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
+                 gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB,
+                 gloSessaoCliente, gloServidorDB, ChaveDados, gloScriptBanco, resultado);
     std::string disponivel;
     ConsultarDisponibilidadeDB(form, gloServidorDB, gloArquivoLog, ChaveDados, disponivel);
     if (!maiusculasIguais(disponivel, "True")) {

@@ -38,13 +38,6 @@ struct RotinasEstacao {
 };
 void DefinirRotinasEstacao(RotinasEstacao Rotinas);
 
-// The ports of the database server (main and administration). Tests use free ports.
-struct PortasBancoEstacao {
-  int Principal = 8897;
-  int Admin = 8898;
-};
-void DefinirPortasBancoEstacao(PortasBancoEstacao Portas);
-
 void Inicializar();
 
 // Makes sure tab_config_sistema holds exactly one row and leaves it in gloDBQuery: an empty table

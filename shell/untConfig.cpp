@@ -25,6 +25,7 @@
 #include "finalizar_zaltor.h"
 #include "globais.h"
 #include "lista_scanners.h"
+#include "portas_servidor_db.h"
 #include "sql_texto.h"
 #include "untControlesCodigo.h"
 #include "untDialog.h"
@@ -37,9 +38,6 @@ namespace {
 
 const std::string kNenhumScanner = "Nenhum (Rede)";
 
-// The database server's ports (main and administration).
-int gPortaPrincipal = 8897;
-int gPortaAdmin = 8898;
 const QString kFonteMensagem = QStringLiteral("Verdana");
 
 std::string NomeDesteComputador() {
@@ -322,7 +320,7 @@ void TFormConfiguracao::VerificarServidor(const std::string& Computador, std::st
     Resultado = MensagemServidorIndisponivel(Computador);
     std::string endereco;
     ObterIPHost(Computador, endereco);
-    if (TestarPortaTCP(endereco, gPortaPrincipal, 1000)) {
+    if (TestarPortaTCP(endereco, PortaPrincipalDB(), 1000)) {
       std::string disponivel;
       ConsultarDisponibilidadeDB(this, Computador, gloArquivoLog, ChaveDados, disponivel);
       if (disponivel == "True") Resultado = "True";
@@ -356,7 +354,7 @@ void TFormConfiguracao::ConfirmarConfiguracao() {
     gloSessaoServidor = "sesServidor_" + nome;
     std::string r;
     InicializaDB(this, false, 1, r);
-    InicializaDB(this, true, 0, true, 5, gPortaAdmin, gPortaPrincipal, gloArquivoLog, gloDiretorioDB,
+    InicializaDB(this, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
                  gloSenhaCriptografiaDB, nome, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB,
                  gloSessaoServidor, nome, ChaveDados, gloScriptBanco, r);
     if (r != "True") Fatal(this, r);
@@ -484,10 +482,3 @@ void RestaurarConfigBkp() {
   }
   AlterarDB(nullptr, 1, gloNomeDB, gloArquivoLog, ChaveDados, instrucao, r);
 }
-
-namespace config_testing {
-void DefinirPortasServidorDB(int principal, int admin) {
-  gPortaPrincipal = principal;
-  gPortaAdmin = admin;
-}
-}  // namespace config_testing

@@ -112,9 +112,3 @@ void RestaurarConfigBkp();
 
 // Name of the backup file in gloDiretorioExe.
 inline const std::string kArquivoConfigBkp = "config.bkp";
-
-namespace config_testing {
-// The database server's ports the connection test probes and a former client opens its own
-// database on (8897 and 8898).
-void DefinirPortasServidorDB(int principal, int admin);
-}  // namespace config_testing

@@ -17,6 +17,7 @@
 #include "globais.h"
 #include "inicializacao_regras.h"
 #include "operador.h"
+#include "portas_servidor_db.h"
 #include "untDialog.h"
 #include "untFuncoesWindows.h"
 #include "untNTSecurityU.h"
@@ -79,7 +80,7 @@ std::string configuracaoObrigatoria(QWidget* janela, const std::string& secao, c
 }
 
 void abrirBancoComoServidor(TfrmZaltorQZ* form, std::string& resultado) {
-  InicializaDB(form, true, 0, true, kTimeoutRemotoDB, kPortaAdminDB, kPortaPrincipalDB, gloArquivoLog, gloDiretorioDB,
+  InicializaDB(form, true, 0, true, kTimeoutRemotoDB, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
                gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB,
                gloSessaoServidor, gloServidorDB, ChaveBase, gloScriptBanco, resultado);
 }

@@ -51,8 +51,6 @@ struct OpcoesInicializacao {
 
 // The minimum free space of the program's drive, in KB.
 inline constexpr std::int64_t kEspacoMinimoKB = 100000;
-inline constexpr int kPortaPrincipalDB = 8897;
-inline constexpr int kPortaAdminDB = 8898;
 inline constexpr int kTimeoutRemotoDB = 5;
 
 // The log line of the skipped network-tuning step.

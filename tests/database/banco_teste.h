@@ -1,12 +1,14 @@
 #pragma once
-// Shared pieces of the database-layer tests: a station database opened as a server in a
-// temporary folder, and a session that can lose its connection on demand.
+// Shared pieces of the database-layer tests: the database server's ports moved to free ones, a
+// station database opened as a server in a temporary folder, and a session that can lose its
+// connection on demand. Tests in other folders include this file by its path.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "local_session.h"
+#include "portas_servidor_db.h"
 #include "temp_dir.h"
 #include "untBancoDadosDBISAM.h"
 #include "untCriptografia.h"
@@ -14,6 +16,17 @@
 #include "windows1252.h"
 
 inline const std::string kChaveTeste = "chave de teste";
+
+// While it lives, the database server's ports are 0: a server a test opens listens on free ports
+// the system picks, never on a station's, and a probe or a reconnect reaches only the server a
+// test points it at with portas_db_testing::DefinirPortasServidorDB.
+class PortasLivresDB {
+ public:
+  PortasLivresDB() { portas_db_testing::DefinirPortasServidorDB(0, 0); }
+  ~PortasLivresDB() { portas_db_testing::DefinirPortasServidorDB(kPortaPrincipalPadraoDB, kPortaAdminPadraoDB); }
+  PortasLivresDB(const PortasLivresDB&) = delete;
+  PortasLivresDB& operator=(const PortasLivresDB&) = delete;
+};
 
 // A session standing where a remote one would: it passes everything to a local session over
 // the same folder, counts what it is asked, and raises the lost-connection error when told to.
@@ -83,9 +96,9 @@ class BancoTeste : public ::testing::Test {
 
   std::string abrirServidor(const std::vector<std::string>& script = {}, const std::string& pasta = "") {
     std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, 8898, 8897, gloArquivoLog, pasta.empty() ? gloDiretorioDB : pasta,
-                 "senha-cripto", "PC", "zaltor", "senha-do-usuario", "zaltor", "", gloSessaoServidor, "PC",
-                 kChaveTeste, script, r);
+    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog,
+                 pasta.empty() ? gloDiretorioDB : pasta, "senha-cripto", "PC", "zaltor", "senha-do-usuario", "zaltor",
+                 "", gloSessaoServidor, "PC", kChaveTeste, script, r);
     return r;
   }
 
@@ -119,5 +132,6 @@ class BancoTeste : public ::testing::Test {
     return ref;
   }
 
+  PortasLivresDB portasLivres;
   TempDir dir;
 };

@@ -11,10 +11,18 @@ namespace fs = std::filesystem;
 
 class DbInicializa : public BancoTeste {
  protected:
+  void SetUp() override {
+    BancoTeste::SetUp();
+    // Nothing here listens or connects (this program has no network side): the ports are only
+    // carried into the engine's and the remote session's settings, and two distinct ones show
+    // that each lands in its place.
+    portas_db_testing::DefinirPortasServidorDB(40001, 40002);
+  }
   std::string abrirCliente() {
     std::string r;
-    InicializaDB(nullptr, false, 0, false, 5, 8898, 8897, gloArquivoLog, gloDiretorioDB, "senha-cripto", "SRV",
-                 "zaltor", "senha-do-usuario", "zaltor", "", gloSessaoCliente, "SRV", kChaveTeste, {}, r);
+    InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
+                 "senha-cripto", "SRV", "zaltor", "senha-do-usuario", "zaltor", "", gloSessaoCliente, "SRV",
+                 kChaveTeste, {}, r);
     return r;
   }
   std::string fechar() {
@@ -39,8 +47,8 @@ TEST_F(DbInicializa, ServerOpensWithItsFilesUsersAndQueries) {
   EXPECT_EQ(users[0].maxConnections, 100);
   EXPECT_TRUE(config.verifyPassword("zaltor", "senha-do-usuario"));
   EXPECT_EQ(config.rights("zaltor", "zaltor"), engine::kAllRights);
-  EXPECT_EQ(gloDBEngine->settings().mainPort, 8897);
-  EXPECT_EQ(gloDBEngine->settings().adminPort, 8898);
+  EXPECT_EQ(gloDBEngine->settings().mainPort, 40001);
+  EXPECT_EQ(gloDBEngine->settings().adminPort, 40002);
 
   EXPECT_EQ(gloDBSession->name(), "sesServidor_PC");
   EXPECT_FALSE(gloDBSession->remote());
@@ -155,8 +163,8 @@ TEST_F(DbInicializa, OneFolderIsServedByOneProcess) {
     gloDBSession.release();
     gloDBDatabase.release();
     std::string r;
-    InicializaDB(nullptr, true, 0, false, 5, 8898, 8897, "", gloDiretorioDB, "senha-cripto", "PC", "zaltor",
-                 "outra-senha", "zaltor", "", "sesServidor_PC", "PC", kChaveTeste, {}, r);
+    InicializaDB(nullptr, true, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), "", gloDiretorioDB, "senha-cripto",
+                 "PC", "zaltor", "outra-senha", "zaltor", "", "sesServidor_PC", "PC", kChaveTeste, {}, r);
     writeFileBytes(saida, r);
     _exit(0);
   }
@@ -241,7 +249,7 @@ TEST_F(DbInicializa, ClientOpensARemoteSession) {
   const auto& s = pedidos[0];
   EXPECT_EQ(s.sessionName, "sesClient_PC");
   EXPECT_EQ(s.host, "SRV");
-  EXPECT_EQ(s.port, 8897);
+  EXPECT_EQ(s.port, 40001);
   EXPECT_TRUE(s.encrypted);
   EXPECT_EQ(s.encryptionPassword, "senha-cripto");
   EXPECT_EQ(s.user, "zaltor");

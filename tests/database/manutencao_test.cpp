@@ -3,8 +3,6 @@
 // the operator's reconnect question and the routines' outcomes when the server goes away.
 #include <gtest/gtest.h>
 
-#include "loopback_names.h"
-
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -12,6 +10,8 @@
 #include <thread>
 
 #include "../platform/engine/server/server_fixture.h"
+#include "banco_teste.h"
+#include "loopback_names.h"
 #include "process_end.h"
 #include "remote_session.h"
 #include "sqlite_connection.h"
@@ -63,7 +63,6 @@ class Manutencao : public ::testing::Test {
     InicializaDB(nullptr, false, 1, r);
     DefinirRotinasManutencaoDB({});
     DefinirRespondedorDialogo(nullptr);
-    manutencao_testing::DefinirPortasServidorDB(8897, 8898);
     gloDesligarBandeja = nullptr;
     EXPECT_EQ(gloDBOcupado.load(), 0);
   }
@@ -71,16 +70,17 @@ class Manutencao : public ::testing::Test {
   std::string abrirServidor() {
     gloEstacaoServidor = true;
     std::string r;
-    InicializaDB(nullptr, true, 0, false, 5, 0, 0, gloArquivoLog, gloDiretorioDB, gloSenhaCriptografiaDB, "PC",
-                 gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoServidor, "PC", kChave, {}, r);
+    InicializaDB(nullptr, true, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
+                 gloSenhaCriptografiaDB, "PC", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoServidor, "PC",
+                 kChave, {}, r);
     return r;
   }
 
   std::string abrirCliente(const ServerFixture& servidor) {
     gloEstacaoServidor = false;
-    manutencao_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+    portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
     std::string r;
-    InicializaDB(nullptr, false, 0, false, 5, servidor.adminPort(), servidor.port(), gloArquivoLog, gloDiretorioDB,
+    InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
                  gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "",
                  gloSessaoCliente, gloServidorDB, kChave, {}, r);
     return r;
@@ -111,6 +111,7 @@ class Manutencao : public ::testing::Test {
     return windows1252ToUtf8(readFileBytes(gloArquivoLog));
   }
 
+  PortasLivresDB portasLivres;
   TempDir dir;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
@@ -327,7 +328,7 @@ TEST_F(Manutencao, AServerStationAskingAboutItselfAnswersAtOnce) {
   EXPECT_EQ(disponibilidade(minusculas), "True");
   EXPECT_EQ(gloDBEngine, nullptr);  // no database work at all
   // Not about itself, with nothing to reach: an answer, never an exception.
-  manutencao_testing::DefinirPortasServidorDB(1, 1);
+  portas_db_testing::DefinirPortasServidorDB(1, 1);
   gloEstacaoServidor = false;
   EXPECT_NE(disponibilidade("127.0.0.1"), "True");
 }
@@ -351,7 +352,7 @@ TEST_F(Manutencao, AServerStationProbesAnotherServerAndServesAgain) {
   ASSERT_EQ(abrirServidor(), "True");
   ASSERT_EQ(alterar("CREATE TABLE tab_propria (a INTEGER)"), "True");
   ASSERT_EQ(alterar("INSERT INTO tab_propria VALUES (9)"), "True");
-  manutencao_testing::DefinirPortasServidorDB(outro.port(), outro.adminPort());
+  portas_db_testing::DefinirPortasServidorDB(outro.port(), outro.adminPort());
 
   EXPECT_EQ(disponibilidade("localhost"), "True");
   auto servindoDeNovo = [&] {
@@ -373,7 +374,7 @@ TEST_F(Manutencao, AServerStationProbesAnotherServerAndServesAgain) {
 
 TEST_F(Manutencao, AServerStationThatCannotServeAgainShowsWhyAndEnds) {
   ASSERT_EQ(abrirServidor(), "True");
-  manutencao_testing::DefinirPortasServidorDB(1, 1);  // nothing answers there
+  portas_db_testing::DefinirPortasServidorDB(1, 1);  // nothing answers there
   // Another server takes the station's folder the moment the probe lets go of it.
   std::atomic<bool> parar{false};
   engine::Engine intruso;

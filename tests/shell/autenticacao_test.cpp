@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "../database/banco_teste.h"
 #include "companion_library.h"
 #include "configuracao_estacao.h"
 #include "globais.h"
@@ -104,8 +105,9 @@ class Login : public ::testing::Test {
     std::vector<std::string> script;
     MontarScriptBanco(script);
     std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, 0, 0, gloArquivoLog, gloDiretorioDB, "senha-cripto", "PC", "zaltor",
-                 "senha-do-usuario", "zaltor", "", gloSessaoServidor, "PC", kChave, script, r);
+    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
+                 "senha-cripto", "PC", "zaltor", "senha-do-usuario", "zaltor", "", gloSessaoServidor, "PC", kChave,
+                 script, r);
     ASSERT_EQ(r, "True");
 
     formulario = std::make_unique<TfrmZaltorQZ>();
@@ -188,6 +190,7 @@ class Login : public ::testing::Test {
     return m;
   }
 
+  PortasLivresDB portasLivres;
   TempDir dir;
   HttpsTestService servico;
   std::unique_ptr<TfrmZaltorQZ> formulario;

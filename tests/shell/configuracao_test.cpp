@@ -19,6 +19,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "../database/banco_teste.h"
 #include "../platform/engine/server/server_fixture.h"
 #include "../workflow/captura_tela.h"
 #include "companion_library.h"
@@ -77,7 +78,6 @@ class Configuracao : public ::testing::Test {
     gloConfigurando = false;
     MontarScriptBanco(gloScriptBanco);
     InstalarRotinasManutencaoDB();
-    config_testing::DefinirPortasServidorDB(0, 0);
     DefinirFonteScanners([] { return std::vector<std::string>{"Scanner A", kScannerAspas}; });
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
@@ -96,8 +96,6 @@ class Configuracao : public ::testing::Test {
     DefinirRespondedorDialogo(nullptr);
     DefinirFonteScanners(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
-    manutencao_testing::DefinirPortasServidorDB(8897, 8898);
-    config_testing::DefinirPortasServidorDB(8897, 8898);
     gloScriptBanco.clear();
   }
 
@@ -111,9 +109,9 @@ class Configuracao : public ::testing::Test {
   // The station's own database, opened as every station opens it at start.
   void abrirBanco() {
     std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, 0, 0, gloArquivoLog, gloDiretorioDB, gloSenhaCriptografiaDB,
-                 nomeComputador(), gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoServidor, nomeComputador(),
-                 ChaveDados, gloScriptBanco, r);
+    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
+                 gloSenhaCriptografiaDB, nomeComputador(), gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "",
+                 gloSessaoServidor, nomeComputador(), ChaveDados, gloScriptBanco, r);
     ASSERT_EQ(r, "True");
   }
 
@@ -168,6 +166,7 @@ class Configuracao : public ::testing::Test {
     });
   }
 
+  PortasLivresDB portasLivres;
   TempDir dir;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
@@ -344,8 +343,7 @@ TEST_F(Configuracao, ComputerFieldTakesUpperCaseAndListClicks) {
 
 TEST_F(Configuracao, OwnComputerIsRefusedWithoutAnyProbe) {
   OuvinteContador ouvinte;
-  config_testing::DefinirPortasServidorDB(ouvinte.porta(), 0);
-  manutencao_testing::DefinirPortasServidorDB(ouvinte.porta(), 0);
+  portas_db_testing::DefinirPortasServidorDB(ouvinte.porta(), 0);
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();
   d.rbtCliente->click();
@@ -369,8 +367,7 @@ TEST_F(Configuracao, ServerCheckAgainstARealDatabaseServer) {
   servidor.local().execute("zaltor", "CREATE TABLE tab_reserva (res_id INTEGER, res_computador VARCHAR(15))");
   servidor.local().execute("zaltor", "INSERT INTO tab_reserva VALUES (0, 'SRV')");
   abrirBanco();
-  config_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
-  manutencao_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
 
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();
@@ -409,7 +406,7 @@ TEST_F(Configuracao, ServerCheckAgainstARealDatabaseServer) {
 }
 
 TEST_F(Configuracao, ClosedPortAnswersTheServerMessage) {
-  config_testing::DefinirPortasServidorDB(portaFechada(), 0);
+  portas_db_testing::DefinirPortasServidorDB(portaFechada(), 0);
   TFormConfiguracao d(nullptr);
   std::string resultado;
   d.VerificarServidor("localhost", resultado);

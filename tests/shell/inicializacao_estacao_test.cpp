@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../database/banco_teste.h"
 #include "../platform/engine/server/server_fixture.h"
 #include "CriptografarSQL.h"
 #include "configuracao_estacao.h"
@@ -102,7 +103,6 @@ class EstacaoTest : public ::testing::Test {
     gloVersaoSistema = 20153;
     gloPermiteReconexao = true;
     definirPapel(Papel::Isolada);
-    DefinirPortasBancoEstacao({0, 0});
 
     DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
       dialogos.push_back(p);
@@ -153,8 +153,6 @@ class EstacaoTest : public ::testing::Test {
     frmZaltorQZ = nullptr;
     DefinirRotinasEstacao({});
     DefinirRespondedorDialogo(nullptr);
-    DefinirPortasBancoEstacao({});
-    manutencao_testing::DefinirPortasServidorDB(8897, 8898);
     zaltor::os::setServiceManager(nullptr);
     gloTelas.clear();
     gloSequencia.clear();
@@ -167,8 +165,9 @@ class EstacaoTest : public ::testing::Test {
     std::vector<std::string> schema;
     MontarScriptBanco(schema);
     std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, 0, 0, gloArquivoLog, gloDiretorioDB, gloSenhaCriptografiaDB, gloServidorDB,
-                 gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoServidor, gloServidorDB, kChave, schema, r);
+    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
+                 gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "",
+                 gloSessaoServidor, gloServidorDB, kChave, schema, r);
     ASSERT_EQ(r, "True");
     for (const auto& sql : kRegras) ASSERT_EQ(alterar(sql), "True") << sql;
   }
@@ -198,6 +197,7 @@ class EstacaoTest : public ::testing::Test {
   bool chamou(const std::string& c) const { return std::find(chamadas.begin(), chamadas.end(), c) != chamadas.end(); }
   std::string log() const { return windows1252ToUtf8(readFileBytes(gloArquivoLog)); }
 
+  PortasLivresDB portasLivres;
   TempDir dir;
   zaltor::os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
@@ -385,8 +385,7 @@ TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
               CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" + computador() + "', 0)",
                               kChave));
   }
-  manutencao_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
-  DefinirPortasBancoEstacao({servidor.port(), servidor.adminPort()});
+  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   definirPapel(Papel::Cliente);
   gloServidorDB = "127.0.0.1";
 
@@ -409,8 +408,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
   ServerFixture servidor;
   const int porta = servidor.port();
   servidor.stop();
-  manutencao_testing::DefinirPortasServidorDB(porta, porta);
-  DefinirPortasBancoEstacao({porta, porta});
+  portas_db_testing::DefinirPortasServidorDB(porta, porta);
   definirPapel(Papel::Cliente);
   gloServidorDB = "127.0.0.1";
   const std::string pergunta =
@@ -431,7 +429,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
   // role it chose there.
   dialogos.clear();
   respostas = {"mrYes"};
-  DefinirPortasBancoEstacao({0, 0});
+  portas_db_testing::DefinirPortasServidorDB(0, 0);
   aoConfigurar = [this] {
     EXPECT_FALSE(frmZaltorQZ->isEnabled());
     EXPECT_FALSE(gloDBSession->remote());

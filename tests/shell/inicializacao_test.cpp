@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../database/banco_teste.h"
 #include "companion_library.h"
 #include "configuracao_estacao.h"
 #include "globais.h"
@@ -157,6 +158,7 @@ class Inicializacao : public ::testing::Test {
 
   std::string arquivo(const std::string& nome) const { return pasta->file(nome); }
 
+  PortasLivresDB portasLivres;
   std::unique_ptr<TempDir> pasta;
   std::string programa, dados, conf;
   std::vector<std::string> regras;

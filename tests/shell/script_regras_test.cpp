@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../database/banco_teste.h"
 #include "companion_library.h"
 #include "globais.h"
 #include "process_end.h"
@@ -86,9 +87,9 @@ class ScriptRegras : public ::testing::Test {
 
   std::string abrirBanco() {
     std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, 0, 0, gloArquivoLog, gloDiretorioDB, "senha-cripto", gloServidorDB,
-                 "zaltor", "senha-do-usuario", "zaltor", "", gloSessaoServidor, gloServidorDB, ChaveBase,
-                 gloScriptBanco, r);
+    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
+                 "senha-cripto", gloServidorDB, "zaltor", "senha-do-usuario", "zaltor", "", gloSessaoServidor,
+                 gloServidorDB, ChaveBase, gloScriptBanco, r);
     return r;
   }
   void fecharBanco() {
@@ -142,6 +143,7 @@ class ScriptRegras : public ::testing::Test {
     EXPECT_EQ(dialogos[0].Icone, idInformacao);
   }
 
+  PortasLivresDB portasLivres;
   TempDir dir;
   zaltor::os::ScopedEndThrows fimEmTeste;
   std::vector<PedidoDialogo> dialogos;

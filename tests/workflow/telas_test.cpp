@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../database/banco_teste.h"
 #include "process_end.h"
 #include "temp_dir.h"
 #include "untBancoDadosDBISAM.h"
@@ -101,8 +102,9 @@ class BancoRegras : public ::testing::Test {
     std::vector<std::string> schema;
     MontarScriptBanco(schema);
     std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, 0, 0, gloArquivoLog, gloDiretorioDB, "senha-cripto", "PC", "zaltor",
-                 "senha-do-usuario", "zaltor", "", gloSessaoServidor, "PC", ChaveDados, schema, r);
+    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
+                 "senha-cripto", "PC", "zaltor", "senha-do-usuario", "zaltor", "", gloSessaoServidor, "PC", ChaveDados,
+                 schema, r);
     ASSERT_EQ(r, "True");
   }
   void TearDown() override {
@@ -125,6 +127,7 @@ class BancoRegras : public ::testing::Test {
     return r;
   }
 
+  PortasLivresDB portasLivres;
   TempDir dir;
   QWidget janela, painel, instrucoes;
 };

@@ -1,0 +1,19 @@
+#include "portas_servidor_db.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> gPortaPrincipal{kPortaPrincipalPadraoDB};
+std::atomic<int> gPortaAdmin{kPortaAdminPadraoDB};
+
+}  // namespace
+
+int PortaPrincipalDB() { return gPortaPrincipal; }
+
+int PortaAdminDB() { return gPortaAdmin; }
+
+void portas_db_testing::DefinirPortasServidorDB(int principal, int admin) {
+  gPortaPrincipal = principal;
+  gPortaAdmin = admin;
+}
