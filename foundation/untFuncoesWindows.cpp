@@ -279,7 +279,12 @@ bool VerificarEspacoDisco(const std::string& Caminho, std::int64_t TamanhoKB) {
 }
 
 void ExcluirPasta(QWidget* /*Janela*/, const std::string& Pasta) {
-  if (trimmed(Pasta).empty() || fs::path(Pasta).lexically_normal() == "/") return;
+  if (trimmed(Pasta).empty()) return;
+  // A final separator would make the system resolve a link standing in the folder's place and
+  // the removal would empty what it points to; without it, the link itself is what goes.
+  fs::path alvo = fs::path(Pasta).lexically_normal();
+  if (alvo.filename().empty() && alvo.has_relative_path()) alvo = alvo.parent_path();
+  if (alvo == "/") return;
   std::error_code ec;
-  fs::remove_all(Pasta, ec);
+  fs::remove_all(alvo, ec);
 }

@@ -71,5 +71,6 @@ bool VerificarEspacoDisco(const std::string& Caminho, std::int64_t TamanhoKB);
 bool EspacoSuficiente(std::uint64_t BytesLivres, std::int64_t TamanhoKB);
 
 // Deletes the folder with everything in it, silently; symbolic links inside are removed, never
-// followed. An empty path or the root folder is never deleted. Janela is not used.
+// followed, and a link given as the folder (with or without a final "/") is removed itself. An
+// empty path or the root folder is never deleted. Janela is not used.
 void ExcluirPasta(QWidget* Janela, const std::string& Pasta);

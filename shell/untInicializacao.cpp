@@ -231,10 +231,6 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   LerVariavelAmbiente("TEMP", temp);
   gloDiretorioTemp = ComBarraFinal(temp) + "Zaltor/";
   // A link in the work folder's place is removed itself; what it points to is left alone.
-  if (fs::is_symlink(semBarraFinal(gloDiretorioTemp))) {
-    std::error_code erro;
-    fs::remove(semBarraFinal(gloDiretorioTemp), erro);
-  }
   ExcluirPasta(form, semBarraFinal(gloDiretorioTemp));
   if (Opcoes.EsperaPastaTrabalhoMs > 0) QThread::msleep(static_cast<unsigned long>(Opcoes.EsperaPastaTrabalhoMs));
   if (!criarPasta(gloDiretorioTemp, true)) falhaCriandoPasta(form, gloDiretorioTemp, false);

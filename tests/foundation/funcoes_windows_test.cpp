@@ -219,6 +219,21 @@ TEST(FuncoesWindows, ExcluirPastaRemovesTheTreeButNotWhatLinksPointTo) {
   EXPECT_NO_THROW(ExcluirPasta(nullptr, "  "));
 }
 
+TEST(FuncoesWindows, ExcluirPastaGivenALinkRemovesTheLinkAndNotWhatItPointsTo) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "fora");
+  writeFileBytes(dir.file("fora/guardado.txt"), "x");
+  for (const char* fim : {"", "/", "//", "/."}) {
+    SCOPED_TRACE(std::string("link") + fim);
+    fs::create_directory_symlink(dir.path() / "fora", dir.path() / "link");
+    ExcluirPasta(nullptr, dir.file("link") + fim);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.path() / "link")));
+    EXPECT_TRUE(fs::exists(dir.file("fora/guardado.txt")));
+    std::error_code ec;
+    fs::remove(dir.path() / "link", ec);  // the next case starts from a fresh link
+  }
+}
+
 TEST(FuncoesWindows, ComputerNameIsTheShortHostNameInUpperCase) {
   std::string name;
   ObterNomeComputador(name);
