@@ -7,8 +7,33 @@ namespace {
 
 std::string entreAspas(const std::string& s) { return "\"" + s + "\""; }
 
-std::string mensagem(const char* inicio, const std::string& sessao, const std::string& detalhe) {
-  return std::string(inicio) + entreAspas(sessao) + ": " + detalhe;
+// Runs acao on the first row of Tabela that Filtro picks (its literals enciphered like every
+// statement's) in the station's current session. False, with nothing done, when no row matches.
+template <typename Acao>
+bool naLinhaFiltrada(const std::string& sessao, const std::string& DatabaseName, const std::string& Tabela,
+                     const std::string& Filtro, const std::string& Chave, Acao acao) {
+  engine::Table tabela(sessao, DatabaseName, Tabela);
+  tabela.setFilter(CriptografarSQL(Filtro, Chave));
+  tabela.open();
+  if (tabela.recordCount() == 0) return false;
+  acao(tabela);
+  return true;
+}
+
+// A failed routine's result, naming the session it worked in, written to the log as well.
+void registrarFalha(const char* rotina, const char* inicio, const std::string& sessao, const std::string& detalhe,
+                    const std::string& ArquivoLog, std::string& Resultado) {
+  Resultado = std::string(inicio) + entreAspas(sessao) + ": " + detalhe;
+  SalvarLog(rotina, ArquivoLog, Resultado);
+}
+
+// Recovering and emptying keep a lost connection's result at its failure text, unlogged.
+void registrarFalhaSalvoConexaoPerdida(const std::exception& e, const char* rotina, const char* inicio,
+                                       const std::string& sessao, const std::string& ArquivoLog,
+                                       std::string& Resultado) {
+  const auto* erro = dynamic_cast<const engine::EngineError*>(&e);
+  if (erro && erro->lostConnection()) return;
+  registrarFalha(rotina, inicio, sessao, e.what(), ArquivoLog, Resultado);
 }
 
 }  // namespace
@@ -19,25 +44,21 @@ void InserirArquivoDB(QObject* /*Owner*/, const std::string& DatabaseName, const
   OcupacaoDB ocupado;
   Resultado = "Erro Inesperado.";
   const std::string sessao = NomeSessaoAtualDB();
+  const char* const inicio = "Erro inserindo arquivo. Sessão ";
   try {
-    engine::Table tabela(sessao, DatabaseName, Tabela);
-    tabela.open();
-    tabela.setFilter(CriptografarSQL(Filtro, Chave));
+    const bool inserido = naLinhaFiltrada(sessao, DatabaseName, Tabela, Filtro, Chave, [&](engine::Table& tabela) {
+      tabela.edit();
+      tabela.loadBlobFromFile(Campo, Arquivo);
+      tabela.post();
+    });
     // Without a matching row the file would land nowhere: that is a failure, not "True".
-    if (tabela.recordCount() == 0) {
-      Resultado = mensagem("Erro inserindo arquivo. Sessão ", sessao, "Registro não localizado.");
-      SalvarLog("InserirArquivoDB", ArquivoLog, Resultado);
-      return;
-    }
-    tabela.edit();
-    tabela.loadBlobFromFile(Campo, Arquivo);
-    tabela.post();
-    tabela.close();
-    Resultado = "True";
+    if (inserido)
+      Resultado = "True";
+    else
+      registrarFalha("InserirArquivoDB", inicio, sessao, "Registro não localizado.", ArquivoLog, Resultado);
   } catch (const std::exception& e) {
     // A lost connection included: the file did not reach the database.
-    Resultado = mensagem("Erro inserindo arquivo. Sessão ", sessao, e.what());
-    SalvarLog("InserirArquivoDB", ArquivoLog, Resultado);
+    registrarFalha("InserirArquivoDB", inicio, sessao, e.what(), ArquivoLog, Resultado);
   }
 }
 
@@ -49,22 +70,13 @@ void RecuperarArquivoDB(QObject* /*Owner*/, const std::string& ArquivoLog, const
   Resultado = "Erro Inesperado.";
   const std::string sessao = NomeSessaoAtualDB();
   try {
-    engine::Table tabela(sessao, DatabaseName, Tabela);
-    tabela.setFilter(CriptografarSQL(Filtro, Chave));
-    tabela.open();
-    if (tabela.recordCount() == 0) {
-      Resultado = "Arquivo " + entreAspas(Arquivo) + " não localizado";
-      return;
-    }
-    tabela.saveBlobToFile(Campo, Diretorio + Arquivo);
-    Resultado = "True";
-  } catch (const engine::EngineError& e) {
-    if (e.lostConnection()) return;  // the result stays a failure text; nothing is logged
-    Resultado = mensagem("Erro recuperando arquivo. Sessão ", sessao, e.what());
-    SalvarLog("RecuperarArquivoDB", ArquivoLog, Resultado);
+    const bool recuperado = naLinhaFiltrada(sessao, DatabaseName, Tabela, Filtro, Chave, [&](engine::Table& tabela) {
+      tabela.saveBlobToFile(Campo, Diretorio + Arquivo);
+    });
+    Resultado = recuperado ? "True" : "Arquivo " + entreAspas(Arquivo) + " não localizado";
   } catch (const std::exception& e) {
-    Resultado = mensagem("Erro recuperando arquivo. Sessão ", sessao, e.what());
-    SalvarLog("RecuperarArquivoDB", ArquivoLog, Resultado);
+    registrarFalhaSalvoConexaoPerdida(e, "RecuperarArquivoDB", "Erro recuperando arquivo. Sessão ", sessao, ArquivoLog,
+                                      Resultado);
   }
 }
 
@@ -75,23 +87,14 @@ void ExcluirArquivoDB(QObject* /*Owner*/, const std::string& DatabaseName, const
   Resultado = "Erro Inesperado.";
   const std::string sessao = NomeSessaoAtualDB();
   try {
-    engine::Table tabela(sessao, DatabaseName, Tabela);
-    tabela.open();
-    tabela.setFilter(CriptografarSQL(Filtro, Chave));
-    if (tabela.recordCount() == 0) {
-      Resultado = "Arquivo não localizado";
-      return;
-    }
-    tabela.edit();
-    tabela.clearField(Campo);
-    tabela.post();
-    Resultado = "True";
-  } catch (const engine::EngineError& e) {
-    if (e.lostConnection()) return;  // the result stays a failure text; nothing is logged
-    Resultado = mensagem("Erro excluindo arquivo. Sessão ", sessao, e.what());
-    SalvarLog("ExcluirArquivoDB", ArquivoLog, Resultado);
+    const bool excluido = naLinhaFiltrada(sessao, DatabaseName, Tabela, Filtro, Chave, [&](engine::Table& tabela) {
+      tabela.edit();
+      tabela.clearField(Campo);
+      tabela.post();
+    });
+    Resultado = excluido ? "True" : "Arquivo não localizado";
   } catch (const std::exception& e) {
-    Resultado = mensagem("Erro excluindo arquivo. Sessão ", sessao, e.what());
-    SalvarLog("ExcluirArquivoDB", ArquivoLog, Resultado);
+    registrarFalhaSalvoConexaoPerdida(e, "ExcluirArquivoDB", "Erro excluindo arquivo. Sessão ", sessao, ArquivoLog,
+                                      Resultado);
   }
 }

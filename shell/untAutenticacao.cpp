@@ -181,6 +181,18 @@ void GuardarLoginOffline(bool existeLinha) {
   }
 }
 
+// Asks for the login (the point of sale to be chosen again) and, once the operator confirms it,
+// authenticates and shows the main form to a logged-in operator. False when the operator cancelled.
+bool SolicitarLoginEAutenticar() {
+  gloCodigoPDV = kPdvInvalido;
+  std::string resultado;
+  SolicitarLogin(Janela(), kCaptionLogin, resultado);
+  if (resultado != "mrOk") return false;
+  Autenticar();
+  if (gloLogado) Mostrar();
+  return true;
+}
+
 void LoginOffline() {
   ReconectarServidorDB();
   auto query = CriarQueryDB("qryLoginOffline");
@@ -198,15 +210,7 @@ void LoginOffline() {
   }
   query.reset();
   Mensagem("Para logar off-line o usuário tem que ter feito pelo menos uma autenticação on-line.");
-  gloCodigoPDV = kPdvInvalido;
-  std::string resultado;
-  SolicitarLogin(Janela(), kCaptionLogin, resultado);
-  if (resultado == "mrOk") {
-    Autenticar();
-    if (gloLogado) Mostrar();
-  } else {
-    Ocultar();
-  }
+  if (!SolicitarLoginEAutenticar()) Ocultar();
 }
 
 void LoginOnline() {
@@ -306,13 +310,7 @@ void TrayIconClick() {
     Autenticar();
     if (gloLogado) Mostrar();
   } else if (!gloLogado) {
-    gloCodigoPDV = kPdvInvalido;
-    std::string resultado;
-    SolicitarLogin(Janela(), kCaptionLogin, resultado);
-    if (resultado == "mrOk") {
-      Autenticar();
-      if (gloLogado) Mostrar();
-    }
+    SolicitarLoginEAutenticar();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine_error.h"
+#include "name_case.h"
 
 namespace engine::dialect {
 
@@ -13,16 +14,9 @@ namespace {
 bool isWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool isWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 bool isBlank(const Token& t) { return t.kind == TokenKind::Space || t.kind == TokenKind::Comment; }
 bool isName(const Token& t) { return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName; }
-bool isWord(const Token& t, std::string_view word) { return t.kind == TokenKind::Word && upper(t.text) == word; }
+bool isWord(const Token& t, std::string_view word) { return t.kind == TokenKind::Word && upperAscii(t.text) == word; }
 bool isPunct(const Token& t, char c) { return t.kind == TokenKind::Punct && t.text.size() == 1 && t.text[0] == c; }
 
 using Tokens = std::vector<Token>;
@@ -110,7 +104,7 @@ std::string normalised(const Tokens& tokens) {
   std::string out;
   for (const auto& t : solid(tokens)) {
     if (!out.empty()) out += ' ';
-    out += t.kind == TokenKind::Word ? upper(t.text) : t.text;
+    out += t.kind == TokenKind::Word ? upperAscii(t.text) : t.text;
   }
   return out;
 }
@@ -145,7 +139,7 @@ std::optional<ColumnDefinition> parseColumn(const Tokens& element) {
 
 // The SQLite spelling of a type of the dialect.
 std::string translatedType(const Tokens& type) {
-  const std::string word = type.empty() ? std::string() : upper(type[0].text);
+  const std::string word = type.empty() ? std::string() : upperAscii(type[0].text);
   if (word == "MEMO") return "TEXT";
   if (word == "GRAPHIC") return "BLOB";
   if (word == "AUTOINC") return "INTEGER";
@@ -163,7 +157,7 @@ std::string columnText(const std::string& name, const std::string& type, const T
 bool isTableConstraint(const Tokens& element) {
   const Tokens s = solid(element);
   if (s.empty()) return false;
-  const std::string w = upper(s[0].text);
+  const std::string w = upperAscii(s[0].text);
   return s[0].kind == TokenKind::Word &&
          (w == "PRIMARY" || w == "UNIQUE" || w == "CONSTRAINT" || w == "CHECK" || w == "FOREIGN");
 }
@@ -660,6 +654,8 @@ std::string unquoteName(std::string_view name) {
   return std::string(name);
 }
 
-bool sameName(std::string_view a, std::string_view b) { return upper(unquoteName(a)) == upper(unquoteName(b)); }
+bool sameName(std::string_view a, std::string_view b) {
+  return upperAscii(unquoteName(a)) == upperAscii(unquoteName(b));
+}
 
 }  // namespace engine::dialect

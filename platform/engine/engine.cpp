@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine_error.h"
+#include "name_case.h"
 
 namespace engine {
 
@@ -11,12 +12,6 @@ namespace {
 
 std::mutex gFactoryMutex;
 ServerListenerFactory gListenerFactory;
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 }  // namespace
 
@@ -74,7 +69,7 @@ ServerConfiguration& Engine::serverConfiguration() {
 
 std::optional<std::string> Engine::serverDatabaseFolder(const std::string& database) {
   for (const auto& d : serverConfiguration().databases())
-    if (upper(d.name) == upper(database)) return d.folder;
+    if (upperAscii(d.name) == upperAscii(database)) return d.folder;
   return std::nullopt;
 }
 

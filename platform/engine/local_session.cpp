@@ -3,19 +3,10 @@
 #include <filesystem>
 
 #include "engine_error.h"
+#include "name_case.h"
 #include "statement_runner.h"
 
 namespace engine {
-
-namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-}  // namespace
 
 std::string databaseFilePath(const std::string& folder, const std::string& database) {
   return (std::filesystem::path(folder) / (database + kDataFileExtension)).string();
@@ -37,21 +28,21 @@ void LocalSession::doDeactivate() {
 void LocalSession::attachDatabase(const std::string& name, const std::string& folder) {
   auto connection = std::make_shared<SqliteConnection>(databaseFilePath(folder, name), folder);
   std::lock_guard lock(mutex_);
-  databases_[upper(name)] = Attached{folder, std::move(connection)};
+  databases_[upperAscii(name)] = Attached{folder, std::move(connection)};
 }
 
 void LocalSession::detachDatabase(const std::string& name) {
   std::lock_guard lock(mutex_);
-  databases_.erase(upper(name));
+  databases_.erase(upperAscii(name));
 }
 
 std::shared_ptr<SqliteConnection> LocalSession::open(const std::string& database) {
   std::lock_guard lock(mutex_);
-  auto it = databases_.find(upper(database));
+  auto it = databases_.find(upperAscii(database));
   if (it == databases_.end()) {
     std::optional<std::string> folder = resolver_ ? resolver_(database) : std::nullopt;
     if (!folder) throw EngineError(kDatabaseNotFound, "The database '" + database + "' does not exist");
-    it = databases_.emplace(upper(database), Attached{*folder, nullptr}).first;
+    it = databases_.emplace(upperAscii(database), Attached{*folder, nullptr}).first;
   }
   if (!it->second.connection)
     it->second.connection =

@@ -4,20 +4,11 @@
 
 #include "dialect.h"
 #include "engine_error.h"
+#include "name_case.h"
 #include "session.h"
 #include "statement_runner.h"
 
 namespace engine {
-
-namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-}  // namespace
 
 MemoryStore& MemoryStore::instance() {
   static MemoryStore store;
@@ -40,8 +31,8 @@ void MemoryStore::replaceTable(const std::string& name, const ResultSet& result)
   for (std::size_t i = 0; i < result.columns.size(); ++i) {
     const Column& c = result.columns[i];
     std::string columnName = c.name;
-    for (int n = 1; used.count(upper(columnName)); ++n) columnName = c.name + "_" + std::to_string(n);
-    used.insert(upper(columnName));
+    for (int n = 1; used.count(upperAscii(columnName)); ++n) columnName = c.name + "_" + std::to_string(n);
+    used.insert(upperAscii(columnName));
     const std::string type = c.declaredType.empty() ? declaredTypeForKind(c.kind) : c.declaredType;
     if (i) {
       create += ", ";

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine_error.h"
+#include "name_case.h"
 
 namespace engine {
 
@@ -35,13 +36,7 @@ void checkInjectedFailure(const char* step) {
   }
 }
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-bool same(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+bool same(const std::string& a, const std::string& b) { return upperAscii(a) == upperAscii(b); }
 
 std::string hex(const unsigned char* data, std::size_t n) {
   static const char digits[] = "0123456789abcdef";

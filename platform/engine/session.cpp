@@ -5,17 +5,11 @@
 
 #include "engine_error.h"
 #include "memory_store.h"
+#include "name_case.h"
 
 namespace engine {
 
 namespace {
-
-std::string upper(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 struct Registry {
   std::mutex mutex;
@@ -30,7 +24,7 @@ Registry& registry() {
 
 }  // namespace
 
-bool isMemoryDatabase(const std::string& name) { return upper(name) == "MEMORY"; }
+bool isMemoryDatabase(const std::string& name) { return upperAscii(name) == "MEMORY"; }
 
 Session::Session(std::string name) : name_(std::move(name)) {}
 
@@ -38,7 +32,7 @@ Session::~Session() {
   if (!active_) return;
   std::lock_guard lock(registry().mutex);
   auto& active = registry().active;
-  if (auto it = active.find(upper(name_)); it != active.end() && it->second == this) active.erase(it);
+  if (auto it = active.find(upperAscii(name_)); it != active.end() && it->second == this) active.erase(it);
 }
 
 void Session::activate() {
@@ -46,15 +40,15 @@ void Session::activate() {
   {
     std::lock_guard lock(registry().mutex);
     auto& active = registry().active;
-    if (auto it = active.find(upper(name_)); it != active.end() && it->second != this)
+    if (auto it = active.find(upperAscii(name_)); it != active.end() && it->second != this)
       throw EngineError(kNotActive, "A session named '" + name_ + "' is already active");
-    active[upper(name_)] = this;
+    active[upperAscii(name_)] = this;
   }
   try {
     doActivate();
   } catch (...) {
     std::lock_guard lock(registry().mutex);
-    registry().active.erase(upper(name_));
+    registry().active.erase(upperAscii(name_));
     throw;
   }
   active_ = true;
@@ -66,7 +60,7 @@ void Session::deactivate() {
   {
     std::lock_guard lock(registry().mutex);
     auto& active = registry().active;
-    if (auto it = active.find(upper(name_)); it != active.end() && it->second == this) active.erase(it);
+    if (auto it = active.find(upperAscii(name_)); it != active.end() && it->second == this) active.erase(it);
   }
   doDeactivate();
 }
@@ -80,7 +74,7 @@ ResultSet Session::execute(const std::string& database, const std::string& sql, 
 Session* findSession(const std::string& name) {
   std::lock_guard lock(registry().mutex);
   auto& active = registry().active;
-  auto it = active.find(upper(name));
+  auto it = active.find(upperAscii(name));
   return it == active.end() ? nullptr : it->second;
 }
 

@@ -5,17 +5,11 @@
 #include <cstdio>
 
 #include "engine_error.h"
+#include "name_case.h"
 
 namespace engine {
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
@@ -30,7 +24,7 @@ std::string formatFloat(double d) {
 }  // namespace
 
 FieldKind kindFromDeclaredType(std::string_view declaredType) {
-  const std::string t = upper(declaredType);
+  const std::string t = upperAscii(declaredType);
   if (t.empty()) return FieldKind::Unknown;
   if (contains(t, "CHAR")) return FieldKind::String;
   if (contains(t, "TEXT") || contains(t, "MEMO") || contains(t, "CLOB")) return FieldKind::Memo;
@@ -73,9 +67,9 @@ std::string declaredTypeForKind(FieldKind kind) {
 }
 
 int ResultSet::columnIndex(std::string_view name) const {
-  const std::string wanted = upper(name);
+  const std::string wanted = upperAscii(name);
   for (std::size_t i = 0; i < columns.size(); ++i)
-    if (upper(columns[i].name) == wanted) return static_cast<int>(i);
+    if (upperAscii(columns[i].name) == wanted) return static_cast<int>(i);
   return -1;
 }
 
@@ -129,7 +123,7 @@ std::int64_t Field::asLargeInt() const {
   if (start < end && text[start] == '+') ++first;
   auto [ptr, ec] = std::from_chars(first, text.data() + end, out);
   if (ec != std::errc() || ptr != text.data() + end || first == text.data() + end) {
-    const std::string lowered = upper(text);
+    const std::string lowered = upperAscii(text);
     if (lowered == "TRUE") return 1;
     if (lowered == "FALSE") return 0;
     throw EngineError(kConversionError, "'" + text + "' is not a valid integer value");
@@ -156,7 +150,7 @@ bool Field::asBoolean() const {
   const Value& v = value();
   if (engine::isNull(v)) return false;
   if (const auto* s = std::get_if<std::string>(&v)) {
-    const std::string u = upper(*s);
+    const std::string u = upperAscii(*s);
     if (u == "TRUE") return true;
     if (u == "FALSE" || u.empty()) return false;
   }

@@ -1,17 +1,24 @@
 #pragma once
-// Shared pieces of the database-layer tests: the database server's ports moved to free ones, a
-// station database opened as a server in a temporary folder, and a session that can lose its
-// connection on demand. Tests in other folders include this file by its path.
+// Shared pieces of the tests that work on a station's database: the database server's ports
+// moved to free ones, the station's folders and credentials, its own database opened as a server
+// in a temporary folder, scripted dialog answers, and a session that can lose its connection on
+// demand. Tests in other folders include this file by its path.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "../platform/engine/server/server_fixture.h"
 #include "local_session.h"
 #include "portas_servidor_db.h"
 #include "temp_dir.h"
 #include "untBancoDadosDBISAM.h"
 #include "untCriptografia.h"
+#include "untDialog.h"
+#include "untFuncoesWindows.h"
 #include "untSalvarLogTxt.h"
 #include "windows1252.h"
 
@@ -27,6 +34,71 @@ class PortasLivresDB {
   PortasLivresDB(const PortasLivresDB&) = delete;
   PortasLivresDB& operator=(const PortasLivresDB&) = delete;
 };
+
+// The station's log and database folder inside a test's folder.
+inline void UsarPastaTeste(const TempDir& dir) {
+  gloArquivoLog = dir.file("zaltor.log");
+  gloDiretorioDB = dir.file("Data") + "/";
+}
+
+// The database credentials of a test station that serves its own database.
+inline void UsarCredenciaisBancoTeste() {
+  gloSenhaCriptografiaDB = "senha-cripto";
+  gloUsuarioDB = "zaltor";
+  gloSenhaUsuarioDB = "senha-do-usuario";
+  gloNomeDB = "zaltor";
+}
+
+// The credentials of the test database server (ServerFixture) as the station's, so that the
+// station and that server log into each other.
+inline void UsarCredenciaisServidorTeste() {
+  gloSenhaCriptografiaDB = ServerFixture::kEncryption;
+  gloUsuarioDB = ServerFixture::kUser;
+  gloSenhaUsuarioDB = ServerFixture::kPassword;
+  gloNomeDB = ServerFixture::kDatabase;
+}
+
+// Opens the station's own database as every station does at start: a server of pasta
+// (gloDiretorioDB when empty) named servidor, with the credentials of the globals and the session
+// gloSessaoServidor, running the statements of script under chave. InicializaDB's result.
+inline std::string AbrirBancoEstacao(const std::string& servidor, const std::string& chave,
+                                     const std::vector<std::string>& script = {}, const std::string& pasta = "") {
+  std::string r;
+  InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog,
+               pasta.empty() ? gloDiretorioDB : pasta, gloSenhaCriptografiaDB, servidor, gloUsuarioDB,
+               gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoServidor, servidor, chave, script, r);
+  return r;
+}
+
+// The test station "PC" serving its own database from a test's folder.
+inline void UsarEstacaoServidorPC(const TempDir& dir) {
+  UsarPastaTeste(dir);
+  UsarCredenciaisBancoTeste();
+  gloEstacaoServidor = true;
+  gloSessaoServidor = "sesServidor_PC";
+}
+
+// This computer's name, as the station takes it.
+inline std::string NomeComputadorTeste() {
+  std::string nome;
+  ObterNomeComputador(nome);
+  return nome;
+}
+
+// Answers the program's dialogs for a test: each question is kept in pedidos and shown to
+// *aoPerguntar (when set) before the answer, which comes from respostas in order, "mrOk" once it
+// is empty. The fixture takes the responder away in its TearDown.
+inline void ResponderDialogos(std::vector<PedidoDialogo>& pedidos, std::deque<std::string>& respostas,
+                              const std::function<void(const PedidoDialogo&)>* aoPerguntar = nullptr) {
+  DefinirRespondedorDialogo([&pedidos, &respostas, aoPerguntar](const PedidoDialogo& p) {
+    pedidos.push_back(p);
+    if (aoPerguntar && *aoPerguntar) (*aoPerguntar)(p);
+    if (respostas.empty()) return std::string("mrOk");
+    std::string resposta = respostas.front();
+    respostas.pop_front();
+    return resposta;
+  });
+}
 
 // A session standing where a remote one would: it passes everything to a local session over
 // the same folder, counts what it is asked, and raises the lost-connection error when told to.
@@ -78,10 +150,7 @@ class SessaoRoteirizada : public engine::Session {
 class BancoTeste : public ::testing::Test {
  protected:
   void SetUp() override {
-    gloArquivoLog = dir.file("zaltor.log");
-    gloDiretorioDB = dir.file("Data") + "/";
-    gloEstacaoServidor = true;
-    gloSessaoServidor = "sesServidor_PC";
+    UsarEstacaoServidorPC(dir);
     gloSessaoCliente = "sesClient_PC";
     bd_testing::DefinirEsperaConexaoPerdida(150, 10);
   }
@@ -95,11 +164,7 @@ class BancoTeste : public ::testing::Test {
   }
 
   std::string abrirServidor(const std::vector<std::string>& script = {}, const std::string& pasta = "") {
-    std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog,
-                 pasta.empty() ? gloDiretorioDB : pasta, "senha-cripto", "PC", "zaltor", "senha-do-usuario", "zaltor",
-                 "", gloSessaoServidor, "PC", kChaveTeste, script, r);
-    return r;
+    return AbrirBancoEstacao("PC", kChaveTeste, script, pasta);
   }
 
   std::string alterar(const std::string& sql, int tentativas = 3) {

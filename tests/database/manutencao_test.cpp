@@ -33,12 +33,8 @@ const std::string kChave = "chave de teste";
 class Manutencao : public ::testing::Test {
  protected:
   void SetUp() override {
-    gloArquivoLog = dir.file("zaltor.log");
-    gloDiretorioDB = dir.file("Data") + "/";
-    gloSenhaCriptografiaDB = ServerFixture::kEncryption;
-    gloUsuarioDB = ServerFixture::kUser;
-    gloSenhaUsuarioDB = ServerFixture::kPassword;
-    gloNomeDB = "zaltor";
+    UsarPastaTeste(dir);
+    UsarCredenciaisServidorTeste();
     gloSessaoServidor = "sesServidor_PC";
     gloSessaoCliente = "sesClient_PC";
     gloServidorDB = "127.0.0.1";
@@ -49,14 +45,7 @@ class Manutencao : public ::testing::Test {
     ChaveDados = kChave;
     InstalarRotinasManutencaoDB();
     bd_testing::DefinirEsperaConexaoPerdida(200, 20);
-    DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
-      pedidos.push_back(p);
-      if (aoPerguntar) aoPerguntar(p);
-      if (respostas.empty()) return std::string("mrOk");
-      std::string r = respostas.front();
-      respostas.pop_front();
-      return r;
-    });
+    ResponderDialogos(pedidos, respostas, &aoPerguntar);
   }
   void TearDown() override {
     std::string r;
@@ -69,11 +58,7 @@ class Manutencao : public ::testing::Test {
 
   std::string abrirServidor() {
     gloEstacaoServidor = true;
-    std::string r;
-    InicializaDB(nullptr, true, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
-                 gloSenhaCriptografiaDB, "PC", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoServidor, "PC",
-                 kChave, {}, r);
-    return r;
+    return AbrirBancoEstacao("PC", kChave);
   }
 
   std::string abrirCliente(const ServerFixture& servidor) {

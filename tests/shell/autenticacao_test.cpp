@@ -76,9 +76,8 @@ class Login : public ::testing::Test {
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     popup_testing::setDisplayTime(50);
 
-    gloArquivoLog = dir.file("zaltor.log");
-    gloDiretorioDB = dir.file("Data") + "/";
-    gloNomeDB = "zaltor";
+    UsarPastaTeste(dir);
+    UsarCredenciaisBancoTeste();
     gloSessaoServidor = "sesServidor_PC";
     ChaveDados = kChave;
     gloEstacaoIsolada = true;
@@ -104,22 +103,12 @@ class Login : public ::testing::Test {
 
     std::vector<std::string> script;
     MontarScriptBanco(script);
-    std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
-                 "senha-cripto", "PC", "zaltor", "senha-do-usuario", "zaltor", "", gloSessaoServidor, "PC", kChave,
-                 script, r);
-    ASSERT_EQ(r, "True");
+    ASSERT_EQ(AbrirBancoEstacao("PC", kChave, script), "True");
 
     formulario = std::make_unique<TfrmZaltorQZ>();
     frmZaltorQZ = formulario.get();
 
-    DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
-      dialogos.push_back(p);
-      if (respostas.empty()) return std::string("mrOk");
-      std::string resposta = respostas.front();
-      respostas.pop_front();
-      return resposta;
-    });
+    ResponderDialogos(dialogos, respostas);
     // The web login accepts "maria" with "s3nh&a=1" (and a second password when told to).
     servico->addRule([this](const ReceivedRequest& req) -> std::optional<ServiceReply> {
       if (req.endpoint != "login") return std::nullopt;

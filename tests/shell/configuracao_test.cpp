@@ -47,26 +47,16 @@ namespace {
 const std::string kChave = "chave de dados de teste";
 const std::string kScannerAspas = "Scanner d'Ouro";
 
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
 class Configuracao : public ::testing::Test {
  protected:
   void SetUp() override {
     gloDiretorioExe = dir.file("programa") + "/";
     fs::create_directories(gloDiretorioExe);
-    gloArquivoLog = dir.file("zaltor.log");
-    gloDiretorioDB = dir.file("Data") + "/";
+    UsarPastaTeste(dir);
     gloDiretorioFTP = dir.file("FTP") + "/";
-    gloSenhaCriptografiaDB = ServerFixture::kEncryption;
-    gloUsuarioDB = ServerFixture::kUser;
-    gloSenhaUsuarioDB = ServerFixture::kPassword;
-    gloNomeDB = "zaltor";
+    UsarCredenciaisServidorTeste();
     gloDescricaoDB.clear();
-    gloServidorDB = nomeComputador();
+    gloServidorDB = NomeComputadorTeste();
     gloSessaoServidor = "sesServidor_" + gloServidorDB;
     gloSessaoCliente = "sesClient_" + gloServidorDB;
     gloVersaoWindows = ObterVersaoWindows();
@@ -80,13 +70,7 @@ class Configuracao : public ::testing::Test {
     InstalarRotinasManutencaoDB();
     DefinirFonteScanners([] { return std::vector<std::string>{"Scanner A", kScannerAspas}; });
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
-    DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
-      dialogos.push_back(p);
-      if (respostas.empty()) return std::string("mrOk");
-      std::string r = respostas.front();
-      respostas.pop_front();
-      return r;
-    });
+    ResponderDialogos(dialogos, respostas);
   }
 
   void TearDown() override {
@@ -107,13 +91,7 @@ class Configuracao : public ::testing::Test {
   }
 
   // The station's own database, opened as every station opens it at start.
-  void abrirBanco() {
-    std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
-                 gloSenhaCriptografiaDB, nomeComputador(), gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "",
-                 gloSessaoServidor, nomeComputador(), ChaveDados, gloScriptBanco, r);
-    ASSERT_EQ(r, "True");
-  }
+  void abrirBanco() { ASSERT_EQ(AbrirBancoEstacao(NomeComputadorTeste(), ChaveDados, gloScriptBanco), "True"); }
 
   std::string alterar(const std::string& sql) {
     std::string r;
@@ -347,7 +325,7 @@ TEST_F(Configuracao, OwnComputerIsRefusedWithoutAnyProbe) {
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();
   d.rbtCliente->click();
-  std::string minusculas = QString::fromStdString(nomeComputador()).toLower().toStdString();
+  std::string minusculas = QString::fromStdString(NomeComputadorTeste()).toLower().toStdString();
   for (const std::string& computador : {minusculas, std::string("127.0.0.1")}) {
     std::string resultado;
     d.VerificarServidor(computador, resultado);
@@ -431,9 +409,9 @@ TEST_F(Configuracao, StandAloneStoresTheRowAndABackupThatRestores) {
   EXPECT_TRUE(dialogos.empty());
   EXPECT_EQ(gloScanner, kScannerAspas);
   EXPECT_FALSE(gloAguardarEnvio);
-  EXPECT_EQ(gloServidorDB, nomeComputador());
+  EXPECT_EQ(gloServidorDB, NomeComputadorTeste());
 
-  const std::vector<std::string> esperado = {kScannerAspas, "False", "False",         "False", nomeComputador(),
+  const std::vector<std::string> esperado = {kScannerAspas, "False", "False",         "False", NomeComputadorTeste(),
                                              "False",       "False", gloDiretorioFTP, "False"};
   ASSERT_EQ(linhaConfiguracao(), std::vector<std::vector<std::string>>{esperado});
   EXPECT_TRUE(linhas("SELECT * FROM tab_reserva").empty());
@@ -450,7 +428,7 @@ TEST_F(Configuracao, StandAloneStoresTheRowAndABackupThatRestores) {
             "INSERT INTO tab_config_sistema (con_scaner,con_scaner_rede,con_servidor,con_aguardar_envio,"
             "con_envio_agendado,con_servidor_host,con_modo_ftp,con_servico,con_caminho_ftp) VALUES ('Scanner "
             "d''Ouro',False,False,False,False,'" +
-                nomeComputador() + "',False,False,'" + gloDiretorioFTP + "')");
+                NomeComputadorTeste() + "',False,False,'" + gloDiretorioFTP + "')");
 
   // The row lost, the backup brings it back whole.
   ASSERT_EQ(alterar("DELETE FROM tab_config_sistema"), "True");
@@ -620,8 +598,8 @@ TEST_F(Configuracao, AFormerClientStoresInItsOwnDatabase) {
   });
   ConfigurarSistema(nullptr, resultado);
   EXPECT_EQ(resultado, "mrOk");
-  EXPECT_EQ(gloSessaoServidor, "sesServidor_" + nomeComputador());
-  EXPECT_EQ(gloServidorDB, nomeComputador());
+  EXPECT_EQ(gloSessaoServidor, "sesServidor_" + NomeComputadorTeste());
+  EXPECT_EQ(gloServidorDB, NomeComputadorTeste());
   // The own database that OK opened is closed again for the caller's re-initialisation.
   EXPECT_FALSE(gloDBEngine && gloDBEngine->active());
   auto remoto = servidor.local().execute("zaltor", "SELECT con_scaner FROM tab_config_sistema");

@@ -66,12 +66,6 @@ void definirPapel(Papel papel) {
   gloModoFTP = papel == Papel::ServidorFTP;
 }
 
-std::string computador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
 class EstacaoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,14 +78,10 @@ class EstacaoTest : public ::testing::Test {
 
     gloDiretorioExe = dir.file("programa") + "/";
     fs::create_directories(gloDiretorioExe);
-    gloArquivoLog = dir.file("zaltor.log");
-    gloDiretorioDB = dir.file("Data") + "/";
-    gloSenhaCriptografiaDB = ServerFixture::kEncryption;
-    gloUsuarioDB = ServerFixture::kUser;
-    gloSenhaUsuarioDB = ServerFixture::kPassword;
-    gloNomeDB = "zaltor";
-    gloServidorDB = computador();
-    gloSessaoServidor = "sesServidor_" + computador();
+    UsarPastaTeste(dir);
+    UsarCredenciaisServidorTeste();
+    gloServidorDB = NomeComputadorTeste();
+    gloSessaoServidor = "sesServidor_" + NomeComputadorTeste();
     ChaveDados = kChave;
     gloScanner = "test:0";
     gloUsuario.clear();
@@ -104,13 +94,7 @@ class EstacaoTest : public ::testing::Test {
     gloPermiteReconexao = true;
     definirPapel(Papel::Isolada);
 
-    DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
-      dialogos.push_back(p);
-      if (respostas.empty()) return std::string("mrOk");
-      std::string r = respostas.front();
-      respostas.pop_front();
-      return r;
-    });
+    ResponderDialogos(dialogos, respostas);
     RotinasEstacao r;
     r.ServidorFTPAtivo = [] { return false; };
     r.AtivarServidorFTP = [this] { chamadas.push_back("ftp"); };
@@ -164,11 +148,7 @@ class EstacaoTest : public ::testing::Test {
   void prepararBancoLocal() {
     std::vector<std::string> schema;
     MontarScriptBanco(schema);
-    std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
-                 gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "",
-                 gloSessaoServidor, gloServidorDB, kChave, schema, r);
-    ASSERT_EQ(r, "True");
+    ASSERT_EQ(AbrirBancoEstacao(gloServidorDB, kChave, schema), "True");
     for (const auto& sql : kRegras) ASSERT_EQ(alterar(sql), "True") << sql;
   }
 
@@ -244,7 +224,7 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
         linhas("SELECT res_computador, res_status, res_versaoexe, res_statusbkp FROM tab_reserva WHERE res_id = 0");
     if (caso.presenca) {
       ASSERT_EQ(presenca.size(), 1u);
-      EXPECT_EQ(presenca[0], (std::vector<std::string>{computador(), "0", "20153", "0"}));
+      EXPECT_EQ(presenca[0], (std::vector<std::string>{NomeComputadorTeste(), "0", "20153", "0"}));
     } else {
       EXPECT_TRUE(presenca.empty());
     }
@@ -308,7 +288,7 @@ TEST_F(EstacaoTest, WebClientModeWithTheServiceChangesShortcutsSilently) {
 }
 
 TEST_F(EstacaoTest, DiscardsOnlyThisStationsUnfinishedWork) {
-  const std::string eu = "'" + computador() + "'";
+  const std::string eu = "'" + NomeComputadorTeste() + "'";
   for (const std::string& sql : {
            "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (10, " + eu + ", -1)",
            std::string("INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (11, 'OUTRA', -1)"),
@@ -381,9 +361,9 @@ TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
     for (const auto& sql : kRegras) s.execute("zaltor", CriptografarSQL(sql, kChave));
     s.execute("zaltor",
               CriptografarSQL("INSERT INTO tab_reserva VALUES (0, '', 'SERVIDOR', '2026-01-01', 0, 1, '0')", kChave));
-    s.execute("zaltor",
-              CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" + computador() + "', 0)",
-                              kChave));
+    s.execute("zaltor", CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" +
+                                            NomeComputadorTeste() + "', 0)",
+                                        kChave));
   }
   portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   definirPapel(Papel::Cliente);
@@ -392,8 +372,8 @@ TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
   Inicializar();
   ASSERT_TRUE(gloDBSession);
   EXPECT_TRUE(gloDBSession->remote());
-  EXPECT_EQ(gloDBSession->name(), "sesClient_" + computador());
-  EXPECT_EQ(gloSessaoCliente, "sesClient_" + computador());
+  EXPECT_EQ(gloDBSession->name(), "sesClient_" + NomeComputadorTeste());
+  EXPECT_EQ(gloSessaoCliente, "sesClient_" + NomeComputadorTeste());
   EXPECT_TRUE(PoolTimersZaltor().Itens().empty());
   EXPECT_EQ(gloTelas.size(), 2u);
   EXPECT_EQ(statusLinha(), "  Cliente conectado ao servidor \"127.0.0.1\"");
@@ -434,7 +414,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
     EXPECT_FALSE(frmZaltorQZ->isEnabled());
     EXPECT_FALSE(gloDBSession->remote());
     definirPapel(Papel::Isolada);
-    gloServidorDB = computador();
+    gloServidorDB = NomeComputadorTeste();
   };
   Inicializar();
   EXPECT_TRUE(chamou("configurar"));

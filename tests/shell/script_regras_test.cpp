@@ -48,8 +48,8 @@ class ScriptRegras : public ::testing::Test {
     fs::copy_file(programa + "/zlt02.so", gloDiretorioExe + "zlt02.so");
     DefinirPastaBibliotecasCompanheiras(gloDiretorioExe);
 
-    gloArquivoLog = dir.file("zaltor.log");
-    gloDiretorioDB = dir.file("Data") + "/";
+    UsarPastaTeste(dir);
+    UsarCredenciaisBancoTeste();
     gloServidorDB = "ESTACAO";
     gloSessaoServidor = "sesServidor_ESTACAO";
     ChaveBase = kFrase;
@@ -85,13 +85,7 @@ class ScriptRegras : public ::testing::Test {
   std::string script() const { return gloDiretorioExe + "script.zlt"; }
   std::string backup() const { return gloDiretorioExe + "script.bkp"; }
 
-  std::string abrirBanco() {
-    std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
-                 "senha-cripto", gloServidorDB, "zaltor", "senha-do-usuario", "zaltor", "", gloSessaoServidor,
-                 gloServidorDB, ChaveBase, gloScriptBanco, r);
-    return r;
-  }
+  std::string abrirBanco() { return AbrirBancoEstacao(gloServidorDB, ChaveBase, gloScriptBanco); }
   void fecharBanco() {
     std::string r;
     InicializaDB(nullptr, true, 1, r);

@@ -93,19 +93,12 @@ std::vector<int> codigosGrupos(const TTela& tela) {
 class BancoRegras : public ::testing::Test {
  protected:
   void SetUp() override {
-    gloArquivoLog = dir.file("zaltor.log");
-    gloDiretorioDB = dir.file("Data") + "/";
-    gloEstacaoServidor = true;
-    gloSessaoServidor = "sesServidor_PC";
+    UsarEstacaoServidorPC(dir);
     ChaveDados = "frase de teste das regrasDEMOzq";
     gloTelas.clear();
     std::vector<std::string> schema;
     MontarScriptBanco(schema);
-    std::string r;
-    InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
-                 "senha-cripto", "PC", "zaltor", "senha-do-usuario", "zaltor", "", gloSessaoServidor, "PC", ChaveDados,
-                 schema, r);
-    ASSERT_EQ(r, "True");
+    ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados, schema), "True");
   }
   void TearDown() override {
     std::string r;

@@ -22,6 +22,7 @@
 
 #include "engine_error.h"
 #include "local_session.h"
+#include "name_case.h"
 #include "remote_errors.h"
 #include "remote_session.h"
 #include "server_configuration.h"
@@ -39,12 +40,6 @@ bool gInstalled = false;
 
 std::mutex gPortsMutex;
 std::map<const Engine*, ListeningPorts> gPorts;
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 int boundPort(int fd) {
   sockaddr_storage ss{};
@@ -278,7 +273,7 @@ class EngineServer : public ServerListener {
   // object, which the thread that owns it may be deactivating.
   std::optional<std::string> databaseFolder(const std::string& database) const {
     for (const auto& d : configuration_.databases())
-      if (upper(d.name) == upper(database)) return d.folder;
+      if (upperAscii(d.name) == upperAscii(database)) return d.folder;
     return std::nullopt;
   }
 
@@ -292,14 +287,14 @@ class EngineServer : public ServerListener {
   // Counts a login against the user's connection limit; false when the limit is reached.
   bool takeConnectionSlot(const std::string& user, int limit) {
     std::lock_guard lock(slotsMutex_);
-    int& used = slots_[upper(user)];
+    int& used = slots_[upperAscii(user)];
     if (limit > 0 && used >= limit) return false;
     ++used;
     return true;
   }
   void releaseConnectionSlot(const std::string& user) {
     std::lock_guard lock(slotsMutex_);
-    --slots_[upper(user)];
+    --slots_[upperAscii(user)];
   }
 
   void serve(Connection& c, int fd, bool adminPort) {
@@ -342,7 +337,7 @@ class EngineServer : public ServerListener {
       } else {
         bool known = false;
         for (const auto& u : configuration_.users()) {
-          if (upper(u.name) != upper(login.user)) continue;
+          if (upperAscii(u.name) != upperAscii(login.user)) continue;
           known = true;
           limit = u.maxConnections;
           if (adminPort && !u.administrator) refusal = "Only administrators may use the administration port";
@@ -418,11 +413,12 @@ class EngineServer : public ServerListener {
             c.lastWrite = Clock::now();  // the first "working" frame only once the request takes long
           }
           try {
-            auto it = allowed.find(upper(request.database));
+            auto it = allowed.find(upperAscii(request.database));
             if (it == allowed.end())
               it = allowed
-                       .emplace(upper(request.database), databaseFolder(request.database).has_value() &&
-                                                             configuration_.rights(request.database, login.user) != 0)
+                       .emplace(upperAscii(request.database),
+                                databaseFolder(request.database).has_value() &&
+                                    configuration_.rights(request.database, login.user) != 0)
                        .first;
             if (!it->second)
               throw EngineError(kDatabaseNotFound, "The database '" + request.database +

@@ -151,6 +151,25 @@ void TlsChannel::failWith(int sslResult, const char* what) {
   throw ChannelError(ChannelError::Kind::Failed, std::string(what) + ": " + (ssl.empty() ? "TLS failure" : ssl));
 }
 
+// Repeats one TLS call until it completes, waiting for the socket whenever the TLS layer wants to
+// read or write first (either can happen in any call); any other outcome fails the channel.
+template <typename Call>
+void TlsChannel::completeSslCall(const char* what, Deadline deadline, Call call) {
+  for (;;) {
+    ERR_clear_error();
+    errno = 0;
+    const int rc = call();
+    if (rc == 1) return;
+    const int err = SSL_get_error(ssl_, rc);
+    if (err == SSL_ERROR_WANT_READ)
+      waitFor(POLLIN, deadline);
+    else if (err == SSL_ERROR_WANT_WRITE)
+      waitFor(POLLOUT, deadline);
+    else
+      failWith(rc, what);
+  }
+}
+
 void TlsChannel::handshake(Deadline deadline) {
   if (SSL_is_server(ssl_)) {
     // A port probe connects and closes without a byte: that is no failed handshake.
@@ -168,40 +187,17 @@ void TlsChannel::handshake(Deadline deadline) {
   }
   receivedAnything_ = true;
   SigpipeGuard guard;
-  for (;;) {
-    ERR_clear_error();
-    errno = 0;
-    const int rc = SSL_do_handshake(ssl_);
-    if (rc == 1) return;
-    const int err = SSL_get_error(ssl_, rc);
-    if (err == SSL_ERROR_WANT_READ)
-      waitFor(POLLIN, deadline);
-    else if (err == SSL_ERROR_WANT_WRITE)
-      waitFor(POLLOUT, deadline);
-    else
-      failWith(rc, "TLS handshake failed");
-  }
+  completeSslCall("TLS handshake failed", deadline, [this] { return SSL_do_handshake(ssl_); });
 }
 
 void TlsChannel::writeRaw(std::string_view bytes, Deadline deadline) {
   SigpipeGuard guard;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ERR_clear_error();
-    errno = 0;
     std::size_t written = 0;
-    const int rc = SSL_write_ex(ssl_, bytes.data() + done, bytes.size() - done, &written);
-    if (rc == 1) {
-      done += written;
-      continue;
-    }
-    const int err = SSL_get_error(ssl_, rc);
-    if (err == SSL_ERROR_WANT_WRITE)
-      waitFor(POLLOUT, deadline);
-    else if (err == SSL_ERROR_WANT_READ)
-      waitFor(POLLIN, deadline);
-    else
-      failWith(rc, "sending failed");
+    completeSslCall("sending failed", deadline,
+                    [&] { return SSL_write_ex(ssl_, bytes.data() + done, bytes.size() - done, &written); });
+    done += written;
   }
 }
 
@@ -215,21 +211,9 @@ void TlsChannel::readExact(char* out, std::size_t n, Deadline deadline) {
   SigpipeGuard guard;
   std::size_t done = 0;
   while (done < n) {
-    ERR_clear_error();
-    errno = 0;
     std::size_t got = 0;
-    const int rc = SSL_read_ex(ssl_, out + done, n - done, &got);
-    if (rc == 1) {
-      done += got;
-      continue;
-    }
-    const int err = SSL_get_error(ssl_, rc);
-    if (err == SSL_ERROR_WANT_READ)
-      waitFor(POLLIN, deadline);
-    else if (err == SSL_ERROR_WANT_WRITE)
-      waitFor(POLLOUT, deadline);
-    else
-      failWith(rc, "receiving failed");
+    completeSslCall("receiving failed", deadline, [&] { return SSL_read_ex(ssl_, out + done, n - done, &got); });
+    done += got;
   }
 }
 

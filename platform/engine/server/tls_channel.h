@@ -58,6 +58,8 @@ class TlsChannel {
 
  private:
   void readExact(char* out, std::size_t n, Deadline deadline);
+  template <typename Call>
+  void completeSslCall(const char* what, Deadline deadline, Call call);
   void waitFor(short events, Deadline deadline);
   [[noreturn]] void failWith(int sslResult, const char* what);
 
