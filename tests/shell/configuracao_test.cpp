@@ -3,6 +3,8 @@
 // loopback, the store and "config.bkp" with its restore, and the dialog's pictures in each role.
 #include <gtest/gtest.h>
 
+#include "loopback_names.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -341,6 +343,7 @@ TEST_F(Configuracao, OwnComputerIsRefusedWithoutAnyProbe) {
 }
 
 TEST_F(Configuracao, ServerCheckAgainstARealDatabaseServer) {
+  if (!localhostResolves()) GTEST_SKIP() << "this machine does not resolve localhost";
   ServerFixture servidor;
   servidor.local().execute("zaltor", "CREATE TABLE tab_reserva (res_id INTEGER, res_computador VARCHAR(15))");
   servidor.local().execute("zaltor", "INSERT INTO tab_reserva VALUES (0, 'SRV')");
