@@ -5,6 +5,7 @@
 
 #include "globais.h"
 #include "inicializacao_estacao.h"
+#include "untAtualizarZaltor.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
 #include "untZaltor.h"
@@ -39,6 +40,7 @@ void InstalarLoginEConfiguracao() {
     return true;
   };
   r.ClicarIconeBandeja = CliqueEsquerdoBandeja;
+  r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
   DefinirRotinasEstacao(std::move(r));
   gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
 }
