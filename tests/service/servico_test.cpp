@@ -181,6 +181,34 @@ TEST_F(EnvTest, InstallAndUninstallWriteTheUserUnitThroughSystemctl) {
   EXPECT_FALSE(fs::exists(dir.file("home")));
 }
 
+// The program is started with the display of the user's session, as the user manager has it.
+TEST_F(EnvTest, TheProgramGetsTheSessionDisplay) {
+  fs::create_directories(dir.file("bin"));
+  writeFileBytes(dir.file("bin/systemctl"),
+                 "#!/bin/sh\n[ \"$*\" = \"--user show-environment\" ] || exit 1\n"
+                 "printf 'HOME=/x\\nDISPLAY=:7\\nWAYLAND_DISPLAY=wayland-3\\nOUTRA=1\\n'\n");
+  fs::permissions(dir.file("bin/systemctl"), fs::perms(0755));
+  setenv("PATH", (dir.file("bin") + ":" + std::string(antes[4].second.value_or("/usr/bin:/bin"))).c_str(), 1);
+  fs::create_directories(dir.file("programas/Zaltor"));
+  const std::string marca = dir.file("exibicao");
+  writeFileBytes(dir.file("programas/Zaltor/Zaltor"),
+                 "#!/bin/sh\necho \"$DISPLAY $WAYLAND_DISPLAY ${OUTRA:-nada}\" > '" + marca + ".tmp'\nmv '" + marca +
+                     ".tmp' '" + marca + "'\n");
+  fs::permissions(dir.file("programas/Zaltor/Zaltor"), fs::perms(0755));
+  const char* display = std::getenv("DISPLAY");
+  const std::optional<std::string> displayAntes = display ? std::optional<std::string>(display) : std::nullopt;
+
+  TserZaltorQZ servico;
+  servico.IniciarPrograma();
+  for (int i = 0; i < 200 && !fs::exists(marca); ++i) std::this_thread::sleep_for(25ms);
+  EXPECT_EQ(fs::exists(marca) ? readFileBytes(marca) : "", ":7 wayland-3 nada\n");
+  if (displayAntes)
+    setenv("DISPLAY", displayAntes->c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+}
+
 TEST(UnidadeServico, ExecStartQuotesThePath) {
   EXPECT_EQ(ArgumentoSystemd("/opt/Zaltor/Service"), "\"/opt/Zaltor/Service\"");
   EXPECT_EQ(ArgumentoSystemd("/a b/50%/$x/\"q\"\\"), "\"/a b/50%%/$$x/\\\"q\\\"\\\\\"");

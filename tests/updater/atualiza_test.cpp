@@ -236,11 +236,13 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
   const std::vector<Caso> casos = {
       {"untrusted certificate", "zaltor.upd", false, false, baixando},
       {"404", "falta.upd", true, false, baixando},
+      {"no byte for longer than allowed", "lento.upd", true, false, baixando},
       {"zip-slip", "fuga.upd", true, false, "Falha na atualização. Erro descompactando arquivo: \""},
       {"damaged archive", "danificado.upd", true, false, "Falha na atualização. Erro descompactando arquivo: \""},
       {"database without its tables", "zaltor.upd", true, true,
        "Falha na atualização. Erro verificando última versão disponível na base de dados.\r\n"},
   };
+  opcoes.EsperaDownloadSegundos = 1;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.what);
     if (!c.semBanco) prepararBancoLocal();
@@ -251,6 +253,15 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
     {
       HttpsTestService web(dir.file("arquivos"));
       if (!c.confiavel) web::setExtraCaFile("");
+      // A server that holds its answer (a good archive) longer than the download may wait.
+      web->addRule([&](const archive_service::ReceivedRequest& r) -> std::optional<archive_service::ServiceReply> {
+        if (r.path != "/arquivos/lento.upd") return std::nullopt;
+        archive_service::ServiceReply reply;
+        reply.body = readFileBytes(arquivoPrograma);
+        reply.bodyIsBytes = true;
+        reply.delay = 4s;
+        return reply;
+      });
       executar(argumento("1", "57", web.url("/arquivos/" + c.local), ""));
     }
     ASSERT_EQ(dialogos.size(), 1u);
