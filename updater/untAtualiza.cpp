@@ -267,8 +267,7 @@ class Atualizacao {
     opcoes_.FinalizarPrograma(kProgramaZaltor);
     try {
       DescompactarZIP(arquivo_, instalacao_);
-    } catch (const std::exception& e) {
-      SalvarLog("DescompactarZIP", gloArquivoLog, e.what());
+    } catch (const std::exception&) {
       falhar(kFalha + " Erro descompactando arquivo: " + kQ + arquivo_ + kQ);
     }
     std::error_code ec;
