@@ -151,7 +151,7 @@ void atualizar(const Valores& v) {
   if (!NumeroInteiro(r.Versao, nova)) return logInvalida(v.ArquivoLog, resposta);
   if (v.VersaoSistema >= nova) return verificarRegra(v);
 
-  if (r.Resto.empty()) return logInvalida(v.ArquivoLog, resposta);
+  if (r.Resto.empty() || r.Resto[0] < '0' || r.Resto[0] > '9') return logInvalida(v.ArquivoLog, resposta);
   const bool obrigatoria = r.Resto[0] == '1';
   const std::string tamanho = TamanhoResposta(r.Resto.size() > 2 ? r.Resto.substr(2) : std::string());
   if (v.EstacaoIsolada) {

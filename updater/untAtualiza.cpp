@@ -13,6 +13,7 @@
 #include "database/untManutencaoDB.h"
 #include "foundation/descompactar_zip.h"
 #include "foundation/pasta_dados.h"
+#include "foundation/untConsultarWEB.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -111,6 +112,8 @@ class Atualizacao {
     gloSenhaUsuarioDB = obrigatoria("banco", "senha_usuario");
     gloUsuarioDB = "zaltor";
     gloNomeDB = "zaltor";
+    // The certificate authorities the installation trusts for its downloads.
+    CarregarConfiguracaoWeb();
   }
 
   void mensagem(const std::string& texto) {

@@ -77,9 +77,14 @@ class AtualizaTest : public ::testing::Test {
     unsetenv("ZALTOR_CONF");
   }
 
-  void escreverConfiguracao(const std::string& cripto, const std::string& usuario) {
-    writeFileBytes(dir.file("zaltor.conf"), "[cifra]\nchave_base=" + kChaveBase + "\n[banco]\nsenha_criptografia=" +
-                                                cripto + "\nsenha_usuario=" + usuario + "\n");
+  // The installation's settings; ca: the certificate authority it trusts besides the system's.
+  void escreverConfiguracao(const std::string& cripto, const std::string& usuario, const std::string& ca = "") {
+    writeFileBytes(dir.file("zaltor.conf"),
+                   "[cifra]\nchave_base=" + kChaveBase + "\n[banco]\nsenha_criptografia=" + cripto +
+                       "\nsenha_usuario=" + usuario + "\n" + (ca.empty() ? "" : "[web]\nca_extra=" + ca + "\n"));
+  }
+  void confiarEm(const HttpsTestService& web) {
+    escreverConfiguracao(gloSenhaCriptografiaDB, gloSenhaUsuarioDB, web.certificates().caFile);
   }
 
   // An update archive: a new program that says which one it is when started, and a text.
@@ -169,6 +174,7 @@ TEST_F(AtualizaTest, ServerDownloadsPublishesInstallsAndRestarts) {
     finalizados.clear();
     dialogos.clear();
     HttpsTestService web(dir.file("arquivos"));
+    confiarEm(web);
 
     executar(argumento("1", "57", web.url(std::string("/arquivos/") + c.local), ""));
     EXPECT_TRUE(dialogos.empty()) << (dialogos.empty() ? "" : dialogos[0].Mensagem);
@@ -252,7 +258,11 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
     const auto antes = instalacaoSemArquivos(instalacao);
     {
       HttpsTestService web(dir.file("arquivos"));
-      if (!c.confiavel) web::setExtraCaFile("");
+      // Untrusted: the installation's settings name no authority that signed the server's certificate.
+      if (c.confiavel)
+        confiarEm(web);
+      else
+        escreverConfiguracao(gloSenhaCriptografiaDB, gloSenhaUsuarioDB);
       // A server that holds its answer (a good archive) longer than the download may wait.
       web->addRule([&](const archive_service::ReceivedRequest& r) -> std::optional<archive_service::ServiceReply> {
         if (r.path != "/arquivos/lento.upd") return std::nullopt;
@@ -283,6 +293,7 @@ TEST_F(AtualizaTest, AWatchdogThatNeverStopsStopsTheUpdate) {
   servicos.pausesToStop = -1;
   opcoes.EsperaServicoSegundos = 3;
   HttpsTestService web(dir.file("arquivos"));
+  confiarEm(web);
   executar(argumento("1", "57", web.url("/arquivos/zaltor.upd"), ""));
   EXPECT_EQ(mensagens(), std::vector<std::string>{"Falha na atualização. O serviço serZaltorQZ não parou."});
   EXPECT_EQ(readFileBytes(instalacao + "leia.txt"), "versão antiga");
@@ -338,6 +349,7 @@ TEST_F(AtualizaTest, ClientTakesTheRowOfItsKindFromTheServer) {
       "Não existe versão atualizada no servidor de digitalização.\r\nDeseja executar o download pelo site?";
   publicar(arquivoPrograma, "zaltor.upd");
   HttpsTestService web(dir.file("arquivos"));
+  confiarEm(web);
   dialogos.clear();
   respostas = {"mrNo"};
   executar(argumento("3900", "58", web.url("/arquivos/zaltor.upd"), "§:127.0.0.1"));
