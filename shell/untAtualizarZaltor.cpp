@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "finalizar_zaltor.h"
+#include "foundation/parada_servico.h"
 #include "globais.h"
-#include "platform/os/service_manager.h"
 #include "platform/os/subprocess.h"
 #include "untBancoDadosDBISAM.h"
 #include "untConsultarWEB.h"
@@ -21,13 +21,10 @@
 #include "untTelas.h"
 #include "untZaltor.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 const std::string kOperacao = "Atualização";
 const std::string kOperacaoConsulta = "AtualizarZaltor";
-constexpr auto kPausaServico = 1000ms;
 constexpr int kEsperaServicoSegundos = 60;
 
 const std::string kPerguntaPrograma = "Existe uma nova versão do sistema disponível para download.\r\n";
@@ -98,8 +95,10 @@ void logInvalida(const std::string& ArquivoLog, const std::string& Resposta) {
 // The watchdog is stopped before a server or client station starts the updater; a watchdog that
 // does not stop would start the program again in the middle of the installation.
 bool pararServico(const Valores& v) {
-  if (ParadaServico(v.VersaoWindows, v.ArquivoLog)) return true;
-  SalvarLog(kOperacao, v.ArquivoLog, "Atualização adiada: o serviço " + kNomeServico + " não parou.");
+  if (ParadaServico(v.VersaoWindows, kEsperaServicoSegundos)) return true;
+  SalvarLog("ParadaServico", v.ArquivoLog,
+            "O serviço " + kNomeServico + " não parou em " + std::to_string(kEsperaServicoSegundos) +
+                " segundos. Atualização adiada.");
   return false;
 }
 
@@ -193,24 +192,6 @@ std::string ParametrosAtualizacao(const std::string& Tamanho, const std::string&
                                   const std::string& CampoServidor, const std::string& Chave) {
   return CryptString(true, Tamanho, Chave) + "|" + CryptString(true, Versao, Chave) + "|" +
          CryptString(true, Local, Chave) + "|" + CryptString(true, CampoServidor, Chave);
-}
-
-bool ParadaServico(std::uint8_t VersaoWindows, const std::string& ArquivoLog) {
-  if (VersaoWindows != 4 && VersaoWindows < 6) return true;
-  if (EstadoServico("", kNomeServico) < 0) return true;
-  auto& gerenciador = zaltor::os::serviceManager();
-  gerenciador.stop(kNomeServico);
-  gerenciador.pause(kPausaServico);
-  for (int segundos = 1; EstadoServico("", kNomeServico) != 1; ++segundos) {
-    if (EstadoServico("", kNomeServico) < 0) return true;  // removed meanwhile
-    if (segundos >= kEsperaServicoSegundos) {
-      SalvarLog("ParadaServico", ArquivoLog,
-                "O serviço " + kNomeServico + " não parou em " + std::to_string(kEsperaServicoSegundos) + " segundos.");
-      return false;
-    }
-    gerenciador.pause(kPausaServico);
-  }
-  return true;
 }
 
 void AtualizarZaltor(int VersaoSistema, bool EstacaoIsolada, bool EstacaoServidor, std::uint8_t VersaoWindows,

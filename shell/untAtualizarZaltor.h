@@ -34,11 +34,6 @@ std::string RespostaRegraCliente(const std::string& VersaoRegras);       // "ok:
 std::string ParametrosAtualizacao(const std::string& Tamanho, const std::string& Versao, const std::string& Local,
                                   const std::string& CampoServidor, const std::string& Chave);
 
-// Stops the watchdog service before an update, when the version code is 4 or at least 6 and the
-// service exists, and waits for it, at most 60 seconds. True when it is stopped (or absent, or the
-// system has none); false when it did not stop in time.
-bool ParadaServico(std::uint8_t VersaoWindows, const std::string& ArquivoLog);
-
 // The check with its twelve values (see the callers below). Returns when nothing is to be
 // installed, after a logged failure, or when the watchdog would not stop; otherwise the program
 // ends.

@@ -12,6 +12,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "database/untManutencaoDB.h"
 #include "foundation/descompactar_zip.h"
+#include "foundation/parada_servico.h"
 #include "foundation/pasta_dados.h"
 #include "foundation/untConsultarWEB.h"
 #include "foundation/untCriptografia.h"
@@ -172,7 +173,8 @@ class Atualizacao {
   }
 
   void modoServidor() {
-    if (!ParadaServicoAtualiza()) falhar(kFalha + " O serviço " + kNomeServico + " não parou.");
+    if (!ParadaServico(kVersaoWindows, opcoes_.EsperaServicoSegundos))
+      falhar(kFalha + " O serviço " + kNomeServico + " não parou.");
     opcoes_.FinalizarPrograma(kProgramaZaltor);
     baixar();
 
@@ -248,22 +250,6 @@ class Atualizacao {
 
   void RegistrarErroDownload(int codigo, const std::string& descricao) {
     ultimoErro_ = std::to_string(codigo) + " - " + descricao;
-  }
-
-  // The watchdog would start the program again in the middle of the installation: it is stopped
-  // first, and a watchdog that does not stop in time stops the update.
-  bool ParadaServicoAtualiza() {
-    if (kVersaoWindows != 4 && kVersaoWindows < 6) return true;
-    if (EstadoServico("", kNomeServico) < 0) return true;
-    auto& gerenciador = zaltor::os::serviceManager();
-    gerenciador.stop(kNomeServico);
-    gerenciador.pause(1000ms);
-    for (int segundos = 1;; ++segundos) {
-      const int estado = EstadoServico("", kNomeServico);
-      if (estado == 1 || estado < 0) return true;
-      if (segundos >= opcoes_.EsperaServicoSegundos) return false;
-      gerenciador.pause(1000ms);
-    }
   }
 
   [[noreturn]] void instalar() {
