@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "../database/banco_teste.h"
+#include "database/sql_texto.h"
 #include "foundation/pasta_programa.h"
 #include "untScriptBanco.h"
 #include "visao_falsa.h"
 #include "workflow/acoes_assistente.h"
+#include "workflow/estado_conexao.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/rotinas_assistente.h"
 #include "workflow/untSequencia.h"
@@ -152,6 +154,17 @@ class Assistente : public ::testing::Test {
     for (std::size_t o = 0; o < gloTelas[t].Grupos[g].Opcoes.size(); ++o)
       if (gloTelas[t].Grupos[g].Opcoes[o].Selecionada) r.push_back(static_cast<int>(o));
     return r;
+  }
+  // The rules' flags as loaded and the first screen built afresh.
+  void reiniciarTela() {
+    for (TTela& t : gloTelas)
+      for (TGrupo& g : t.Grupos)
+        for (TOpcao& o : g.Opcoes) {
+          o.Visivel = true;
+          o.Selecionada = false;
+        }
+    visao.MostrarTela(gloTelas[0]);
+    IniciarSelecao();
   }
   std::string log() const {
     std::error_code ec;
@@ -433,6 +446,426 @@ TEST_F(Assistente, ARadioClickSkipsTypes1And8) {
   visao.Clicar(0, 1);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(visao.telasMostradas.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+TEST_F(Assistente, MessageShowsOnlyForAChosenOption) {
+  ExecutarAcao(acao(0, 0, 1, 0, 0, "Confira o CNPJ."));
+  EXPECT_TRUE(pedidos.empty());
+  op(0, 1).Selecionada = true;
+  ExecutarAcao(acao(0, 0, 1, 0, 0, "Confira o CNPJ."));
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Caption, "Zaltor QZ - Atenção");
+  EXPECT_EQ(pedidos[0].Mensagem, "Confira o CNPJ.");
+  EXPECT_EQ(pedidos[0].Botoes, (std::vector<TBotaoDialogo>{bdOk}));
+  EXPECT_EQ(pedidos[0].Icone, idInformacao);
+}
+
+TEST_F(Assistente, ShowScreenRebuildsTheActionsOwnScreen) {
+  ExecutarAcao(acao(1, 0, 0, 0, 3));
+  EXPECT_EQ(visao.telasMostradas, (std::vector<int>{1, 1}));
+  EXPECT_EQ(gloTopo, 0);  // moving to the target is the forward move's business
+}
+
+TEST_F(Assistente, HidingAnOptionByGroupKind) {
+  struct Caso {
+    const char* nome;
+    int grupo, alvo;       // group and option index of the target
+    int selecionadoAntes;  // radio: the selected item before
+    bool marcadoAntes;     // check and mix: the target's control before
+    int selecionadoDepois;
+    bool marcadoDepois;
+  } casos[] = {
+      {"radio, the selected item", 0, 1, 1, false, 0, false},
+      {"radio, the first item selected", 0, 0, 0, false, 1, false},
+      {"radio, another item", 0, 2, 1, false, 1, false},
+      {"check, checked", 1, 1, -1, true, -1, false},
+      {"mix, checked: the control keeps its check", 2, 2, -1, true, -1, true},
+  };
+  for (const Caso& c : casos) {
+    reiniciarTela();
+    auto& g = visao.grupos[c.grupo];
+    if (c.grupo == 0) g.selecionado = c.selecionadoAntes;
+    g.controles[c.alvo].marcado = c.marcadoAntes;
+    op(c.grupo, c.alvo).Selecionada = true;
+    const int codigo = op(c.grupo, c.alvo).Codigo;
+
+    ExecutarAcao(acao(2, 1, 0, codigo));
+    EXPECT_FALSE(g.controles[c.alvo].visivel) << c.nome;
+    EXPECT_EQ(g.ajustes, 1) << c.nome;
+    if (c.grupo == 0)
+      EXPECT_EQ(g.selecionado, c.selecionadoDepois) << c.nome;
+    else
+      EXPECT_EQ(g.controles[c.alvo].marcado, c.marcadoDepois) << c.nome;
+    EXPECT_FALSE(op(c.grupo, c.alvo).Visivel) << c.nome;
+    EXPECT_FALSE(op(c.grupo, c.alvo).Selecionada) << c.nome;
+  }
+}
+
+TEST_F(Assistente, AGroupWhoseOptionsAreAllHiddenDisappears) {
+  for (int codigo : {111, 112}) ExecutarAcao(acao(2, 0, 0, codigo));
+  EXPECT_TRUE(visao.grupos[1].visivel);
+  ExecutarAcao(acao(2, 0, 0, 113));
+  EXPECT_FALSE(visao.grupos[1].visivel);
+  ExecutarAcao(acao(3, 0, 0, 112));
+  EXPECT_TRUE(visao.grupos[1].visivel);
+}
+
+TEST_F(Assistente, ShowingAnOptionByGroupKind) {
+  // Radio group: shown, enabled and the first visible item selected, without a click.
+  ExecutarAcao(acao(2, 1, 0, 101));
+  visao.grupos[0].controles[0].habilitado = false;
+  visao.grupos[0].selecionado = 2;
+  op(0, 0).Acoes = {acao(0, 0, 0, 0, 0, "Física")};
+  ExecutarAcao(acao(3, 1, 0, 101));
+  EXPECT_TRUE(visao.grupos[0].controles[0].visivel);
+  EXPECT_TRUE(visao.grupos[0].controles[0].habilitado);
+  EXPECT_EQ(visao.grupos[0].selecionado, 0);
+  EXPECT_TRUE(op(0, 0).Visivel);
+  EXPECT_FALSE(op(0, 0).Selecionada);
+  EXPECT_TRUE(pedidos.empty());
+
+  // Check group: shown and enabled, nothing checked.
+  ExecutarAcao(acao(2, 0, 0, 113));
+  visao.grupos[1].controles[2].habilitado = false;
+  ExecutarAcao(acao(3, 0, 0, 113));
+  EXPECT_TRUE(visao.grupos[1].controles[2].visivel);
+  EXPECT_TRUE(visao.grupos[1].controles[2].habilitado);
+  EXPECT_FALSE(visao.grupos[1].controles[2].marcado);
+
+  // Mixed box, a radio button: the first visible control is checked and clicked, so its choice is
+  // recorded and its actions run.
+  op(2, 0).Acoes = {acao(0, 2, 0, 0, 0, "Plano A")};
+  ExecutarAcao(acao(2, 0, 0, 122));
+  visao.Clicar(2, 2);  // the insurance box checked (every click re-runs plan A's message), then
+  visao.grupos[2].controles[0].marcado = false;  // plan A unchecked by hand
+  pedidos.clear();
+  ExecutarAcao(acao(3, 0, 0, 122));
+  EXPECT_TRUE(visao.grupos[2].controles[1].visivel);
+  EXPECT_TRUE(visao.grupos[2].controles[0].marcado);
+  EXPECT_EQ(selecionadas(2), (std::vector<int>{0, 2}));
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, "Plano A");
+
+  // Mixed box, a check box: shown, nothing clicked.
+  ExecutarAcao(acao(2, 0, 0, 123));
+  ExecutarAcao(acao(3, 0, 0, 123));
+  EXPECT_TRUE(visao.grupos[2].controles[2].visivel);
+  EXPECT_EQ(pedidos.size(), 1u);
+}
+
+TEST_F(Assistente, EnablingAndDisabling) {
+  visao.Clicar(1, 1);
+  ExecutarAcao(acao(7, 0, 0, 112));
+  EXPECT_FALSE(visao.grupos[1].controles[1].habilitado);
+  EXPECT_FALSE(visao.grupos[1].controles[1].marcado);
+  EXPECT_FALSE(op(1, 1).Selecionada);
+  ExecutarAcao(acao(6, 0, 0, 112));
+  EXPECT_TRUE(visao.grupos[1].controles[1].habilitado);
+  EXPECT_FALSE(visao.grupos[1].controles[1].marcado);
+  // A radio item disabled while selected loses the selection.
+  ExecutarAcao(acao(7, 1, 0, 101));
+  EXPECT_EQ(visao.grupos[0].selecionado, -1);
+}
+
+TEST_F(Assistente, AnUnknownTargetOrTypeChangesNothing) {
+  visao.Clicar(1, 0);
+  const auto antes = visao.grupos;
+  for (int tipo : {2, 3, 4, 6, 7}) ExecutarAcao(acao(tipo, 1, 0, 999));
+  ExecutarAcao(acao(9, 1, 0, 111));
+  ExecutarAcao(acao(-1, 1, 0, 111));
+  for (std::size_t g = 0; g < antes.size(); ++g)
+    for (std::size_t c = 0; c < antes[g].controles.size(); ++c) {
+      EXPECT_EQ(visao.grupos[g].controles[c].visivel, antes[g].controles[c].visivel);
+      EXPECT_EQ(visao.grupos[g].controles[c].marcado, antes[g].controles[c].marcado);
+      EXPECT_EQ(visao.grupos[g].controles[c].habilitado, antes[g].controles[c].habilitado);
+    }
+  EXPECT_EQ(selecionadas(1), (std::vector<int>{0}));
+  EXPECT_FALSE(gloReaplicandoSelecao);
+}
+
+TEST_F(Assistente, ATogglePairInACheckGroupDoesNotLoop) {
+  // 111 and 112 exclude each other; 112 also shows a message when its click runs.
+  op(1, 0).Acoes = {acao(4, 1, 0, 112)};
+  op(1, 1).Acoes = {acao(4, 1, 1, 111), acao(0, 1, 1, 0, 0, "Aparelho")};
+  visao.Clicar(1, 1);  // 112 checked: 111 stays unchecked
+  EXPECT_FALSE(visao.grupos[1].controles[0].marcado);
+  EXPECT_TRUE(visao.grupos[1].controles[1].marcado);
+
+  visao.Clicar(1, 0);  // 111 checked: 112 unchecked, its click runs its message but not its toggle
+  EXPECT_TRUE(visao.grupos[1].controles[0].marcado);
+  EXPECT_FALSE(visao.grupos[1].controles[1].marcado);
+  EXPECT_EQ(selecionadas(1), (std::vector<int>{0}));
+  EXPECT_EQ(vagas(1), (std::vector<int>{-1, 0, -1}));
+  EXPECT_FALSE(gloReaplicandoSelecao);
+  EXPECT_EQ(pedidos.size(), 1u);  // the message of the click on 112 itself
+
+  visao.Clicar(1, 0, false);  // 111 unchecked: 112 checked again
+  EXPECT_TRUE(visao.grupos[1].controles[1].marcado);
+  EXPECT_EQ(selecionadas(1), (std::vector<int>{1}));
+  EXPECT_EQ(pedidos.size(), 2u);
+  EXPECT_FALSE(gloReaplicandoSelecao);
+}
+
+TEST_F(Assistente, AChainOfDoubledTogglesDoesNotLoopEither) {
+  // 111 toggles 112, which toggles 113 twice, which toggles 111 twice. A skipped inner toggle
+  // leaves the flag set, so the second one is skipped as well and the chain ends at once.
+  op(1, 0).Acoes = {acao(4, 1, 0, 112)};
+  op(1, 1).Acoes = {acao(4, 1, 1, 113), acao(4, 1, 1, 113)};
+  op(1, 2).Acoes = {acao(4, 1, 2, 111), acao(4, 1, 2, 111)};
+  visao.Clicar(1, 1);
+  visao.Clicar(1, 0);
+  EXPECT_TRUE(visao.grupos[1].controles[0].marcado);
+  EXPECT_FALSE(visao.grupos[1].controles[1].marcado);
+  EXPECT_FALSE(visao.grupos[1].controles[2].marcado);
+  EXPECT_EQ(selecionadas(1), (std::vector<int>{0}));
+  EXPECT_FALSE(gloReaplicandoSelecao);
+}
+
+TEST_F(Assistente, ToggleInARadioGroupAndWhileTheLayoutPassReapplies) {
+  op(0, 0).Acoes = {acao(4, 0, 0, 103)};
+  op(0, 2).Acoes = {acao(0, 0, 2, 0, 0, "Outro")};
+  visao.Clicar(0, 0);
+  EXPECT_EQ(visao.grupos[0].selecionado, 2);
+  EXPECT_EQ(selecionadas(0), (std::vector<int>{2}));  // the target's click recorded it
+  EXPECT_EQ(vagas(0)[0], 2);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, "Outro");
+  EXPECT_FALSE(gloReaplicandoSelecao);
+
+  // While the layout pass re-fires the click handlers, toggles are skipped and other actions
+  // leave the flag set.
+  gloReaplicandoSelecao = true;
+  op(0, 0).Acoes = {acao(0, 0, 0, 0, 0, "Física"), acao(4, 0, 0, 103)};
+  visao.Clicar(0, 0);
+  EXPECT_EQ(visao.grupos[0].selecionado, 0);
+  EXPECT_TRUE(gloReaplicandoSelecao);
+  EXPECT_EQ(pedidos.size(), 2u);
+  gloReaplicandoSelecao = false;
+}
+
+TEST_F(Assistente, AToggleAcrossGroupsIgnoresAnItemOutsideTheTarget) {
+  visao.grupos[1].controles[0].marcado = true;
+  TAcao a = acao(4, 0, 3, 111);  // owner at position 3: the check group has three items
+  ExecutarAcao(a);
+  EXPECT_TRUE(visao.grupos[1].controles[0].marcado);
+  EXPECT_FALSE(gloReaplicandoSelecao);
+  EXPECT_NE(log().find("ACAOINVERTEROPCAO=> Item 3 fora do grupo"), std::string::npos) << log();
+  // Position 0 of the target's group is read for an owner in another group.
+  ExecutarAcao(acao(4, 0, 0, 112));
+  EXPECT_FALSE(visao.grupos[1].controles[1].marcado);
+  visao.grupos[1].controles[0].marcado = false;
+  ExecutarAcao(acao(4, 0, 0, 112));
+  EXPECT_TRUE(visao.grupos[1].controles[1].marcado);
+  EXPECT_TRUE(op(1, 1).Selecionada);
+}
+
+TEST_F(Assistente, ValidationGoesToItsRoutine) {
+  ExecutarAcao(acao(5, 0, 0, 0, 4));
+  EXPECT_NE(log().find("ACAOVALIDARTELA=> Rotina não disponível."), std::string::npos) << log();
+  int chamadas = 0;
+  gloRotinasAssistente.ValidarTela = [&](const TAcao& a) {
+    ++chamadas;
+    EXPECT_EQ(a.Pro.TelaDestino, 4);
+    return true;
+  };
+  ExecutarAcao(acao(5, 0, 0, 0, 4));
+  EXPECT_EQ(chamadas, 1);
+}
+
+TEST_F(Assistente, ContractWithAMissingTemplateOrAnUnknownKind) {
+  ASSERT_TRUE(MudarTela(2));
+  ASSERT_TRUE(MudarTela(3));
+  int formularios = 0;
+  gloRotinasAssistente.PreencherContrato = [&](const DadosContrato&) { return ++formularios, true; };
+  // 003.zlt is missing. 001.zlt stands there, the template of the last contract, but a kind
+  // outside 0 to 4 has no template of its own and counts as missing.
+  writeFileBytes(gloDiretorioExe + "001.zlt", "%PDF");
+  struct Caso {
+    int tipo;
+    std::string antes, depois;
+  } casos[] = {{2, "", gloDiretorioExe + "003.zlt"},
+               {5, gloDiretorioExe + "001.zlt", gloDiretorioExe + "001.zlt"},
+               {-1, gloDiretorioExe + "001.zlt", gloDiretorioExe + "001.zlt"}};
+  for (const Caso& c : casos) {
+    pedidos.clear();
+    gloArquivoContrato = c.antes;
+    ExecutarAcao(acao(8, 0, 0, 0, c.tipo));
+    ASSERT_EQ(pedidos.size(), 1u) << c.tipo;
+    EXPECT_EQ(pedidos[0].Mensagem, "Não foi possível localizar o contrato.\r\nFavor entrar em contato com o suporte.");
+    EXPECT_EQ(pedidos[0].Caption, "Zaltor QZ - Atenção");
+    EXPECT_EQ(pedidos[0].Icone, idInformacao);
+    EXPECT_EQ(gloTipoContrato, c.tipo);
+    EXPECT_EQ(gloArquivoContrato, c.depois) << c.tipo;
+  }
+  EXPECT_EQ(formularios, 0);
+  EXPECT_EQ(gloTopo, 2);
+  EXPECT_EQ(visao.telasMostradas.back(), 3);
+}
+
+TEST_F(Assistente, ContractFormThenUploadThenRestart) {
+  ASSERT_TRUE(MudarTela(2));
+  writeFileBytes(gloDiretorioExe + "005.zlt", "%PDF");
+  gloConexaoOnline = true;
+  gloDiretorioTemp = dir.file("tmp") + "/";
+  std::vector<std::string> passos;
+  DadosContrato recebidos;
+  gloRotinasAssistente.PreencherContrato = [&](const DadosContrato& d) {
+    recebidos = d;
+    passos.push_back("formulario");
+    return true;
+  };
+  gloRotinasAssistente.EnviarContratos = [&] {
+    passos.push_back("envio");
+    return true;
+  };
+  ExecutarAcao(acao(8, 0, 0, 0, 4));
+  EXPECT_EQ(passos, (std::vector<std::string>{"formulario", "envio"}));
+  EXPECT_EQ(recebidos.TipoContrato, 4);
+  EXPECT_EQ(recebidos.ArquivoContrato, gloDiretorioExe + "005.zlt");
+  EXPECT_EQ(recebidos.Chave, ChaveDados);
+  EXPECT_TRUE(recebidos.ConexaoOnline);
+  EXPECT_EQ(recebidos.DiretorioTemp, gloDiretorioTemp);
+  EXPECT_TRUE(pedidos.empty());
+  EXPECT_EQ(gloTopo, 0);
+  EXPECT_EQ(visao.telasMostradas.back(), 1);
+  EXPECT_EQ(visao.links.back(), "https://exemplo.test/1");
+  EXPECT_EQ(visao.layouts, 1);
+  EXPECT_TRUE(visao.avancar);
+  EXPECT_FALSE(visao.voltar);
+  gloConexaoOnline = false;
+
+  // Without the contract form the wizard stays where it is and the log says why.
+  ASSERT_TRUE(MudarTela(2));
+  gloRotinasAssistente = {};
+  ExecutarAcao(acao(8, 0, 0, 0, 4));
+  EXPECT_EQ(gloTopo, 1);
+  EXPECT_NE(log().find("PREENCHERCONTRATOVEXA=> Rotina não disponível."), std::string::npos) << log();
+}
+
+// ---------------------------------------------------------------------------------------------
+// History
+
+TEST_F(Assistente, BackAndForthOverAPathOfFiveScreens) {
+  for (int t = 2; t <= 5; ++t) ASSERT_TRUE(MudarTela(t));
+  EXPECT_EQ(gloTopo, 4);
+  for (int e = 0; e < 5; ++e) EXPECT_EQ(gloSequencia[e].Tela, e + 1);
+  visao.Clicar(0, 1);  // the second option of screen 5
+  EXPECT_EQ(vagas(0), (std::vector<int>{1, -1}));
+
+  for (int e = 3; e >= 0; --e) {
+    ASSERT_TRUE(VoltarTela());
+    EXPECT_EQ(gloTopo, e);
+  }
+  ASSERT_TRUE(VoltarTela());  // on the first screen: stays, shown again
+  EXPECT_EQ(gloTopo, 0);
+  EXPECT_EQ(visao.telasMostradas, (std::vector<int>{1, 2, 3, 4, 5, 4, 3, 2, 1, 1}));
+
+  // Forward again: each entry's choice is seeded from the options' flags.
+  for (int t = 2; t <= 5; ++t) ASSERT_TRUE(MudarTela(t));
+  EXPECT_EQ(vagas(0), (std::vector<int>{1, -1}));
+  EXPECT_EQ(gloSequencia.size(), 5u);
+}
+
+TEST_F(Assistente, APathLongerThanTheScreenCountGrowsTheHistory) {
+  const std::vector<int> caminho = {2, 3, 4, 5, 1, 2, 3};
+  for (int t : caminho) ASSERT_TRUE(MudarTela(t));
+  EXPECT_EQ(gloTopo, 7);
+  ASSERT_EQ(gloSequencia.size(), 8u);
+  for (std::size_t e = 1; e < gloSequencia.size(); ++e) EXPECT_EQ(gloSequencia[e].Tela, caminho[e - 1]);
+  EXPECT_EQ(gloSequencia[7].Grupos.size(), 1u);
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(VoltarTela());
+  EXPECT_EQ(gloTopo, 0);
+
+  // A screen the rules do not have: logged, nothing moves.
+  EXPECT_FALSE(MudarTela(77));
+  EXPECT_EQ(gloTopo, 0);
+  EXPECT_NE(log().find("Tela 77 não encontrada."), std::string::npos) << log();
+}
+
+TEST_F(Assistente, RestartAtTheFirstEntryChangesNothing) {
+  visao.Clicar(0, 2);
+  ButtonNovoClienteClick();
+  EXPECT_EQ(visao.telasMostradas, (std::vector<int>{1}));
+  EXPECT_TRUE(visao.links.empty());
+  EXPECT_EQ(visao.layouts, 0);
+  EXPECT_EQ(vagas(0), (std::vector<int>{2, -1, -1}));
+
+  // Elsewhere it goes back to the first screen; the options keep their flags.
+  ASSERT_TRUE(MudarTela(2));
+  ASSERT_TRUE(MudarTela(3));
+  gloTelaInicial = 1;
+  ButtonNovoClienteClick();
+  EXPECT_EQ(gloTopo, 0);
+  EXPECT_EQ(gloSequencia[0].Tela, 1);
+  EXPECT_EQ(visao.telasMostradas.back(), 1);
+  EXPECT_EQ(visao.links, (std::vector<std::string>{"https://exemplo.test/1"}));
+  EXPECT_EQ(visao.layouts, 1);
+  EXPECT_TRUE(visao.avancar);
+  EXPECT_FALSE(visao.voltar);
+  EXPECT_EQ(vagas(0), (std::vector<int>{2, -1, -1}));
+
+  // Without a screen the restart is logged.
+  ASSERT_TRUE(MudarTela(2));
+  gloVisaoAssistente = nullptr;
+  ButtonNovoClienteClick();
+  EXPECT_NE(log().find("BUTTONNOVOCLIENTECLICK=> Nenhuma tela do assistente disponível."), std::string::npos) << log();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Discarding the unfinished package
+
+TEST_F(Assistente, DiscardDeletesOnlyThisStationsUnfinishedPackage) {
+  const std::string eu = TextoSQL(NomeComputadorTeste());
+  const std::vector<std::string> dados = {
+      "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (1, " + eu + ", -1)",
+      "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (2, " + eu + ", 2)",
+      "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (3, 'OUTRO', -1)",
+      "INSERT INTO tab_acessos (ace_id, pac_id, ace_acesso) VALUES (1, 1, '11999990001')",
+      "INSERT INTO tab_acessos (ace_id, pac_id, ace_acesso) VALUES (2, 2, '11999990002')",
+      "INSERT INTO tab_acessos (ace_id, pac_id, ace_acesso) VALUES (3, 3, '11999990003')",
+      "INSERT INTO tab_acessos (ace_id, pac_id, ace_acesso) VALUES (4, 99, '11999990004')",
+      "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (5, 1, " + eu + ")",
+      "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (5, 1, 'OUTRO')",
+      "INSERT INTO tab_acao_marketing (amk_pacote, amk_consulta_oracle, amk_codigo) VALUES (1, 3, 7)",
+      "INSERT INTO tab_acao_marketing (amk_pacote, amk_consulta_oracle, amk_codigo) VALUES (2, 3, 7)",
+      "INSERT INTO tab_reserva (res_id, res_computador) VALUES (0, " + eu + ")",
+      "INSERT INTO tab_reserva (res_id, res_computador) VALUES (5, " + eu + ")",
+      "INSERT INTO tab_reserva (res_id, res_computador) VALUES (6, 'OUTRO')",
+  };
+  for (const std::string& sql : dados) {
+    std::string r;
+    AlterarDB(nullptr, 1, "zaltor", gloArquivoLog, ChaveDados, sql, r);
+    ASSERT_EQ(r, "True") << sql;
+  }
+  ASSERT_TRUE(MudarTela(2));
+
+  DescartarPacote();
+
+  auto ids = [](const std::string& sql) {
+    engine::Query q("qryTeste");
+    std::string r;
+    ConsultarDB(nullptr, sql, gloArquivoLog, "zaltor", ChaveDados, &q, r);
+    EXPECT_EQ(r, "True") << sql;
+    std::vector<int> v;
+    for (q.first(); !q.eof(); q.next()) v.push_back(q.field(0).asInteger());
+    return v;
+  };
+  EXPECT_EQ(ids("SELECT pac_id FROM tab_pacotes ORDER BY pac_id"), (std::vector<int>{2, 3}));
+  EXPECT_EQ(ids("SELECT ace_id FROM tab_acessos ORDER BY ace_id"), (std::vector<int>{2, 3}));
+  EXPECT_EQ(ids("SELECT count(*) FROM tab_documentos_digitalizados WHERE dod_owner = 'OUTRO'"), (std::vector<int>{1}));
+  EXPECT_EQ(ids("SELECT count(*) FROM tab_documentos_digitalizados"), (std::vector<int>{1}));
+  EXPECT_EQ(ids("SELECT amk_pacote FROM tab_acao_marketing"), (std::vector<int>{2}));
+  EXPECT_EQ(ids("SELECT res_id FROM tab_reserva ORDER BY res_id"), (std::vector<int>{0, 6}));
+  EXPECT_EQ(gloTopo, 0);  // and the wizard restarted
+  EXPECT_EQ(visao.telasMostradas.back(), 1);
+}
+
+TEST_F(Assistente, ConnectionCheckOnAStationThatServesItsOwnDatabase) {
+  EXPECT_FALSE(VerificarConexao());
+  EXPECT_EQ(visao.montandoOcultado, 0);
 }
 
 }  // namespace
