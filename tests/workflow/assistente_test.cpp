@@ -14,6 +14,7 @@
 #include "../database/banco_teste.h"
 #include "database/sql_texto.h"
 #include "foundation/pasta_programa.h"
+#include "untManutencaoDB.h"
 #include "untScriptBanco.h"
 #include "visao_falsa.h"
 #include "workflow/acoes_assistente.h"
@@ -866,6 +867,85 @@ TEST_F(Assistente, DiscardDeletesOnlyThisStationsUnfinishedPackage) {
 TEST_F(Assistente, ConnectionCheckOnAStationThatServesItsOwnDatabase) {
   EXPECT_FALSE(VerificarConexao());
   EXPECT_EQ(visao.montandoOcultado, 0);
+}
+
+// A client station whose scan server went away and came back while the operator was asked: the
+// unfinished package on the server is discarded, the wizard restarts and the step is abandoned.
+TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsAndRestarts) {
+  PortasLivresDB portasLivres;
+  TempDir dir;
+  UsarPastaTeste(dir);
+  UsarCredenciaisServidorTeste();
+  gloSessaoCliente = "sesClient_PC";
+  gloServidorDB = "127.0.0.1";
+  gloEstacaoServidor = false;
+  gloEstacaoIsolada = false;
+  gloPermiteReconexao = true;
+  ChaveDados = "frase de teste do assistente";
+  InstalarRotinasManutencaoDB();
+  bd_testing::DefinirEsperaConexaoPerdida(200, 20);
+
+  ServerFixture servidor;
+  for (const char* sql : {"CREATE TABLE tab_reserva (res_id INTEGER, res_computador VARCHAR(100))",
+                          "INSERT INTO tab_reserva VALUES (0, 'SRV')",
+                          "CREATE TABLE tab_pacotes (pac_id INTEGER, pac_owner VARCHAR(100), pac_status INTEGER)",
+                          "CREATE TABLE tab_acessos (ace_id INTEGER, pac_id INTEGER, ace_acesso VARCHAR(100))",
+                          "CREATE TABLE tab_documentos_digitalizados (doc_codigo INTEGER, dod_pagina INTEGER, "
+                          "dod_owner VARCHAR(100))",
+                          "CREATE TABLE tab_acao_marketing (amk_pacote INTEGER)"})
+    servidor.local().execute("zaltor", sql);
+  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  std::string r;
+  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
+               gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,
+               gloServidorDB, ChaveDados, {}, r);
+  ASSERT_EQ(r, "True");
+  AlterarDB(
+      nullptr, 1, "zaltor", gloArquivoLog, ChaveDados,
+      "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (8, " + TextoSQL(NomeComputadorTeste()) + ", -1)",
+      r);
+  ASSERT_EQ(r, "True");
+
+  // Two screens, the history on the second.
+  gloTelas.assign(2, TTela{});
+  for (int t = 0; t < 2; ++t) {
+    gloTelas[t].Codigo = t + 1;
+    gloTelas[t].Grupos.resize(1);
+    gloTelas[t].Grupos[0].Tipo = "RADIO";
+    gloTelas[t].Grupos[0].Opcoes.resize(2);
+  }
+  gloTelaInicial = 1;
+  IniciarSequencia(2, 1);
+  AvancarSequencia(2);
+  VisaoFalsa visao;
+  gloVisaoAssistente = &visao;
+
+  // The server answers: nothing to do.
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas = {"mrYes"};
+  std::function<void(const PedidoDialogo&)> aoPerguntar = [&](const PedidoDialogo&) {
+    if (!servidor.engine().active()) servidor.start();
+  };
+  ResponderDialogos(pedidos, respostas, &aoPerguntar);
+  EXPECT_FALSE(VerificarConexao());
+  EXPECT_EQ(gloTopo, 1);
+
+  servidor.stop();
+  EXPECT_TRUE(VerificarConexao());
+  EXPECT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(servidor.local().execute("zaltor", "SELECT count(*) FROM tab_pacotes").rows[0][0],
+            engine::Value(std::int64_t{0}));
+  EXPECT_EQ(gloTopo, 0);
+  EXPECT_EQ(visao.telasMostradas, (std::vector<int>{1}));
+  EXPECT_EQ(visao.montandoOcultado, 1);
+
+  InicializaDB(nullptr, false, 1, r);
+  DefinirRotinasManutencaoDB({});
+  DefinirRespondedorDialogo(nullptr);
+  gloVisaoAssistente = nullptr;
+  gloTelas.clear();
+  gloSequencia.clear();
+  gloTopo = 0;
 }
 
 }  // namespace
