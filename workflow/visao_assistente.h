@@ -2,7 +2,9 @@
 // What the wizard engine asks of the screen. The main form implements it over its widgets; tests
 // use a fake. Groups are found by position: group g is the g-th group control of the shown screen
 // (the screen area's component g), and control i of a group is its option i (a radio-group or
-// check-group item, or a radio button or check box of a mixed box).
+// check-group item, or a radio button or check box of a mixed box; an option of a mixed box whose
+// TipoMix is neither "RADIO" nor "CHECK" holds a hidden placeholder, so that the later controls
+// keep their options' positions). A control's visible state is its own, whatever its parents show.
 //
 // Changing a control through this view never raises its click event: where a change must count
 // as a click, the engine runs OpcaoClick itself, inside the change, as the form would.
