@@ -44,9 +44,10 @@ class PartialUpload {
   bool open(const std::string& folder, const std::string& name, bool append, std::string& error);
   bool write(const char* data, std::size_t size, std::string& error);
   bool commit(std::string& error);
+  // Removes the partial file now.
+  void discard();
 
  private:
-  void discard();
   int fd_ = -1;
   std::string partialPath_;
   std::string finalPath_;

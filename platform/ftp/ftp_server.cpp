@@ -381,7 +381,8 @@ class Session {
           break;
         }
       }
-      // The partial file is removed with `upload` unless it was completed.
+      // A failed upload leaves nothing behind once the client hears of the failure.
+      upload.discard();
       if (!failure.empty()) event("upload of \"" + name + "\" failed: " + (error.empty() ? failure : error));
       return failure;
     });
