@@ -7,6 +7,9 @@
 //   senha=...          ; its password, compared exactly (required: no built-in password)
 //   porta=21           ; the port to listen on (default 21)
 //
+// A port below 1024 needs the right to bind it (CAP_NET_BIND_SERVICE for the program, or the
+// system's net.ipv4.ip_unprivileged_port_start); otherwise the start fails with its message.
+//
 // Only plain file names inside the folder are served, and an upload shows under its name only
 // once its last byte is written.
 #include <string>
