@@ -6,6 +6,7 @@
 #include "globais.h"
 #include "inicializacao_estacao.h"
 #include "untAtualizarZaltor.h"
+#include "servidor_ftp.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
 #include "untZaltor.h"
@@ -40,6 +41,10 @@ void InstalarLoginEConfiguracao() {
     return true;
   };
   r.ClicarIconeBandeja = CliqueEsquerdoBandeja;
+  // The FTP server of an FTP scan server, started and stopped by the initialisation.
+  r.ServidorFTPAtivo = ServidorFTPAtivo;
+  r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
+  r.PararServidorFTP = PararServidorFTP;
   r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
   DefinirRotinasEstacao(std::move(r));
   gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
