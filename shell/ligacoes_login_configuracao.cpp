@@ -5,8 +5,8 @@
 
 #include "globais.h"
 #include "inicializacao_estacao.h"
-#include "untAtualizarZaltor.h"
 #include "servidor_ftp.h"
+#include "untAtualizarZaltor.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
 #include "untZaltor.h"
