@@ -28,8 +28,7 @@ class EngineSql : public ::testing::Test {
     return 0;
   }
   std::string schemaOf(const std::string& table) {
-    return std::get<std::string>(
-        run("SELECT sql FROM sqlite_master WHERE name = '" + table + "'").rows.at(0).at(0));
+    return std::get<std::string>(run("SELECT sql FROM sqlite_master WHERE name = '" + table + "'").rows.at(0).at(0));
   }
 
   TempDir dir;
@@ -76,8 +75,9 @@ TEST_F(EngineSql, OlderTableGetsNewColumnsAndKeepsItsRows) {
   run("DELETE FROM tab_pacotes WHERE pac_owner = 'b'");  // the counter must stay past 2
   for (const char* sql : kSchema) run(sql);
 
-  const ResultSet rs = run("SELECT pac_id, pac_owner, pac_codigo_auxiliar, pac_arquivo, pac_processamento_online "
-                           "FROM tab_pacotes");
+  const ResultSet rs =
+      run("SELECT pac_id, pac_owner, pac_codigo_auxiliar, pac_arquivo, pac_processamento_online "
+          "FROM tab_pacotes");
   ASSERT_EQ(rs.rows.size(), 1u);
   EXPECT_EQ(rs.rows[0][0], Value(std::int64_t{1}));
   EXPECT_EQ(rs.rows[0][1], Value(std::string("a")));
@@ -178,6 +178,45 @@ TEST_F(EngineSql, ParametersAndBlobs) {
   EXPECT_EQ(rs.rows[0][1], Value(std::string("ção")));
   EXPECT_EQ(rs.rows[0][2], Value(1.5));
   EXPECT_THROW(run("SELECT ?1; SELECT ?1", {Value(std::int64_t{1})}), EngineError);
+}
+
+TEST_F(EngineSql, SeveralStatementsAreOneUnit) {
+  run("CREATE TABLE t (a INTEGER, PRIMARY KEY (a))");
+  run("INSERT INTO t VALUES(1)");
+  // A failure part-way leaves none of the text's statements done.
+  EXPECT_EQ(errorOf("INSERT INTO t VALUES(2); UPDATE t SET a = 10 WHERE a = 1; INSERT INTO t VALUES(2)"),
+            kDuplicateKey);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM t WHERE a IN (2, 10)"), 0);
+  EXPECT_EQ(errorOf("INSERT INTO t VALUES(3); ALTER TABLE t ADD b INTEGER; SELECT * FROM nada"), kSqliteErrorBase + 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_table_info('t') WHERE name = 'b'"), 0);
+  // The clauses of one ALTER TABLE too.
+  EXPECT_NE(errorOf("ALTER TABLE t ADD c INTEGER, DROP nada"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_table_info('t') WHERE name = 'c'"), 0);
+
+  // Inside a transaction the caller opened, only the failed text is undone.
+  run("BEGIN");
+  run("INSERT INTO t VALUES(4)");
+  EXPECT_EQ(errorOf("INSERT INTO t VALUES(5); INSERT INTO t VALUES(1)"), kDuplicateKey);
+  run("COMMIT");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 2);
+
+  run("INSERT INTO t VALUES(6); INSERT INTO t VALUES(7)");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 4);
+}
+
+TEST_F(EngineSql, SubSelectsKeepTheirOwnColumns) {
+  run("CREATE TABLE tab_a (cod INTEGER, nome VARCHAR(10)); CREATE TABLE tab_b (cod INTEGER, valor INTEGER);"
+      "CREATE TABLE tab_c (cod INTEGER, marca INTEGER);"
+      "INSERT INTO tab_a VALUES(1, 'um'); INSERT INTO tab_a VALUES(2, 'dois');"
+      "INSERT INTO tab_b VALUES(1, 10); INSERT INTO tab_b VALUES(2, 20);"
+      "INSERT INTO tab_c VALUES(2, 1)");
+  // The outer cod is the first table's; the sub-select's cod is tab_c's own.
+  const ResultSet rs =
+      run("SELECT nome, valor FROM tab_a, tab_b WHERE tab_a.cod = tab_b.cod AND cod IN (SELECT cod FROM tab_c WHERE "
+          "marca = 1)");
+  ASSERT_EQ(rs.rows.size(), 1u);
+  EXPECT_EQ(rs.rows[0][0], Value(std::string("dois")));
 }
 
 TEST(EngineSqlFile, NotADatabaseIsAnInvalidTableFile) {
