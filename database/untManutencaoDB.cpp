@@ -129,6 +129,8 @@ fs::path guardarDanificado(const fs::path& pasta, const std::string& banco) {
 
 std::string registros(std::int64_t primeiro, std::int64_t ultimo) {
   if (primeiro == 0 && ultimo == 0) return "registros ilegíveis (quantidade desconhecida)";
+  if (primeiro == std::numeric_limits<std::int64_t>::min())
+    return "registros até o número " + std::to_string(ultimo) + " ilegíveis";
   if (ultimo == std::numeric_limits<std::int64_t>::max())
     return "registros a partir do número " + std::to_string(primeiro) + " ilegíveis";
   if (primeiro == ultimo) return "registro número " + std::to_string(primeiro) + " ilegível";

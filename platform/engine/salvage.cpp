@@ -78,6 +78,14 @@ std::string insertFor(const std::string& table, int columns) {
   return sql + ")";
 }
 
+// How far b lies above a (b >= a), and a moved up by d, without signed overflow.
+std::uint64_t distance(std::int64_t a, std::int64_t b) {
+  return static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
+}
+std::int64_t plus(std::int64_t a, std::uint64_t d) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + d);
+}
+
 // A table with row numbers: scanned in their order; where a scan breaks, the next number from
 // which the table reads again is searched for, and the numbers in between count as unreadable.
 void copyByRowNumber(sqlite3* to, Statement& select, SalvagedTable& table) {
@@ -110,17 +118,26 @@ void copyByRowNumber(sqlite3* to, Statement& select, SalvagedTable& table) {
     sqlite3_reset(select.stmt);
     if (rc == SQLITE_DONE) return;
 
-    const std::int64_t firstLost = after == kFirst ? 1 : after + 1;
+    // Before any row was read, everything up to the next readable number is lost.
+    const std::int64_t firstLost = after == kFirst ? kFirst : after + 1;
     if (++stretches > kMaxStretchesPerTable) {
       table.unreadable.push_back({firstLost, kLast});
       return;
     }
-    // Ever larger steps find a number past the damage; halving then narrows it down.
+    // Ever larger steps find a number past the damage; halving then narrows it down. The
+    // arithmetic is unsigned: the steps may span the whole range of row numbers.
     std::int64_t bad = after;
     std::optional<std::int64_t> good;
-    for (std::uint64_t step = 1;; step *= 2) {
-      if (static_cast<std::uint64_t>(kLast - after) < step) break;
-      const std::int64_t at = after + static_cast<std::int64_t>(step);
+    // Row numbers start at 1: from the very start, the steps are taken from 0.
+    std::int64_t base = after;
+    if (after == kFirst) {
+      if (readsFrom(0))
+        good = 0;
+      else
+        bad = base = 0;
+    }
+    for (std::uint64_t step = 1; !good && step != 0 && distance(base, kLast) >= step; step *= 2) {
+      const std::int64_t at = plus(base, step);
       if (readsFrom(at)) {
         good = at;
         break;
@@ -131,8 +148,8 @@ void copyByRowNumber(sqlite3* to, Statement& select, SalvagedTable& table) {
       table.unreadable.push_back({firstLost, kLast});
       return;
     }
-    while (*good - bad > 1) {
-      const std::int64_t middle = bad + (*good - bad) / 2;
+    while (distance(bad, *good) > 1) {
+      const std::int64_t middle = plus(bad, distance(bad, *good) / 2);
       if (readsFrom(middle))
         good = middle;
       else

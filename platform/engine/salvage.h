@@ -10,8 +10,10 @@ namespace engine {
 struct SalvagedTable {
   std::string name;
   std::int64_t rowsCopied = 0;
-  // Row numbers that could not be read, as closed ranges [first, last]; with the row numbers
-  // unknown (a table without them, or its definition unreadable) a range of {0, 0}.
+  // Row numbers that could not be read, as closed ranges [first, last] (first is the lowest
+  // 64-bit number when the damage lay before the first readable row, last the highest when it
+  // lay after the last); with the row numbers unknown (a table without them, or its definition
+  // unreadable) a range of {0, 0}.
   std::vector<std::pair<std::int64_t, std::int64_t>> unreadable;
   bool created = false;  // its definition could be read and built in the new file
 };

@@ -1,8 +1,12 @@
 // The dialect run on real SQLite files through a local session.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <limits>
+
 #include "engine_error.h"
 #include "local_session.h"
+#include "salvage.h"
 #include "temp_dir.h"
 
 using namespace engine;
@@ -230,6 +234,58 @@ TEST(EngineSqlFile, NotADatabaseIsAnInvalidTableFile) {
   } catch (const EngineError& e) {
     EXPECT_EQ(e.number(), kInvalidTableFile);
   }
+}
+
+// A database of 2000 numbered rows with one page overwritten; the count of rows.
+int damagedDatabase(const TempDir& dir, int page) {
+  {
+    LocalSession s("sesDanificar", dir.path().string());
+    s.activate();
+    s.attachDatabase("zaltor", dir.path().string());
+    s.execute("zaltor", "CREATE TABLE t (id INTEGER PRIMARY KEY, texto VARCHAR(200))");
+    s.execute("zaltor",
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+              "INSERT INTO t SELECT i, printf('%0150d', i) FROM n");
+  }  // closing the last connection writes everything into the file
+  std::fstream f(dir.file("zaltor.1zt"), std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(4096 * (page - 1));
+  const std::string garbage(4096, '\x5A');
+  f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  return 2000;
+}
+
+TEST(EngineSalvage, CopiesEveryReadableRowAndNamesTheRestOnce) {
+  TempDir dir;
+  const int rows = damagedDatabase(dir, 3);  // the first page of rows
+  const std::string before = readFileBytes(dir.file("zaltor.1zt"));
+  const SalvageReport report = salvageDatabase(dir.file("zaltor.1zt"), dir.file("novo.1zt"));
+  EXPECT_EQ(readFileBytes(dir.file("zaltor.1zt")), before);  // the damaged file is only read
+  EXPECT_TRUE(report.catalogueRead);
+  ASSERT_EQ(report.tables.size(), 1u);
+  const SalvagedTable& t = report.tables[0];
+  ASSERT_EQ(t.unreadable.size(), 1u);
+  EXPECT_EQ(t.unreadable[0].first, std::numeric_limits<std::int64_t>::min());  // from the start
+  EXPECT_EQ(t.rowsCopied + t.unreadable[0].second, rows);
+  EXPECT_GT(t.rowsCopied, rows - 100);
+
+  LocalSession s("sesNovo", dir.path().string());
+  s.activate();
+  s.attachDatabase("novo", dir.path().string());
+  EXPECT_EQ(s.execute("novo", "SELECT count(*), min(id), max(id) FROM t").rows[0],
+            (Row{Value(t.rowsCopied), Value(t.unreadable[0].second + 1), Value(std::int64_t{rows})}));
+  EXPECT_EQ(s.execute("novo", "PRAGMA integrity_check").rows[0][0], Value(std::string("ok")));
+}
+
+TEST(EngineSalvage, AFileWithoutItsListOfTablesGivesAnEmptyDatabase) {
+  TempDir dir;
+  damagedDatabase(dir, 1);
+  const SalvageReport report = salvageDatabase(dir.file("zaltor.1zt"), dir.file("novo.1zt"));
+  EXPECT_FALSE(report.catalogueRead);
+  EXPECT_TRUE(report.tables.empty());
+  LocalSession s("sesNovo", dir.path().string());
+  s.activate();
+  s.attachDatabase("novo", dir.path().string());
+  EXPECT_EQ(s.execute("novo", "SELECT count(*) FROM sqlite_master").rows[0][0], Value(std::int64_t{0}));
 }
 
 }  // namespace
