@@ -402,7 +402,8 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
   try {
     enviado = CriptografarSQL(SQL, Chave);
   } catch (const SQLRecusado& e) {
-    Resultado = e.what();
+    // Nothing was sent; the statement is not logged either, since it is still in plain text.
+    Resultado = "Erro executando query. Sessão " + entreAspas(NomeSessaoAtualDB()) + ": " + e.what();
     SalvarLog("AlterarDB", ArquivoLog, Resultado);
     return;
   }
@@ -493,7 +494,7 @@ void ConsultarDB(QObject* /*Owner*/, const std::string& SQL, const std::string& 
   try {
     enviado = CriptografarSQL(SQL, Chave);
   } catch (const SQLRecusado& e) {
-    Resultado = e.what();
+    Resultado = mensagem(e);
     SalvarLog("ConsultarDB", ArquivoLog, Resultado);
     return;
   }

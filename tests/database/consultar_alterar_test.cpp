@@ -212,11 +212,12 @@ TEST_F(DbConsultarAlterar, AStatementWhoseQuotesDoNotPairIsNeverSent) {
     return "Instrução recusada: aspas sem par a partir da posição " + std::to_string(posicao) +
            "; nada foi enviado ao banco de dados.";
   };
-  EXPECT_EQ(alterar("DELETE FROM tab_pessoas WHERE pes_nome = 'A"), recusa(42));
+  const std::string falha = "Erro executando query. Sessão \"sesRoteiro\": ";
+  EXPECT_EQ(alterar("DELETE FROM tab_pessoas WHERE pes_nome = 'A"), falha + recusa(42));
   std::string r;
   ConsultarDB(nullptr, "SELECT * FROM tab_pessoas WHERE pes_nome = 'A", gloArquivoLog, "zaltor", kChaveTeste,
               gloDBQuery.get(), r);
-  EXPECT_EQ(r, recusa(44));
+  EXPECT_EQ(r, falha + recusa(44));
   const std::string arquivo = dir.file("a.jpg");
   writeFileBytes(arquivo, "JPEG");
   InserirArquivoDB(nullptr, "zaltor", "tab_pessoas", "pes_nome = 'A", "pes_foto", arquivo, gloArquivoLog, kChaveTeste,
@@ -224,8 +225,9 @@ TEST_F(DbConsultarAlterar, AStatementWhoseQuotesDoNotPairIsNeverSent) {
   EXPECT_EQ(r, "Erro inserindo arquivo. Sessão \"sesRoteiro\": " + recusa(12));
   EXPECT_EQ(sessao.execucoes, 0);
   const std::string texto = log();
-  EXPECT_NE(texto.find("ALTERARDB=> " + recusa(42)), std::string::npos) << texto;
-  EXPECT_NE(texto.find("CONSULTARDB=> " + recusa(44)), std::string::npos) << texto;
+  EXPECT_NE(texto.find("ALTERARDB=> " + falha + recusa(42) + "\r\n"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("CONSULTARDB=> " + falha + recusa(44) + "\r\n"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("pes_nome = 'A"), std::string::npos) << texto;  // nothing in plain text
   EXPECT_NE(texto.find("INSERIRARQUIVODB=> Erro inserindo arquivo. Sessão \"sesRoteiro\": " + recusa(12)),
             std::string::npos)
       << texto;
