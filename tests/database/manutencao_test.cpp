@@ -340,6 +340,11 @@ TEST_F(Manutencao, ADamagedDatabaseKeepsEveryRowThatCanBeRead) {
   const int linhas = criarBancoComPaginaDanificada(pasta);
   const std::string danificado = readFileBytes((pasta / "zaltor.1zt").string());
   ASSERT_EQ(AbrirBancoEstacao("PC", kChave), "True");
+  // A session the server runs for a client, working on the file since before the repair.
+  engine::LocalSession cliente("sesDoCliente", pasta.string());
+  cliente.activate();
+  cliente.attachDatabase("zaltor", pasta.string());
+  ASSERT_EQ(cliente.execute("zaltor", "SELECT count(*) FROM tab_ok").rows[0][0], engine::Value(std::int64_t{50}));
 
   // The statement meets the damage, the repair copies what can be read, the next attempt works.
   EXPECT_EQ(alterar("UPDATE tab_p SET texto = texto WHERE id > 0"), "True");
@@ -360,6 +365,9 @@ TEST_F(Manutencao, ADamagedDatabaseKeepsEveryRowThatCanBeRead) {
   EXPECT_EQ(alterar("INSERT INTO tab_p (texto) VALUES ('nova')"), "True");
   EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT max(id) FROM tab_p").rows[0][0],
             engine::Value(std::int64_t{linhas + 1}));
+  // The client's session writes into the new file, not on into the one kept aside.
+  cliente.execute("zaltor", "INSERT INTO tab_ok VALUES (51, 'depois')");
+  EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT count(*) FROM tab_ok").rows[0][0], engine::Value(std::int64_t{51}));
 
   // The log counts what could not be read: exactly the missing numbers.
   const std::string texto = log();

@@ -1,6 +1,7 @@
 // The dialect run on real SQLite files through a local session.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -234,6 +235,55 @@ TEST(EngineSqlFile, NotADatabaseIsAnInvalidTableFile) {
   } catch (const EngineError& e) {
     EXPECT_EQ(e.number(), kInvalidTableFile);
   }
+}
+
+TEST(EngineSqlFile, ASessionFollowsAFileThatTakesThePlaceOfItsDatabase) {
+  TempDir dir;
+  LocalSession session("sesSegue", dir.path().string());
+  session.activate();
+  session.attachDatabase("zaltor", dir.path().string());
+  session.execute("zaltor", "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1)");
+  session.execute("zaltor", "PRAGMA wal_checkpoint(TRUNCATE)");
+
+  // Moved away: refused, and no empty file is made in its place meanwhile.
+  std::filesystem::rename(dir.file("zaltor.1zt"), dir.file("guardado.1zt"));
+  try {
+    session.execute("zaltor", "INSERT INTO t VALUES (2)");
+    ADD_FAILURE() << "a statement reached a file that was moved away";
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.number(), kFileError);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("zaltor.1zt")));
+
+  // Another file in its place: the session works on that one.
+  std::filesystem::copy_file(dir.file("guardado.1zt"), dir.file("novo"));
+  std::filesystem::rename(dir.file("novo"), dir.file("zaltor.1zt"));
+  session.execute("zaltor", "INSERT INTO t VALUES (3)");
+  EXPECT_EQ(session.execute("zaltor", "SELECT group_concat(a) FROM t").rows[0][0], Value(std::string("1,3")));
+}
+
+TEST(EngineSqlFile, AReplacedFilesOldConnectionLeavesTheNewFilesJournalAlone) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  LocalSession stale("sesAntiga", folder);
+  stale.activate();
+  stale.attachDatabase("zaltor", folder);
+  stale.execute("zaltor", "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1)");
+  stale.execute("zaltor", "PRAGMA wal_checkpoint(TRUNCATE)");
+  // The file and its side files go aside; a copy takes its place and is written to at once.
+  for (const char* side : {"", "-wal", "-shm"})
+    std::filesystem::rename(dir.file(std::string("zaltor.1zt") + side), dir.file(std::string("guardado") + side));
+  std::filesystem::copy_file(dir.file("guardado"), dir.file("zaltor.1zt"));
+  LocalSession station("sesEstacao", folder);
+  station.activate();
+  station.attachDatabase("zaltor", folder);
+  station.execute("zaltor", "INSERT INTO t VALUES (2)");  // still in the new file's journal
+
+  EXPECT_EQ(stale.execute("zaltor", "SELECT count(*) FROM t").rows[0][0], Value(std::int64_t{2}));
+  LocalSession third("sesTerceira", folder);
+  third.activate();
+  third.attachDatabase("zaltor", folder);
+  EXPECT_EQ(third.execute("zaltor", "SELECT count(*) FROM t").rows[0][0], Value(std::int64_t{2}));
 }
 
 // A database of 2000 numbered rows with one page overwritten; the count of rows.
