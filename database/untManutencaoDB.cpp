@@ -292,6 +292,13 @@ void AutoCorrecaoDB(const engine::EngineError& E) {
       throw;
     }
     sessao.activate();
+    // The new, empty database is made at once, so that the sessions the server runs for its
+    // clients find it (while no file is there they are refused). Should that fail, the next
+    // statement reports why.
+    try {
+      sessao.execute(banco, "SELECT 1");
+    } catch (const engine::EngineError&) {
+    }
     informar(kCaptionAutoCorrecao,
              "Base de dados corrompida. Recriando base de dados. Para consultar suas digitalizações utilize o site.");
     return;

@@ -241,6 +241,10 @@ TEST_F(Manutencao, InvalidFileMovesTheDatabaseAsideAndTheStationWorksOn) {
   ASSERT_EQ(alterar("CREATE TABLE tab_pacotes (pac_id INTEGER)"), "True");
   ASSERT_EQ(alterar("INSERT INTO tab_pacotes VALUES (5)"), "True");
   const fs::path pasta = gloDiretorioDB;
+  // A session the server runs for a client, working on the file since before.
+  engine::LocalSession cliente("sesDoCliente", pasta.string());
+  cliente.activate();
+  cliente.attachDatabase("zaltor", pasta.string());
 
   engine::EngineError::Details d;
   d.databaseFolder = pasta.string();
@@ -259,6 +263,8 @@ TEST_F(Manutencao, InvalidFileMovesTheDatabaseAsideAndTheStationWorksOn) {
     ++guardados;
   }
   EXPECT_GE(guardados, 1);
+  // The client's session finds the fresh file at once, without writing into the one kept aside.
+  EXPECT_EQ(cliente.execute("zaltor", "SELECT count(*) FROM sqlite_master").rows[0][0], engine::Value(std::int64_t{0}));
   // The session works on a fresh file; the schema run of the next start fills it.
   EXPECT_EQ(alterar("CREATE TABLE tab_pacotes (pac_id INTEGER)"), "True");
   EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT count(*) FROM tab_pacotes").rows[0][0],
