@@ -23,6 +23,9 @@ bool WriteBmp(const QImage& image, const std::string& path, const SaveSettings& 
               std::string* error);
 bool WriteJp2(const QImage& image, const std::string& path, const SaveSettings& settings,
               std::string* error);
+QImage ReadJp2(const std::string& path, std::string* error);
+// Size and capture resolution from the header boxes of a JPEG 2000 file (dpi 0 when absent).
+bool Jp2Header(const std::string& bytes, int* width, int* height, int* dpiX, int* dpiY);
 bool WritePdf(const QImage& image, const std::string& path, const SaveSettings& settings,
               std::string* error);
 

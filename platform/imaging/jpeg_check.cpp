@@ -16,7 +16,8 @@ struct Named {
   const char* name;
 };
 
-// The warnings that matter here, by their libjpeg names.
+// The warnings that mark damaged data, by their libjpeg names (their numbers differ between
+// libjpeg versions).
 constexpr std::array<Named, 6> kDamageWarnings = {{
     {JWRN_HIT_MARKER, "JWRN_HIT_MARKER"},
     {JWRN_HUFF_BAD_CODE, "JWRN_HUFF_BAD_CODE"},
@@ -26,9 +27,20 @@ constexpr std::array<Named, 6> kDamageWarnings = {{
     {JWRN_NOT_SEQUENTIAL, "JWRN_NOT_SEQUENTIAL"},
 }};
 
+// The other warnings, named for the log.
+constexpr std::array<Named, 6> kOtherWarnings = {{
+    {JWRN_ADOBE_XFORM, "JWRN_ADOBE_XFORM"},
+    {JWRN_ARITH_BAD_CODE, "JWRN_ARITH_BAD_CODE"},
+    {JWRN_BOGUS_PROGRESSION, "JWRN_BOGUS_PROGRESSION"},
+    {JWRN_EXTRANEOUS_DATA, "JWRN_EXTRANEOUS_DATA"},
+    {JWRN_TOO_MUCH_DATA, "JWRN_TOO_MUCH_DATA"},
+    {JWRN_BOGUS_ICC, "JWRN_BOGUS_ICC"},
+}};
+
 std::string WarningName(int code) {
-  for (const Named& n : kDamageWarnings)
-    if (n.code == code) return n.name;
+  for (const auto* table : {&kDamageWarnings, &kOtherWarnings})
+    for (const Named& n : *table)
+      if (n.code == code) return n.name;
   return code > 0 ? "JWRN_" + std::to_string(code) : std::string();
 }
 
