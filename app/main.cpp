@@ -3,6 +3,7 @@
 
 #include "inicializacao_estacao.h"
 #include "ligacoes_login_configuracao.h"
+#include "lista_scanners.h"
 #include "prjZaltorQZ.h"
 #include "untManutencaoDB.h"
 
@@ -15,5 +16,7 @@ int main(int argc, char** argv) {
   InstalarInicializacaoEstacao();
   // The operator login (tray click, second start) and the configuration dialog with its backup.
   InstalarLoginEConfiguracao();
+  // The configuration dialog offers the scanners the station's scanner layer finds.
+  InstalarListaScanners();
   return ExecutarZaltor(aplicacao);
 }
