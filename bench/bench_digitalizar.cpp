@@ -43,8 +43,8 @@ void Reference(benchmark::State& state, const char* format, const char* ext) {
   for (auto _ : state) {
     const pid_t pid = fork();
     if (pid == 0) {
-      execlp("scanimage", "scanimage", "-d", "test:0", "--mode", "Color", "--resolution", "300",
-             formatArg.c_str(), "-o", file.c_str(), static_cast<char*>(nullptr));
+      execlp("scanimage", "scanimage", "-d", "test:0", "--mode", "Color", "--resolution", "300", formatArg.c_str(),
+             "-o", file.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;

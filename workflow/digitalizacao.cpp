@@ -36,10 +36,9 @@ bool TipoValido(int Tipo) { return Tipo >= 0 && Tipo <= 2; }
 // Opens the chosen device and gives it the kind of image and the resolution (with its fallback).
 // Answers the device, or null with Resultado set.
 std::unique_ptr<imaging::ScannerDevice> PrepararDispositivo(imaging::ScannerSource& fonte,
-                                                             const std::string& dispositivo,
-                                                             const std::string& Scanner,
-                                                             const std::string& ArquivoLog, int Resolucao,
-                                                             int Tipo, std::string& Resultado) {
+                                                            const std::string& dispositivo, const std::string& Scanner,
+                                                            const std::string& ArquivoLog, int Resolucao, int Tipo,
+                                                            std::string& Resultado) {
   imaging::ScanStatus estado = imaging::ScanStatus::Good;
   auto aparelho = fonte.Open(dispositivo, &estado);
   if (!aparelho) {
@@ -63,8 +62,8 @@ void DefinirFonteScanner(FabricaFonteScanner fabrica) {
   gFabrica = std::move(fabrica);
 }
 
-void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo,
-                 int Resolucao, int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado) {
+void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo, int Resolucao,
+                 int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado) {
   Resultado = "Erro Inesperado.";
   auto fonte = NovaFonte();
   const std::string dispositivo = EscolherDispositivo(*fonte, Scanner);
@@ -103,8 +102,7 @@ void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, cons
     return;
   }
   std::string erro;
-  if (!imaging::SaveImage(pagina.image, Arquivo, imaging::SaveSettings{pagina.dpi, QualidadeJpeg, Compressao},
-                          &erro)) {
+  if (!imaging::SaveImage(pagina.image, Arquivo, imaging::SaveSettings{pagina.dpi, QualidadeJpeg, Compressao}, &erro)) {
     SalvarLog("Digitalizar", ArquivoLog, erro);
     Resultado = kMsgFalhaPropriedades;
     return;

@@ -24,8 +24,8 @@ inline const char* const kMsgFalhaPropriedades =
 // extension. Resolucao in dpi, lowered by 50 down to 100 while the device does not take it; Tipo 0
 // black and white, 1 grey, 2 colour; QualidadeJpeg and Compressao as the page files read them.
 // The printer queue named Scanner is paused while the page is scanned and always resumed.
-void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo,
-                 int Resolucao, int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado);
+void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo, int Resolucao,
+                 int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado);
 
 // Acquires every sheet in the feeder, both sides where the device can, and hands each page to
 // AoAdquirir as it arrives (the page carries the resolution it was scanned at), so that pages
@@ -34,8 +34,8 @@ void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, cons
 // used.
 using TratadorPagina = std::function<void(const QImage& Pagina)>;
 void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo,
-                     int Resolucao, int Tipo, int QualidadeJpeg, int Compressao,
-                     const TratadorPagina& AoAdquirir, std::string& Resultado);
+                     int Resolucao, int Tipo, int QualidadeJpeg, int Compressao, const TratadorPagina& AoAdquirir,
+                     std::string& Resultado);
 
 // Line 0 "True" once the listing ran, then the names of the scanners in the order the scanner
 // layer lists them.

@@ -17,8 +17,7 @@ void Put32(std::string& s, uint32_t v) {
 
 }  // namespace
 
-bool WriteBmp(const QImage& image, const std::string& path, const SaveSettings& settings,
-              std::string* error) {
+bool WriteBmp(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error) {
   const PageKind kind = KindOf(image);
   const QImage img = kind == PageKind::BlackAndWhite ? AsBlackIsOne(image)
                      : kind == PageKind::Gray        ? AsGray8(image)

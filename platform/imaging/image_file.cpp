@@ -10,23 +10,25 @@ namespace imaging {
 PageKind KindOf(const QImage& image) {
   switch (image.format()) {
     case QImage::Format_Mono:
-    case QImage::Format_MonoLSB: return PageKind::BlackAndWhite;
+    case QImage::Format_MonoLSB:
+      return PageKind::BlackAndWhite;
     case QImage::Format_Grayscale8:
     case QImage::Format_Grayscale16:
-    case QImage::Format_Alpha8: return PageKind::Gray;
+    case QImage::Format_Alpha8:
+      return PageKind::Gray;
     case QImage::Format_Indexed8: {
       for (QRgb c : image.colorTable())
         if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) return PageKind::Color;
       return PageKind::Gray;
     }
-    default: return PageKind::Color;
+    default:
+      return PageKind::Color;
   }
 }
 
 QImage AsBlackIsOne(const QImage& image) {
-  QImage mono = image.format() == QImage::Format_Mono
-                    ? image
-                    : image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+  QImage mono =
+      image.format() == QImage::Format_Mono ? image : image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
   const QList<QRgb> table = mono.colorTable();
   const bool indexOneIsBlack = table.size() >= 2 && qGray(table[1]) < qGray(table[0]);
   if (!indexOneIsBlack) {
@@ -40,8 +42,7 @@ QImage AsBlackIsOne(const QImage& image) {
 }
 
 QImage AsGray8(const QImage& image) {
-  return image.format() == QImage::Format_Grayscale8 ? image
-                                                     : image.convertToFormat(QImage::Format_Grayscale8);
+  return image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 QImage AsRgb888(const QImage& image) {
@@ -51,8 +52,7 @@ QImage AsRgb888(const QImage& image) {
 int DotsPerMeter(int dpi) { return int(std::lround(dpi / 0.0254)); }
 int DpiFromDotsPerMeter(int dotsPerMeter) { return int(std::lround(dotsPerMeter * 0.0254)); }
 
-bool SaveImage(const QImage& image, const std::string& path, const SaveSettings& settings,
-               std::string* error) {
+bool SaveImage(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
   if (image.isNull()) {

@@ -20,8 +20,7 @@ QImage AsRgb888(const QImage& image);
 // Writes the image as `path` in the format its extension names: "jpg"/"jpeg", "tif"/"tiff",
 // "png", "bmp", "jp2"/"j2k", "pdf". A file left half-written by a failure is removed. Answers false
 // with a reason in `error` on an unknown extension or a failed write.
-bool SaveImage(const QImage& image, const std::string& path, const SaveSettings& settings,
-               std::string* error);
+bool SaveImage(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error);
 
 // Loads a page file written in one of those formats (PDF pages excepted: those are only written).
 // The image carries the file's resolution. A null image and a reason in `error` on failure.

@@ -1,11 +1,11 @@
 #include "platform/imaging/image_info.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <jpeglib.h>
 #include <tiffio.h>
 
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <regex>
 
 #include "platform/imaging/format_writers.h"
@@ -15,12 +15,12 @@ namespace imaging {
 namespace {
 
 uint32_t Big32(const std::string& b, size_t at) {
-  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
-         (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) | (uint32_t(uint8_t(b[at + 2])) << 8) |
+         uint32_t(uint8_t(b[at + 3]));
 }
 uint32_t Little32(const std::string& b, size_t at) {
-  return uint32_t(uint8_t(b[at])) | (uint32_t(uint8_t(b[at + 1])) << 8) |
-         (uint32_t(uint8_t(b[at + 2])) << 16) | (uint32_t(uint8_t(b[at + 3])) << 24);
+  return uint32_t(uint8_t(b[at])) | (uint32_t(uint8_t(b[at + 1])) << 8) | (uint32_t(uint8_t(b[at + 2])) << 16) |
+         (uint32_t(uint8_t(b[at + 3])) << 24);
 }
 int PerMetreToDpi(double perMetre) { return int(std::lround(perMetre * 0.0254)); }
 int PerCmToDpi(double perCm) { return int(std::lround(perCm * 2.54)); }
@@ -78,8 +78,7 @@ bool TiffInfo(const std::string& path, ImageInfo* info) {
 }
 
 bool PngInfo(const std::string& b, ImageInfo* info) {
-  if (b.size() < 33 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0)
-    return false;
+  if (b.size() < 33 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0) return false;
   info->width = int(Big32(b, 16));
   info->height = int(Big32(b, 20));
   size_t at = 8;
@@ -134,7 +133,8 @@ bool ReadImageInfo(const std::string& path, ImageInfo* info) {
   if (ext == "jpg" || ext == "jpeg") return JpegInfo(bytes, info);
   if (ext == "png") return PngInfo(bytes, info);
   if (ext == "bmp") return BmpInfo(bytes, info);
-  if (ext == "jp2" || ext == "j2k") return detail::Jp2Header(bytes, &info->width, &info->height, &info->dpiX, &info->dpiY);
+  if (ext == "jp2" || ext == "j2k")
+    return detail::Jp2Header(bytes, &info->width, &info->height, &info->dpiX, &info->dpiY);
   if (ext == "pdf") return PdfInfo(bytes, info);
   return false;
 }

@@ -7,16 +7,24 @@ namespace imaging {
 
 TiffCompression TiffCompressionFor(int code) {
   switch (code) {
-    case 1: return TiffCompression::CcittRle;
-    case 2: return TiffCompression::Group3OneD;
-    case 3: return TiffCompression::Group3TwoD;
-    case 4: return TiffCompression::Group4;
-    case 5: return TiffCompression::Lzw;
+    case 1:
+      return TiffCompression::CcittRle;
+    case 2:
+      return TiffCompression::Group3OneD;
+    case 3:
+      return TiffCompression::Group3TwoD;
+    case 4:
+      return TiffCompression::Group4;
+    case 5:
+      return TiffCompression::Lzw;
     // Old-style JPEG cannot be written any more; new-style JPEG stands in for it.
     case 6:
-    case 7: return TiffCompression::Jpeg;
-    case 8: return TiffCompression::PackBits;
-    default: return TiffCompression::None;
+    case 7:
+      return TiffCompression::Jpeg;
+    case 8:
+      return TiffCompression::PackBits;
+    default:
+      return TiffCompression::None;
   }
 }
 
@@ -25,19 +33,27 @@ bool NeedsBlackAndWhite(TiffCompression compression) {
     case TiffCompression::CcittRle:
     case TiffCompression::Group3OneD:
     case TiffCompression::Group3TwoD:
-    case TiffCompression::Group4: return true;
-    default: return false;
+    case TiffCompression::Group4:
+      return true;
+    default:
+      return false;
   }
 }
 
 PdfCompression PdfCompressionFor(int code, bool blackAndWhite) {
   switch (code) {
-    case 1: return blackAndWhite ? PdfCompression::RunLength : PdfCompression::None;
-    case 2: return blackAndWhite ? PdfCompression::Group4 : PdfCompression::None;
-    case 3: return blackAndWhite ? PdfCompression::Group3TwoD : PdfCompression::None;
-    case 4: return blackAndWhite ? PdfCompression::Group3TwoD : PdfCompression::Jpeg;
-    case 5: return PdfCompression::Lzw;
-    default: return PdfCompression::None;
+    case 1:
+      return blackAndWhite ? PdfCompression::RunLength : PdfCompression::None;
+    case 2:
+      return blackAndWhite ? PdfCompression::Group4 : PdfCompression::None;
+    case 3:
+      return blackAndWhite ? PdfCompression::Group3TwoD : PdfCompression::None;
+    case 4:
+      return blackAndWhite ? PdfCompression::Group3TwoD : PdfCompression::Jpeg;
+    case 5:
+      return PdfCompression::Lzw;
+    default:
+      return PdfCompression::None;
   }
 }
 

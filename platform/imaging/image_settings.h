@@ -7,9 +7,9 @@ namespace imaging {
 
 // Settings of a page file. `compression` is one code that every format reads in its own way.
 struct SaveSettings {
-  int dpi = 0;            // horizontal and vertical resolution written into the file; 0 writes none
-  int jpegQuality = 75;   // 1 to 100, for JPEG files and JPEG inside TIFF and PDF
-  int compression = 0;    // the station's compression code, see the functions below
+  int dpi = 0;           // horizontal and vertical resolution written into the file; 0 writes none
+  int jpegQuality = 75;  // 1 to 100, for JPEG files and JPEG inside TIFF and PDF
+  int compression = 0;   // the station's compression code, see the functions below
 };
 
 // TIFF compression chosen by the code (codes outside 0 to 8 mean none).

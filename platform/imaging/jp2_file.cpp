@@ -12,12 +12,10 @@ namespace imaging::detail {
 namespace {
 
 uint32_t Get32(const std::string& b, size_t at) {
-  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
-         (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) | (uint32_t(uint8_t(b[at + 2])) << 8) |
+         uint32_t(uint8_t(b[at + 3]));
 }
-uint16_t Get16(const std::string& b, size_t at) {
-  return uint16_t((uint8_t(b[at]) << 8) | uint8_t(b[at + 1]));
-}
+uint16_t Get16(const std::string& b, size_t at) { return uint16_t((uint8_t(b[at]) << 8) | uint8_t(b[at + 1])); }
 void Put32(std::string& s, uint32_t v) {
   for (int i = 3; i >= 0; --i) s.push_back(char((v >> (8 * i)) & 0xff));
 }
@@ -120,8 +118,7 @@ bool Jp2Header(const std::string& b, int* width, int* height, int* dpiX, int* dp
   return false;
 }
 
-bool WriteJp2(const QImage& image, const std::string& path, const SaveSettings& settings,
-              std::string* error) {
+bool WriteJp2(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error) {
   const bool color = KindOf(image) == PageKind::Color;
   const QImage img = color ? AsRgb888(image) : AsGray8(image);
   const int w = img.width(), h = img.height(), comps = color ? 3 : 1;
@@ -163,8 +160,7 @@ bool WriteJp2(const QImage& image, const std::string& path, const SaveSettings& 
   opj_stream_t* stream = nullptr;
   if (opj_setup_encoder(codec, &cp, jimg) &&
       (stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE)) != nullptr) {
-    ok = opj_start_compress(codec, jimg, stream) && opj_encode(codec, stream) &&
-         opj_end_compress(codec, stream);
+    ok = opj_start_compress(codec, jimg, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
   }
   if (stream) opj_stream_destroy(stream);
   opj_destroy_codec(codec);

@@ -1,8 +1,9 @@
 #include "platform/imaging/jpeg_check.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
-#include <jpeglib.h>
 // The warnings' numbers, for giving them their names.
 #include <jerror.h>
 

@@ -29,8 +29,8 @@ void ErrorExit(j_common_ptr cinfo) {
 
 // Compresses rows that are already 8-bit grey or RGB; answers false with libjpeg's message.
 // Kept free of objects with destructors, since an error leaves it through longjmp.
-bool Compress(const QImage& img, bool color, int quality, int smoothing, int dpi,
-              unsigned char** out, unsigned long* outSize, char* message) {
+bool Compress(const QImage& img, bool color, int quality, int smoothing, int dpi, unsigned char** out,
+              unsigned long* outSize, char* message) {
   jpeg_compress_struct cinfo;
   ErrorManager err;
   cinfo.err = jpeg_std_error(&err.pub);
@@ -83,10 +83,9 @@ std::string EncodeJpeg(const QImage& image, int quality, int smoothing, int dpi,
   return bytes;
 }
 
-bool WriteJpeg(const QImage& image, const std::string& path, const SaveSettings& settings,
-               std::string* error) {
-  const std::string bytes = EncodeJpeg(image, settings.jpegQuality,
-                                       JpegSmoothingFor(settings.compression), settings.dpi, error);
+bool WriteJpeg(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error) {
+  const std::string bytes =
+      EncodeJpeg(image, settings.jpegQuality, JpegSmoothingFor(settings.compression), settings.dpi, error);
   return !bytes.empty() && WriteWholeFile(path, bytes, error);
 }
 

@@ -13,8 +13,7 @@ std::string PackedRows(const QImage& img, int bitsPerPixel) {
   const size_t rowBytes = (size_t(img.width()) * bitsPerPixel + 7) / 8;
   std::string out;
   out.reserve(rowBytes * img.height());
-  for (int y = 0; y < img.height(); ++y)
-    out.append(reinterpret_cast<const char*>(img.constScanLine(y)), rowBytes);
+  for (int y = 0; y < img.height(); ++y) out.append(reinterpret_cast<const char*>(img.constScanLine(y)), rowBytes);
   return out;
 }
 
@@ -54,8 +53,7 @@ std::string Points(double v) {
 
 }  // namespace
 
-bool WritePdf(const QImage& image, const std::string& path, const SaveSettings& settings,
-              std::string* error) {
+bool WritePdf(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error) {
   const PageKind kind = KindOf(image);
   const bool bw = kind == PageKind::BlackAndWhite;
   const PdfCompression compression = PdfCompressionFor(settings.compression, bw);
@@ -66,21 +64,23 @@ bool WritePdf(const QImage& image, const std::string& path, const SaveSettings& 
   std::string filter;
   bool decodeInverted = bw;  // raw rows hold 1 for black; PDF grey has 1 for white
   switch (compression) {
-    case PdfCompression::None: data = PackedRows(img, bits * (kind == PageKind::Color ? 3 : 1)); break;
+    case PdfCompression::None:
+      data = PackedRows(img, bits * (kind == PageKind::Color ? 3 : 1));
+      break;
     case PdfCompression::RunLength:
       data = RunLength(PackedRows(img, bits));
       filter = "/Filter /RunLengthDecode";
       break;
     case PdfCompression::Group4:
       data = EncodeStrip(img, TiffCompression::Group4, error);
-      filter = "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns " + std::to_string(img.width()) +
-               " /Rows " + std::to_string(img.height()) + " >>";
+      filter = "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns " + std::to_string(img.width()) + " /Rows " +
+               std::to_string(img.height()) + " >>";
       decodeInverted = false;
       break;
     case PdfCompression::Group3TwoD:
       data = EncodeStrip(img, TiffCompression::Group3TwoD, error);
-      filter = "/Filter /CCITTFaxDecode /DecodeParms << /K 4 /EndOfLine true /Columns " +
-               std::to_string(img.width()) + " /Rows " + std::to_string(img.height()) + " >>";
+      filter = "/Filter /CCITTFaxDecode /DecodeParms << /K 4 /EndOfLine true /Columns " + std::to_string(img.width()) +
+               " /Rows " + std::to_string(img.height()) + " >>";
       decodeInverted = false;
       break;
     case PdfCompression::Jpeg:
@@ -110,11 +110,10 @@ bool WritePdf(const QImage& image, const std::string& path, const SaveSettings& 
   object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
          "] /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>");
   object("<< /Type /XObject /Subtype /Image /Width " + std::to_string(img.width()) + " /Height " +
-         std::to_string(img.height()) + " /ColorSpace " +
-         (kind == PageKind::Color ? "/DeviceRGB" : "/DeviceGray") + " /BitsPerComponent " +
-         std::to_string(bits) + (decodeInverted ? " /Decode [1 0]" : "") +
-         (filter.empty() ? "" : " " + filter) + " /Length " + std::to_string(data.size()) +
-         " >>\nstream\n" + data + "\nendstream");
+         std::to_string(img.height()) + " /ColorSpace " + (kind == PageKind::Color ? "/DeviceRGB" : "/DeviceGray") +
+         " /BitsPerComponent " + std::to_string(bits) + (decodeInverted ? " /Decode [1 0]" : "") +
+         (filter.empty() ? "" : " " + filter) + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream");
   object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
   const size_t xref = out.size();
   out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
@@ -123,8 +122,8 @@ bool WritePdf(const QImage& image, const std::string& path, const SaveSettings& 
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
     out += line;
   }
-  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
   return WriteWholeFile(path, out, error);
 }
 

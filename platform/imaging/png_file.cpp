@@ -33,8 +33,7 @@ bool WriteRowsPng(FILE* file, const QImage& img, PageKind kind, int level, int d
   png_write_info(png, info);
   // One-bit grey in PNG has 0 for black; the rows hold 1 for black.
   if (kind == PageKind::BlackAndWhite) png_set_invert_mono(png);
-  for (int y = 0; y < img.height(); ++y)
-    png_write_row(png, const_cast<png_bytep>(img.constScanLine(y)));
+  for (int y = 0; y < img.height(); ++y) png_write_row(png, const_cast<png_bytep>(img.constScanLine(y)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -42,8 +41,7 @@ bool WriteRowsPng(FILE* file, const QImage& img, PageKind kind, int level, int d
 
 }  // namespace
 
-bool WritePng(const QImage& image, const std::string& path, const SaveSettings& settings,
-              std::string* error) {
+bool WritePng(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error) {
   const PageKind kind = KindOf(image);
   const QImage img = kind == PageKind::BlackAndWhite ? AsBlackIsOne(image)
                      : kind == PageKind::Gray        ? AsGray8(image)

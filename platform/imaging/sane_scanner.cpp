@@ -20,13 +20,20 @@ int gSessions = 0;
 
 ScanStatus FromSane(SANE_Status s) {
   switch (s) {
-    case SANE_STATUS_GOOD: return ScanStatus::Good;
-    case SANE_STATUS_NO_DOCS: return ScanStatus::NoDocuments;
-    case SANE_STATUS_JAMMED: return ScanStatus::Jammed;
-    case SANE_STATUS_COVER_OPEN: return ScanStatus::CoverOpen;
-    case SANE_STATUS_DEVICE_BUSY: return ScanStatus::Busy;
-    case SANE_STATUS_CANCELLED: return ScanStatus::Cancelled;
-    default: return ScanStatus::Failed;
+    case SANE_STATUS_GOOD:
+      return ScanStatus::Good;
+    case SANE_STATUS_NO_DOCS:
+      return ScanStatus::NoDocuments;
+    case SANE_STATUS_JAMMED:
+      return ScanStatus::Jammed;
+    case SANE_STATUS_COVER_OPEN:
+      return ScanStatus::CoverOpen;
+    case SANE_STATUS_DEVICE_BUSY:
+      return ScanStatus::Busy;
+    case SANE_STATUS_CANCELLED:
+      return ScanStatus::Cancelled;
+    default:
+      return ScanStatus::Failed;
   }
 }
 
@@ -80,8 +87,7 @@ class SaneDevice final : public ScannerDevice {
   }
 
   int SetResolution(int dpi) override {
-    const char* names[] = {SANE_NAME_SCAN_RESOLUTION, SANE_NAME_SCAN_X_RESOLUTION,
-                           SANE_NAME_SCAN_Y_RESOLUTION};
+    const char* names[] = {SANE_NAME_SCAN_RESOLUTION, SANE_NAME_SCAN_X_RESOLUTION, SANE_NAME_SCAN_Y_RESOLUTION};
     bool any = false;
     for (const char* name : names) any = SetNumber(name, dpi) || any;
     if (!any) return 0;
@@ -222,8 +228,7 @@ class SaneDevice final : public ScannerDevice {
   std::vector<std::string> StringList(const char* name) {
     const SANE_Option_Descriptor* d = nullptr;
     std::vector<std::string> values;
-    if (Find(name, &d) < 0 || d->type != SANE_TYPE_STRING ||
-        d->constraint_type != SANE_CONSTRAINT_STRING_LIST)
+    if (Find(name, &d) < 0 || d->type != SANE_TYPE_STRING || d->constraint_type != SANE_CONSTRAINT_STRING_LIST)
       return values;
     for (const SANE_String_Const* v = d->constraint.string_list; *v; ++v) values.emplace_back(*v);
     return values;
@@ -235,8 +240,7 @@ class SaneDevice final : public ScannerDevice {
     if (index < 0 || d->type != SANE_TYPE_STRING) return false;
     std::string buffer(std::max<size_t>(d->size, value.size() + 1), '\0');
     std::memcpy(buffer.data(), value.c_str(), value.size());
-    return sane_control_option(handle_, index, SANE_ACTION_SET_VALUE, buffer.data(), nullptr) ==
-           SANE_STATUS_GOOD;
+    return sane_control_option(handle_, index, SANE_ACTION_SET_VALUE, buffer.data(), nullptr) == SANE_STATUS_GOOD;
   }
 
   // Sets a one-word option (integer, fixed point or boolean); `only` restricts the type.
@@ -246,9 +250,12 @@ class SaneDevice final : public ScannerDevice {
     if (index < 0 || d->size != sizeof(SANE_Word)) return false;
     if (only != SANE_Value_Type(-1) && d->type != only) return false;
     SANE_Word word;
-    if (d->type == SANE_TYPE_FIXED) word = SANE_FIX(value);
-    else if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_BOOL) word = SANE_Word(std::lround(value));
-    else return false;
+    if (d->type == SANE_TYPE_FIXED)
+      word = SANE_FIX(value);
+    else if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_BOOL)
+      word = SANE_Word(std::lround(value));
+    else
+      return false;
     return sane_control_option(handle_, index, SANE_ACTION_SET_VALUE, &word, nullptr) == SANE_STATUS_GOOD;
   }
 
@@ -269,8 +276,7 @@ class SaneDevice final : public ScannerDevice {
       const SANE_Int index = Find(name, &d);
       if (index < 0 || d->size != sizeof(SANE_Word)) continue;
       SANE_Word word = 0;
-      if (sane_control_option(handle_, index, SANE_ACTION_GET_VALUE, &word, nullptr) != SANE_STATUS_GOOD)
-        continue;
+      if (sane_control_option(handle_, index, SANE_ACTION_GET_VALUE, &word, nullptr) != SANE_STATUS_GOOD) continue;
       return d->type == SANE_TYPE_FIXED ? int(std::lround(SANE_UNFIX(word))) : int(word);
     }
     return 0;
@@ -302,8 +308,7 @@ class SaneSource final : public ScannerSource {
     const SANE_Device** list = nullptr;
     if (!initialised_ || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list) return out;
     for (const SANE_Device** d = list; *d; ++d)
-      out.push_back({(*d)->name ? (*d)->name : "", (*d)->vendor ? (*d)->vendor : "",
-                     (*d)->model ? (*d)->model : ""});
+      out.push_back({(*d)->name ? (*d)->name : "", (*d)->vendor ? (*d)->vendor : "", (*d)->model ? (*d)->model : ""});
     return out;
   }
 

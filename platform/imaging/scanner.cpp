@@ -4,14 +4,22 @@ namespace imaging {
 
 std::string ScanStatusText(ScanStatus status) {
   switch (status) {
-    case ScanStatus::Good: return "good";
-    case ScanStatus::NoDocuments: return "no documents in the feeder";
-    case ScanStatus::Jammed: return "document jammed";
-    case ScanStatus::CoverOpen: return "cover open";
-    case ScanStatus::Busy: return "device busy";
-    case ScanStatus::Cancelled: return "cancelled";
-    case ScanStatus::NoDevice: return "no such device";
-    case ScanStatus::Failed: return "device or transfer failure";
+    case ScanStatus::Good:
+      return "good";
+    case ScanStatus::NoDocuments:
+      return "no documents in the feeder";
+    case ScanStatus::Jammed:
+      return "document jammed";
+    case ScanStatus::CoverOpen:
+      return "cover open";
+    case ScanStatus::Busy:
+      return "device busy";
+    case ScanStatus::Cancelled:
+      return "cancelled";
+    case ScanStatus::NoDevice:
+      return "no such device";
+    case ScanStatus::Failed:
+      return "device or transfer failure";
   }
   return "unknown";
 }

@@ -20,13 +20,13 @@ enum class ScanStatus {
   CoverOpen,
   Busy,
   Cancelled,
-  NoDevice,     // no device of that name, or it cannot be opened
-  Failed,       // any other device or transfer failure
+  NoDevice,  // no device of that name, or it cannot be opened
+  Failed,    // any other device or transfer failure
 };
 std::string ScanStatusText(ScanStatus status);
 
 struct DeviceInfo {
-  std::string name;    // the name a device is opened by
+  std::string name;  // the name a device is opened by
   std::string vendor;
   std::string model;
 };

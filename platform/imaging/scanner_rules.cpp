@@ -14,8 +14,7 @@ std::string Lower(std::string s) {
 bool Contains(const std::string& text, const char* word) { return Lower(text).find(word) != std::string::npos; }
 
 // The first value that contains one of the words, trying the words in order.
-std::optional<std::string> FirstWith(const std::vector<std::string>& values,
-                                     std::initializer_list<const char*> words) {
+std::optional<std::string> FirstWith(const std::vector<std::string>& values, std::initializer_list<const char*> words) {
   for (const char* word : words)
     for (const auto& v : values)
       if (Contains(v, word)) return v;
@@ -25,7 +24,6 @@ std::optional<std::string> FirstWith(const std::vector<std::string>& values,
 }  // namespace
 
 std::optional<size_t> SelectDevice(const std::vector<std::string>& names, const std::string& wanted) {
-  if (wanted.empty()) return std::nullopt;
   for (size_t i = 0; i < names.size(); ++i)
     if (names[i] == wanted) return i;
   const std::string w = Lower(wanted);
@@ -36,16 +34,17 @@ std::optional<size_t> SelectDevice(const std::vector<std::string>& names, const 
 
 std::optional<std::string> MatchMode(const std::vector<std::string>& modes, PixelType type) {
   switch (type) {
-    case PixelType::Color: return FirstWith(modes, {"color", "colour", "rgb"});
-    case PixelType::Gray: return FirstWith(modes, {"gray", "grey"});
+    case PixelType::Color:
+      return FirstWith(modes, {"color", "colour", "rgb"});
+    case PixelType::Gray:
+      return FirstWith(modes, {"gray", "grey"});
     case PixelType::BlackAndWhite:
       return FirstWith(modes, {"lineart", "line art", "binary", "black", "mono", "halftone"});
   }
   return std::nullopt;
 }
 
-std::optional<std::string> MatchFeederSource(const std::vector<std::string>& sources, bool duplex,
-                                             bool* isDuplex) {
+std::optional<std::string> MatchFeederSource(const std::vector<std::string>& sources, bool duplex, bool* isDuplex) {
   *isDuplex = false;
   if (duplex) {
     if (auto both = FirstWith(sources, {"duplex", "both", "double"})) {

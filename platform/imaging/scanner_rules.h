@@ -19,8 +19,7 @@ std::optional<std::string> MatchMode(const std::vector<std::string>& modes, Pixe
 
 // The feeder among a device's sources: for duplex a source that names both sides, else a source
 // that names a feeder. `isDuplex` tells which kind was found.
-std::optional<std::string> MatchFeederSource(const std::vector<std::string>& sources, bool duplex,
-                                             bool* isDuplex);
+std::optional<std::string> MatchFeederSource(const std::vector<std::string>& sources, bool duplex, bool* isDuplex);
 
 // Whether a value of a feeder-mode option means both sides.
 bool NamesDuplex(const std::string& value);

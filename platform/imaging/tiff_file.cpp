@@ -12,14 +12,21 @@ namespace {
 
 int LibtiffCompression(TiffCompression c) {
   switch (c) {
-    case TiffCompression::CcittRle: return COMPRESSION_CCITTRLE;
+    case TiffCompression::CcittRle:
+      return COMPRESSION_CCITTRLE;
     case TiffCompression::Group3OneD:
-    case TiffCompression::Group3TwoD: return COMPRESSION_CCITTFAX3;
-    case TiffCompression::Group4: return COMPRESSION_CCITTFAX4;
-    case TiffCompression::Lzw: return COMPRESSION_LZW;
-    case TiffCompression::Jpeg: return COMPRESSION_JPEG;
-    case TiffCompression::PackBits: return COMPRESSION_PACKBITS;
-    case TiffCompression::None: break;
+    case TiffCompression::Group3TwoD:
+      return COMPRESSION_CCITTFAX3;
+    case TiffCompression::Group4:
+      return COMPRESSION_CCITTFAX4;
+    case TiffCompression::Lzw:
+      return COMPRESSION_LZW;
+    case TiffCompression::Jpeg:
+      return COMPRESSION_JPEG;
+    case TiffCompression::PackBits:
+      return COMPRESSION_PACKBITS;
+    case TiffCompression::None:
+      break;
   }
   return COMPRESSION_NONE;
 }
@@ -42,8 +49,8 @@ struct Handlers {
 void InstallHandlers() { static Handlers handlers; }
 
 // Writes the directory and rows of an image already in writer form into an open TIFF.
-bool WriteRows(TIFF* tif, const QImage& img, PageKind kind, TiffCompression compression, int dpi,
-               int jpegQuality, uint32_t rowsPerStrip) {
+bool WriteRows(TIFF* tif, const QImage& img, PageKind kind, TiffCompression compression, int dpi, int jpegQuality,
+               uint32_t rowsPerStrip) {
   const uint32_t w = img.width(), h = img.height();
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
@@ -64,8 +71,7 @@ bool WriteRows(TIFF* tif, const QImage& img, PageKind kind, TiffCompression comp
     if (kind == PageKind::Color && compression == TiffCompression::Jpeg) {
       TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
     } else {
-      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                   kind == PageKind::Color ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, kind == PageKind::Color ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
     }
   }
   if (compression == TiffCompression::Jpeg) {
@@ -77,8 +83,7 @@ bool WriteRows(TIFF* tif, const QImage& img, PageKind kind, TiffCompression comp
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(dpi));
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(dpi));
   }
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
-               rowsPerStrip ? rowsPerStrip : TIFFDefaultStripSize(tif, 0));
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip ? rowsPerStrip : TIFFDefaultStripSize(tif, 0));
   for (uint32_t y = 0; y < h; ++y) {
     if (TIFFWriteScanline(tif, const_cast<uchar*>(img.constScanLine(y)), y, 0) < 0) return false;
   }
@@ -107,9 +112,12 @@ tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t size) {
 }
 toff_t MemSeek(thandle_t h, toff_t off, int whence) {
   auto* m = static_cast<MemoryFile*>(h);
-  if (whence == SEEK_SET) m->pos = off;
-  else if (whence == SEEK_CUR) m->pos += off;
-  else m->pos = m->data.size() + off;
+  if (whence == SEEK_SET)
+    m->pos = off;
+  else if (whence == SEEK_CUR)
+    m->pos += off;
+  else
+    m->pos = m->data.size() + off;
   return m->pos;
 }
 int MemClose(thandle_t) { return 0; }
@@ -119,8 +127,7 @@ void MemUnmap(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
-bool WriteTiff(const QImage& image, const std::string& path, const SaveSettings& settings,
-               std::string* error) {
+bool WriteTiff(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error) {
   InstallHandlers();
   TiffCompression compression = TiffCompressionFor(settings.compression);
   const PageKind kind = KindOf(image);
@@ -138,8 +145,8 @@ bool WriteTiff(const QImage& image, const std::string& path, const SaveSettings&
     *error = "cannot create " + path + (tLastError.empty() ? "" : " (" + tLastError + ")");
     return false;
   }
-  const bool ok = WriteRows(tif, img, kind, compression, settings.dpi, settings.jpegQuality, 0) &&
-                  TIFFWriteDirectory(tif) != 0;
+  const bool ok =
+      WriteRows(tif, img, kind, compression, settings.dpi, settings.jpegQuality, 0) && TIFFWriteDirectory(tif) != 0;
   TIFFClose(tif);
   if (!ok) {
     *error = "cannot write " + path + (tLastError.empty() ? "" : " (" + tLastError + ")");
@@ -152,8 +159,7 @@ bool WriteTiff(const QImage& image, const std::string& path, const SaveSettings&
 std::string EncodeStrip(const QImage& prepared, TiffCompression compression, std::string* error) {
   InstallHandlers();
   MemoryFile mem;
-  TIFF* tif = TIFFClientOpen("memory", "w", &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize,
-                             MemMap, MemUnmap);
+  TIFF* tif = TIFFClientOpen("memory", "w", &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
   if (!tif) {
     *error = "cannot open a TIFF in memory";
     return {};
@@ -164,9 +170,8 @@ std::string EncodeStrip(const QImage& prepared, TiffCompression compression, std
     // The strip is written; the directory in hand names where it lies.
     uint64_t* offsets = nullptr;
     uint64_t* counts = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) &&
-        TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) && offsets && counts &&
-        offsets[0] + counts[0] <= mem.data.size())
+    if (TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) && TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) &&
+        offsets && counts && offsets[0] + counts[0] <= mem.data.size())
       strip = mem.data.substr(offsets[0], counts[0]);
   }
   TIFFClose(tif);

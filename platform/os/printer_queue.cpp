@@ -20,8 +20,7 @@ using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 // read afresh at every call.
 Http Connect() {
   cupsSetServer(nullptr);
-  return Http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000,
-                           nullptr));
+  return Http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr));
 }
 
 bool QueueExists(http_t* http, const std::string& name) {
@@ -39,8 +38,8 @@ bool QueueExists(http_t* http, const std::string& name) {
 
 std::string QueueUri(const std::string& name) {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", name.c_str());
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   name.c_str());
   return uri;
 }
 

@@ -2,12 +2,13 @@
 // to the page handler, the answers for a missing or failing device, and the printer queue of the
 // scanner's name, paused during a single-page scan and always resumed (against a private print
 // server).
+#include "digitalizacao.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "cupsd_test_server.h"
-#include "digitalizacao.h"
 #include "fake_scanner.h"
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/image_info.h"
@@ -88,7 +89,8 @@ TEST_F(Digitalizacao, UnknownScannerIsReportedAndLogged) {
   EXPECT_NE(textoLog().find("DIGITALIZAR=> Erro inicializando scanner: HP Scanjet"), std::string::npos) << textoLog();
   EXPECT_FALSE(std::filesystem::exists(dir.file("p.jpg")));
   std::string resultado;
-  DigitalizarLote("HP Scanjet", log(), "", 150, 1, 80, 0, [](const QImage&) {}, resultado);
+  DigitalizarLote(
+      "HP Scanjet", log(), "", 150, 1, 80, 0, [](const QImage&) {}, resultado);
   EXPECT_EQ(resultado, "Erro inicializando scanner: HP Scanjet");
 }
 
@@ -127,11 +129,13 @@ TEST_F(Digitalizacao, FailingDevicesOfTheFake) {
   }
   // A kind of image outside black and white, grey and colour.
   Falso();
-  EXPECT_EQ(Pagina("MFP_Loja", dir.file("p.png"), 150, 7),
-            "Falha na atualização das propriedades da imagen digitalizada. \r\n\r\nPor favor, redigitaliza o documento.");
+  EXPECT_EQ(
+      Pagina("MFP_Loja", dir.file("p.png"), 150, 7),
+      "Falha na atualização das propriedades da imagen digitalizada. \r\n\r\nPor favor, redigitaliza o documento.");
   // A file that cannot be written.
-  EXPECT_EQ(Pagina("MFP_Loja", dir.file("nenhuma/p.png")),
-            "Falha na atualização das propriedades da imagen digitalizada. \r\n\r\nPor favor, redigitaliza o documento.");
+  EXPECT_EQ(
+      Pagina("MFP_Loja", dir.file("nenhuma/p.png")),
+      "Falha na atualização das propriedades da imagen digitalizada. \r\n\r\nPor favor, redigitaliza o documento.");
 }
 
 TEST_F(Digitalizacao, FeederBatchOfTenPagesOnTheTestDevice) {
@@ -140,12 +144,13 @@ TEST_F(Digitalizacao, FeederBatchOfTenPagesOnTheTestDevice) {
   int paginas = 0;
   int contadorNoInicio = 0;
   std::string resultado;
-  DigitalizarLote("test:0", log(), dir.file("7-"), 100, 1, 80, 0,
-                  [&](const QImage& p) {
-                    if (paginas++ == 0) contadorNoInicio = gloContadorPagina;
-                    EXPECT_EQ(imaging::DpiFromDotsPerMeter(p.dotsPerMeterX()), 100);
-                  },
-                  resultado);
+  DigitalizarLote(
+      "test:0", log(), dir.file("7-"), 100, 1, 80, 0,
+      [&](const QImage& p) {
+        if (paginas++ == 0) contadorNoInicio = gloContadorPagina;
+        EXPECT_EQ(imaging::DpiFromDotsPerMeter(p.dotsPerMeterX()), 100);
+      },
+      resultado);
   EXPECT_EQ(resultado, "True");
   EXPECT_EQ(paginas, 10);
   EXPECT_EQ(contadorNoInicio, 1);
@@ -157,8 +162,9 @@ TEST_F(Digitalizacao, JamAtPageSevenKeepsPagesOneToSix) {
   estado->hasDuplex = true;
   std::vector<int> recebidas;
   std::string resultado;
-  DigitalizarLote("MFP_Loja", log(), "", 200, 2, 80, 0,
-                  [&](const QImage& p) { recebidas.push_back(qRed(p.pixel(0, 0))); }, resultado);
+  DigitalizarLote(
+      "MFP_Loja", log(), "", 200, 2, 80, 0, [&](const QImage& p) { recebidas.push_back(qRed(p.pixel(0, 0))); },
+      resultado);
   EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
   EXPECT_EQ(recebidas, (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(estado->opens, 1);
@@ -169,12 +175,14 @@ TEST_F(Digitalizacao, JamAtPageSevenKeepsPagesOneToSix) {
   // An empty feeder is a failure too; a device without a feeder gives its one page.
   estado = Falso();
   estado->feederPages = 0;
-  DigitalizarLote("MFP_Loja", log(), "", 200, 2, 80, 0, [](const QImage&) {}, resultado);
+  DigitalizarLote(
+      "MFP_Loja", log(), "", 200, 2, 80, 0, [](const QImage&) {}, resultado);
   EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
   estado = Falso();
   estado->hasFeeder = false;
   int paginas = 0;
-  DigitalizarLote("MFP_Loja", log(), "", 200, 2, 80, 0, [&](const QImage&) { ++paginas; }, resultado);
+  DigitalizarLote(
+      "MFP_Loja", log(), "", 200, 2, 80, 0, [&](const QImage&) { ++paginas; }, resultado);
   EXPECT_EQ(resultado, "True");
   EXPECT_EQ(paginas, 1);
 }
@@ -217,7 +225,8 @@ TEST_F(Digitalizacao, QueueOfTheScannersNameIsPausedDuringTheScanAndAlwaysResume
   // The batch does not pause the queue.
   std::string resultado;
   estado->onRead = [&](int) { EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false); };
-  DigitalizarLote("MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado);
+  DigitalizarLote(
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado);
   EXPECT_EQ(resultado, "True");
 }
 

@@ -1,9 +1,10 @@
 // Page files: every format keeps the picture, its size and its resolution; the compression code
 // reads per format as the station's table says.
+#include "platform/imaging/image_file.h"
+
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include "platform/imaging/image_file.h"
 #include "platform/imaging/image_info.h"
 #include "sample_images.h"
 #include "temp_dir.h"
@@ -71,14 +72,22 @@ TEST(ImageFile, TiffCompressionTableAndRoundTrip) {
     int tag;
   };
   const Case cases[] = {
-      {PageKind::BlackAndWhite, 0, COMPRESSION_NONE},     {PageKind::BlackAndWhite, 1, COMPRESSION_CCITTRLE},
-      {PageKind::BlackAndWhite, 2, COMPRESSION_CCITTFAX3}, {PageKind::BlackAndWhite, 3, COMPRESSION_CCITTFAX3},
-      {PageKind::BlackAndWhite, 4, COMPRESSION_CCITTFAX4}, {PageKind::BlackAndWhite, 5, COMPRESSION_LZW},
-      {PageKind::BlackAndWhite, 7, COMPRESSION_NONE},     {PageKind::BlackAndWhite, 8, COMPRESSION_PACKBITS},
-      {PageKind::BlackAndWhite, 9, COMPRESSION_NONE},     {PageKind::BlackAndWhite, 45, COMPRESSION_NONE},
-      {PageKind::Gray, 4, COMPRESSION_NONE},              {PageKind::Gray, 5, COMPRESSION_LZW},
-      {PageKind::Gray, 6, COMPRESSION_JPEG},              {PageKind::Color, 7, COMPRESSION_JPEG},
-      {PageKind::Color, 8, COMPRESSION_PACKBITS},         {PageKind::Color, -1, COMPRESSION_NONE},
+      {PageKind::BlackAndWhite, 0, COMPRESSION_NONE},
+      {PageKind::BlackAndWhite, 1, COMPRESSION_CCITTRLE},
+      {PageKind::BlackAndWhite, 2, COMPRESSION_CCITTFAX3},
+      {PageKind::BlackAndWhite, 3, COMPRESSION_CCITTFAX3},
+      {PageKind::BlackAndWhite, 4, COMPRESSION_CCITTFAX4},
+      {PageKind::BlackAndWhite, 5, COMPRESSION_LZW},
+      {PageKind::BlackAndWhite, 7, COMPRESSION_NONE},
+      {PageKind::BlackAndWhite, 8, COMPRESSION_PACKBITS},
+      {PageKind::BlackAndWhite, 9, COMPRESSION_NONE},
+      {PageKind::BlackAndWhite, 45, COMPRESSION_NONE},
+      {PageKind::Gray, 4, COMPRESSION_NONE},
+      {PageKind::Gray, 5, COMPRESSION_LZW},
+      {PageKind::Gray, 6, COMPRESSION_JPEG},
+      {PageKind::Color, 7, COMPRESSION_JPEG},
+      {PageKind::Color, 8, COMPRESSION_PACKBITS},
+      {PageKind::Color, -1, COMPRESSION_NONE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(KindName(c.kind) + " code " + std::to_string(c.code));

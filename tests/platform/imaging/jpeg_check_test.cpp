@@ -1,8 +1,9 @@
 // A page that arrives as damaged JPEG data is recognised by the decoder's warning names.
+#include "platform/imaging/jpeg_check.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/imaging/image_file.h"
-#include "platform/imaging/jpeg_check.h"
 #include "sample_images.h"
 #include "temp_dir.h"
 

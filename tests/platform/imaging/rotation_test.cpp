@@ -1,7 +1,8 @@
 // Quarter turns are exact: four left turns give the same picture back.
+#include "platform/imaging/rotation.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/imaging/rotation.h"
 #include "sample_images.h"
 
 using imaging::Rotate;

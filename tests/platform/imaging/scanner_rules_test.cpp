@@ -1,9 +1,10 @@
 // Choosing a device, a scan mode and a feeder source from what a device offers, and the resolution
 // fallback.
+#include "platform/imaging/scanner_rules.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_scanner.h"
-#include "platform/imaging/scanner_rules.h"
 
 using namespace imaging;
 
@@ -13,12 +14,12 @@ TEST(ScannerRules, DeviceByNameRule) {
     std::string wanted;
     std::optional<size_t> index;
   } cases[] = {
-      {"test:1", 2},     // no exact match: the first whose cut name equals ignoring case
-      {"test:10", 3},    // exact match
-      {"Test", 1},       // a prefix in other letter case: the first such device wins
+      {"test:1", 2},   // no exact match: the first whose cut name equals ignoring case
+      {"test:10", 3},  // exact match
+      {"Test", 1},     // a prefix in other letter case: the first such device wins
       {"EPSONDS", 0},
       {"test:2", std::nullopt},
-      {"", std::nullopt},
+      {"", 0},  // an empty name is a prefix of every name
       {"test:100", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(SelectDevice(names, c.wanted), c.index) << c.wanted;

@@ -35,8 +35,8 @@ class CupsdTestServer {
                        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
     std::string files = "ServerRoot " + root + "\nRequestRoot " + root + "/spool\nCacheDir " + root +
-                        "/cache\nStateDir " + root + "/state\nTempDir " + root + "/tmp\nErrorLog " +
-                        root + "/log/error_log\nAccessLog " + root + "/log/access_log\nPageLog " + root +
+                        "/cache\nStateDir " + root + "/state\nTempDir " + root + "/tmp\nErrorLog " + root +
+                        "/log/error_log\nAccessLog " + root + "/log/access_log\nPageLog " + root +
                         "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\n";
     if (geteuid() != 0) {
       // An unprivileged server runs as the user running the tests.

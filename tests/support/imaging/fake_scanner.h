@@ -12,15 +12,15 @@ namespace imaging {
 
 struct FakeScannerState {
   std::vector<std::string> devices = {"Fake Scanner"};
-  bool openFails = false;        // Open answers NoDevice
+  bool openFails = false;  // Open answers NoDevice
   bool hasFeeder = true;
   bool hasDuplex = false;
-  int feederPages = 10;          // pages waiting in the feeder
-  int failAtPage = 0;            // 1-based page whose read fails (0: none)
+  int feederPages = 10;  // pages waiting in the feeder
+  int failAtPage = 0;    // 1-based page whose read fails (0: none)
   ScanStatus failure = ScanStatus::Jammed;
   // What the device reports for a requested resolution (default: accepts any).
   std::function<int(int)> acceptResolution = [](int dpi) { return dpi; };
-  std::string jpegWarning;       // warning every page reports, as a device sending JPEG would
+  std::string jpegWarning;  // warning every page reports, as a device sending JPEG would
   // Called before every page read (tests look at the world while the device scans).
   std::function<void(int page)> onRead;
 

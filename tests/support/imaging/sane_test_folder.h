@@ -18,8 +18,10 @@ class SaneTestFolder {
     setenv("SANE_CONFIG_DIR", dir.path().c_str(), 1);
   }
   ~SaneTestFolder() {
-    if (hadOld_) setenv("SANE_CONFIG_DIR", old_.c_str(), 1);
-    else unsetenv("SANE_CONFIG_DIR");
+    if (hadOld_)
+      setenv("SANE_CONFIG_DIR", old_.c_str(), 1);
+    else
+      unsetenv("SANE_CONFIG_DIR");
   }
   SaneTestFolder(const SaneTestFolder&) = delete;
   SaneTestFolder& operator=(const SaneTestFolder&) = delete;
