@@ -23,31 +23,41 @@ std::unique_ptr<imaging::ScannerSource> NovaFonte() {
   return fabrica ? fabrica() : imaging::CreateSaneSource();
 }
 
-// The device the configured name selects, or empty when none matches.
-std::string EscolherDispositivo(imaging::ScannerSource& fonte, const std::string& Scanner) {
+// The device the configured name selects: the device of exactly that name when it opens (no
+// listing, which can take long with network scanners around), else the first listed device whose
+// name begins with it, ignoring case. An empty name when none matches.
+struct Escolha {
+  bool achado = false;
+  std::string nome;
+  std::unique_ptr<imaging::ScannerDevice> aberto;
+};
+
+Escolha EscolherDispositivo(imaging::ScannerSource& fonte, const std::string& Scanner) {
+  imaging::ScanStatus estado = imaging::ScanStatus::Good;
+  if (auto aberto = fonte.Open(Scanner, &estado)) return {true, Scanner, std::move(aberto)};
   std::vector<std::string> nomes;
   for (const auto& d : fonte.ListDevices()) nomes.push_back(d.name);
   const auto indice = imaging::SelectDevice(nomes, Scanner);
-  return indice ? nomes[*indice] : std::string();
+  if (!indice) return {};
+  return {true, nomes[*indice], nullptr};
 }
 
 bool TipoValido(int Tipo) { return Tipo >= 0 && Tipo <= 2; }
 
-// Opens the chosen device and gives it the kind of image and the resolution (with its fallback).
-// Answers the device, or null with Resultado set.
-std::unique_ptr<imaging::ScannerDevice> PrepararDispositivo(imaging::ScannerSource& fonte,
-                                                            const std::string& dispositivo, const std::string& Scanner,
-                                                            const std::string& ArquivoLog, int Resolucao, int Tipo,
-                                                            std::string& Resultado) {
+// Opens the chosen device when it is not open yet and gives it the kind of image and the
+// resolution (with its fallback). Answers the device, or null with Resultado set.
+std::unique_ptr<imaging::ScannerDevice> PrepararDispositivo(imaging::ScannerSource& fonte, Escolha& escolha,
+                                                            const std::string& Scanner, const std::string& ArquivoLog,
+                                                            int Resolucao, int Tipo, std::string& Resultado) {
   imaging::ScanStatus estado = imaging::ScanStatus::Good;
-  auto aparelho = fonte.Open(dispositivo, &estado);
+  auto aparelho = escolha.aberto ? std::move(escolha.aberto) : fonte.Open(escolha.nome, &estado);
   if (!aparelho) {
-    SalvarLog("Digitalizar", ArquivoLog, dispositivo + ": " + imaging::ScanStatusText(estado));
+    SalvarLog("Digitalizar", ArquivoLog, escolha.nome + ": " + imaging::ScanStatusText(estado));
     Resultado = kMsgVerifiqueScanner + Scanner;
     return nullptr;
   }
   if (!TipoValido(Tipo) || !aparelho->SetPixelType(static_cast<imaging::PixelType>(Tipo))) {
-    SalvarLog("Digitalizar", ArquivoLog, dispositivo + ": tipo de imagem " + std::to_string(Tipo) + " não aceito");
+    SalvarLog("Digitalizar", ArquivoLog, escolha.nome + ": tipo de imagem " + std::to_string(Tipo) + " não aceito");
     Resultado = kMsgFalhaPropriedades;
     return nullptr;
   }
@@ -66,8 +76,8 @@ void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, cons
                  int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado) {
   Resultado = "Erro Inesperado.";
   auto fonte = NovaFonte();
-  const std::string dispositivo = EscolherDispositivo(*fonte, Scanner);
-  if (dispositivo.empty()) {
+  Escolha escolha = EscolherDispositivo(*fonte, Scanner);
+  if (!escolha.achado) {
     Resultado = kMsgErroInicializarScanner + Scanner;
     SalvarLog("Digitalizar", ArquivoLog, Resultado);
     return;
@@ -86,18 +96,18 @@ void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, cons
 
   imaging::ScannedPage pagina;
   {
-    auto aparelho = PrepararDispositivo(*fonte, dispositivo, Scanner, ArquivoLog, Resolucao, Tipo, Resultado);
+    auto aparelho = PrepararDispositivo(*fonte, escolha, Scanner, ArquivoLog, Resolucao, Tipo, Resultado);
     if (!aparelho) return;
     const imaging::ScanStatus estado = aparelho->ReadPage(&pagina);
     if (estado != imaging::ScanStatus::Good) {
-      SalvarLog("Digitalizar", ArquivoLog, dispositivo + ": " + imaging::ScanStatusText(estado));
+      SalvarLog("Digitalizar", ArquivoLog, escolha.nome + ": " + imaging::ScanStatusText(estado));
       Resultado = kMsgVerifiqueScanner + Scanner;
       return;
     }
   }  // the device is closed here
 
   if (imaging::IsDamagedJpegWarning(pagina.jpegWarning)) {
-    SalvarLog("Digitalizar", ArquivoLog, dispositivo + ": " + pagina.jpegWarning);
+    SalvarLog("Digitalizar", ArquivoLog, escolha.nome + ": " + pagina.jpegWarning);
     Resultado = kMsgFalhaCaptura;
     return;
   }
@@ -115,14 +125,14 @@ void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, 
                      const TratadorPagina& AoAdquirir, std::string& Resultado) {
   Resultado = "Erro Inesperado.";
   auto fonte = NovaFonte();
-  const std::string dispositivo = EscolherDispositivo(*fonte, Scanner);
-  if (dispositivo.empty()) {
+  Escolha escolha = EscolherDispositivo(*fonte, Scanner);
+  if (!escolha.achado) {
     Resultado = kMsgErroInicializarScanner + Scanner;
     SalvarLog("Digitalizar", ArquivoLog, Resultado);
     return;
   }
   gloContadorPagina = 1;
-  auto aparelho = PrepararDispositivo(*fonte, dispositivo, Scanner, ArquivoLog, Resolucao, Tipo, Resultado);
+  auto aparelho = PrepararDispositivo(*fonte, escolha, Scanner, ArquivoLog, Resolucao, Tipo, Resultado);
   if (!aparelho) return;
 
   bool frenteEVerso = false;
@@ -141,7 +151,7 @@ void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, 
   }
   if (lote.status != imaging::ScanStatus::Good) {
     SalvarLog("Digitalizar", ArquivoLog,
-              dispositivo + ": " + imaging::ScanStatusText(lote.status) + " após " + std::to_string(lote.pages) +
+              escolha.nome + ": " + imaging::ScanStatusText(lote.status) + " após " + std::to_string(lote.pages) +
                   " página(s)");
     Resultado = kMsgVerifiqueScanner + Scanner;
     return;

@@ -83,6 +83,15 @@ TEST_F(Digitalizacao, ResolutionFallsBackToWhatTheDeviceTakes) {
   EXPECT_EQ(info.width, int(80 / 25.4 * 300));
 }
 
+TEST_F(Digitalizacao, FileCarriesTheResolutionScannedAtWhenTheFallbackStopsAt100) {
+  SaneTestFolder sane("resolution_min 310.0\n");
+  EXPECT_EQ(Pagina("test:0", dir.file("p.png"), 300), "True");
+  imaging::ImageInfo info;
+  ASSERT_TRUE(imaging::ReadImageInfo(dir.file("p.png"), &info));
+  EXPECT_EQ(info.dpiX, 310);
+  EXPECT_EQ(info.width, int(80 / 25.4 * 310));
+}
+
 TEST_F(Digitalizacao, UnknownScannerIsReportedAndLogged) {
   SaneTestFolder sane;
   EXPECT_EQ(Pagina("HP Scanjet", dir.file("p.jpg")), "Erro inicializando scanner: HP Scanjet");
