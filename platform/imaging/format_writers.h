@@ -22,6 +22,10 @@ QImage ReadJp2(const std::string& path, std::string* error);
 // Size and capture resolution from the header boxes of a JPEG 2000 file (dpi 0 when absent).
 bool Jp2Header(const std::string& bytes, int* width, int* height, int* dpiX, int* dpiY);
 bool WritePdf(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error);
+// The page image of a one-page PDF as WritePdf writes it.
+QImage ReadPdf(const std::string& path, std::string* error);
+// A black-and-white image (1 for black) from a fax strip of the given size.
+QImage DecodeFaxStrip(const std::string& strip, int width, int height, bool group4, std::string* error);
 
 // Whole-file helpers.
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error);

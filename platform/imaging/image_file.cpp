@@ -75,10 +75,7 @@ QImage LoadImage(const std::string& path, std::string* error) {
   if (!error) error = &ignored;
   const std::string ext = ExtensionOf(path);
   if (ext == "jp2" || ext == "j2k") return detail::ReadJp2(path, error);
-  if (ext == "pdf") {
-    *error = "PDF pages cannot be loaded: " + path;
-    return {};
-  }
+  if (ext == "pdf") return detail::ReadPdf(path, error);
   QImageReader reader(QString::fromStdString(path));
   QImage image = reader.read();
   if (image.isNull()) *error = "cannot read " + path + ": " + reader.errorString().toStdString();

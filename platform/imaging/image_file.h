@@ -22,8 +22,8 @@ QImage AsRgb888(const QImage& image);
 // with a reason in `error` on an unknown extension or a failed write.
 bool SaveImage(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error);
 
-// Loads a page file written in one of those formats (PDF pages excepted: those are only written).
-// The image carries the file's resolution. A null image and a reason in `error` on failure.
+// Loads a page file written in one of those formats (of PDF files, the one-page files written by
+// SaveImage). The image carries the file's resolution. A null image and a reason in `error` on failure.
 QImage LoadImage(const std::string& path, std::string* error);
 
 // Dots per metre for a resolution in dots per inch, and back (rounded).

@@ -179,4 +179,42 @@ std::string EncodeStrip(const QImage& prepared, TiffCompression compression, std
   return strip;
 }
 
+QImage DecodeFaxStrip(const std::string& strip, int width, int height, bool group4, std::string* error) {
+  InstallHandlers();
+  MemoryFile mem;
+  TIFF* tif = TIFFClientOpen("memory", "w", &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
+  if (!tif) {
+    *error = "cannot open a TIFF in memory";
+    return {};
+  }
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, group4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_CCITTFAX3);
+  if (!group4) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+  const bool written = TIFFWriteRawStrip(tif, 0, const_cast<char*>(strip.data()), tmsize_t(strip.size())) >= 0;
+  TIFFClose(tif);
+  QImage image;
+  if (written) {
+    mem.pos = 0;
+    tif = TIFFClientOpen("memory", "r", &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
+    if (tif) {
+      image = QImage(width, height, QImage::Format_Mono);
+      image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+      for (int y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, image.scanLine(y), uint32_t(y), 0) < 0) {
+          image = QImage();
+          break;
+        }
+      }
+      TIFFClose(tif);
+    }
+  }
+  if (image.isNull()) *error = "cannot decode the fax data" + (tLastError.empty() ? "" : " (" + tLastError + ")");
+  return image;
+}
+
 }  // namespace imaging::detail

@@ -53,7 +53,6 @@ TEST(ImageFile, EveryFormatKeepsSizeResolutionAndLosslessPixels) {
       EXPECT_EQ(info.height, 48);
       EXPECT_EQ(info.dpiX, 200);
       EXPECT_EQ(info.dpiY, 200);
-      if (std::string(ext) == "pdf") continue;
       const QImage back = imaging::LoadImage(path, &error);
       ASSERT_FALSE(back.isNull()) << error;
       EXPECT_EQ(imaging::DpiFromDotsPerMeter(back.dotsPerMeterX()), 200);

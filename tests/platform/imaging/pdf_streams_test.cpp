@@ -149,3 +149,29 @@ TEST(PdfStreams, LongLzwStreamsGrowTheirCodes) {
   const auto [dict, data] = ImageStream(readFileBytes(dir.file("b.pdf")));
   EXPECT_EQ(LzwDecode(data), PackedRows(big, 24));
 }
+
+TEST(PdfStreams, EveryCodeLoadsBack) {
+  TempDir dir;
+  const std::string pdf = dir.file("p.pdf");
+  for (PageKind kind : {PageKind::BlackAndWhite, PageKind::Gray, PageKind::Color}) {
+    const QImage page = SamplePage(kind, 240, 70, 33);
+    for (int code = 0; code <= 6; ++code) {
+      SCOPED_TRACE(std::to_string(int(kind)) + " code " + std::to_string(code));
+      ASSERT_TRUE(imaging::SaveImage(page, pdf, imaging::SaveSettings{240, 90, code}, nullptr));
+      std::string error;
+      const QImage back = imaging::LoadImage(pdf, &error);
+      ASSERT_FALSE(back.isNull()) << error;
+      EXPECT_EQ(imaging::DpiFromDotsPerMeter(back.dotsPerMeterX()), 240);
+      const bool jpeg = code == 4 && kind != PageKind::BlackAndWhite;
+      if (jpeg) {
+        EXPECT_EQ(back.size(), page.size());
+      } else {
+        EXPECT_EQ(Comparable(back), Comparable(page));
+      }
+    }
+  }
+  writeFileBytes(pdf, "%PDF-1.4\nno image here\n");
+  std::string error;
+  EXPECT_TRUE(imaging::LoadImage(pdf, &error).isNull());
+  EXPECT_FALSE(error.empty());
+}
