@@ -95,6 +95,13 @@ void QuietHandler(const char*, void*) {}
 
 bool Jp2Header(const std::string& b, int* width, int* height, int* dpiX, int* dpiY) {
   *dpiX = *dpiY = 0;
+  // A bare code stream: the image size is in its SIZ segment, and it holds no resolution.
+  if (b.size() >= 4 + 2 + 2 + 16 && uint8_t(b[0]) == 0xFF && uint8_t(b[1]) == 0x4F && uint8_t(b[2]) == 0xFF &&
+      uint8_t(b[3]) == 0x51) {
+    *width = int(Get32(b, 8) - Get32(b, 16));
+    *height = int(Get32(b, 12) - Get32(b, 20));
+    return true;
+  }
   for (const Box& top : Boxes(b, 0, b.size())) {
     if (top.type != "jp2h") continue;
     bool sized = false;
@@ -154,7 +161,9 @@ bool WriteJp2(const QImage& image, const std::string& path, const SaveSettings& 
   cp.tcp_mct = color ? 1 : 0;
 
   bool ok = false;
-  opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+  // A ".j2k" file is the bare code stream, without the boxes of the JPEG 2000 file format.
+  const bool bare = ExtensionOf(path) == "j2k";
+  opj_codec_t* codec = opj_create_compress(bare ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
   opj_set_error_handler(codec, QuietHandler, nullptr);
   opj_set_warning_handler(codec, QuietHandler, nullptr);
   opj_stream_t* stream = nullptr;
@@ -171,7 +180,7 @@ bool WriteJp2(const QImage& image, const std::string& path, const SaveSettings& 
     *error = "JPEG 2000: cannot write " + path;
     return false;
   }
-  if (settings.dpi <= 0) return true;
+  if (settings.dpi <= 0 || bare) return true;
   // The capture resolution goes into the header box, after what the encoder put there.
   std::string bytes;
   if (!ReadWholeFile(path, &bytes)) {
@@ -192,7 +201,7 @@ bool WriteJp2(const QImage& image, const std::string& path, const SaveSettings& 
 }
 
 QImage ReadJp2(const std::string& path, std::string* error) {
-  opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_JP2);
+  opj_codec_t* codec = opj_create_decompress(ExtensionOf(path) == "j2k" ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
   opj_set_error_handler(codec, QuietHandler, nullptr);
   opj_set_warning_handler(codec, QuietHandler, nullptr);
   opj_dparameters_t dp;

@@ -86,11 +86,10 @@ class SaneDevice final : public ScannerDevice {
     return true;
   }
 
+  // A value the device refuses leaves its current one, which is what it then reports.
   int SetResolution(int dpi) override {
     const char* names[] = {SANE_NAME_SCAN_RESOLUTION, SANE_NAME_SCAN_X_RESOLUTION, SANE_NAME_SCAN_Y_RESOLUTION};
-    bool any = false;
-    for (const char* name : names) any = SetNumber(name, dpi) || any;
-    if (!any) return 0;
+    for (const char* name : names) SetNumber(name, dpi);
     return CurrentResolution();
   }
 
@@ -210,14 +209,14 @@ class SaneDevice final : public ScannerDevice {
     return image;
   }
 
-  // The option of a name: its number and description, or -1.
-  SANE_Int Find(const char* name, const SANE_Option_Descriptor** out) {
+  // The active option of a name (settable too unless `readOnly`): its number and description, or -1.
+  SANE_Int Find(const char* name, const SANE_Option_Descriptor** out, bool readOnly = false) {
     SANE_Int count = 0;
     if (sane_control_option(handle_, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return -1;
     for (SANE_Int i = 1; i < count; ++i) {
       const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, i);
       if (d && d->name && std::strcmp(d->name, name) == 0) {
-        if (!SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap)) return -1;
+        if (!SANE_OPTION_IS_ACTIVE(d->cap) || (!readOnly && !SANE_OPTION_IS_SETTABLE(d->cap))) return -1;
         *out = d;
         return i;
       }
@@ -273,7 +272,7 @@ class SaneDevice final : public ScannerDevice {
   int CurrentResolution() {
     for (const char* name : {SANE_NAME_SCAN_RESOLUTION, SANE_NAME_SCAN_X_RESOLUTION}) {
       const SANE_Option_Descriptor* d = nullptr;
-      const SANE_Int index = Find(name, &d);
+      const SANE_Int index = Find(name, &d, true);
       if (index < 0 || d->size != sizeof(SANE_Word)) continue;
       SANE_Word word = 0;
       if (sane_control_option(handle_, index, SANE_ACTION_GET_VALUE, &word, nullptr) != SANE_STATUS_GOOD) continue;

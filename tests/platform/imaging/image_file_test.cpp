@@ -180,3 +180,21 @@ TEST(ImageFile, UnknownFormatOrUnwritablePathFailsWithReason) {
   writeFileBytes(dir.file("fake.png"), "not a picture");
   EXPECT_FALSE(imaging::ReadImageInfo(dir.file("fake.png"), &info));
 }
+
+TEST(ImageFile, BareJpeg2000CodeStreamKeepsSizeAndPixels) {
+  TempDir dir;
+  const QImage page = SamplePage(PageKind::Color, 300);
+  const std::string path = dir.file("p.j2k");
+  std::string error;
+  ASSERT_TRUE(imaging::SaveImage(page, path, SaveSettings{300, 80, 0}, &error)) << error;
+  // The bare code stream has no file-format boxes, and so no place for a resolution.
+  EXPECT_NE(readFileBytes(path).substr(0, 2), std::string("\0\0", 2));
+  imaging::ImageInfo info;
+  ASSERT_TRUE(imaging::ReadImageInfo(path, &info));
+  EXPECT_EQ(info.width, 64);
+  EXPECT_EQ(info.height, 48);
+  EXPECT_EQ(info.dpiX, 0);
+  const QImage back = imaging::LoadImage(path, &error);
+  ASSERT_FALSE(back.isNull()) << error;
+  EXPECT_EQ(Comparable(back), Comparable(page));
+}
