@@ -94,13 +94,13 @@ TEST_F(Digitalizacao, FileCarriesTheResolutionScannedAtWhenTheFallbackStopsAt100
 
 TEST_F(Digitalizacao, UnknownScannerIsReportedAndLogged) {
   SaneTestFolder sane;
-  EXPECT_EQ(Pagina("HP Scanjet", dir.file("p.jpg")), "Erro inicializando scanner: HP Scanjet");
-  EXPECT_NE(textoLog().find("DIGITALIZAR=> Erro inicializando scanner: HP Scanjet"), std::string::npos) << textoLog();
+  EXPECT_EQ(Pagina("Scanner da Loja 2", dir.file("p.jpg")), "Erro inicializando scanner: Scanner da Loja 2");
+  EXPECT_NE(textoLog().find("DIGITALIZAR=> Erro inicializando scanner: Scanner da Loja 2"), std::string::npos) << textoLog();
   EXPECT_FALSE(std::filesystem::exists(dir.file("p.jpg")));
   std::string resultado;
   DigitalizarLote(
-      "HP Scanjet", log(), "", 150, 1, 80, 0, [](const QImage&) {}, resultado);
-  EXPECT_EQ(resultado, "Erro inicializando scanner: HP Scanjet");
+      "Scanner da Loja 2", log(), "", 150, 1, 80, 0, [](const QImage&) {}, resultado);
+  EXPECT_EQ(resultado, "Erro inicializando scanner: Scanner da Loja 2");
 }
 
 TEST_F(Digitalizacao, DeviceFailureOfASinglePage) {

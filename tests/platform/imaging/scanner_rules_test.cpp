@@ -9,7 +9,7 @@
 using namespace imaging;
 
 TEST(ScannerRules, DeviceByNameRule) {
-  const std::vector<std::string> names = {"epsonds:libusb:001:004", "test:0", "TEST:1", "test:10"};
+  const std::vector<std::string> names = {"acme:libusb:001:004", "test:0", "TEST:1", "test:10"};
   struct Case {
     std::string wanted;
     std::optional<size_t> index;
@@ -17,7 +17,7 @@ TEST(ScannerRules, DeviceByNameRule) {
       {"test:1", 2},   // no exact match: the first whose cut name equals ignoring case
       {"test:10", 3},  // exact match
       {"Test", 1},     // a prefix in other letter case: the first such device wins
-      {"EPSONDS", 0},
+      {"ACME", 0},
       {"test:2", std::nullopt},
       {"", 0},  // an empty name is a prefix of every name
       {"test:100", std::nullopt},
