@@ -1,6 +1,7 @@
 // The contract preview: paging, zoom, and printing through a recording printer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 
 #include "contract/preenchimento_contrato.h"
@@ -226,4 +228,19 @@ TEST_F(VisualizadorContrato, AnUnloadableTemplatePrintsNothingEvenWithStaleImage
   EXPECT_EQ(mensagens.size(), 1u);
   v.reject();
   EXPECT_EQ(v.result(), 2);
+}
+
+TEST_F(VisualizadorContrato, TheModalPreviewOpensMaximisedOnPageOneAndClosesWithCancel) {
+  bool vista = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TfrmPDFViewer*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    vista = true;
+    EXPECT_TRUE(v->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(v->PaginaAtual, 1);
+    EXPECT_FALSE(v->imgPreview->pixmap().isNull());
+    v->SpeedButton1->click();
+  });
+  EXPECT_EQ(ExibirContratoPDF(nullptr, Documento(1)), 2);
+  EXPECT_TRUE(vista);
 }
