@@ -92,6 +92,19 @@ TEST(PreenchimentoContrato, EachKindFillsItsFieldsSpecialTitlesAndCopies) {
     for (const auto& [titulo, valor] : caso.esperados) {
       EXPECT_EQ(formulario.fieldValue(titulo), valor) << caso.nome << ": " << titulo;
     }
+    // Flattened, no field is left and every value is text on the pages.
+    EXPECT_EQ(formulario.flattenAll().fieldsLeft, 0) << caso.nome;
+    pdf::PageRenderer paginas;
+    ASSERT_TRUE(paginas.load(formulario.bytes())) << caso.nome;
+    QString texto;
+    for (int p = 1; p <= paginas.pageCount(); ++p) {
+      EXPECT_EQ(paginas.formFieldCount(p), 0) << caso.nome << " página " << p;
+      texto += paginas.pageText(p) + "\n";
+    }
+    for (const auto& [titulo, valor] : caso.esperados) {
+      // Text read from a page loses trailing blanks.
+      EXPECT_TRUE(texto.contains(QString::fromUtf8(valor).trimmed())) << caso.nome << ": " << titulo << " = " << valor;
+    }
   }
 }
 
