@@ -56,7 +56,7 @@ const KindLayout& Layout(int kind) {
   return layouts[kind];
 }
 
-void AddFields(const std::string& notation, int page, std::vector<FieldSpec>& fields) {
+void AddFields(const std::string& notation, int page, std::vector<FieldDef>& fields) {
   std::istringstream in(notation);
   std::string token;
   while (in >> token) {
@@ -102,9 +102,9 @@ std::string TemplateFileName(int kind) {
 
 int PageCount(int kind) { return Layout(kind).pages; }
 
-std::vector<FieldSpec> Fields(int kind) {
+std::vector<FieldDef> Fields(int kind) {
   const KindLayout& layout = Layout(kind);
-  std::vector<FieldSpec> fields;
+  std::vector<FieldDef> fields;
   for (std::size_t p = 0; p < layout.fieldPages.size(); ++p) {
     AddFields(layout.fieldPages[p], static_cast<int>(p) + 1, fields);
   }
@@ -112,7 +112,7 @@ std::vector<FieldSpec> Fields(int kind) {
   return fields;
 }
 
-void WriteForm(const std::string& path, int pageCount, const std::vector<FieldSpec>& fields, const std::string& heading,
+void WriteForm(const std::string& path, int pageCount, const std::vector<FieldDef>& fields, const std::string& heading,
                Variant variant) {
   QPDF pdf;
   pdf.emptyPDF();
@@ -122,7 +122,7 @@ void WriteForm(const std::string& path, int pageCount, const std::vector<FieldSp
   fontResources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
   fontResources.getKey("/Font").replaceKey("/Helv", font);
 
-  std::vector<FieldSpec> all = fields;
+  std::vector<FieldDef> all = fields;
   if (variant == Variant::Unflattenable) all.push_back({kUnflattenableTitle, FieldKind::CheckBox, 1});
 
   QPDFPageDocumentHelper pages(pdf);

@@ -8,7 +8,7 @@ namespace contract_templates {
 
 enum class FieldKind { Text, CheckBox };
 
-struct FieldSpec {
+struct FieldDef {
   std::string title;  // "Text3", "Check Box24"
   FieldKind kind = FieldKind::Text;
   int page = 1;  // 1-based
@@ -28,7 +28,7 @@ constexpr int kKinds = 5;
 std::string TemplateFileName(int kind);
 int PageCount(int kind);
 // The fields of a kind's template, in the order the form lists them.
-std::vector<FieldSpec> Fields(int kind);
+std::vector<FieldDef> Fields(int kind);
 // The title of the check box that the unflattenable variant adds.
 inline const std::string kUnflattenableTitle = "Check Box99";
 // The on state of the template's check boxes (not the usual name, so that filling must find it).
@@ -36,7 +36,7 @@ inline const std::string kOnState = "Sim";
 
 // A template whose pages and fields are given; pageCount pages, fields placed on their pages.
 // Throws std::runtime_error when the file cannot be written.
-void WriteForm(const std::string& path, int pageCount, const std::vector<FieldSpec>& fields, const std::string& heading,
+void WriteForm(const std::string& path, int pageCount, const std::vector<FieldDef>& fields, const std::string& heading,
                Variant variant = Variant::Normal);
 // The template of a contract kind.
 void WriteTemplate(const std::string& path, int kind, Variant variant = Variant::Normal);
