@@ -36,6 +36,17 @@ void LocalSession::detachDatabase(const std::string& name) {
   databases_.erase(upperAscii(name));
 }
 
+void LocalSession::restrictAccess(RightsOf rightsOf) {
+  std::lock_guard lock(mutex_);
+  rightsOf_ = std::move(rightsOf);
+}
+
+void LocalSession::interrupt() {
+  std::lock_guard lock(mutex_);
+  for (auto& [name, attached] : databases_)
+    if (attached.connection) attached.connection->interrupt();
+}
+
 std::shared_ptr<SqliteConnection> LocalSession::open(const std::string& database) {
   std::lock_guard lock(mutex_);
   auto it = databases_.find(upperAscii(database));
@@ -44,9 +55,12 @@ std::shared_ptr<SqliteConnection> LocalSession::open(const std::string& database
     if (!folder) throw EngineError(kDatabaseNotFound, "The database '" + database + "' does not exist");
     it = databases_.emplace(upperAscii(database), Attached{*folder, nullptr}).first;
   }
-  if (!it->second.connection)
-    it->second.connection =
+  if (!it->second.connection) {
+    auto connection =
         std::make_shared<SqliteConnection>(databaseFilePath(it->second.folder, database), it->second.folder);
+    if (rightsOf_) connection->restrictTo(rightsOf_(database));
+    it->second.connection = std::move(connection);
+  }
   return it->second.connection;
 }
 

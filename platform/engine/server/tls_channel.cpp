@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -208,25 +209,50 @@ void TlsChannel::writeFrame(std::string_view payload, Deadline deadline) {
 }
 
 void TlsChannel::readExact(char* out, std::size_t n, Deadline deadline) {
-  SigpipeGuard guard;
   std::size_t done = 0;
-  while (done < n) {
-    std::size_t got = 0;
-    completeSslCall("receiving failed", deadline, [&] { return SSL_read_ex(ssl_, out + done, n - done, &got); });
-    done += got;
+  while (done < n) done += readSome(out + done, n - done, deadline);
+}
+
+std::size_t TlsChannel::readSome(char* out, std::size_t n, Deadline deadline) {
+  SigpipeGuard guard;
+  std::size_t got = 0;
+  completeSslCall("receiving failed", deadline, [&] { return SSL_read_ex(ssl_, out, n, &got); });
+  return got;
+}
+
+std::uint32_t TlsChannel::readFrameLength(Deadline deadline) {
+  unsigned char header[4];
+  readExact(reinterpret_cast<char*>(header), sizeof header, deadline);
+  return wire::frameLength(header);
+}
+
+std::string TlsChannel::readPayload(std::uint32_t length, Deadline deadline) {
+  // Grown step by step as the bytes come: a peer that announces a huge frame and sends little
+  // costs only what it sent.
+  constexpr std::size_t kChunk = 256 * 1024;
+  std::string payload;
+  while (payload.size() < length) {
+    const std::size_t want = std::min<std::size_t>(kChunk, length - payload.size());
+    const std::size_t at = payload.size();
+    payload.resize(at + want);
+    payload.resize(at + readSome(payload.data() + at, want, deadline));
   }
+  return payload;
+}
+
+void TlsChannel::discard(std::uint64_t length, Deadline deadline) {
+  char sink[16 * 1024];
+  while (length > 0) length -= readSome(sink, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof sink, length)), deadline);
 }
 
 std::string TlsChannel::readFrame(std::size_t maxSize, Deadline deadline) {
-  unsigned char header[4];
-  readExact(reinterpret_cast<char*>(header), sizeof header, deadline);
-  const std::uint32_t length = wire::frameLength(header);
+  const std::uint32_t length = readFrameLength(deadline);
   if (length == 0 || length > maxSize)
     throw ChannelError(ChannelError::Kind::Garbled, "frame of " + std::to_string(length) + " bytes refused");
-  std::string payload(length, '\0');
-  readExact(payload.data(), length, deadline);
-  return payload;
+  return readPayload(length, deadline);
 }
+
+bool TlsChannel::hasBufferedBytes() const { return ssl_ && SSL_pending(ssl_) > 0; }
 
 void TlsChannel::close() {
   if (fd_ < 0) return;

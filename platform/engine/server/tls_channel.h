@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,8 +44,17 @@ class TlsChannel {
   // Throws ChannelError.
   void handshake(Deadline deadline);
   void writeFrame(std::string_view payload, Deadline deadline);
-  // Reads one frame; a frame announcing more than maxSize bytes is Garbled.
+  // Reads one frame; a frame announcing more than maxSize bytes (or none) is Garbled.
   std::string readFrame(std::size_t maxSize, Deadline deadline);
+  // The same in steps: the length a frame announces, then its payload. The payload's buffer
+  // grows with the bytes that arrive, so an announcement alone costs nothing.
+  std::uint32_t readFrameLength(Deadline deadline);
+  std::string readPayload(std::uint32_t length, Deadline deadline);
+  // Reads and drops that many payload bytes (a frame refused for its size).
+  void discard(std::uint64_t length, Deadline deadline);
+  // True when received bytes already wait inside the TLS layer (the socket may look idle).
+  bool hasBufferedBytes() const;
+  int socket() const { return fd_; }
   // Sends the TLS close notice (best effort, briefly) and closes the socket.
   void close();
 
@@ -58,6 +68,8 @@ class TlsChannel {
 
  private:
   void readExact(char* out, std::size_t n, Deadline deadline);
+  // Reads what is there, at least one byte and at most n.
+  std::size_t readSome(char* out, std::size_t n, Deadline deadline);
   template <typename Call>
   void completeSslCall(const char* what, Deadline deadline, Call call);
   void waitFor(short events, Deadline deadline);
