@@ -191,6 +191,70 @@ void TlsChannel::handshake(Deadline deadline) {
   completeSslCall("TLS handshake failed", deadline, [this] { return SSL_do_handshake(ssl_); });
 }
 
+bool TlsChannel::handshakeStep(bool& wantWrite) {
+  wantWrite = false;
+  if (SSL_is_server(ssl_) && !receivedAnything_) {
+    char peek;
+    ssize_t n;
+    do n = ::recv(fd_, &peek, 1, MSG_PEEK);
+    while (n < 0 && errno == EINTR);
+    if (n == 0) throw ChannelError(ChannelError::Kind::Closed, "closed before the handshake");
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+      throw ChannelError(ChannelError::Kind::Closed, std::string("closed before the handshake: ") + std::strerror(errno));
+    }
+    receivedAnything_ = true;
+  }
+  SigpipeGuard guard;
+  ERR_clear_error();
+  errno = 0;
+  const int rc = SSL_do_handshake(ssl_);
+  if (rc == 1) return true;
+  const int err = SSL_get_error(ssl_, rc);
+  if (err == SSL_ERROR_WANT_READ) return false;
+  if (err == SSL_ERROR_WANT_WRITE) {
+    wantWrite = true;
+    return false;
+  }
+  failWith(rc, "TLS handshake failed");
+}
+
+std::optional<std::string> TlsChannel::tryReadFrame(std::size_t maxSize, bool& wantWrite) {
+  wantWrite = false;
+  SigpipeGuard guard;
+  for (;;) {
+    std::size_t want = 4;
+    if (partial_.size() >= 4) {
+      const std::uint32_t length = wire::frameLength(reinterpret_cast<const unsigned char*>(partial_.data()));
+      if (length == 0 || length > maxSize)
+        throw ChannelError(ChannelError::Kind::Garbled, "frame of " + std::to_string(length) + " bytes refused");
+      want = 4 + static_cast<std::size_t>(length);
+      if (partial_.size() == want) {
+        std::string payload = partial_.substr(4);
+        partial_.clear();
+        return payload;
+      }
+    }
+    char buf[4096];
+    const std::size_t n = std::min(sizeof buf, want - partial_.size());
+    std::size_t got = 0;
+    ERR_clear_error();
+    errno = 0;
+    const int rc = SSL_read_ex(ssl_, buf, n, &got);
+    if (rc == 1) {
+      partial_.append(buf, got);
+      continue;
+    }
+    const int err = SSL_get_error(ssl_, rc);
+    if (err == SSL_ERROR_WANT_READ) return std::nullopt;
+    if (err == SSL_ERROR_WANT_WRITE) {
+      wantWrite = true;
+      return std::nullopt;
+    }
+    failWith(rc, "receiving failed");
+  }
+}
+
 void TlsChannel::writeRaw(std::string_view bytes, Deadline deadline) {
   SigpipeGuard guard;
   std::size_t done = 0;

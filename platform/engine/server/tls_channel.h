@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,13 @@ class TlsChannel {
 
   // Throws ChannelError.
   void handshake(Deadline deadline);
+  // The same steps without waiting, for a caller that waits on the socket itself: true once the
+  // handshake is done, false while the peer has to send (or the socket take) more first;
+  // wantWrite then tells which. Throws ChannelError.
+  bool handshakeStep(bool& wantWrite);
+  // One frame if it is there whole, without waiting; the bytes of a frame still arriving are
+  // kept for the next call. Throws ChannelError (Garbled beyond maxSize, Closed, Failed).
+  std::optional<std::string> tryReadFrame(std::size_t maxSize, bool& wantWrite);
   void writeFrame(std::string_view payload, Deadline deadline);
   // Reads one frame; a frame announcing more than maxSize bytes (or none) is Garbled.
   std::string readFrame(std::size_t maxSize, Deadline deadline);
@@ -80,6 +88,7 @@ class TlsChannel {
   SSL* ssl_ = nullptr;
   std::string peer_;
   bool receivedAnything_ = false;
+  std::string partial_;  // the part of a frame tryReadFrame has received
 };
 
 // A TCP connection to host:port (name or address, IPv4 or IPv6) made before the deadline.

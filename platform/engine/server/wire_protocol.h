@@ -39,6 +39,11 @@ class ProtocolError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// A well-formed message beyond a limit of the protocol (the framing is intact).
+class LimitError : public ProtocolError {
+ public:
+  using ProtocolError::ProtocolError;
+};
 
 struct LoginRequest {
   std::uint32_t version = kProtocolVersion;
