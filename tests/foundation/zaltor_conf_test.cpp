@@ -1,13 +1,14 @@
+#include "zaltor_conf.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "temp_dir.h"
-#include "zaltor_conf.h"
 
 TEST(Configuracao, ParsesSectionsKeysAndComments) {
-  const auto conf = parseConfiguracao(
-      "; comentario\n[Banco]\n senha = s3cr=et \n#outro\n[login]\nConta_Teste=TESTE\r\nsem igual\n");
+  const auto conf =
+      parseConfiguracao("; comentario\n[Banco]\n senha = s3cr=et \n#outro\n[login]\nConta_Teste=TESTE\r\nsem igual\n");
   EXPECT_EQ(conf.at("banco/senha"), "s3cr=et");
   EXPECT_EQ(conf.at("login/conta_teste"), "TESTE");
   EXPECT_EQ(conf.size(), 2u);
@@ -31,7 +32,10 @@ TEST(Configuracao, AFileSavedWithAByteOrderMarkReadsLikeOneWithout) {
   EXPECT_EQ(LerConfiguracao("cifra", "chave_base").value_or("(nada)"), "frase");
   unsetenv("ZALTOR_CONF");
   // A mark on a key line of the first section, too.
-  EXPECT_EQ(parseConfiguracao("\xEF\xBB\xBF" "chave=valor\n").count("/chave"), 1u);
+  EXPECT_EQ(parseConfiguracao("\xEF\xBB\xBF"
+                              "chave=valor\n")
+                .count("/chave"),
+            1u);
 }
 
 TEST(Configuracao, ModuleFolderIsTheTestBinaryFolder) {

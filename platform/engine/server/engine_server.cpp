@@ -1,12 +1,12 @@
 #include "engine_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,19 +16,19 @@
 #include <filesystem>
 #include <iostream>
 #include <list>
-#include <set>
-#include <vector>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "engine_error.h"
 #include "local_session.h"
 #include "login_throttle.h"
 #include "name_case.h"
-#include "remote_errors.h"
 #include "refusal_log.h"
+#include "remote_errors.h"
 #include "remote_session.h"
 #include "server_configuration.h"
 #include "tls_channel.h"
@@ -166,7 +166,8 @@ constexpr int kLingerMs = 20;
 struct Connection {
   enum class Stage { Handshake, Login, Session };
 
-  Connection(std::atomic<int>& total, std::atomic<int>& pending) : counted(total), pendingLogin(std::in_place, pending) {}
+  Connection(std::atomic<int>& total, std::atomic<int>& pending)
+      : counted(total), pendingLogin(std::in_place, pending) {}
 
   Counted counted;
   std::optional<Counted> pendingLogin;  // until the login is accepted
@@ -175,7 +176,7 @@ struct Connection {
   bool adminPort = false;
   Stage stage = Stage::Handshake;
   Clock::time_point accepted;
-  Deadline deadline;    // while parked: the end of the wait
+  Deadline deadline;  // while parked: the end of the wait
   short waitFor = POLLIN;
 
   // After the login.
@@ -315,7 +316,8 @@ class EngineServer : public ServerListener {
         next = std::min(next, c->deadline);
       }
       const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
-      const int rc = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), static_cast<int>(std::max<long long>(waitMs, 0)));
+      const int rc =
+          ::poll(fds.data(), static_cast<nfds_t>(fds.size()), static_cast<int>(std::max<long long>(waitMs, 0)));
       if (rc < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (fds[0].revents & POLLIN) break;
       now = Clock::now();
@@ -347,7 +349,8 @@ class EngineServer : public ServerListener {
         if (!acceptSome(fds[2 + i].fd, i == 1, parked, now)) {
           // Out of descriptors (or memory): the pending connection stays in the queue; listening
           // pauses a while, longer each time, instead of failing the same call at full speed.
-          backoff = backoff.count() == 0 ? std::chrono::milliseconds(50) : std::min(backoff * 2, std::chrono::milliseconds(1000));
+          backoff = backoff.count() == 0 ? std::chrono::milliseconds(50)
+                                         : std::min(backoff * 2, std::chrono::milliseconds(1000));
           backoffUntil = now + backoff;
           break;
         }
@@ -382,8 +385,8 @@ class EngineServer : public ServerListener {
         if (!evictLongestWaiting(parked)) {
           ::close(fd);
           refusals_.refused("Connection from " + peer + " refused: too many connections (at most " +
-                            std::to_string(options_.maxConnections) + ", " +
-                            std::to_string(options_.maxPendingLogins) + " before login)");
+                            std::to_string(options_.maxConnections) + ", " + std::to_string(options_.maxPendingLogins) +
+                            " before login)");
           continue;
         }
       }
@@ -409,7 +412,8 @@ class EngineServer : public ServerListener {
   bool evictLongestWaiting(std::vector<ConnectionPtr>& parked) {
     auto oldest = parked.end();
     for (auto it = parked.begin(); it != parked.end(); ++it)
-      if ((*it)->stage != Connection::Stage::Session && (oldest == parked.end() || (*it)->accepted < (*oldest)->accepted))
+      if ((*it)->stage != Connection::Stage::Session &&
+          (oldest == parked.end() || (*it)->accepted < (*oldest)->accepted))
         oldest = it;
     if (oldest == parked.end()) return false;
     refusals_.refused("Connection from " + (*oldest)->peer + " closed: no login yet while others wait");
@@ -561,7 +565,8 @@ class EngineServer : public ServerListener {
       }
       refusals_.refused(line);
       try {
-        c.channel->writeFrame(wire::encodeError({kLoginRefused, refusal, {}, {}, {}}), deadlineIn(std::chrono::seconds(2)));
+        c.channel->writeFrame(wire::encodeError({kLoginRefused, refusal, {}, {}, {}}),
+                              deadlineIn(std::chrono::seconds(2)));
       } catch (const ChannelError&) {
       }
       return false;
@@ -593,8 +598,7 @@ class EngineServer : public ServerListener {
           do rc = ::poll(p, 2, kLingerMs);
           while (rc < 0 && errno == EINTR);
           if (p[1].revents & POLLIN) return;
-          if (rc <= 0)
-            return park(c, POLLIN, deadlineIn(std::chrono::seconds(options_.idleLimitSeconds)));
+          if (rc <= 0) return park(c, POLLIN, deadlineIn(std::chrono::seconds(options_.idleLimitSeconds)));
         }
         if (!serveRequest(c)) return;
       }
@@ -642,7 +646,9 @@ class EngineServer : public ServerListener {
       send(c, wire::encodeError({kRequestTooLarge,
                                  "The request of " + std::to_string(length) + " bytes is larger than the " +
                                      std::to_string(options_.maxRequestBytes) + " bytes the server accepts",
-                                 {}, {}, {}}));
+                                 {},
+                                 {},
+                                 {}}));
       return true;
     }
     const std::string payload = c.channel->readPayload(length, idle);

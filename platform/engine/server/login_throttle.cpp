@@ -11,13 +11,13 @@ constexpr auto kForgetAfter = std::chrono::minutes(15);
 constexpr std::size_t kMaxPeers = 4096;
 }  // namespace
 
-LoginThrottle::LoginThrottle(int freeFailures, std::chrono::milliseconds firstDelay,
-                             std::chrono::milliseconds maxDelay)
+LoginThrottle::LoginThrottle(int freeFailures, std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay)
     : freeFailures_(std::max(freeFailures, 0)), firstDelay_(firstDelay), maxDelay_(std::max(maxDelay, firstDelay)) {}
 
 void LoginThrottle::prune(Clock::time_point now) {
   if (peers_.size() < kMaxPeers) return;
-  std::erase_if(peers_, [&](const auto& p) { return now - p.second.last > kForgetAfter && now >= p.second.blockedUntil; });
+  std::erase_if(peers_,
+                [&](const auto& p) { return now - p.second.last > kForgetAfter && now >= p.second.blockedUntil; });
   if (peers_.size() >= kMaxPeers) {
     // Still full: forget the one that failed longest ago.
     auto oldest = std::min_element(peers_.begin(), peers_.end(),

@@ -201,7 +201,8 @@ bool TlsChannel::handshakeStep(bool& wantWrite) {
     if (n == 0) throw ChannelError(ChannelError::Kind::Closed, "closed before the handshake");
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
-      throw ChannelError(ChannelError::Kind::Closed, std::string("closed before the handshake: ") + std::strerror(errno));
+      throw ChannelError(ChannelError::Kind::Closed,
+                         std::string("closed before the handshake: ") + std::strerror(errno));
     }
     receivedAnything_ = true;
   }
@@ -306,7 +307,8 @@ std::string TlsChannel::readPayload(std::uint32_t length, Deadline deadline) {
 
 void TlsChannel::discard(std::uint64_t length, Deadline deadline) {
   char sink[16 * 1024];
-  while (length > 0) length -= readSome(sink, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof sink, length)), deadline);
+  while (length > 0)
+    length -= readSome(sink, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof sink, length)), deadline);
 }
 
 std::string TlsChannel::readFrame(std::size_t maxSize, Deadline deadline) {

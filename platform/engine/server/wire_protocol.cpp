@@ -198,8 +198,8 @@ ExecuteRequest decodeExecute(std::string_view payload) {
   out.sql = r.bytes();
   const std::size_t n = r.count(1);
   if (n > kMaxParameters)
-    throw LimitError("a request of " + std::to_string(n) + " parameters (at most " +
-                        std::to_string(kMaxParameters) + ")");
+    throw LimitError("a request of " + std::to_string(n) + " parameters (at most " + std::to_string(kMaxParameters) +
+                     ")");
   out.params.reserve(n);
   for (std::size_t i = 0; i < n; ++i) out.params.push_back(r.value());
   r.end();
