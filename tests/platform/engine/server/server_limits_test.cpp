@@ -127,9 +127,9 @@ TEST(ServerLimits, AGigabyteAnnouncementCostsOnlyTheBytesSent) {
   const long before = residentKiB();
   raw.channel().writeRaw(server::wire::frameHeader(server::wire::kMaxFrame) + std::string(1 << 20, 'x'),
                          server::deadlineIn(5s));
-  std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(1s);
   const long grown = residentKiB() - before;
-  EXPECT_LT(grown, 64 * 1024) << "KiB";
+  EXPECT_LT(grown, 16 * 1024) << "KiB";
 }
 
 TEST(ServerLimits, OversizedRequestsGetAClearErrorAndTheSessionGoesOn) {

@@ -16,18 +16,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long a refused login takes, the median of a few tries.
+// How long the server takes to refuse a login, the median of a few tries. The connection key is
+// derived once, so that only the server's work is timed.
 double refusedLoginMs(int port, const std::string& user, const std::string& password) {
+  using namespace engine::server;
+  const auto context = makeClientContext(derivePreSharedKey(ServerFixture::kEncryption));
   std::vector<double> ms;
   for (int i = 0; i < 5; ++i) {
+    const auto deadline = deadlineIn(10s);
+    TlsChannel channel(connectTcp("127.0.0.1", port, deadline), context.get(), false);
+    channel.handshake(deadline);
     const auto start = std::chrono::steady_clock::now();
-    try {
-      createRemoteSession(remoteSettings(port, "sesTempo", user, password))->activate();
-      ADD_FAILURE() << "the login was accepted";
-    } catch (const EngineError& e) {
-      EXPECT_EQ(e.number(), server::kLoginRefused) << e.what();
-    }
+    channel.writeFrame(wire::encodeLogin({wire::kProtocolVersion, user, password, "sesTempo"}), deadline);
+    const std::string reply = channel.readFrame(wire::kMaxLoginFrame, deadline);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(wire::messageType(reply), wire::MessageType::Error);
   }
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
