@@ -209,6 +209,22 @@ TEST(ServerLimits, AVanishedClientsStatementIsInterrupted) {
   EXPECT_TRUE(goodClientServed(server.port(), 5s));
 }
 
+TEST(ServerLimits, AClientThatLeavesBeforeItsAnswerEndsOnlyItsConnection) {
+  ServerFixture server;
+  for (int i = 0; i < 3; ++i) {
+    RawClient raw(server.port());
+    ASSERT_TRUE(raw.loggedIn());
+    // An answer far larger than the socket buffers, to a client that is already gone: the
+    // server's writes fail, and nothing else (a broken-pipe signal would end this process).
+    raw.channel().writeFrame(
+        server::wire::encodeExecute({ServerFixture::kDatabase, "SELECT zeroblob(8000000), zeroblob(8000000)", {}}),
+        server::deadlineIn(5s));
+    raw.vanish();
+  }
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(goodClientServed(server.port(), 5s));
+}
+
 TEST(ServerLimits, StoppingTheServerEndsARunningStatementSoon) {
   ServerFixture server;
   RawClient raw(server.port());
