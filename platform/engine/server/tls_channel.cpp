@@ -321,7 +321,7 @@ std::string TlsChannel::readFrame(std::size_t maxSize, Deadline deadline) {
   return readPayload(length, deadline);
 }
 
-bool TlsChannel::hasBufferedBytes() const { return ssl_ && SSL_pending(ssl_) > 0; }
+bool TlsChannel::hasBufferedBytes() const { return ssl_ && SSL_has_pending(ssl_) == 1; }
 
 void TlsChannel::close() {
   if (fd_ < 0) return;
