@@ -508,6 +508,9 @@ class EngineServer : public ServerListener {
     } catch (const wire::ProtocolError& e) {
       refusals_.refused("Connection from " + c->peer + " refused: garbled login (" + e.what() + ")");
       return;
+    } catch (const std::exception& e) {
+      refusals_.refused("Connection from " + c->peer + " failed before the login: " + e.what());
+      return;
     }
     serveRequests(c);
   }

@@ -83,8 +83,8 @@ int putsWithoutSignal(BIO* bio, const char* text) {
 const BIO_METHOD* socketWithoutSignal() {
   static BIO_METHOD* method = [] {
     const BIO_METHOD* base = BIO_s_socket();
-    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
-                                 "socket without SIGPIPE");
+    BIO_METHOD* m =
+        BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "socket without SIGPIPE");
     if (!m) return m;
     BIO_meth_set_write(m, sendWithoutSignal);
     BIO_meth_set_puts(m, putsWithoutSignal);
@@ -326,7 +326,7 @@ bool TlsChannel::hasBufferedBytes() const { return ssl_ && SSL_has_pending(ssl_)
 void TlsChannel::close() {
   if (fd_ < 0) return;
   if (ssl_ && SSL_is_init_finished(ssl_)) {
-      ERR_clear_error();
+    ERR_clear_error();
     SSL_shutdown(ssl_);  // one non-blocking try: the notice goes out when the socket has room
   }
   ::shutdown(fd_, SHUT_RDWR);

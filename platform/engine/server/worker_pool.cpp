@@ -38,7 +38,11 @@ void WorkerPool::run() {
     std::function<void()> job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    job();
+    try {
+      job();
+    } catch (...) {
+      // A job reports its own failures; whatever escapes it must not end the program.
+    }
     job = nullptr;  // what the job holds goes before the thread waits again
     lock.lock();
   }

@@ -15,6 +15,7 @@
 #include "raw_client.h"
 #include "refusal_log.h"
 #include "remote_errors.h"
+#include "worker_pool.h"
 
 using namespace engine;
 using namespace std::chrono_literals;
@@ -235,6 +236,31 @@ TEST(ServerLimits, StoppingTheServerEndsARunningStatementSoon) {
   const auto start = std::chrono::steady_clock::now();
   server.stop();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(WorkerPool, RunsEveryJobOnAtMostItsThreadsAndSurvivesAJobThatThrows) {
+  server::WorkerPool pool(4);
+  std::atomic<int> running{0}, most{0}, done{0};
+  ASSERT_TRUE(pool.post([] { throw std::runtime_error("falha"); }, true));
+  for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(pool.post(
+        [&] {
+          const int now = ++running;
+          int seen = most;
+          while (now > seen && !most.compare_exchange_weak(seen, now)) {
+          }
+          std::this_thread::sleep_for(5ms);
+          --running;
+          ++done;
+        },
+        true));
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (done < 40 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(done, 40);
+  EXPECT_LE(most, 4);
+  EXPECT_LE(pool.threads(), 4);
+  pool.stop();
+  EXPECT_FALSE(pool.post([] {}, true));  // stopped: takes no more
 }
 
 TEST(RefusalLog, WritesTheFirstLinesOfAnIntervalAndCountsTheRest) {
