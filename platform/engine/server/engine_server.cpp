@@ -158,7 +158,7 @@ std::string addressOf(const sockaddr_storage& ss) {
 
 // While a logged-in connection is idle, a worker waits this long for its next request before
 // handing the connection back to the watching thread: a client that sends request after
-// request is served without a hand-over each time.
+// request is served without a hand-over each time (unless other connections wait for a thread).
 constexpr int kLingerMs = 20;
 
 // One client connection. It is either parked (the accepting thread watches its socket until
@@ -598,7 +598,9 @@ class EngineServer : public ServerListener {
         if (!c->channel->hasBufferedBytes()) {
           pollfd p[2] = {{c->channel->socket(), POLLIN | POLLRDHUP, 0}, {stopFd_, POLLIN, 0}};
           int rc;
-          do rc = ::poll(p, 2, kLingerMs);
+          // Others waiting for a thread go first: then the connection is handed back at once.
+          const int linger = pool_.jobsWaiting() ? 0 : kLingerMs;
+          do rc = ::poll(p, 2, linger);
           while (rc < 0 && errno == EINTR);
           if (p[1].revents & POLLIN) return;
           if (rc <= 0) return park(c, POLLIN, deadlineIn(std::chrono::seconds(options_.idleLimitSeconds)));

@@ -63,6 +63,11 @@ void WorkerPool::stop() {
     if (t.joinable()) t.join();
 }
 
+bool WorkerPool::jobsWaiting() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(jobs_.size()) > idle_;
+}
+
 int WorkerPool::threads() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(threads_.size());

@@ -27,6 +27,8 @@ class WorkerPool {
   void stop();
 
   int threads() const;
+  // True while a job waits for a thread.
+  bool jobsWaiting() const;
 
  private:
   void run();
