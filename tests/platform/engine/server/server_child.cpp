@@ -3,7 +3,7 @@
 // prints "port <n>", serves until its standard input closes, and prints how many log lines
 // said a connection found no thread and how many refusals were logged in all.
 //
-//   zaltor_engine_server_test_child threads <threads above those running>
+//   zaltor_engine_server_test_child threads <threads above those running> (as root only)
 //   zaltor_engine_server_test_child files <descriptors above those open>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,6 +27,26 @@ long runningThreads() {
   return 0;
 }
 
+// Threads of every process of that user.
+long threadsOf(uid_t uid) {
+  long total = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "status");
+    std::string line;
+    long threads = 0;
+    bool ofUser = false;
+    while (std::getline(in, line)) {
+      if (line.rfind("Uid:", 0) == 0) ofUser = std::strtol(line.c_str() + 4, nullptr, 10) == static_cast<long>(uid);
+      if (line.rfind("Threads:", 0) == 0) threads = std::strtol(line.c_str() + 8, nullptr, 10);
+    }
+    if (ofUser) total += threads;
+  }
+  return total;
+}
+
 long openDescriptors() {
   long n = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
@@ -45,18 +65,22 @@ int main(int argc, char** argv) {
   ServerFixture server(options);
 
   if (mode == "threads") {
-    // Threads count against the user's process limit, which binds every user but root: a
-    // child started by root serves as "nobody", its folder handed over first.
-    if (::geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
-      for (const auto& e : std::filesystem::recursive_directory_iterator(server.folder()))
-        if (::chown(e.path().c_str(), kNobody, kNobody) != 0) return 3;
-      if (::chown(server.folder().c_str(), kNobody, kNobody) != 0) return 3;
+    // Threads count against the user's process limit, across all of that user's processes, and
+    // the limit binds every user but root. A child started by root serves as "nobody" (its
+    // folder handed over first), with room for `headroom` threads more than that user runs now;
+    // anywhere else the test cannot set such a limit and is skipped.
+    if (::geteuid() != 0) {
+      std::printf("skip: the process limit needs a child started by root\n");
+      return 0;
     }
-    const rlim_t threads = static_cast<rlim_t>(runningThreads() + headroom);
+    constexpr uid_t kNobody = 65534;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(server.folder()))
+      if (::chown(e.path().c_str(), kNobody, kNobody) != 0) return 3;
+    if (::chown(server.folder().c_str(), kNobody, kNobody) != 0) return 3;
+    const rlim_t threads = static_cast<rlim_t>(threadsOf(kNobody) + runningThreads() + headroom);
     const rlimit nproc{threads, threads};
     if (::setrlimit(RLIMIT_NPROC, &nproc) != 0) return 3;
-    if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) return 3;
+    if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) return 3;
   } else if (mode == "files") {
     const rlim_t files = static_cast<rlim_t>(openDescriptors() + headroom);
     const rlimit nofile{files, files};

@@ -75,7 +75,9 @@ void closeAll(std::vector<int>& fds) {
 TEST(ServerLimits, FourHundredIdleConnectionsUnderAThreadLimitLeaveRoomForAGoodClient) {
   server::install();
   ChildProcess child({ZALTOR_SERVER_CHILD, "threads", "4"});
-  const int port = childPort(child);
+  const std::string first = child.readLine(20s);
+  if (first.rfind("skip", 0) == 0) GTEST_SKIP() << first;
+  const int port = first.rfind("port ", 0) == 0 ? std::stoi(first.substr(5)) : 0;
   ASSERT_GT(port, 0);
   // Each sends the first byte of a TLS record and stalls in the handshake.
   auto idle = openIdle(port, 400, std::string("\x16", 1));
