@@ -6,6 +6,7 @@
 #include "globais.h"
 #include "inicializacao_estacao.h"
 #include "servidor_ftp.h"
+#include "untAtualizarZaltor.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
 #include "untZaltor.h"
@@ -44,6 +45,7 @@ void InstalarLoginEConfiguracao() {
   r.ServidorFTPAtivo = ServidorFTPAtivo;
   r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
   r.PararServidorFTP = PararServidorFTP;
+  r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
   DefinirRotinasEstacao(std::move(r));
   gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
 }
