@@ -107,8 +107,8 @@ void ErroTransferencia(QWidget* Owner, const std::string& PacId, const std::stri
   }
 }
 
-void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso,
-                  bool Notificar, bool ManterPasta, std::string& Resultado) {
+void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
+                  bool ManterPasta, std::string& Resultado) {
   const std::string pasta = PastaPacote(PacId);
   const std::string arquivo = pasta + PacId + ".zlt";
   std::string r;
@@ -155,7 +155,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
         return;  // the work folder keeps the only copy
       }
       Resultado = tamanho > gloTamanhoPacote ? "Tamanho limite do pacote excedido. (" + TamanhoEmMB(tamanho) + " MB)"
-                                              : "Pacote menor que 10KB. (" + TamanhoEmKB(tamanho) + " KB)";
+                                             : "Pacote menor que 10KB. (" + TamanhoEmKB(tamanho) + " KB)";
       std::string re;
       ErroTransferencia(Owner, PacId, Resultado, "50", re);
       ExcluirPasta(pasta);
@@ -245,8 +245,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
         "UPDATE tab_pacotes SET pac_data_env = " +
         TextoSQL(recibo.Recebido.toString("yyyy-MM-dd HH:mm:ss").toStdString()) +
         ", pac_protocolo = " + TextoSQL(recibo.Protocolo) + ", pac_status = 3, pac_arquivo = NULL" +
-        (gloTipoOperacao == "C" || gloTipoOperacao == "CP" ? ", pac_adicional = 1" : "") +
-        " WHERE pac_id = " + PacId;
+        (gloTipoOperacao == "C" || gloTipoOperacao == "CP" ? ", pac_adicional = 1" : "") + " WHERE pac_id = " + PacId;
     // The service has the package: the row must say so. One more round after a reconnect before
     // giving up, and then the archive stays in the row for the resend, which asks the service first.
     for (int rodada = 0; rodada < 2; ++rodada) {

@@ -11,8 +11,8 @@ class QWidget;
 // success, else the status or failure text. ComProgresso shows the progress window, Notificar the
 // toast of a success, ManterPasta keeps the work folder in every case. The work folder is deleted
 // only once the archive is safe in the row or the service has it.
-void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso,
-                  bool Notificar, bool ManterPasta, std::string& Resultado);
+void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
+                  bool ManterPasta, std::string& Resultado);
 
 // Records a failed attempt on the row: status 3 when it holds a protocol, else 2; Tentativas
 // added to pac_tentativas; MensagemErro as pac_ultimo_erro. Resultado "True" or a message.

@@ -79,8 +79,8 @@ bool ExcluirPasta(const std::string& Pasta) {
 }
 
 void IncluirImagem(QWidget* /*Owner*/, const std::string& Arquivo, const std::string& CodigoDocumento,
-                   const std::string& Chave, std::vector<std::string>& Linhas, bool Descriptografar,
-                   bool Criptografar, std::string& Resultado) {
+                   const std::string& Chave, std::vector<std::string>& Linhas, bool Descriptografar, bool Criptografar,
+                   std::string& Resultado) {
   std::error_code ec;
   if (!fs::is_regular_file(Arquivo, ec)) {
     Resultado = "Arquivo não encotnrado.";

@@ -17,8 +17,8 @@ std::string PastaPacote(const std::string& PacId);
 // enciphered again (Criptografar) and the lines enciphered with Chave unless the parameter
 // par_processamento_online is on, which keeps image and lines plain. Resultado "True" or a message.
 void IncluirImagem(QWidget* Owner, const std::string& Arquivo, const std::string& CodigoDocumento,
-                   const std::string& Chave, std::vector<std::string>& Linhas, bool Descriptografar,
-                   bool Criptografar, std::string& Resultado);
+                   const std::string& Chave, std::vector<std::string>& Linhas, bool Descriptografar, bool Criptografar,
+                   std::string& Resultado);
 
 // Zips the listed files into Pasta + NomeArquivo (a new archive; each entry named by its file's
 // name alone, normal compression, an entry of the same name replaced), then checks that the

@@ -55,9 +55,10 @@ struct CasoIndices {
 };
 
 std::vector<std::string> dadosCom(std::vector<std::pair<int, std::string>> trocas) {
-  std::vector<std::string> d = {"52998224725", "operador1", "\"CONFERENCIA\"", "M:2", "?", "\"CONTRATO\"",
-                                "V", "PDV77", "14/12/2026", "09:08:07", "\"CANAL\"", "\"IMEI\"", "123456",
-                                "\"SELECAO\"", "\"IMEIACESSO\"", "\"CODAUXILIAR\"", "1"};
+  std::vector<std::string> d = {"52998224725",     "operador1", "\"CONFERENCIA\"", "M:2",         "?",
+                                "\"CONTRATO\"",    "V",         "PDV77",           "14/12/2026",  "09:08:07",
+                                "\"CANAL\"",       "\"IMEI\"",  "123456",          "\"SELECAO\"", "\"IMEIACESSO\"",
+                                "\"CODAUXILIAR\"", "1"};
   for (auto& [linha, texto] : trocas) d[static_cast<std::size_t>(linha - 1)] = texto;
   return d;
 }
@@ -69,20 +70,53 @@ class Pacote : public PacoteTeste {};
 
 TEST_F(Pacote, IndexFilesOfEachOperationAndPersonKindLineByLine) {
   const std::vector<CasoIndices> casos = {
-      {"G sem CPF/CNPJ, pessoa F", "G", "F", 1, {{"pac_tipo", "G"}, {"pac_cpfcnpj", "NULL"}}, kTresAcessos,
-       dadosCom({{1, ""}, {5, ""}, {7, "G"}}), {}},
-      {"C, pessoa J", "C", "J", 1, {{"pac_tipo", "C"}, {"pac_imei", "358240051111110"}}, kTresAcessos,
-       dadosCom({{5, "0 Linha"}, {7, "C"}, {12, "358240051111110"}}), {}},
-      {"CP sem exigência de CPF/CNPJ", "CP", "J", 0, {{"pac_tipo", "CP"}, {"pac_pdv", "NULL"}}, {},
-       dadosCom({{1, "NULL"}, {5, "0 Linha"}, {7, "CP"}, {8, "\"OFFLINE\""}}), {}},
-      {"V, pessoa J, três acessos", "V", "J", -1, {{"pac_codigo_auxiliar", "PROMO9"}}, kTresAcessos,
+      {"G sem CPF/CNPJ, pessoa F",
+       "G",
+       "F",
+       1,
+       {{"pac_tipo", "G"}, {"pac_cpfcnpj", "NULL"}},
+       kTresAcessos,
+       dadosCom({{1, ""}, {5, ""}, {7, "G"}}),
+       {}},
+      {"C, pessoa J",
+       "C",
+       "J",
+       1,
+       {{"pac_tipo", "C"}, {"pac_imei", "358240051111110"}},
+       kTresAcessos,
+       dadosCom({{5, "0 Linha"}, {7, "C"}, {12, "358240051111110"}}),
+       {}},
+      {"CP sem exigência de CPF/CNPJ",
+       "CP",
+       "J",
+       0,
+       {{"pac_tipo", "CP"}, {"pac_pdv", "NULL"}},
+       {},
+       dadosCom({{1, "NULL"}, {5, "0 Linha"}, {7, "CP"}, {8, "\"OFFLINE\""}}),
+       {}},
+      {"V, pessoa J, três acessos",
+       "V",
+       "J",
+       -1,
+       {{"pac_codigo_auxiliar", "PROMO9"}},
+       kTresAcessos,
        dadosCom({{5, "3 Linha"}, {16, "PROMO9"}}),
        {"11911110001|350000000000001", "11911110002|", "11911110003|350000000000003"}},
-      {"V, pessoa f, último acesso com IMEI", "V", "f", 1, {{"pac_selecao", "Seleção Básica"}, {"pac_rg", "NULL"}},
+      {"V, pessoa f, último acesso com IMEI",
+       "V",
+       "f",
+       1,
+       {{"pac_selecao", "Seleção Básica"}, {"pac_rg", "NULL"}},
        {{"11911110001", "350000000000001"}, {"11911110002", "350000000000002"}, {"", "350000000000009"}},
        dadosCom({{5, "11911110002"}, {13, "\"RG\""}, {14, "Seleção Básica"}, {15, "350000000000002"}}),
        {"11911110001|350000000000001", "11911110002|350000000000002"}},
-      {"V, pessoa F, último acesso sem IMEI", "V", "F", 1, {}, {{"11911110005", ""}}, dadosCom({{5, "11911110005"}}),
+      {"V, pessoa F, último acesso sem IMEI",
+       "V",
+       "F",
+       1,
+       {},
+       {{"11911110005", ""}},
+       dadosCom({{5, "11911110005"}}),
        {"11911110005|"}},
   };
   for (const CasoIndices& c : casos) {
@@ -102,7 +136,7 @@ TEST_F(Pacote, IndexFilesOfEachOperationAndPersonKindLineByLine) {
     ASSERT_EQ(montar(), "True");
     const std::string destino = dir.file("aberto-" + std::to_string(&c - casos.data()));
     Conteudo z = abrir(arquivoPacote(), destino);
-    const std::vector<std::string> ordem = {"10-1.jpg", "20-1.jpg", "20-2.jpg", "data.dat",
+    const std::vector<std::string> ordem = {"10-1.jpg",          "20-1.jpg",    "20-2.jpg",    "data.dat",
                                             "acaomarketing.dat", "acessos.dat", "arquivos.dat"};
     EXPECT_EQ(z.entradas, ordem);
     conferirIndice("data.dat", z.arquivos["data.dat"], c.dados, true);
@@ -146,11 +180,11 @@ TEST_F(Pacote, PlainModeKeepsLinesAndImagesPlain) {
   EXPECT_NE(z.arquivos["data.dat"].find("Sele\xe7\xe3o B\xe1sica\r\n"), std::string::npos) << "Windows-1252 bytes";
   conferirIndice("acessos.dat", z.arquivos["acessos.dat"], {"11911110001|350000000000001"}, false);
   conferirIndice("acaomarketing.dat", z.arquivos["acaomarketing.dat"], {"3|9|ção"}, false);
-  conferirIndice("arquivos.dat", z.arquivos["arquivos.dat"],
-                 {"10-1.jpg", "10", "100", "80", std::to_string(paginas[1].bytes.size()), "20-1.jpg", "20", "120",
-                  "90", std::to_string(paginas[0].bytes.size()), "20-2.jpg", "20", "64", "48",
-                  std::to_string(paginas[2].bytes.size())},
-                 false);
+  conferirIndice(
+      "arquivos.dat", z.arquivos["arquivos.dat"],
+      {"10-1.jpg", "10", "100", "80", std::to_string(paginas[1].bytes.size()), "20-1.jpg", "20", "120", "90",
+       std::to_string(paginas[0].bytes.size()), "20-2.jpg", "20", "64", "48", std::to_string(paginas[2].bytes.size())},
+      false);
   EXPECT_EQ(z.arquivos["10-1.jpg"], paginas[1].bytes);
   EXPECT_EQ(z.arquivos["20-2.jpg"], paginas[2].bytes);
   EXPECT_EQ(coluna("pac_md5"), md5Python(arquivoPacote()));
@@ -163,9 +197,21 @@ TEST_F(Pacote, FailuresReportTheirMessageDeleteTheWorkFolderAndKeepTheRowOpen) {
     std::string mensagem;
   };
   const std::vector<Caso> casos = {
-      {"sem CPF/CNPJ", [](Pacote& t) { t.criarPacote({{"pac_cpfcnpj", "NULL"}}); }, "Registro sem CPF/CNPJ cadastrado."},
-      {"sem usuário", [](Pacote& t) { t.criarPacote({{"pac_usuario", "NULL"}}); }, "Registro sem usuário cadastrado."},
-      {"sem tipo", [](Pacote& t) { t.criarPacote({{"pac_tipo", "NULL"}}); }, "Registro sem Tipo de Operação cadastrado."},
+      {"sem CPF/CNPJ",
+       [](Pacote& t) {
+         t.criarPacote({{"pac_cpfcnpj", "NULL"}});
+       },
+       "Registro sem CPF/CNPJ cadastrado."},
+      {"sem usuário",
+       [](Pacote& t) {
+         t.criarPacote({{"pac_usuario", "NULL"}});
+       },
+       "Registro sem usuário cadastrado."},
+      {"sem tipo",
+       [](Pacote& t) {
+         t.criarPacote({{"pac_tipo", "NULL"}});
+       },
+       "Registro sem Tipo de Operação cadastrado."},
       {"linha de outra estação",
        [](Pacote& t) {
          t.criarPacote();

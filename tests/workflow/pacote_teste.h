@@ -115,16 +115,11 @@ class PacoteTeste : public ::testing::Test {
 
   // The open package row; colunas overrides the defaults (a value "NULL" is written as NULL).
   void criarPacote(std::map<std::string, std::string> colunas = {}) {
-    std::map<std::string, std::string> v = {{"pac_tipo", "V"},
-                                            {"pac_usuario", "operador1"},
-                                            {"pac_pdv", "PDV77"},
-                                            {"pac_cpfcnpj", "52998224725"},
-                                            {"pac_rg", "123456"},
-                                            {"pac_imei", "NULL"},
-                                            {"pac_selecao", "NULL"},
-                                            {"pac_codigo_auxiliar", "NULL"},
-                                            {"pac_tipo_infpdv", "1"},
-                                            {"pac_versao", "3.0.1"}};
+    std::map<std::string, std::string> v = {{"pac_tipo", "V"},        {"pac_usuario", "operador1"},
+                                            {"pac_pdv", "PDV77"},     {"pac_cpfcnpj", "52998224725"},
+                                            {"pac_rg", "123456"},     {"pac_imei", "NULL"},
+                                            {"pac_selecao", "NULL"},  {"pac_codigo_auxiliar", "NULL"},
+                                            {"pac_tipo_infpdv", "1"}, {"pac_versao", "3.0.1"}};
     for (auto& [k, valor] : colunas) v[k] = valor;
     std::string nomes = "pac_id, pac_owner, pac_status", valores = pacId + ", " + TextoSQL(estacao) + ", -1";
     for (auto& [k, valor] : v) {
@@ -141,7 +136,8 @@ class PacoteTeste : public ::testing::Test {
   }
 
   void marketing(int consulta, int codigo, const std::string& promocional) {
-    sql("INSERT INTO tab_acao_marketing (amk_pacote, amk_consulta_oracle, amk_codigo, amk_codigo_promocional) VALUES (" +
+    sql("INSERT INTO tab_acao_marketing (amk_pacote, amk_consulta_oracle, amk_codigo, amk_codigo_promocional) VALUES "
+        "(" +
         pacId + ", " + std::to_string(consulta) + ", " + std::to_string(codigo) + ", " + TextoSQL(promocional) + ")");
   }
 

@@ -126,7 +126,8 @@ std::string PackageReception::check(const ReceivedRequest& request) {
     ScratchDir scratch;
     const fs::path archive = scratch.path() / "pacote.zip";
     const fs::path folder = scratch.path() / "conteudo";
-    std::ofstream(archive, std::ios::binary).write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
+    std::ofstream(archive, std::ios::binary)
+        .write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
     if (!zip::test(archive.string()).empty()) return "erroZB";
     std::vector<zip::EntryInfo> entries = zip::list(archive.string());
     zip::extractAll(archive.string(), folder.string());
@@ -158,7 +159,8 @@ std::string PackageReception::check(const ReceivedRequest& request) {
   for (auto& known : packages_)
     if (known.md5 == package.md5) {
       ++known.receptions;
-      return "recebido@enviook" + known.protocol + "|" + known.receivedAt.substr(0, 10) + "|" + known.receivedAt.substr(11);
+      return "recebido@enviook" + known.protocol + "|" + known.receivedAt.substr(0, 10) + "|" +
+             known.receivedAt.substr(11);
     }
   package.protocol = std::to_string(nextProtocol_++);
   package.receivedAt = nowText();
