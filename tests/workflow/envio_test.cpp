@@ -101,6 +101,20 @@ class Envio : public PacoteTeste {
   std::string copia;
 
  protected:
+  // A trigger written into the station's database past the engine (whose statements cannot hold one).
+  void gatilho(const std::string& comando) {
+    std::string arquivoBanco;
+    for (const auto& e : fs::directory_iterator(gloDiretorioDB))
+      if (e.path().extension() == ".1zt" && e.path().stem() == "tab_pacotes") arquivoBanco = e.path().string();
+    for (const auto& e : fs::directory_iterator(gloDiretorioDB))
+      if (arquivoBanco.empty() && e.path().extension() == ".1zt") arquivoBanco = e.path().string();
+    ASSERT_FALSE(arquivoBanco.empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(arquivoBanco.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, comando.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
   void instalarRecepcao() {
     servico->addRule(recepcao.uploadRule());
     servico->addRule(recepcao.statusRule());
@@ -336,22 +350,10 @@ TEST_F(Envio, InspectionDiscardsOnlyAfterAFreshProbe) {
 
 TEST_F(Envio, AFailedRowUpdateAfterAGoodPostLeavesTheArchiveInTheRow) {
   instalarRecepcao();
-  // The database refuses to mark the package sent (a trigger, written past the engine).
-  std::string arquivoBanco;
-  for (const auto& e : fs::directory_iterator(gloDiretorioDB))
-    if (e.path().extension() == ".1zt" && e.path().stem() == "tab_pacotes") arquivoBanco = e.path().string();
-  for (const auto& e : fs::directory_iterator(gloDiretorioDB))
-    if (arquivoBanco.empty() && e.path().extension() == ".1zt") arquivoBanco = e.path().string();
-  ASSERT_FALSE(arquivoBanco.empty());
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(arquivoBanco.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TRIGGER recusa_status BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_status = 3 "
-                         "BEGIN SELECT RAISE(ABORT, 'banco recusou'); END",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK)
-      << sqlite3_errmsg(db);
-  sqlite3_close(db);
+  // The database refuses to mark the package sent.
+  gatilho(
+      "CREATE TRIGGER recusa_status BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_status = 3 "
+      "BEGIN SELECT RAISE(ABORT, 'banco recusou'); END");
   const std::string r = enviar();
   EXPECT_EQ(r.rfind("Erro alterando status do registro - ", 0), 0u) << r;
   conferirGuardado(r);
@@ -359,6 +361,21 @@ TEST_F(Envio, AFailedRowUpdateAfterAGoodPostLeavesTheArchiveInTheRow) {
   // The service has it, and says so when asked before a resend.
   ASSERT_EQ(recepcao.packages().size(), 1u);
   EXPECT_EQ(consultaCodigo5(), "ok:" + recepcao.packages()[0].protocol + "|" + recepcao.packages()[0].receivedAt);
+}
+
+TEST_F(Envio, AnArchiveThatCannotBeStoredStaysInTheWorkFolder) {
+  gatilho(
+      "CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_arquivo IS NOT NULL "
+      "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+  gloTamanhoPacote = 0;
+  EXPECT_EQ(enviar(), "Não conseguiu salvar o pacote no banco.");
+  EXPECT_EQ(readFileBytes(arquivoPacote()), copia);
+
+  gloTamanhoPacote = 20 * 1024 * 1024;
+  responder("erroZB");
+  EXPECT_EQ(enviar(), "Não conseguiu salvar o pacote no banco.");
+  EXPECT_EQ(readFileBytes(arquivoPacote()), copia);
+  EXPECT_EQ(arquivoNaLinha(), "<NULL>");
 }
 
 TEST_F(Envio, AProgramKilledBetweenThePostAndTheRowUpdateLosesNothing) {
