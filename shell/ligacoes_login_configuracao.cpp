@@ -5,6 +5,8 @@
 
 #include "globais.h"
 #include "inicializacao_estacao.h"
+#include "servidor_ftp.h"
+#include "untAtualizarZaltor.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
 #include "untZaltor.h"
@@ -39,6 +41,11 @@ void InstalarLoginEConfiguracao() {
     return true;
   };
   r.ClicarIconeBandeja = CliqueEsquerdoBandeja;
+  // The FTP server of an FTP scan server, started and stopped by the initialisation.
+  r.ServidorFTPAtivo = ServidorFTPAtivo;
+  r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
+  r.PararServidorFTP = PararServidorFTP;
+  r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
   DefinirRotinasEstacao(std::move(r));
   gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
 }
