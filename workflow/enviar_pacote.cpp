@@ -15,6 +15,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
+#include "platform/ui/untProgresso.h"
 #include "platform/web/web_client.h"
 #include "shell/globais.h"
 #include "workflow/estado_conexao.h"
@@ -22,7 +23,6 @@
 #include "workflow/pacote_arquivos.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/resposta_recepcao.h"
-#include "workflow/untProgresso.h"
 
 namespace {
 

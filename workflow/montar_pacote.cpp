@@ -13,10 +13,10 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
+#include "platform/ui/untProgresso.h"
 #include "shell/globais.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/pedido_atual.h"
-#include "workflow/untProgresso.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace fs = std::filesystem;

@@ -16,10 +16,10 @@
 #include "https_test_service.h"
 #include "package_reception.h"
 #include "pacote_teste.h"
+#include "platform/ui/untProgresso.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/resposta_recepcao.h"
-#include "workflow/untProgresso.h"
 
 namespace {
 
