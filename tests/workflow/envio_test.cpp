@@ -363,6 +363,32 @@ TEST_F(Envio, AFailedRowUpdateAfterAGoodPostLeavesTheArchiveInTheRow) {
   EXPECT_EQ(consultaCodigo5(), "ok:" + recepcao.packages()[0].protocol + "|" + recepcao.packages()[0].receivedAt);
 }
 
+TEST_F(Envio, ARowUpdateThatFailsOnceIsTriedAgain) {
+  instalarRecepcao();
+  // The station's session replaced by one that refuses the statements after the post, three times
+  // (one whole round of attempts).
+  auto sessao = std::make_unique<SessaoRoteirizada>("sesRoteiro", gloDiretorioDB);
+  SessaoRoteirizada& roteiro = *sessao;
+  gloDBSession = std::move(sessao);
+  gloDBSession->activate();
+  int recusas = 0;
+  envio_testing::DefinirAposPost([&] {
+    recusas = 3;
+    roteiro.aoExecutar = [&recusas] {
+      if (recusas > 0) {
+        --recusas;
+        throw engine::EngineError(engine::kSqliteErrorBase + 5, "banco ocupado");
+      }
+    };
+  });
+  EXPECT_EQ(enviar(), "True");
+  EXPECT_EQ(recusas, 0);
+  roteiro.aoExecutar = nullptr;
+  EXPECT_EQ(coluna("pac_status"), "3");
+  EXPECT_EQ(coluna("pac_protocolo"), recepcao.packages().at(0).protocol);
+  EXPECT_EQ(arquivoNaLinha(), "<NULL>");
+}
+
 TEST_F(Envio, AnArchiveThatCannotBeStoredStaysInTheWorkFolder) {
   gatilho(
       "CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_arquivo IS NOT NULL "
