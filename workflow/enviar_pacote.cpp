@@ -113,7 +113,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
   const std::string arquivo = pasta + PacId + ".zlt";
   std::string r;
   auto apagarPasta = [&] {
-    if (!ManterPasta) ExcluirPasta(pasta);
+    if (!ManterPasta) ExcluirPastaPacote(PacId);
   };
   try {
     if (!soDigitos(PacId)) {
@@ -158,7 +158,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
                                              : "Pacote menor que 10KB. (" + TamanhoEmKB(tamanho) + " KB)";
       std::string re;
       ErroTransferencia(Owner, PacId, Resultado, "50", re);
-      ExcluirPasta(pasta);
+      ExcluirPastaPacote(PacId);
       return;
     }
 

@@ -112,7 +112,7 @@ void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& N
   // Every failure from here on deletes the work folder and closes the progress window.
   auto falhar = [&](const std::string& mensagem) {
     Resultado = mensagem;
-    ExcluirPasta(pasta);
+    ExcluirPastaPacote(PacId);
     FecharProgresso();
   };
 

@@ -4,27 +4,20 @@
 
 #include <QImageReader>
 #include <QString>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
 
 #include "foundation/untCriptografia.h"
+#include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/zip/zip_archive.h"
 #include "shell/globais.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A folder path without its trailing separators, for comparisons.
-std::string semBarraFinal(std::string p) {
-  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
-  return p;
-}
-
-}  // namespace
 
 std::string PastaPacote(const std::string& PacId) {
   if (PacId.empty()) return {};
@@ -61,21 +54,15 @@ std::string Md5Arquivo(const std::string& Arquivo) {
   return r;
 }
 
-bool ExcluirPasta(const std::string& Pasta) {
-  const std::string alvo = semBarraFinal(Pasta);
-  const bool recusada =
-      alvo.empty() || alvo == "/" || (!gloDiretorioTemp.empty() && alvo == semBarraFinal(gloDiretorioTemp));
-  if (recusada) {
-    SalvarLog("ExcluirPasta", gloArquivoLog, "Pasta recusada para exclusão: <<" + Pasta + ">>");
+bool ExcluirPastaPacote(const std::string& PacId) {
+  if (PacId.empty() || !std::all_of(PacId.begin(), PacId.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    SalvarLog("ExcluirPasta", gloArquivoLog, "Pasta de pacote recusada para exclusão: número <<" + PacId + ">>");
     return false;
   }
+  const std::string pasta = PastaPacote(PacId);
+  ExcluirPasta(nullptr, pasta);
   std::error_code ec;
-  fs::remove_all(alvo, ec);
-  if (ec) {
-    SalvarLog("ExcluirPasta", gloArquivoLog, "Não conseguiu excluir a pasta <<" + Pasta + ">>: " + ec.message());
-    return false;
-  }
-  return true;
+  return !fs::exists(pasta, ec);
 }
 
 void IncluirImagem(QWidget* /*Owner*/, const std::string& Arquivo, const std::string& CodigoDocumento,

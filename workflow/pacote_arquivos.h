@@ -26,10 +26,10 @@ void IncluirImagem(QWidget* Owner, const std::string& Arquivo, const std::string
 void MontaZIP(QWidget* Owner, const std::string& NomeArquivo, const std::vector<std::string>& Arquivos,
               const std::string& Pasta, std::string& Resultado);
 
-// Deletes the folder with everything in it. Refuses (and logs) an empty path, the root, the
-// temporary folder itself, so a package without a number
-// can never take the temporary folder or its other packages with it. True when the folder is gone.
-bool ExcluirPasta(const std::string& Pasta);
+// Deletes the package's work folder with everything in it (ExcluirPasta). A package number that
+// is empty or not all digits is refused and logged: its folder would be the temporary folder
+// itself or lie outside it. True when the folder is gone.
+bool ExcluirPastaPacote(const std::string& PacId);
 
 // The file's size in bytes; 0 when there is no such file.
 std::int64_t TamanhoArquivo(const std::string& Arquivo);

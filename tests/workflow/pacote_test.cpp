@@ -288,16 +288,15 @@ TEST_F(Pacote, MontaZIPSizeLimits) {
   EXPECT_EQ(r, "Erro na compactação dos arquivos. Favor refazer o processo.");
 }
 
-TEST_F(Pacote, ExcluirPastaNeverTakesTheTemporaryFolder) {
+TEST_F(Pacote, AWorkFolderWithoutAPackageNumberIsNeverDeleted) {
   const std::string outro = gloDiretorioTemp + "77/";
   fs::create_directories(outro);
   writeFileBytes(outro + "77.zlt", "x");
   EXPECT_EQ(PastaPacote(""), "");
-  for (const std::string& recusada :
-       {PastaPacote(""), gloDiretorioTemp, gloDiretorioTemp.substr(0, gloDiretorioTemp.size() - 1), std::string("/")})
-    EXPECT_FALSE(ExcluirPasta(recusada)) << recusada;
+  for (const std::string& recusado : {std::string(""), std::string(".."), std::string("77/.."), std::string("/")})
+    EXPECT_FALSE(ExcluirPastaPacote(recusado)) << recusado;
   EXPECT_TRUE(fs::exists(outro + "77.zlt"));
-  EXPECT_NE(log().find("Pasta recusada para exclusão"), std::string::npos);
+  EXPECT_NE(log().find("Pasta de pacote recusada para exclusão"), std::string::npos);
 
   // A build without a package number leaves the other packages alone.
   std::string r = "inicial";
@@ -305,7 +304,7 @@ TEST_F(Pacote, ExcluirPastaNeverTakesTheTemporaryFolder) {
   EXPECT_EQ(r, "Registro sem dados do usuário.");
   EXPECT_TRUE(fs::exists(outro + "77.zlt"));
 
-  EXPECT_TRUE(ExcluirPasta(outro));
+  EXPECT_TRUE(ExcluirPastaPacote("77"));
   EXPECT_FALSE(fs::exists(outro));
   EXPECT_TRUE(fs::exists(gloDiretorioTemp));
 }
