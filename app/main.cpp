@@ -5,6 +5,7 @@
 #include "ligacoes_login_configuracao.h"
 #include "lista_scanners.h"
 #include "prjZaltorQZ.h"
+#include "rel_transfer_relatorio.h"
 #include "untAtualizarZaltor.h"
 #include "untInicializacao.h"
 #include "untManutencaoDB.h"
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
   gloGanchosInicializacao.AtualizarZaltor = [] { AtualizarZaltorEstacao(""); };
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
+  gloVisualizarRelTransfer = VisualizarRelTransfer;
   return ExecutarZaltor(aplicacao);
 }
