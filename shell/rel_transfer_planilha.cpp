@@ -172,10 +172,12 @@ bool AbrirNoProgramaPadrao(const std::string& caminho) {
 }
 
 std::string ExportarRelTransfer(QWidget* owner, const FiltroRelTransfer& filtro, bool usaIMEI, const std::string& pasta,
-                                const AbridorPlanilha& abrir) {
+                                const AbridorPlanilha& abrir, CampoRelTransfer* foco) {
   DadosRelTransfer dados;
-  CampoRelTransfer foco;
-  if (BuscarRelTransfer(owner, filtro, dados, foco) != ResultadoBuscaRelTransfer::Listou) return {};
+  CampoRelTransfer campo;
+  const auto resultado = BuscarRelTransfer(owner, filtro, dados, campo);
+  if (foco) *foco = campo;
+  if (resultado != ResultadoBuscaRelTransfer::Listou) return {};
   const PlanilhaRelTransfer planilha =
       MontarPlanilhaRelTransfer(dados, usaIMEI, gloCaptionMsisdn, QDateTime::currentDateTime());
   QDir().mkpath(QString::fromStdString(pasta));

@@ -31,9 +31,10 @@ bool GravarPlanilhaRelTransfer(const PlanilhaRelTransfer& planilha, const std::s
 // The export of the transfer report: runs the search of the filter and, when it listed rows,
 // writes the workbook to a fresh file in pasta and hands it to abrir (the desktop's program for
 // .xlsx). A workbook that cannot be written or opened is reported to the operator. The file's
-// path, or empty when nothing was exported.
+// path, or empty when nothing was exported; foco (when given) names the field a refused filter
+// points at.
 using AbridorPlanilha = std::function<bool(const std::string& caminho)>;
 std::string ExportarRelTransfer(QWidget* owner, const FiltroRelTransfer& filtro, bool usaIMEI, const std::string& pasta,
-                                const AbridorPlanilha& abrir);
+                                const AbridorPlanilha& abrir, CampoRelTransfer* foco = nullptr);
 // Opens a file in the desktop's program for its kind; false when none took it.
 bool AbrirNoProgramaPadrao(const std::string& caminho);

@@ -281,8 +281,10 @@ void TfrmRelTransfer::TimerTimer() {
 
 void TfrmRelTransfer::btnExportarClick() {
   exportando_ = true;
-  ExportarRelTransfer(this, Filtro(), gloUsaIMEI, gloDiretorioTemp, AbrirNoProgramaPadrao);
+  CampoRelTransfer foco = CampoRelTransfer::Nenhum;
+  ExportarRelTransfer(this, Filtro(), gloUsaIMEI, gloDiretorioTemp, AbrirNoProgramaPadrao, &foco);
   exportando_ = false;
+  Focar(foco);
 }
 
 void AbrirRelTransfer(QWidget* owner) {
