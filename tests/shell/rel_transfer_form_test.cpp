@@ -12,6 +12,8 @@
 #include "rel_transfer_fixture.h"
 #include "shell/edit_mascara.h"
 #include "shell/untRelTransfer.h"
+#include "shell/untZaltor.h"
+#include "untControlesCodigo.h"
 
 namespace {
 
@@ -172,6 +174,29 @@ TEST_F(RelTransferForm, SearchHandsItsRowsToThePreviewAndClearGoesBack) {
   form.btnVisualizarClick();
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_NE(pedidos[0].Mensagem.find("Erro gerando relatório"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RelTransferBotao, ReportButtonOpensTheWindowThroughItsHookOrSaysItCannot) {
+  TfrmZaltorQZ principal;
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas;
+  ResponderDialogos(pedidos, respostas);
+  QWidget* dono = nullptr;
+  gloAbrirRelatorioEnvios = [&dono](QWidget* owner) { dono = owner; };
+  principal.btnRelatorio->click();
+  EXPECT_EQ(dono, &principal);
+  EXPECT_TRUE(pedidos.empty());
+
+  // Not put together: a message, never a silent button.
+  gloAbrirRelatorioEnvios = nullptr;
+  principal.btnRelatorio->click();
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, "Relatório de envios indisponível.");
+  DefinirRespondedorDialogo(nullptr);
 }
 
 }  // namespace
