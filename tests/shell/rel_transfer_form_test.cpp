@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "../workflow/captura_tela.h"
+#include "companion_library.h"
 #include "rel_transfer_fixture.h"
 #include "shell/edit_mascara.h"
 #include "shell/untRelTransfer.h"
@@ -59,6 +60,11 @@ TEST(EditMascara, DigitMasksKeepOrDropTheirLiterals) {
 
 class RelTransferForm : public RelTransferDados {
  protected:
+  void SetUp() override {
+    RelTransferDados::SetUp();
+    // The window's pictures come from the image library built with the program.
+    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
+  }
   void TearDown() override {
     gloVisualizarRelTransfer = nullptr;
     gloNomeCliente.clear();
