@@ -9,6 +9,7 @@
 #include "untAtualizarZaltor.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
+#include "untDispositivo.h"
 #include "untZaltor.h"
 
 namespace {
@@ -46,6 +47,9 @@ void InstalarLoginEConfiguracao() {
   r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
   r.PararServidorFTP = PararServidorFTP;
   r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
+  // The button box of a local scan server.
+  r.CarregarDriverCaixa = CarregarDriverCaixa;
+  r.ApagarLampadasCaixa = ApagarLampadasCaixa;
   DefinirRotinasEstacao(std::move(r));
   gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
 }
