@@ -11,8 +11,11 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "foundation/untCriptografia.h"
 #include "painel.h"
 #include "untControlesCodigo.h"
+#include "untDialog.h"
+#include "untSalvarLogTxt.h"
 
 namespace {
 
@@ -215,6 +218,17 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
   if (const QScreen* tela = QGuiApplication::primaryScreen()) {
     move(tela->availableGeometry().center() - rect().center());
   }
+  connect(btnRelatorio, &QPushButton::clicked, this, [this] { btnRelatorioClick(); });
+}
+
+void TfrmZaltorQZ::btnRelatorioClick() {
+  if (!gloAbrirRelatorioEnvios) {
+    SalvarLog("Relatorio", gloArquivoLog, "Relatório de envios não instalado.");
+    std::string r;
+    MostraDialogo(this, kCaptionAtencao, "Relatório de envios indisponível.", {bdOk}, idErro, r);
+    return;
+  }
+  gloAbrirRelatorioEnvios(this);
 }
 
 TfrmZaltorQZ::~TfrmZaltorQZ() {

@@ -44,6 +44,9 @@ class TfrmZaltorQZ : public QMainWindow {
   // A second start of the program asked this one to come forward.
   void AtivacaoSolicitada();
 
+  // "&Relatório de Envios": the transfer report's window, modally (gloAbrirRelatorioEnvios).
+  void btnRelatorioClick();
+
   QFrame* pnlCabecalho = nullptr;
   QLabel* imgCliente = nullptr;
   QLabel* imgZaltor = nullptr;
@@ -82,3 +85,7 @@ inline TfrmZaltorQZ* frmZaltorQZ = nullptr;
 // What the form does when a second start asks it to come forward (ask for the login when nobody
 // is logged in and show the window). Set by the tray and login code; nothing happens while empty.
 inline std::function<void()> gloAoSolicitarAtivacao;
+
+// Opens the transfer report's window modally over owner; set where the program is put together.
+// While empty, the report button logs and shows that the report is not available.
+inline std::function<void(QWidget* owner)> gloAbrirRelatorioEnvios;
