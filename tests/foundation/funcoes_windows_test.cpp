@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 
+#include "outro_usuario.h"
 #include "temp_dir.h"
 #include "untFuncoesWindows.h"
 #include "version_block_reader.h"
@@ -183,13 +184,21 @@ TEST(FuncoesWindows, ExcluirArquivosDeletesMatchingFilesOnly) {
 }
 
 TEST(FuncoesWindows, ExcluirArquivosStopsWhenAFileCannotBeDeleted) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may delete anything";
   TempDir dir;
   fs::create_directory(dir.path() / "fechada");
   writeFileBytes(dir.file("fechada/a.tif"), "x");
-  ::chmod(dir.file("fechada").c_str(), 0500);
-  EXPECT_FALSE(ExcluirArquivos(dir.file("fechada/*.*")));
-  ::chmod(dir.file("fechada").c_str(), 0700);
+  const std::string mascara = dir.file("fechada/*.*");
+  if (PodeTrocarDeUsuario()) {
+    // Root may delete anything: another user, who may read the folder but not write it, tries.
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(dir.file("fechada").c_str(), 0755);
+    EXPECT_EQ(ExecutarComoOutroUsuario([&] { return ExcluirArquivos(mascara) ? 1 : 0; }), 0);
+  } else {
+    ::chmod(dir.file("fechada").c_str(), 0500);
+    EXPECT_FALSE(ExcluirArquivos(mascara));
+    ::chmod(dir.file("fechada").c_str(), 0700);
+  }
+  EXPECT_TRUE(fs::exists(dir.file("fechada/a.tif")));
 }
 
 TEST(FuncoesWindows, DiskSpaceRuleCountsWholeKilobytes) {
