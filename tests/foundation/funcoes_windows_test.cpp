@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -116,6 +117,20 @@ TEST(FuncoesWindows, AutostartEntryNamedUpToTheFirstDotCreatedOnceRemovedOnce) {
   EXPECT_FALSE(fs::exists(entry));
   EXPECT_FALSE(AtalhoInicializacao(program, false));
   EXPECT_EQ(fs::directory_iterator(dir.path() / "xdg" / "autostart"), fs::directory_iterator());  // no leftovers
+}
+
+TEST(FuncoesWindows, TestsKeepTheUsersFoldersInASandbox) {
+  // Every test process starts with its home and XDG folders in a private temporary folder, so no
+  // test writes an autostart entry for the whole system or into the real user's folders.
+  const fs::path temporaria = fs::temp_directory_path();
+  for (const char* variavel :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const char* valor = std::getenv(variavel);
+    ASSERT_NE(valor, nullptr) << variavel;
+    EXPECT_EQ(std::string(valor).rfind(temporaria.string(), 0), 0u) << variavel << "=" << valor;
+  }
+  EXPECT_EQ(CaminhoAtalhoInicializacao("/opt/Zaltor/Zaltor").rfind(temporaria.string(), 0), 0u);
+  EXPECT_TRUE(fs::is_directory(fs::path(std::getenv("XDG_CONFIG_DIRS")) / "autostart"));
 }
 
 TEST(FuncoesWindows, AutostartFolderDefaultsToTheSystemOne) {

@@ -62,6 +62,11 @@ std::vector<std::string> regrasDemo() {
   return linhas;
 }
 
+std::string semBarra(std::string pasta) {
+  while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
+  return pasta;
+}
+
 std::string juntar(const std::vector<std::string>& linhas) {
   std::string texto;
   for (const auto& l : linhas) texto += l + "\n";
@@ -333,6 +338,37 @@ TEST_F(Inicializacao, WorkFolderOfAnotherOwnerOrALinkIsRefused) {
   EXPECT_FALSE(fs::is_symlink(arquivo("temp") + "/Zaltor"));
   EXPECT_TRUE(fs::is_directory(arquivo("temp") + "/Zaltor"));
   EXPECT_EQ(readFileBytes(arquivo("outro") + "/fica.txt"), "de outro");
+}
+
+TEST_F(Inicializacao, DataFolderGivenAsALinkToAFolderOfThisUserIsAccepted) {
+  const std::string real = arquivo("dados-reais");
+  fs::create_directories(real);
+  fs::create_directories(fs::path(semBarra(dados)).parent_path());
+  fs::create_directory_symlink(real, semBarra(dados));
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  EXPECT_TRUE(dialogos.empty()) << ultimaMensagem();
+  EXPECT_TRUE(fs::is_symlink(semBarra(dados)));
+  EXPECT_TRUE(fs::is_directory(real + "/Data"));
+  EXPECT_TRUE(fs::is_directory(real + "/FTP"));
+  EXPECT_TRUE(fs::exists(real + "/zaltor.log"));
+}
+
+TEST_F(Inicializacao, ActivationsWaitForTheEndOfTheStartUp) {
+  int ativacoes = 0;
+  gloAoSolicitarAtivacao = [&] { ++ativacoes; };
+  bool aguardandoNoMeio = false;
+  gloGanchosInicializacao.PrepararServidorBanco = [&] {
+    // A later start while the progress window is up.
+    aguardandoNoMeio = gloAguardeAtivo;
+    form.AtivacaoSolicitada();
+  };
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  EXPECT_TRUE(aguardandoNoMeio);
+  EXPECT_EQ(ativacoes, 0);
+  EXPECT_TRUE(logTem("Inicialização", "Pedido de ativação ignorado durante a inicialização."));
+  form.AtivacaoSolicitada();  // once the start-up has ended
+  EXPECT_EQ(ativacoes, 1);
+  gloAoSolicitarAtivacao = nullptr;
 }
 
 TEST_F(Inicializacao, MissingInstallationSettingEndsTheProgram) {
