@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "globais.h"
 #include "painel.h"
 #include "untControlesCodigo.h"
 
@@ -242,5 +243,11 @@ void TfrmZaltorQZ::AplicarLayoutQuiosque() {
 }
 
 void TfrmZaltorQZ::AtivacaoSolicitada() {
+  // The start-up asks for the login itself at its end; a later start meanwhile changes nothing.
+  if (gloInicializando) {
+    if (!gloArquivoLog.empty())
+      SalvarLog("Inicialização", gloArquivoLog, "Pedido de ativação ignorado durante a inicialização.");
+    return;
+  }
   if (gloAoSolicitarAtivacao) gloAoSolicitarAtivacao();
 }
