@@ -113,7 +113,12 @@ int openForAccessList(const std::string& path, bool followLink) {
   return ::open(path.c_str(), kOpenFlags | (followLink ? 0 : O_NOFOLLOW));
 }
 
-int openForAccessListAt(int dirfd, const char* name) { return ::openat(dirfd, name, kOpenFlags | O_NOFOLLOW); }
+int openForAccessListAt(int dirfd, const char* name) {
+  const int fd = ::openat(dirfd, name, kOpenFlags | O_NOFOLLOW);
+  // A file of this user that it may not read still takes a new list: a path-only descriptor.
+  if (fd < 0 && errno == EACCES) return ::openat(dirfd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  return fd;
+}
 
 bool grantGroupAccess(int fd, gid_t gid, unsigned permissions, std::error_code& ec) {
   ec.clear();
@@ -123,17 +128,22 @@ bool grantGroupAccess(int fd, gid_t gid, unsigned permissions, std::error_code& 
   const bool folder = S_ISDIR(st.st_mode);
   if (!folder && !(st.st_mode & S_IXUSR)) permissions &= ~static_cast<unsigned>(kAclExecute);
 
-  AclHandle access(acl_get_fd(fd));
+  // The descriptor's own entry in /proc names the very file that is open, whatever happened to
+  // its path meanwhile: the way to the default list (no descriptor call exists for it) and to a
+  // path-only descriptor's lists.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool pathOnly = flags >= 0 && (flags & O_PATH) != 0;
+  AclHandle access(pathOnly ? acl_get_file(self.c_str(), ACL_TYPE_ACCESS) : acl_get_fd(fd));
   if (!access) return fail(ec);
   acl_t acl = access.release();
   const bool accessOk = setGroupEntry(acl, gid, permissions);
   access.reset(acl);
-  if (!accessOk || acl_set_fd(fd, access.get()) != 0) return fail(ec);
+  if (!accessOk) return fail(ec);
+  if ((pathOnly ? acl_set_file(self.c_str(), ACL_TYPE_ACCESS, access.get()) : acl_set_fd(fd, access.get())) != 0)
+    return fail(ec);
   if (!folder) return true;
 
-  // The default list has no descriptor call; the descriptor's own entry in /proc names the very
-  // folder that is open, whatever happened to its path meanwhile.
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   AclHandle inherited(acl_get_file(self.c_str(), ACL_TYPE_DEFAULT));
   if (!inherited) return fail(ec);
   if (acl_entries(inherited.get()) <= 0) {
@@ -149,7 +159,9 @@ bool grantGroupAccess(int fd, gid_t gid, unsigned permissions, std::error_code& 
 
   if (st.st_gid == gid && !(st.st_mode & S_ISGID)) {
     // Setting the list keeps the mode's special bits; read the mode again for the new group bits.
-    if (::fstat(fd, &st) != 0 || ::fchmod(fd, (st.st_mode & 07777) | S_ISGID) != 0) return fail(ec);
+    if (::fstat(fd, &st) != 0 || (pathOnly ? ::chmod(self.c_str(), (st.st_mode & 07777) | S_ISGID)
+                                           : ::fchmod(fd, (st.st_mode & 07777) | S_ISGID)) != 0)
+      return fail(ec);
   }
   return true;
 }

@@ -10,8 +10,8 @@ namespace zaltor::os {
 // Permission bits of one access-list entry.
 enum AclPermission : unsigned { kAclRead = 4, kAclWrite = 2, kAclExecute = 1 };
 
-// Gives group gid the permissions on the file or folder open on fd (opened for reading, not as a
-// path-only descriptor) through a named-group entry of its access list, replacing any entry that
+// Gives group gid the permissions on the file or folder open on fd (for reading, or path-only)
+// through a named-group entry of its access list, replacing any entry that
 // group had. Nobody else's rights change: the mask entry grows only by what the new entry needs,
 // and the other entries of the group class are first cut to what the old mask let them have.
 // Regular files get execute only when their owner has it. A folder gets the same entry in its
@@ -25,8 +25,9 @@ bool grantGroupAccess(int fd, gid_t gid, unsigned permissions, std::error_code& 
 // The same for a path; a symbolic link given here is followed.
 bool grantGroupAccess(const std::string& path, gid_t gid, unsigned permissions, std::error_code& ec);
 
-// Opens a file or folder for grantGroupAccess: for reading, without blocking, never through a
-// symbolic link in its last part. -1 with errno set when it cannot be opened.
+// Opens a file or folder for grantGroupAccess: for reading, without blocking; a symbolic link in
+// the last part is followed only by openForAccessList with followLink. A file of the folder that
+// this user may not read is opened path-only. -1 with errno set when it cannot be opened.
 int openForAccessList(const std::string& path, bool followLink);
 int openForAccessListAt(int dirfd, const char* name);
 

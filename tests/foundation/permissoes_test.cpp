@@ -225,8 +225,12 @@ TEST_F(Permissoes, AFileTheAccountMayNotChangeStopsTheWalk) {
   // What was done before the failure stays: the folder itself is the first to get its entry.
   EXPECT_EQ(groupEntries(root, kGidOutroUsuario), (std::vector<Entry>{{ACL_GROUP, kGidOutroUsuario, 7}}));
 
-  // Without the closed file the same user gets through the whole tree.
+  // Without the closed file the same user gets through the whole tree, also through a file of
+  // its own that it may not read.
   ASSERT_EQ(::chown(closed.c_str(), kUidOutroUsuario, kGidOutroUsuario), 0);
+  const std::string unreadable = root + "/Data/zaltor.1zt";
+  ::chmod(unreadable.c_str(), 0200);
   EXPECT_EQ(ExecutarComoOutroUsuario([&] { return LiberarAcessoDiretorio(root) ? 1 : 0; }), 1);
   EXPECT_EQ(groupEntries(closed, kGidOutroUsuario), (std::vector<Entry>{{ACL_GROUP, kGidOutroUsuario, 6}}));
+  EXPECT_EQ(groupEntries(unreadable, kGidOutroUsuario), (std::vector<Entry>{{ACL_GROUP, kGidOutroUsuario, 6}}));
 }
