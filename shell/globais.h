@@ -11,10 +11,11 @@
 #include "untCriptografia.h"      // ChaveBase, ChaveDados, gloDiretorioTemp
 #include "untSalvarLogTxt.h"      // gloArquivoLog
 #include "untServiceManeger.h"    // gloUsarServico (par_servico)
+#include "foundation/pasta_programa.h"  // gloDiretorioExe
+#include "workflow/pedido_atual.h"     // gloUsaIMEI (par_imei)
 
 // ---- Start-up -----------------------------------------------------------------------------
 inline std::uint8_t gloVersaoWindows = 0;  // ObterVersaoWindows
-inline std::string gloDiretorioExe;        // folder of the program file, with its trailing "/"
 inline std::string gloDiretorioFTP;        // gloDiretorioDados + "FTP/"
 inline bool gloInicializando = false;      // true from the first start-up step until the last
 
@@ -35,7 +36,6 @@ inline int gloTimeoutReserva = 0;            // par_timeout_reserva: minutes
 inline int gloTimeoutNovoCliente = 0;        // par_timeout_novocli: idle minutes of the closing screen
 inline bool gloImprimir = false;             // par_imprimir
 inline bool gloModoFTP = false;              // par_modoftp until the station configuration is read
-inline bool gloUsaIMEI = false;              // par_imei
 inline std::string gloCaptionMsisdn;         // par_caption_msisdn
 inline std::string gloMensagemMsisdn;        // par_msg_msisdn
 inline std::string gloDominioCA;             // par_dominio_ca

@@ -5,6 +5,7 @@
 
 #include "globais.h"
 #include "inicializacao_estacao.h"
+#include "servidor_ftp.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
 #include "untZaltor.h"
@@ -39,6 +40,10 @@ void InstalarLoginEConfiguracao() {
     return true;
   };
   r.ClicarIconeBandeja = CliqueEsquerdoBandeja;
+  // The FTP server of an FTP scan server, started and stopped by the initialisation.
+  r.ServidorFTPAtivo = ServidorFTPAtivo;
+  r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
+  r.PararServidorFTP = PararServidorFTP;
   DefinirRotinasEstacao(std::move(r));
   gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
 }
