@@ -207,7 +207,7 @@ TEST(FuncoesWindows, ExcluirArquivosStopsWhenAFileCannotBeDeleted) {
     // Root may delete anything: another user, who may read the folder but not write it, tries.
     ::chmod(dir.path().c_str(), 0755);
     ::chmod(dir.file("fechada").c_str(), 0755);
-    EXPECT_EQ(ExecutarComoOutroUsuario([&] { return ExcluirArquivos(mascara) ? 1 : 0; }), 0);
+    EXPECT_EQ(ExecutarComoOutroUsuario(dir.path().string(), [] { return ExcluirArquivos("fechada/*.*") ? 1 : 0; }), 0);
   } else {
     ::chmod(dir.file("fechada").c_str(), 0500);
     EXPECT_FALSE(ExcluirArquivos(mascara));

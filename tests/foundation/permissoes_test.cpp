@@ -218,7 +218,8 @@ TEST_F(Permissoes, AFileTheAccountMayNotChangeStopsTheWalk) {
   ASSERT_EQ(::chown(closed.c_str(), 0, kGidOutroUsuario), 0);
   ::chmod(closed.c_str(), 0640);
 
-  const auto answer = ExecutarComoOutroUsuario([&] { return LiberarAcessoDiretorio(root) ? 1 : 0; });
+  const auto answer =
+      ExecutarComoOutroUsuario(dir.path().string(), [] { return LiberarAcessoDiretorio("dados") ? 1 : 0; });
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, 0);
   EXPECT_TRUE(groupEntries(closed, kGidOutroUsuario).empty());
@@ -230,7 +231,7 @@ TEST_F(Permissoes, AFileTheAccountMayNotChangeStopsTheWalk) {
   ASSERT_EQ(::chown(closed.c_str(), kUidOutroUsuario, kGidOutroUsuario), 0);
   const std::string unreadable = root + "/Data/zaltor.1zt";
   ::chmod(unreadable.c_str(), 0200);
-  EXPECT_EQ(ExecutarComoOutroUsuario([&] { return LiberarAcessoDiretorio(root) ? 1 : 0; }), 1);
+  EXPECT_EQ(ExecutarComoOutroUsuario(dir.path().string(), [] { return LiberarAcessoDiretorio("dados") ? 1 : 0; }), 1);
   EXPECT_EQ(groupEntries(closed, kGidOutroUsuario), (std::vector<Entry>{{ACL_GROUP, kGidOutroUsuario, 6}}));
   EXPECT_EQ(groupEntries(unreadable, kGidOutroUsuario), (std::vector<Entry>{{ACL_GROUP, kGidOutroUsuario, 6}}));
 }

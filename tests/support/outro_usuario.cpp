@@ -10,13 +10,14 @@
 
 bool PodeTrocarDeUsuario() { return ::geteuid() == 0; }
 
-std::optional<int> ExecutarComoOutroUsuario(const std::function<int()>& fn) {
+std::optional<int> ExecutarComoOutroUsuario(const std::string& Pasta, const std::function<int()>& fn) {
   if (!PodeTrocarDeUsuario()) return std::nullopt;
   constexpr int kNaoTrocou = 125;
   const pid_t filho = ::fork();
   if (filho < 0) return std::nullopt;
   if (filho == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kGidOutroUsuario, kGidOutroUsuario, kGidOutroUsuario) != 0 ||
+    if (::chdir(Pasta.c_str()) != 0 || ::setgroups(0, nullptr) != 0 ||
+        ::setresgid(kGidOutroUsuario, kGidOutroUsuario, kGidOutroUsuario) != 0 ||
         ::setresuid(kUidOutroUsuario, kUidOutroUsuario, kUidOutroUsuario) != 0 || ::geteuid() != kUidOutroUsuario)
       ::_exit(kNaoTrocou);
     ::_exit(fn());
