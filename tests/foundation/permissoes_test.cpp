@@ -209,6 +209,11 @@ TEST_F(Permissoes, NobodyElseGainsRightsAndOnlyTheNewEntryIsPassedOn) {
 
 TEST_F(Permissoes, AFileTheAccountMayNotChangeStopsTheWalk) {
   if (!PodeTrocarDeUsuario()) GTEST_SKIP() << "needs root to give the tree to another user";
+  // A folder's inherited list is reached through /proc/self/fd, which the other user must be able
+  // to reach (a bare root folder made by mktemp is closed to everybody but root).
+  ::chmod(dir.path().c_str(), 0755);
+  if (ExecutarComoOutroUsuario(dir.path().string(), [] { return ::access("/proc/self/fd", X_OK) == 0 ? 1 : 0; }) != 1)
+    GTEST_SKIP() << "the other user cannot reach /proc/self/fd on this machine";
   // The tree belongs to the other user, except one file that stays root's.
   ::chmod(dir.path().c_str(), 0755);
   for (const auto& p : fs::recursive_directory_iterator(root))
