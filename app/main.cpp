@@ -3,7 +3,10 @@
 
 #include "inicializacao_estacao.h"
 #include "ligacoes_login_configuracao.h"
+#include "lista_scanners.h"
 #include "prjZaltorQZ.h"
+#include "untAtualizarZaltor.h"
+#include "untInicializacao.h"
 #include "untManutencaoDB.h"
 
 int main(int argc, char** argv) {
@@ -15,5 +18,10 @@ int main(int argc, char** argv) {
   InstalarInicializacaoEstacao();
   // The operator login (tray click, second start) and the configuration dialog with its backup.
   InstalarLoginEConfiguracao();
+  // The configuration dialog offers the scanners the station's scanner layer finds.
+  InstalarListaScanners();
+  // The update check of a server or stand-alone station at start-up (a client checks in its
+  // initialisation, through the station routines).
+  gloGanchosInicializacao.AtualizarZaltor = [] { AtualizarZaltorEstacao(""); };
   return ExecutarZaltor(aplicacao);
 }

@@ -6,8 +6,10 @@
 #include "globais.h"
 #include "inicializacao_estacao.h"
 #include "servidor_ftp.h"
+#include "untAtualizarZaltor.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
+#include "untDispositivo.h"
 #include "untZaltor.h"
 
 namespace {
@@ -44,6 +46,10 @@ void InstalarLoginEConfiguracao() {
   r.ServidorFTPAtivo = ServidorFTPAtivo;
   r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
   r.PararServidorFTP = PararServidorFTP;
+  r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
+  // The button box of a local scan server.
+  r.CarregarDriverCaixa = CarregarDriverCaixa;
+  r.ApagarLampadasCaixa = ApagarLampadasCaixa;
   DefinirRotinasEstacao(std::move(r));
   gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
 }

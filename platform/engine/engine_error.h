@@ -25,11 +25,12 @@ inline constexpr int kFieldNotFound = 21004;
 inline constexpr int kNoCurrentRecord = 21005;
 inline constexpr int kNotOpen = 21006;            // a query or table used while closed
 inline constexpr int kRemoteUnavailable = 21007;  // no remote session implementation installed
-inline constexpr int kFileError = 21008;          // a blob could not be read from or written to a file
+inline constexpr int kFileError = 21008;          // a file could not be read, written or moved
 inline constexpr int kUnsupportedStatement = 21009;
 inline constexpr int kConfigurationError = 21010; // the server configuration file could not be used
 inline constexpr int kNotActive = 21011;          // engine or session used while inactive
 inline constexpr int kConversionError = 21012;    // a field read as a type its value cannot give
+inline constexpr int kAccessDenied = 21013;       // a statement the session's rights do not allow
 
 class EngineError : public std::runtime_error {
  public:

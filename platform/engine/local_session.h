@@ -1,6 +1,7 @@
 #pragma once
 // A session that opens the database files itself: the server's own session, and the session
 // the server runs for each remote client.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,13 @@ class LocalSession : public Session {
   void attachDatabase(const std::string& name, const std::string& folder);
   void detachDatabase(const std::string& name);
 
+  // A session run for someone else (a remote client): each database it opens from now on is
+  // held to the rights the function gives for its name (access_rules.h).
+  using RightsOf = std::function<unsigned(const std::string& database)>;
+  void restrictAccess(RightsOf rightsOf);
+  // Stops the statement running in this session now, from any thread (it fails with an error).
+  void interrupt();
+
  protected:
   void doActivate() override;
   void doDeactivate() override;
@@ -41,12 +49,17 @@ class LocalSession : public Session {
   struct Attached {
     std::string folder;
     std::shared_ptr<SqliteConnection> connection;
+    // The file the connection opened: when another file takes its place (a repair put a new
+    // database there), the next use opens that one instead of writing on into the old one.
+    std::uint64_t device = 0, inode = 0;
   };
+  void connect(const std::string& database, Attached& attached);
   // The open connection of a database name (kept alive by the caller while it runs).
   std::shared_ptr<SqliteConnection> open(const std::string& database);
 
   std::string privateFolder_;
   FolderResolver resolver_;
+  RightsOf rightsOf_;
   std::mutex mutex_;
   std::map<std::string, Attached> databases_;  // by upper-case name
 };
