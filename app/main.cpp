@@ -4,16 +4,23 @@
 #include "inicializacao_estacao.h"
 #include "ligacoes_login_configuracao.h"
 #include "prjZaltorQZ.h"
+#include "rotinas.h"
 #include "untManutencaoDB.h"
+#include "untZaltor.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
-  // Before the database first opens: the upkeep routines, and the network side through which
-  // every station serves its own database to the scan clients of its network.
-  gloGanchosInicializacao.PrepararServidorBanco = InstalarRotinasManutencaoDB;
+  // The one place where the program's parts are connected; each part fills its own routines.
+  // A routine left empty here is named in the log at start-up and answers failure when called.
+  TabelaRotinas& rotinas = Rotinas();
+  // The upkeep routines of the database layer and the network side through which every station
+  // serves its own database to the scan clients of its network (before the database first opens).
+  InstalarRotinasManutencaoDB(rotinas);
   // The station configuration, status line, colours and the initialisation in the station's role.
-  InstalarInicializacaoEstacao();
+  InstalarInicializacaoEstacao(rotinas);
   // The operator login (tray click, second start) and the configuration dialog with its backup.
-  InstalarLoginEConfiguracao();
+  InstalarLoginEConfiguracao(rotinas);
+  // The main form's kiosk layout.
+  InstalarRotinasFormularioPrincipal(rotinas);
   return ExecutarZaltor(aplicacao);
 }

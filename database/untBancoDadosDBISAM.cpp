@@ -15,16 +15,8 @@ namespace {
 
 const std::string kErroInesperado = "Erro Inesperado.";
 
-std::mutex gRotinasMutex;
-RotinasManutencaoDB gRotinas;
-
 std::atomic<int> gJanelaConexaoPerdidaMs{3000};
 std::atomic<int> gPausaConexaoPerdidaMs{250};
-
-RotinasManutencaoDB rotinas() {
-  std::lock_guard lock(gRotinasMutex);
-  return gRotinas;
-}
 
 std::string entreAspas(const std::string& s) { return "\"" + s + "\""; }
 
@@ -177,10 +169,7 @@ void abrirComoCliente(int Timeout, int PortaAdmin, int PortaPrincipal, const std
 void executarScript(const std::string& ArquivoLog, const std::string& DiretorioDB, const std::string& DatabaseName,
                     const std::string& SessionName, const std::string& Chave, const std::vector<std::string>& Script,
                     std::string& R) {
-  const RotinasManutencaoDB manutencao = rotinas();
-  auto organizar = [&] {
-    if (manutencao.OrganizarDB) manutencao.OrganizarDB(DatabaseName, SessionName, DiretorioDB, ArquivoLog);
-  };
+  auto organizar = [&] { Rotinas().OrganizarDB(DatabaseName, SessionName, DiretorioDB, ArquivoLog); };
   bool ultimaDePrimeira = false;
   for (const auto& linha : Script) {
     const std::string enviado = CriptografarSQL(linha, Chave);
@@ -199,7 +188,7 @@ void executarScript(const std::string& ArquivoLog, const std::string& DiretorioD
       R = "Erro criando/alterando tabelas e indices no banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
       SalvarLog("InicializaDB", ArquivoLog, R + " [" + enviado + "] ");
       gloDBQuery.reset();  // the next open creates it again
-      if (manutencao.AutoCorrecaoDB) manutencao.AutoCorrecaoDB(e);
+      Rotinas().AutoCorrecaoDB(e);
       return;
     }
   }
@@ -331,11 +320,6 @@ void reativar(std::string& R) {
 
 }  // namespace
 
-void DefinirRotinasManutencaoDB(RotinasManutencaoDB r) {
-  std::lock_guard lock(gRotinasMutex);
-  gRotinas = std::move(r);
-}
-
 std::string NomeSessaoAtualDB() { return gloDBSession ? gloDBSession->name() : std::string(); }
 
 void InicializaDB(QObject* /*Owner*/, bool Servidor, int Modo, bool RodarScript, int Timeout, int PortaAdmin,
@@ -374,7 +358,7 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
   OcupacaoDB ocupado;
   Resultado = kErroInesperado;
   const std::string enviado = CriptografarSQL(SQL, Chave);
-  const RotinasManutencaoDB manutencao = rotinas();
+  const TabelaRotinas& manutencao = Rotinas();
   int tentativa = 1;
   bool perdida = false;
   bool semReconexao = false;
@@ -390,7 +374,7 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
       return;
     } catch (const engine::EngineError& e) {
       if (tentativa < Tentativas) {
-        if (manutencao.AutoCorrecaoDB) manutencao.AutoCorrecaoDB(e);
+        manutencao.AutoCorrecaoDB(e);
         ++tentativa;
         continue;
       }
@@ -409,7 +393,7 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
         // The question answers 1 once it re-activated the session; 0 when it asked nothing
         // (not a client station, or no prompt allowed now) or the server answered at once: then
         // one more try, and a connection still lost after it is reported.
-        if (manutencao.ReconectarServidorDB && !semReconexao) {
+        if (!semReconexao) {
           semReconexao = manutencao.ReconectarServidorDB() == 0;
           perdida = false;
           continue;

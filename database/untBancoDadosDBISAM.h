@@ -14,6 +14,7 @@
 #include "engine.h"
 #include "engine_error.h"
 #include "query.h"
+#include "rotinas.h"
 #include "session.h"
 
 class QObject;
@@ -60,16 +61,8 @@ class OcupacaoDB {
 };
 
 // The upkeep routines this layer calls (verify and optimise after the schema run, repair after
-// an engine error, the operator's reconnect question after a lost connection). The upkeep module
-// installs them at start-up; while one is missing its step is skipped.
-struct RotinasManutencaoDB {
-  std::function<void(const std::string& DatabaseName, const std::string& SessionName, const std::string& Diretorio,
-                      const std::string& ArquivoLog)>
-      OrganizarDB;
-  std::function<void(const engine::EngineError& E)> AutoCorrecaoDB;
-  std::function<int()> ReconectarServidorDB;
-};
-void DefinirRotinasManutencaoDB(RotinasManutencaoDB rotinas);
+// an engine error, the operator's reconnect question after a lost connection) are the fields
+// OrganizarDB, AutoCorrecaoDB and ReconectarServidorDB of the routine table.
 
 // Modo 0 opens (as server with a local session, or as client with a remote session), 1 closes,
 // 2 re-activates the remote session. R gets "True" or the failure message.

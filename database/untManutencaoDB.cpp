@@ -332,7 +332,7 @@ int ReconectarServidorDB() {
                       "finalizada.\r\nDeseja realizar uma nova tentativa?",
                   {bdSim, bdNao}, idInformacao, resposta);
     if (resposta != "mrYes") {
-      if (gloDesligarBandeja) gloDesligarBandeja();
+      Rotinas().DesligarIconeBandeja();
       finalizarPrograma();
     }
     std::string ip;
@@ -344,15 +344,13 @@ int ReconectarServidorDB() {
   }
 }
 
-void InstalarRotinasManutencaoDB() {
-  RotinasManutencaoDB rotinas;
-  rotinas.OrganizarDB = [](const std::string& DatabaseName, const std::string& SessionName,
+void InstalarRotinasManutencaoDB(TabelaRotinas& Tabela) {
+  Tabela.OrganizarDB = [](const std::string& DatabaseName, const std::string& SessionName,
                            const std::string& Diretorio, const std::string& ArquivoLog) {
     std::string ignorado;  // callers ignore the result
     OrganizarDB(nullptr, DatabaseName, SessionName, Diretorio, ArquivoLog, ignorado);
   };
-  rotinas.AutoCorrecaoDB = AutoCorrecaoDB;
-  rotinas.ReconectarServidorDB = ReconectarServidorDB;
-  DefinirRotinasManutencaoDB(std::move(rotinas));
+  Tabela.AutoCorrecaoDB = AutoCorrecaoDB;
+  Tabela.ReconectarServidorDB = ReconectarServidorDB;
   engine::server::ensureInstalled([](const std::string& linha) { SalvarLog("ServidorDB", gloArquivoLog, linha); });
 }

@@ -7,6 +7,8 @@
 
 #include "engine_error.h"
 
+struct TabelaRotinas;
+
 class QObject;
 
 // Verifies and optimises every table file of Diretorio (a copy of each database goes into
@@ -30,11 +32,9 @@ void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, con
 // session, 0 otherwise.
 int ReconectarServidorDB();
 
-// Hands these routines to the database-access layer and installs the engine's network side (a
-// server engine listens for its clients, a client station reaches its server; the server's
-// refusals go to the log). The start-up calls it once, before InicializaDB.
-void InstalarRotinasManutencaoDB();
-
-// Switches the main form's tray icon off before the program ends for want of its server. Set by
-// the main form; nothing to switch off while empty.
-inline std::function<void()> gloDesligarBandeja;
+// Puts these routines into the routine table for the database-access layer and installs the
+// engine's network side (a server engine listens for its clients, a client station reaches its
+// server; the server's refusals go to the log). The program calls it once, before InicializaDB.
+// Before the program ends for want of its server the tray icon is switched off
+// (DesligarIconeBandeja of the table).
+void InstalarRotinasManutencaoDB(TabelaRotinas& Tabela);

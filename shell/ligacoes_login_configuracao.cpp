@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "globais.h"
-#include "inicializacao_estacao.h"
+#include "rotinas.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
 #include "untZaltor.h"
@@ -19,8 +19,7 @@ void CliqueEsquerdoBandeja() {
 
 }  // namespace
 
-void InstalarLoginEConfiguracao() {
-  RotinasEstacao r;
+void InstalarLoginEConfiguracao(TabelaRotinas& r) {
   r.ConfigurarSistema = [] {
     std::string resultado;
     ConfigurarSistema(frmZaltorQZ, resultado);
@@ -38,7 +37,5 @@ void InstalarLoginEConfiguracao() {
     }
     return true;
   };
-  r.ClicarIconeBandeja = CliqueEsquerdoBandeja;
-  DefinirRotinasEstacao(std::move(r));
-  gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
+  r.TrayIconClick = CliqueEsquerdoBandeja;
 }

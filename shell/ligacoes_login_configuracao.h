@@ -1,5 +1,6 @@
 #pragma once
-// Hands the login and the station configuration to the parts of the program that call them: the
-// station initialisation (configuration dialog, "config.bkp", the tray click that asks for the
-// login) and the main form's activation by a second start of the program.
-void InstalarLoginEConfiguracao();
+// Puts the login and the station configuration into the routine table: the configuration dialog,
+// "config.bkp" and the tray click that asks for the login (also what a second start of the
+// program asks for).
+struct TabelaRotinas;
+void InstalarLoginEConfiguracao(TabelaRotinas& Tabela);

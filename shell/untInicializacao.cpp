@@ -18,6 +18,7 @@
 #include "inicializacao_regras.h"
 #include "operador.h"
 #include "portas_servidor_db.h"
+#include "rotinas.h"
 #include "untDialog.h"
 #include "untFuncoesWindows.h"
 #include "untNTSecurityU.h"
@@ -175,20 +176,14 @@ void ReenviarPacotesGuardados(QWidget* Owner) {
                                 texto("pac_codigo_auxiliar"),
                                 texto("pac_insp_online"),
                                 texto("pac_processamento_online")};
-    if (gloGanchosInicializacao.ReenviarPacote)
-      gloGanchosInicializacao.ReenviarPacote(Owner, pacote, gloUrlDestinoPacote);
+    Rotinas().ReenviarPacote(Owner, pacote, gloUrlDestinoPacote);
   }
   gloPermiteReconexao = true;
 }
 
 void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   TfrmZaltorQZ* form = Sender;
-  const GanchosInicializacao& ganchos = gloGanchosInicializacao;
-  gloAcoesFormulario.Janela = form;
-  gloAcoesFormulario.DefinirCores = ganchos.DefinirCores;
-  gloAcoesFormulario.AplicarLayoutQuiosque = [form] {
-    if (form != nullptr) form->AplicarLayoutQuiosque();
-  };
+  const TabelaRotinas& rotinas = Rotinas();
 
   // 1. Progress window, initial state, the program folder.
   MostrarProgresso(form, kTextoVerificandoIntegridade);
@@ -199,7 +194,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloAguardeAtivo = false;
   gloPermiteReconexao = true;
   gloReinicializando = false;
-  if (ganchos.DefinirCores) ganchos.DefinirCores(255, 255, 255, 255, 255, 255);
+  rotinas.DefinirCores(255, 255, 255, 255, 255, 255);
   gloVersaoWindows = ObterVersaoWindows();
   const std::string programa = Opcoes.ArquivoPrograma.empty() ? arquivoDestePrograma() : Opcoes.ArquivoPrograma;
   gloDiretorioExe = pastaDoArquivo(programa);
@@ -243,6 +238,8 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloArquivoLog = gloDiretorioDados + "zaltor.log";
   if (!criarPasta(gloDiretorioDados, false)) falhaCriandoPasta(form, gloDiretorioDados, false);
   SalvarLog(kOperacaoInicializacao, gloArquivoLog, kLogAjusteRede);
+  // Every routine nobody installed is named in the log once.
+  RegistrarRotinasNaoInstaladas();
   if (!criarPasta(gloDiretorioDados + "FTP/", false)) falhaCriandoPasta(form, gloDiretorioDados + "FTP/", true);
   if (!criarPasta(gloDiretorioDados + "Data/", false)) falhaCriandoPasta(form, gloDiretorioDados + "Data/", true);
 
@@ -298,7 +295,6 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloConfigurando = false;
 
   // 13, 14. Every station opens its own database as a server at start, whatever its role.
-  if (ganchos.PrepararServidorBanco) ganchos.PrepararServidorBanco();
   std::string resultado;
   abrirBancoComoServidor(form, resultado);
   if (resultado != "True") {
@@ -318,16 +314,13 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   progresso(50);
 
   // 18. The station configuration.
-  if (ganchos.CarregarConfiguracao) {
-    ganchos.CarregarConfiguracao();
-    lerConfiguracaoEstacao();
-  }
-  if (ganchos.AtualizarStatus) ganchos.AtualizarStatus(form);
+  if (rotinas.CarregarConfiguracao()) lerConfiguracaoEstacao();
+  rotinas.AtualizarStatus(form);
   progresso(60);
 
   // 19. Rules version and the update check.
   lerVersaoRegra(form);
-  if ((gloEstacaoServidor || gloEstacaoIsolada) && ganchos.AtualizarZaltor) ganchos.AtualizarZaltor();
+  if (gloEstacaoServidor || gloEstacaoIsolada) rotinas.AtualizarZaltor("");
   progresso(80);
 
   // 20. The scan server's presence row of an earlier run.
@@ -344,7 +337,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   if (gloEstacaoServidor || gloEstacaoIsolada) limparTabelasDoServidor(form);
 
   // 24. The station in its role.
-  if (ganchos.Inicializar) ganchos.Inicializar();
+  rotinas.Inicializar();
 
   // 25. A new updater left by the last update.
   std::string erroAtualizador;

@@ -19,25 +19,8 @@ struct PacoteGuardado {
       pac_processamento_online;
 };
 
-// Steps whose routines arrive with other parts of the station. Each is called where the run
-// needs it; an empty one is skipped.
-struct GanchosInicializacao {
-  // Before the database first opens: the server's network side and the upkeep routines.
-  std::function<void()> PrepararServidorBanco;
-  // Leaves the one station configuration row in gloDBQuery.
-  std::function<void()> CarregarConfiguracao;
-  // The status line of the main form.
-  std::function<void(QObject* Sender)> AtualizarStatus;
-  // The six colours of the main form and its panels.
-  std::function<void(int, int, int, int, int, int)> DefinirCores;
-  // The update check of a server or stand-alone station.
-  std::function<void()> AtualizarZaltor;
-  // Sends one stored package again in the foreground, with the progress window.
-  std::function<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote;
-  // Puts the station into its role.
-  std::function<void()> Inicializar;
-};
-inline GanchosInicializacao gloGanchosInicializacao;
+// The steps whose routines arrive with other parts of the station (configuration, status line,
+// colours, update check, resending, the role) are fields of the routine table (rotinas.h).
 
 // What tests change about the run; the defaults are the real program's.
 struct OpcoesInicializacao {

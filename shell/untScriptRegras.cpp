@@ -12,6 +12,8 @@
 #include "engine_error.h"
 #include "finalizar_zaltor.h"
 #include "globais.h"
+#include "rotinas.h"
+#include "untZaltor.h"
 #include "untProgresso.h"
 #include "zaltor_conf.h"
 #include "zlt01_exports.h"
@@ -115,7 +117,7 @@ void RestaurarScriptRegras() {
 }
 
 void LerParametros() {
-  QWidget* janela = gloAcoesFormulario.Janela;
+  QWidget* janela = frmZaltorQZ;
   const std::string erroConsulta = "Erro consultando parâmetros de inicializacao." + kFimMensagemSuporte;
 
   std::string resultado;
@@ -127,7 +129,7 @@ void LerParametros() {
   q.first();
   if (q.eof()) {
     if (existe(caminhoBackup())) restaurarBackup();
-    if (gloAcoesFormulario.DefinirCores) gloAcoesFormulario.DefinirCores(255, 255, 255, 255, 255, 255);
+    Rotinas().DefinirCores(255, 255, 255, 255, 255, 255);
     FinalizarComMensagem(janela, "Não exitem regras de digitalização." + kFimMensagemSuporte);
   }
 
@@ -140,8 +142,7 @@ void LerParametros() {
     gloUrlConsulta = campo("par_oracle").asString();
     const int cores[6] = {campo("par_frmr").asInteger(), campo("par_frmg").asInteger(), campo("par_frmb").asInteger(),
                           campo("par_infr").asInteger(), campo("par_infg").asInteger(), campo("par_infb").asInteger()};
-    if (gloAcoesFormulario.DefinirCores)
-      gloAcoesFormulario.DefinirCores(cores[0], cores[1], cores[2], cores[3], cores[4], cores[5]);
+    Rotinas().DefinirCores(cores[0], cores[1], cores[2], cores[3], cores[4], cores[5]);
     gloUrlVersaoExe = campo("par_versaoexe").asString();
     gloCaminhoUpdExe = campo("par_camupdexe").asString();
     gloUrlVersaoRegra = campo("par_versaoreg").asString();
@@ -178,7 +179,7 @@ void LerParametros() {
   }
 
   if (gloModoQuiosque) {
-    if (gloAcoesFormulario.AplicarLayoutQuiosque) gloAcoesFormulario.AplicarLayoutQuiosque();
+    Rotinas().AplicarLayoutQuiosque();
     gloLayoutQuiosque = true;
   } else {
     gloLayoutQuiosque = false;
@@ -187,9 +188,9 @@ void LerParametros() {
 
 void VerificarBibliotecasCompanheiras() {
   if (!bibliotecaReconhecida(kArquivoZlt01, kExportChaveKervado, kIdentidadeZlt01))
-    FinalizarComMensagem(gloAcoesFormulario.Janela, "Sistema corrompido.(COD050301)" + kFimMensagemCorrompido);
+    FinalizarComMensagem(frmZaltorQZ, "Sistema corrompido.(COD050301)" + kFimMensagemCorrompido);
   if (!bibliotecaReconhecida(kArquivoZlt02, kExportChaveImagem, QString::fromWCharArray(kChaveImagem).toStdString()))
-    FinalizarComMensagem(gloAcoesFormulario.Janela, "Sistema corrompido.(COD050109)" + kFimMensagemCorrompido);
+    FinalizarComMensagem(frmZaltorQZ, "Sistema corrompido.(COD050109)" + kFimMensagemCorrompido);
 }
 
 void ExecutarScriptRegras() {
@@ -209,7 +210,7 @@ void ExecutarScriptRegras() {
       AlterarDB(nullptr, 3, gloNomeDB, gloArquivoLog, ChaveDados, CryptString(false, linha, ChaveBase), resultado);
       if (resultado != "True") {
         gloScriptBanco.clear();
-        FinalizarComMensagem(gloAcoesFormulario.Janela,
+        FinalizarComMensagem(frmZaltorQZ,
                              "Erro executando script com as regras de digitalização." + kFimMensagemSuporte,
                              kOperacaoLog, resultado);
       }

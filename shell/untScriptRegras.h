@@ -14,18 +14,8 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
-// What these steps do to the main form. The main form fills it in when it is created; an empty
-// entry is skipped.
-struct AcoesFormularioPrincipal {
-  QWidget* Janela = nullptr;  // owner of the messages
-  // Form and screen area red, green, blue; information and instruction panels red, green, blue.
-  std::function<void(int, int, int, int, int, int)> DefinirCores;
-  // Kiosk layout: "&Fechar" disabled, borderless form filling the whole client area, header hidden.
-  std::function<void()> AplicarLayoutQuiosque;
-};
-inline AcoesFormularioPrincipal gloAcoesFormulario;
+// What these steps do to the main form (its colours and kiosk layout) goes through the fields
+// DefinirCores and AplicarLayoutQuiosque of the routine table; messages belong to frmZaltorQZ.
 
 // File names, in gloDiretorioExe.
 inline const std::string kArquivoScript = "script.zlt";

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "painel.h"
+#include "rotinas.h"
 #include "untControlesCodigo.h"
 
 namespace {
@@ -242,5 +243,12 @@ void TfrmZaltorQZ::AplicarLayoutQuiosque() {
 }
 
 void TfrmZaltorQZ::AtivacaoSolicitada() {
-  if (gloAoSolicitarAtivacao) gloAoSolicitarAtivacao();
+  // Asks for the login when nobody is logged in and shows the window.
+  Rotinas().TrayIconClick();
+}
+
+void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela) {
+  Tabela.AplicarLayoutQuiosque = [] {
+    if (frmZaltorQZ != nullptr) frmZaltorQZ->AplicarLayoutQuiosque();
+  };
 }

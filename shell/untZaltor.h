@@ -79,6 +79,6 @@ class TfrmZaltorQZ : public QMainWindow {
 // The application's main form, once created.
 inline TfrmZaltorQZ* frmZaltorQZ = nullptr;
 
-// What the form does when a second start asks it to come forward (ask for the login when nobody
-// is logged in and show the window). Set by the tray and login code; nothing happens while empty.
-inline std::function<void()> gloAoSolicitarAtivacao;
+// Puts the main form's own routines into the routine table (its kiosk layout).
+struct TabelaRotinas;
+void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela);

@@ -9,8 +9,10 @@
 #include "companion_library.h"
 #include "companion_zlt02.h"
 #include "operador.h"
+#include "rotinas.h"
 #include "untControlesCodigo.h"
 #include "untProgresso.h"
+#include "untFuncoesWindows.h"
 
 namespace {
 constexpr int kEsquerdaEdits = 56;
@@ -67,7 +69,9 @@ void SolicitarLogin(QWidget* MainForm, const std::string& Caption, std::string& 
   auto formulario = std::make_unique<TFormLogin>(MainForm, Caption);
   const int resultado = formulario->exec();
   if (resultado == kResultadoOk) {
-    if (gloDescartarPacoteNoLogin) gloDescartarPacoteNoLogin();
+    std::string computador;
+    ObterNomeComputador(computador);
+    Rotinas().DescartarPacote(computador);
     gloUsuario = formulario->usuario()->text().toStdString();
     gloSenha = formulario->senha()->text().toStdString();
     Resultado = "mrOk";

@@ -8,10 +8,6 @@
 class TLabeledEdit;
 class TLMDButton;
 
-// What an accepted login dialog does first: discard this station's unfinished package and restart
-// the wizard. The wizard sets it; until it does, nothing is discarded.
-inline std::function<void()> gloDescartarPacoteNoLogin;
-
 // The dialog window (built and shown by SolicitarLogin; tests look at it while it is open).
 class TFormLogin : public QDialog {
  public:
@@ -32,7 +28,7 @@ class TFormLogin : public QDialog {
   TLMDButton* cancelar_ = nullptr;
 };
 
-// Shows the login dialog modally. OK: discards the open package (gloDescartarPacoteNoLogin), puts
+// Shows the login dialog modally. OK: discards the open package (DescartarPacote of the routine table), puts
 // the typed user name and password into gloUsuario and gloSenha, Resultado "mrOk". Cancel:
 // "mrCancel". Closed any other way: Resultado empty.
 void SolicitarLogin(QWidget* MainForm, const std::string& Caption, std::string& Resultado);

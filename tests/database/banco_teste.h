@@ -157,7 +157,7 @@ class BancoTeste : public ::testing::Test {
   void TearDown() override {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
-    DefinirRotinasManutencaoDB({});
+    Rotinas() = {};
     engine::setRemoteSessionFactory(nullptr);
     EXPECT_EQ(gloDBOcupado.load(), 0);
     EXPECT_EQ(gloConsultaAtiva.load(), 0);

@@ -129,14 +129,12 @@ TEST_F(DbConsultarAlterar, FailuresGiveTheirMessagesAndLogTheStatementAsSent) {
 TEST_F(DbConsultarAlterar, AttemptsAndRepairs) {
   int reparos = 0;
   int ocupadoDuranteReparo = 0;
-  DefinirRotinasManutencaoDB({nullptr,
-                              [&](const engine::EngineError& e) {
-                                ++reparos;
-                                ocupadoDuranteReparo = gloDBOcupado.load();
-                                EXPECT_EQ(e.number(), engine::kDuplicateKey);
-                                EXPECT_EQ(e.details().indexName, "PRIMARY");
-                              },
-                              nullptr});
+  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError& e) {
+    ++reparos;
+    ocupadoDuranteReparo = gloDBOcupado.load();
+    EXPECT_EQ(e.number(), engine::kDuplicateKey);
+    EXPECT_EQ(e.details().indexName, "PRIMARY");
+  };
   auto& sessao = trocarSessao();
   ASSERT_EQ(alterar("INSERT INTO tab_pessoas(pes_id) VALUES(1)"), "True");
   sessao.execucoes = 0;
@@ -157,10 +155,11 @@ TEST_F(DbConsultarAlterar, AttemptsAndRepairs) {
 
 TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQuestion) {
   int reparos = 0, perguntas = 0;
-  DefinirRotinasManutencaoDB({nullptr, [&](const engine::EngineError&) { ++reparos; }, [&] {
-                                ++perguntas;
-                                return 1;
-                              }});
+  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError&) { ++reparos; };
+  Rotinas().ReconectarServidorDB = [&] {
+    ++perguntas;
+    return 1;
+  };
   auto& sessao = trocarSessao();
   bd_testing::DefinirEsperaConexaoPerdida(100, 20);
   sessao.perdasExecucao = 30;  // lost for longer than the retry window
@@ -171,7 +170,7 @@ TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQue
   EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_pessoas").rows[0][0], engine::Value(std::int64_t{1}));
 
   // Nobody to ask: after the retry window the failure is reported.
-  DefinirRotinasManutencaoDB({});
+  Rotinas() = {};
   sessao.perdasExecucao = 1000;
   const std::string r = alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('y')");
   EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesRoteiro\": Engine Error # 11276")) << r;

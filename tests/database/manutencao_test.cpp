@@ -43,16 +43,15 @@ class Manutencao : public ::testing::Test {
     gloPermiteReconexao = true;
     gloContadorPagina = 7;
     ChaveDados = kChave;
-    InstalarRotinasManutencaoDB();
+    InstalarRotinasManutencaoDB(Rotinas());
     bd_testing::DefinirEsperaConexaoPerdida(200, 20);
     ResponderDialogos(pedidos, respostas, &aoPerguntar);
   }
   void TearDown() override {
     std::string r;
     InicializaDB(nullptr, false, 1, r);
-    DefinirRotinasManutencaoDB({});
+    Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
-    gloDesligarBandeja = nullptr;
     EXPECT_EQ(gloDBOcupado.load(), 0);
   }
 
@@ -417,7 +416,7 @@ TEST_F(Manutencao, ReconnectAsksUntilTheOperatorSaysNoAndThenEndsTheProgram) {
   servidor.stop();
   respostas = {"mrYes", "mrYes", "mrNo"};
   int bandeja = 0;
-  gloDesligarBandeja = [&] { ++bandeja; };
+  Rotinas().DesligarIconeBandeja = [&] { ++bandeja; };
   zaltor::os::ScopedEndThrows seam;
   EXPECT_THROW(ReconectarServidorDB(), zaltor::os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 3u);

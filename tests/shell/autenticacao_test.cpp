@@ -99,7 +99,7 @@ class Login : public ::testing::Test {
     gloTipoInfPDV = 2;
     gloLogado = false;
     gloBotaoBandeja = BotaoBandeja::Meio;
-    InstalarRotinasManutencaoDB();
+    InstalarRotinasManutencaoDB(Rotinas());
 
     std::vector<std::string> script;
     MontarScriptBanco(script);
@@ -128,7 +128,7 @@ class Login : public ::testing::Test {
     formulario.reset();
     std::string r;
     InicializaDB(nullptr, true, 1, r);
-    DefinirRotinasManutencaoDB({});
+    Rotinas() = {};
     DefinirPastaBibliotecasCompanheiras("");
     popup_testing::setDisplayTime(0);
     unsetenv("ZALTOR_CONF");
@@ -510,11 +510,10 @@ TEST_F(Login, ConnectionPanelExplanation) {
 }
 
 TEST_F(Login, ASecondStartOfTheProgramAsksForTheLogin) {
-  InstalarLoginEConfiguracao();
+  InstalarLoginEConfiguracao(Rotinas());
   responderLogin("maria", "s3nh&a=1", true);
   formulario->AtivacaoSolicitada();
   EXPECT_TRUE(gloLogado);
   EXPECT_TRUE(formulario->isVisible());
-  DefinirRotinasEstacao({});
-  gloAoSolicitarAtivacao = nullptr;
+  Rotinas() = {};
 }

@@ -69,7 +69,7 @@ class Configuracao : public ::testing::Test {
     gloUsarServico = false;
     gloConfigurando = false;
     MontarScriptBanco(gloScriptBanco);
-    InstalarRotinasManutencaoDB();
+    InstalarRotinasManutencaoDB(Rotinas());
     DefinirFonteScanners([] { return std::vector<std::string>{"Scanner A", kScannerAspas}; });
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     ResponderDialogos(dialogos, respostas);
@@ -78,7 +78,7 @@ class Configuracao : public ::testing::Test {
   void TearDown() override {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
-    DefinirRotinasManutencaoDB({});
+    Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
     DefinirFonteScanners(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
@@ -496,7 +496,7 @@ TEST_F(Configuracao, DamagedOrForeignBackupsOnlyEmptyTheTable) {
 
 TEST_F(Configuracao, StationStartRestoresTheBackupWithoutAsking) {
   abrirBanco();
-  InstalarLoginEConfiguracao();
+  InstalarLoginEConfiguracao(Rotinas());
   ASSERT_EQ(alterar("INSERT INTO tab_config_sistema (con_scaner, con_servidor) VALUES ('Scanner A', True)"), "True");
   SalvarConfigBkp();
   ASSERT_EQ(alterar("DELETE FROM tab_config_sistema"), "True");
@@ -517,8 +517,7 @@ TEST_F(Configuracao, StationStartRestoresTheBackupWithoutAsking) {
   EXPECT_EQ(dialogos[0].Mensagem,
             "A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?");
   EXPECT_NE(log().find("RESTAURARCONFIGBKP"), std::string::npos);
-  DefinirRotinasEstacao({});
-  gloAoSolicitarAtivacao = nullptr;
+  Rotinas() = {};
 }
 
 TEST_F(Configuracao, ServerWarningDecidesWhetherAnythingIsStored) {

@@ -95,14 +95,17 @@ class EstacaoTest : public ::testing::Test {
     definirPapel(Papel::Isolada);
 
     ResponderDialogos(dialogos, respostas);
-    RotinasEstacao r;
+    TabelaRotinas& r = Rotinas();
+    r = {};
     r.ServidorFTPAtivo = [] { return false; };
     r.AtivarServidorFTP = [this] { chamadas.push_back("ftp"); };
-    r.CarregarDriverCaixa = [this] {
+    r.CarregarDriver = [this] {
       chamadas.push_back("driver");
       return driverFunciona;
     };
-    r.ApagarLampadasCaixa = [this] {
+    r.AcionarSaida = [this](int saida, bool valor) {
+      EXPECT_EQ(saida, 2);
+      EXPECT_FALSE(valor);
       chamadas.push_back("lampadas");
       return true;
     };
@@ -112,7 +115,7 @@ class EstacaoTest : public ::testing::Test {
       if (aoConfigurar) aoConfigurar();
       return std::string("mrOk");
     };
-    r.ConfigurarSistemaClick = [this] { chamadas.push_back("botao configurar"); };
+    r.btnConfigurarSistemaClick = [this] { chamadas.push_back("botao configurar"); };
     r.SalvarConfigBkp = [this] { chamadas.push_back("salvar bkp"); };
     r.RestaurarConfigBkp = [this] {
       chamadas.push_back("restaurar bkp");
@@ -121,9 +124,8 @@ class EstacaoTest : public ::testing::Test {
                  "False)") == "True";
     };
     r.MostrarPrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
-    r.ClicarIconeBandeja = [this] { chamadas.push_back("login"); };
+    r.TrayIconClick = [this] { chamadas.push_back("login"); };
     r.AtivarIconeBandeja = [this] { chamadas.push_back("bandeja"); };
-    DefinirRotinasEstacao(r);
 
     frmZaltorQZ = new TfrmZaltorQZ;
     prepararBancoLocal();
@@ -135,7 +137,7 @@ class EstacaoTest : public ::testing::Test {
     PoolTimersZaltor().RemoverTodos();
     delete frmZaltorQZ;
     frmZaltorQZ = nullptr;
-    DefinirRotinasEstacao({});
+    Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
     zaltor::os::setServiceManager(nullptr);
     gloTelas.clear();
@@ -482,8 +484,8 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
   // which writes the row.
   dialogos.clear();
   writeFileBytes(bkp(), "danificado");
-  DefinirRotinasEstacao([&] {
-    RotinasEstacao r;
+  Rotinas() = [&] {
+    TabelaRotinas r;
     r.RestaurarConfigBkp = [this] {
       chamadas.push_back("restaurar bkp");
       return false;
@@ -495,7 +497,7 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
       return std::string("mrOk");
     };
     return r;
-  }());
+  }();
   respostas = {"mrYes"};
   gloAguardarEnvio = false;
   CarregarConfiguracao();

@@ -109,12 +109,12 @@ class Inicializacao : public ::testing::Test {
       dialogos.push_back(p);
       return std::string("mrOk");
     });
-    gloGanchosInicializacao.ReenviarPacote = [this](QWidget*, const PacoteGuardado& p, const std::string& url) {
+    Rotinas().ReenviarPacote = [this](QWidget*, const PacoteGuardado& p, const std::string& url) {
       reenviados.push_back(p.pac_id + "/" + p.pac_tentativas);
       urlReenvio = url;
       EXPECT_FALSE(gloPermiteReconexao);
     };
-    gloGanchosInicializacao.Inicializar = [this] {
+    Rotinas().Inicializar = [this] {
       ++inicializacoes;
       EXPECT_TRUE(gloInicializando);
       EXPECT_FALSE(gloAguardeAtivo);
@@ -130,8 +130,7 @@ class Inicializacao : public ::testing::Test {
     FecharProgresso();
     DefinirRespondedorDialogo(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
-    gloGanchosInicializacao = {};
-    gloAcoesFormulario = {};
+    Rotinas() = {};
   }
 
   // Writes the settings and the rules script, then runs the start-up. True when the run ended the
@@ -421,10 +420,10 @@ TEST_F(Inicializacao, UpdaterThatCannotBeReplacedIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
-  gloGanchosInicializacao = {};
-  InstalarInicializacaoEstacao();
+  Rotinas() = {};
+  InstalarInicializacaoEstacao(Rotinas());
   std::vector<std::vector<int>> cores;
-  gloGanchosInicializacao.DefinirCores = [&cores](int a, int b, int c, int d, int e, int f) {
+  Rotinas().DefinirCores = [&cores](int a, int b, int c, int d, int e, int f) {
     cores.push_back({a, b, c, d, e, f});
   };
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
@@ -450,9 +449,9 @@ TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
 
 TEST_F(Inicializacao, DemoStationAsksForTheLoginAndShowsItselfToTheTestAccount) {
   // The program's own wiring, as the demo run starts it.
-  gloGanchosInicializacao = {};
-  InstalarInicializacaoEstacao();
-  InstalarLoginEConfiguracao();
+  Rotinas() = {};
+  InstalarInicializacaoEstacao(Rotinas());
+  InstalarLoginEConfiguracao(Rotinas());
   conf += "[login]\nconta_teste=demo\n";
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "prjZaltorQZ.h"
+#include "rotinas.h"
 #include "temp_dir.h"
 #include "untZaltor.h"
 
@@ -82,9 +83,9 @@ TEST(InstanciaUnica, SecondProgramEndsWithoutAMainForm) {
 TEST(InstanciaUnica, ActivationReachesTheMainForm) {
   TfrmZaltorQZ form;
   int chamadas = 0;
-  gloAoSolicitarAtivacao = [&] { ++chamadas; };
+  Rotinas().TrayIconClick = [&] { ++chamadas; };
   form.AtivacaoSolicitada();
-  gloAoSolicitarAtivacao = nullptr;
+  Rotinas().TrayIconClick = nullptr;
   form.AtivacaoSolicitada();
   EXPECT_EQ(chamadas, 1);
 }

@@ -61,10 +61,10 @@ class ScriptRegras : public ::testing::Test {
       dialogos.push_back(p);
       return std::string("mrOk");
     });
-    gloAcoesFormulario.DefinirCores = [this](int a, int b, int c, int d, int e, int f) {
+    Rotinas().DefinirCores = [this](int a, int b, int c, int d, int e, int f) {
       cores.push_back({a, b, c, d, e, f});
     };
-    gloAcoesFormulario.AplicarLayoutQuiosque = [this] { ++quiosques; };
+    Rotinas().AplicarLayoutQuiosque = [this] { ++quiosques; };
   }
 
   void TearDown() override {
@@ -72,7 +72,7 @@ class ScriptRegras : public ::testing::Test {
     FecharProgresso();
     DefinirRespondedorDialogo(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
-    gloAcoesFormulario = {};
+    Rotinas() = {};
   }
 
   // Writes "script.zlt": every line enciphered whole, blank lines as they are.

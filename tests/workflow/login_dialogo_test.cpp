@@ -15,6 +15,7 @@
 #include "captura_tela.h"
 #include "companion_library.h"
 #include "operador.h"
+#include "rotinas.h"
 #include "untControlesCodigo.h"
 #include "untIpFunctions.h"
 #include "untNetworkManeger.h"
@@ -29,10 +30,13 @@ class DialogoCodigoTest : public ::testing::Test {
     gloUsuario = "anterior";
     gloSenha = "anterior";
     descartes = 0;
-    gloDescartarPacoteNoLogin = [this] { ++descartes; };
+    Rotinas().DescartarPacote = [this](const std::string&) {
+      ++descartes;
+      return true;
+    };
   }
   void TearDown() override {
-    gloDescartarPacoteNoLogin = nullptr;
+    Rotinas().DescartarPacote = nullptr;
     DefinirPastaBibliotecasCompanheiras("");
   }
   int descartes = 0;
