@@ -1,6 +1,7 @@
 // Zaltor, the station's main program.
 #include <QApplication>
 
+#include "foundation/ui/janela_dialogo.h"
 #include "inicializacao_estacao.h"
 #include "ligacoes_login_configuracao.h"
 #include "prjZaltorQZ.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
+  // The message dialog's window.
+  InstalarJanelaDialogo();
   // The one place where the program's parts are connected; each part fills its own routines.
   // A routine left empty here is named in the log at start-up and answers failure when called.
   TabelaRotinas& rotinas = Rotinas();

@@ -8,6 +8,7 @@
 
 #include "local_session.h"
 #include "memory_store.h"
+#include "relogio.h"
 #include "untCriptografia.h"
 #include "untSalvarLogTxt.h"
 
@@ -362,7 +363,7 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
   int tentativa = 1;
   bool perdida = false;
   bool semReconexao = false;
-  auto perdidaDesde = std::chrono::steady_clock::now();
+  auto perdidaDesde = RelogioAtual().Agora();
   for (;;) {
     engine::Query query;
     query.setSessionName(NomeSessaoAtualDB());
@@ -383,17 +384,17 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
       if (e.lostConnection()) {
         // Tried again for a while; then the operator is asked (the question returns once the
         // server answers). Without anyone to ask, the failure is reported.
-        const auto agora = std::chrono::steady_clock::now();
+        const auto agora = RelogioAtual().Agora();
         if (!perdida) perdidaDesde = agora;
         perdida = true;
         if (agora - perdidaDesde < std::chrono::milliseconds(gJanelaConexaoPerdidaMs.load())) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(gPausaConexaoPerdidaMs.load()));
+          RelogioAtual().Dormir(std::chrono::milliseconds(gPausaConexaoPerdidaMs.load()));
           continue;
         }
         // The question answers 1 once it re-activated the session; 0 when it asked nothing
         // (not a client station, or no prompt allowed now) or the server answered at once: then
         // one more try, and a connection still lost after it is reported.
-        if (!semReconexao) {
+        if (!semReconexao && manutencao.ReconectarServidorDB.Instalada()) {
           semReconexao = manutencao.ReconectarServidorDB() == 0;
           perdida = false;
           continue;

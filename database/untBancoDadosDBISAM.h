@@ -15,6 +15,7 @@
 #include "engine_error.h"
 #include "query.h"
 #include "rotinas.h"
+#include "thread_ui.h"
 #include "session.h"
 
 class QObject;
@@ -28,23 +29,45 @@ inline std::unique_ptr<engine::Database> gloDBDatabase;  // server stations only
 inline std::unique_ptr<engine::Query> gloDBQuery, gloDBQuery1, gloDBQuery2, gloDBQuery3, gloDBQuery4, gloDBQuery5,
     gloDBQuery6, gloDBQuery7, gloDBQuery8, gloDBQuery9, gloDBQuery10, gloDBQueryTimerReserva;
 
-inline std::string gloDiretorioDados;
-inline std::string gloDiretorioDB;           // gloDiretorioDados + "Data/"
-inline std::string gloSenhaCriptografiaDB;   // a setting of the installation
-inline std::string gloServidorDB;
-inline std::string gloUsuarioDB = "zaltor";
-inline std::string gloSenhaUsuarioDB;        // a setting of the installation
-inline std::string gloNomeDB = "zaltor";
-inline std::string gloDescricaoDB;
-inline std::string gloSessaoServidor;        // "sesServidor_" + computer name
-inline std::string gloSessaoCliente;         // "sesClient_" + computer name
-inline bool gloEstacaoServidor = false;
-inline bool gloEstacaoIsolada = false;
-inline bool gloPermiteReconexao = false;
-inline int gloVersaoSistema = 0;
-inline int gloContadorPagina = 0;
-inline std::vector<std::string> gloScriptBanco;
-inline std::vector<std::string> gloVersaoArquivo;
+// The database settings and the station's role in it; a test resets them with "globaisBancoDados = {};".
+struct GlobaisBancoDados {
+  std::string gloDiretorioDados;
+  std::string gloDiretorioDB;           // gloDiretorioDados + "Data/"
+  std::string gloSenhaCriptografiaDB;   // a setting of the installation
+  std::string gloServidorDB;
+  std::string gloUsuarioDB = "zaltor";
+  std::string gloSenhaUsuarioDB;        // a setting of the installation
+  std::string gloNomeDB = "zaltor";
+  std::string gloDescricaoDB;
+  std::string gloSessaoServidor;        // "sesServidor_" + computer name
+  std::string gloSessaoCliente;         // "sesClient_" + computer name
+  bool gloEstacaoServidor = false;
+  bool gloEstacaoIsolada = false;
+  bool gloPermiteReconexao = false;
+  int gloVersaoSistema = 0;
+  int gloContadorPagina = 0;
+  std::vector<std::string> gloScriptBanco;
+  std::vector<std::string> gloVersaoArquivo;
+};
+inline GlobaisBancoDados globaisBancoDados;
+// The names the code uses.
+inline std::string& gloDiretorioDados = globaisBancoDados.gloDiretorioDados;
+inline std::string& gloDiretorioDB = globaisBancoDados.gloDiretorioDB;
+inline std::string& gloSenhaCriptografiaDB = globaisBancoDados.gloSenhaCriptografiaDB;
+inline std::string& gloServidorDB = globaisBancoDados.gloServidorDB;
+inline std::string& gloUsuarioDB = globaisBancoDados.gloUsuarioDB;
+inline std::string& gloSenhaUsuarioDB = globaisBancoDados.gloSenhaUsuarioDB;
+inline std::string& gloNomeDB = globaisBancoDados.gloNomeDB;
+inline std::string& gloDescricaoDB = globaisBancoDados.gloDescricaoDB;
+inline std::string& gloSessaoServidor = globaisBancoDados.gloSessaoServidor;
+inline std::string& gloSessaoCliente = globaisBancoDados.gloSessaoCliente;
+inline bool& gloEstacaoServidor = globaisBancoDados.gloEstacaoServidor;
+inline bool& gloEstacaoIsolada = globaisBancoDados.gloEstacaoIsolada;
+inline bool& gloPermiteReconexao = globaisBancoDados.gloPermiteReconexao;
+inline int& gloVersaoSistema = globaisBancoDados.gloVersaoSistema;
+inline int& gloContadorPagina = globaisBancoDados.gloContadorPagina;
+inline std::vector<std::string>& gloScriptBanco = globaisBancoDados.gloScriptBanco;
+inline std::vector<std::string>& gloVersaoArquivo = globaisBancoDados.gloVersaoArquivo;
 
 // Busy counts: non-zero while a routine of the layer (or a timer item that claims the database)
 // runs. Counts, not flags, so that a nested routine does not clear its caller's mark.
@@ -54,11 +77,28 @@ inline std::atomic<int> gloConsultaAtiva{0};
 // Marks the database as busy for its lifetime.
 class OcupacaoDB {
  public:
-  OcupacaoDB() { ++gloDBOcupado; }
+  OcupacaoDB() {
+    ExigirThreadUI("Banco de dados");
+    ++gloDBOcupado;
+  }
   ~OcupacaoDB() { --gloDBOcupado; }
   OcupacaoDB(const OcupacaoDB&) = delete;
   OcupacaoDB& operator=(const OcupacaoDB&) = delete;
 };
+
+// A load that walks the shared named queries (gloDBQuery to gloDBQuery10) and lets pending events
+// run meanwhile holds this for its whole walk. Timer items wait while it, or any routine of this
+// layer, runs: they would otherwise move the very queries the load is reading.
+inline std::atomic<int> gloPercursoConsultas{0};
+class PercursoConsultas {
+ public:
+  PercursoConsultas() { ++gloPercursoConsultas; }
+  ~PercursoConsultas() { --gloPercursoConsultas; }
+  PercursoConsultas(const PercursoConsultas&) = delete;
+  PercursoConsultas& operator=(const PercursoConsultas&) = delete;
+};
+// True when no routine of this layer and no load is using the shared queries.
+inline bool ConsultasCompartilhadasLivres() { return gloDBOcupado.load() == 0 && gloPercursoConsultas.load() == 0; }
 
 // The upkeep routines this layer calls (verify and optimise after the schema run, repair after
 // an engine error, the operator's reconnect question after a lost connection) are the fields

@@ -1,7 +1,7 @@
 #include "untManutencaoDB.h"
 
 #include <QDateTime>
-#include <QWidget>
+#include <QObject>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -35,7 +35,11 @@ std::string maiusculas(std::string s) {
 
 std::string entreAspas(const std::string& s) { return "\"" + s + "\""; }
 
-QWidget* janela(QObject* Owner) { return qobject_cast<QWidget*>(Owner); }
+// The owner of a message when it is a window. QObject is the first base of every widget, so a
+// widget's QObject address is its own; the check needs no widget library.
+QWidget* janela(QObject* Owner) {
+  return Owner != nullptr && Owner->isWidgetType() ? reinterpret_cast<QWidget*>(Owner) : nullptr;
+}
 
 void informar(const std::string& caption, const std::string& mensagem) {
   std::string resposta;

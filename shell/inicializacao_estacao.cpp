@@ -17,7 +17,7 @@
 #include "globais.h"
 #include "inicializacao_regras.h"
 #include "operador.h"
-#include "painel.h"
+#include "platform/ui/panel.h"
 #include "pool_timers.h"
 #include "portas_servidor_db.h"
 #include "rotinas.h"
@@ -40,8 +40,7 @@ namespace {
 
 const std::string kOperacao = "Inicializar";
 const std::string kOperacaoInicializacao = "Inicialização";
-const std::string kFimSuporte =
-    "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
+const std::string& kFimSuporte = kFimMensagemSuporte;
 const std::string kMarcaServidor = "§:";
 const std::string kArquivoConfigBkp = "config.bkp";
 
@@ -180,7 +179,7 @@ std::string TextoProgressoEstacao(int Percentual) {
 void Inicializar() {
   const TabelaRotinas& r = Rotinas();
   TfrmZaltorQZ* form = frmZaltorQZ;
-  TPoolTimers& pool = PoolTimersZaltor();
+  ui::TPoolTimers& pool = PoolTimersZaltor();
 
   // 1. No timer and no FTP server of the previous role.
   pool.RemoverTodos();

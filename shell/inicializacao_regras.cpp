@@ -5,9 +5,6 @@
 
 const std::string kTextoVerificandoIntegridade = "\r\n\r\nVerificando integridade do sistema. Aguarde...";
 
-const std::string kFimMensagemSuporte =
-    "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
-
 std::string TextoProgressoIntegridade(int Percentual) {
   return kTextoVerificandoIntegridade + "\r\n\r\n" + std::to_string(Percentual) + "% Concluído.";
 }
@@ -42,8 +39,7 @@ std::string PastaDadosPadrao(std::uint8_t VersaoWindows, const std::string& Dire
 }
 
 std::string MensagemErroCriandoDiretorio(const std::string& Pasta) {
-  return "Erro criando diretório: " + Pasta + "\r\n" + "Finalizando o Zaltor." + "\r\n" +
-         "Ao persistir o problema entre em contato com o suporte técnico.";
+  return "Erro criando diretório: " + Pasta + kFimMensagemSuporte;
 }
 
 std::string LogErroCriandoDiretorio(const std::string& Pasta, bool Subpasta) {

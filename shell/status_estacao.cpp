@@ -9,7 +9,7 @@
 #include "configuracao_estacao.h"
 #include "estado_conexao.h"
 #include "globais.h"
-#include "painel.h"
+#include "platform/ui/panel.h"
 #include "untConsultarWEB.h"
 #include "untControlesCodigo.h"
 #include "untSequencia.h"
@@ -37,7 +37,7 @@ void escreverStatus(const std::string& texto) {
 
 void painelConexao(const char* texto, const QColor& cor) {
   if (!frmZaltorQZ || !frmZaltorQZ->pnlStatusConexao) return;
-  TPainel* painel = frmZaltorQZ->pnlStatusConexao;
+  ui::TPainel* painel = frmZaltorQZ->pnlStatusConexao;
   painel->setText(QString::fromUtf8(texto));
   QPalette p = painel->palette();
   p.setColor(QPalette::WindowText, cor);

@@ -11,7 +11,7 @@
 #include "finalizar_zaltor.h"
 #include "globais.h"
 #include "operador.h"
-#include "painel.h"
+#include "platform/ui/panel.h"
 #include "ponto_venda_resposta.h"
 #include "senha_offline.h"
 #include "sql_texto.h"
@@ -69,8 +69,7 @@ std::string RespostaBibliotecaLogin() {
           kExportUsuarioValido);
   if (usuarioValido == nullptr) {
     FinalizarComMensagem(Janela(),
-                         "Sistema corrompido.(COD050301)\r\nFinalizando o Zaltor.\r\nEntre em contato com o suporte "
-                         "técnico para a solução do problema.");
+                         "Sistema corrompido.(COD050301)" + kFimMensagemCorrompido);
   }
   wchar_t* resposta = usuarioValido(Janela(), paraTextoLargo(gloUsuario).c_str(), paraTextoLargo(gloSenha).c_str(),
                                     paraTextoLargo(gloDominioCA).c_str(), paraTextoLargo(gloUrlCA).c_str());

@@ -79,9 +79,9 @@ QGroupBox* CriarGrupoRadio(QWidget* pai, const QString& titulo, const QString& i
   return grupo;
 }
 
-TLMDButton* CriarBotao(QWidget* pai, const BibliotecaCompanheira& zlt02, const std::string& caption,
+ui::TLMDButton* CriarBotao(QWidget* pai, const BibliotecaCompanheira& zlt02, const std::string& caption,
                        const std::string& glifo, int left, int top) {
-  auto* botao = new TLMDButton(pai);
+  auto* botao = new ui::TLMDButton(pai);
   botao->setText(TextoQt(caption));
   const QIcon icone = GlifoBotao(LerBitmapZlt02(zlt02, glifo));
   if (!icone.isNull()) botao->setIcon(icone);

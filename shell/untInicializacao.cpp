@@ -211,8 +211,8 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   const auto verificarEspaco = Opcoes.VerificarEspacoDisco ? Opcoes.VerificarEspacoDisco : VerificarEspacoDisco;
   if (!verificarEspaco(gloDiretorioExe, kEspacoMinimoKB)) {
     FinalizarComMensagem(form,
-                         "Espaço em disco livre menor que 100MB. Insuficiente para realizar digitalização.\r\n"
-                         "Finalizando o Zaltor.\r\nEntre em contato com o suporte técnico.",
+                         "Espaço em disco livre menor que 100MB. Insuficiente para realizar digitalização." +
+                             kFimMensagemContato,
                          kOperacaoInicializacao, "Espaço em disco livre menor que 100MB");
   }
 

@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kFimMensagemSuporte =
-    "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
-const std::string kFimMensagemCorrompido =
-    "\r\nFinalizando o Zaltor.\r\nEntre em contato com o suporte técnico para a solução do problema.";
 const std::string kTextoIntegridade = "\r\n\r\nVerificando integridade do sistema. Aguarde...";
 const std::string kOperacaoLog = "Inicialização";
 

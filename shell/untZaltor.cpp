@@ -11,7 +11,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "painel.h"
+#include "platform/ui/panel.h"
 #include "rotinas.h"
 #include "untControlesCodigo.h"
 
@@ -25,8 +25,8 @@ QFrame* novoPainel(QWidget* pai, const char* nome) {
   return painel;
 }
 
-TPainel* novoPainelTexto(QWidget* pai, const char* nome, const QString& texto) {
-  auto* painel = new TPainel(pai);
+ui::TPainel* novoPainelTexto(QWidget* pai, const char* nome, const QString& texto) {
+  auto* painel = new ui::TPainel(pai);
   painel->setObjectName(QString::fromLatin1(nome));
   painel->setText(texto);
   painel->setAutoFillBackground(true);
@@ -37,8 +37,8 @@ TPainel* novoPainelTexto(QWidget* pai, const char* nome, const QString& texto) {
   return painel;
 }
 
-TLMDButton* novoBotao(QWidget* pai, const char* nome, const QString& texto, const QRect& geometria) {
-  auto* botao = new TLMDButton(pai);
+ui::TLMDButton* novoBotao(QWidget* pai, const char* nome, const QString& texto, const QRect& geometria) {
+  auto* botao = new ui::TLMDButton(pai);
   botao->setObjectName(QString::fromLatin1(nome));
   botao->setText(texto);
   botao->setGeometry(geometria);

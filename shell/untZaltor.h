@@ -21,8 +21,10 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QTextEdit;
+namespace ui {
 class TLMDButton;
 class TPainel;
+}
 
 class TfrmZaltorQZ : public QMainWindow {
  public:
@@ -48,19 +50,19 @@ class TfrmZaltorQZ : public QMainWindow {
   QLabel* imgCliente = nullptr;
   QLabel* imgZaltor = nullptr;
   QFrame* pnlInformacoes = nullptr;
-  TPainel* pnlInformacoesAdd = nullptr;
-  TPainel* pnlStatusConexao = nullptr;
-  TPainel* pnlLink = nullptr;
-  TPainel* pnlUsuario = nullptr;
+  ui::TPainel* pnlInformacoesAdd = nullptr;
+  ui::TPainel* pnlStatusConexao = nullptr;
+  ui::TPainel* pnlLink = nullptr;
+  ui::TPainel* pnlUsuario = nullptr;
   QFrame* pnlInstrucoes = nullptr;
   QLabel* lblInstrucoesCaption = nullptr;
   QTextEdit* edtInstrucoesConteudo = nullptr;
-  TLMDButton* btnAvancar = nullptr;
-  TLMDButton* btnSair = nullptr;
-  TLMDButton* btnVoltar = nullptr;
-  TLMDButton* btnConfigurarSistema = nullptr;
+  ui::TLMDButton* btnAvancar = nullptr;
+  ui::TLMDButton* btnSair = nullptr;
+  ui::TLMDButton* btnVoltar = nullptr;
+  ui::TLMDButton* btnConfigurarSistema = nullptr;
   QScrollArea* sbxCentral = nullptr;
-  TLMDButton* btnRelatorio = nullptr;
+  ui::TLMDButton* btnRelatorio = nullptr;
   QFrame* pnlMontandoTela = nullptr;
   QLabel* lblMontandoTela = nullptr;
   // The tray icon, the FTP server and the timer pool join the form with the station's timers,

@@ -41,7 +41,7 @@ std::string dominioDestaEstacao() {
 
 QWidget* criarEditRotulado(QWidget* form, const std::string& caption, int left, int top, int width, bool maiusculas,
                            bool senha) {
-  auto* edit = new TLabeledEdit(form);
+  auto* edit = new ui::TLabeledEdit(form);
   edit->EditLabel()->setText(TextoQt(caption));
   edit->EditLabel()->adjustSize();
   edit->setGeometry(left, top, width, edit->sizeHint().height());
@@ -74,7 +74,7 @@ QWidget* criarListaDominio(QWidget* form, const std::string& caption, int left, 
 
 QWidget* criarBotao(QWidget* form, const std::string& caption, const std::string& glifo, int left, int top,
                     bool botaoOk, bool padrao) {
-  auto* botao = new TLMDButton(form);
+  auto* botao = new ui::TLMDButton(form);
   botao->setText(TextoQt(caption));
   botao->move(left, top);
   {
@@ -100,7 +100,7 @@ QWidget* criarBotao(QWidget* form, const std::string& caption, const std::string
 }
 
 void fecharDialogoDoBotao(QObject* sender, int resultado) {
-  auto* botao = qobject_cast<TLMDButton*>(sender);
+  auto* botao = qobject_cast<ui::TLMDButton*>(sender);
   if (botao == nullptr) return;
   auto* dialogo = qobject_cast<QDialog*>(botao->parentWidget());
   if (dialogo == nullptr || !dialogo->isWindow()) return;
@@ -108,22 +108,6 @@ void fecharDialogoDoBotao(QObject* sender, int resultado) {
 }
 
 }  // namespace
-
-TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), rotulo_(new QLabel(parent)) {
-  rotulo_->setBuddy(this);
-}
-
-void TLabeledEdit::moveEvent(QMoveEvent* evento) {
-  QLineEdit::moveEvent(evento);
-  posicionarRotulo();
-}
-
-void TLabeledEdit::posicionarRotulo() { rotulo_->move(x(), y() - rotulo_->height() - kEspacoRotulo); }
-
-TLMDButton::TLMDButton(QWidget* parent) : QPushButton(parent) {
-  resize(kLarguraPadrao, kAlturaPadrao);
-  setAutoDefault(false);
-}
 
 QWidget* CriarControle(QWidget* Form, int Tipo, const std::string& Caption, const std::string& Glifo, int Left, int Top,
                        int Width, bool Maiusculas, bool Senha, bool BotaoOk, bool Padrao) {

@@ -46,14 +46,14 @@ TFormLogin::TFormLogin(QWidget* MainForm, const std::string& Caption)
   const QImage imagemFundo = LerBitmapZlt02(zlt02, "login-fundo");
   if (!imagemFundo.isNull()) fundo->setPixmap(QPixmap::fromImage(imagemFundo));
 
-  usuario_ = static_cast<TLabeledEdit*>(CriarControle(this, tcEditRotulado, "Usuário", "", kEsquerdaEdits, kTopoUsuario,
+  usuario_ = static_cast<ui::TLabeledEdit*>(CriarControle(this, tcEditRotulado, "Usuário", "", kEsquerdaEdits, kTopoUsuario,
                                                       kLarguraEdits, false, false, false, false));
-  senha_ = static_cast<TLabeledEdit*>(CriarControle(this, tcEditRotulado, "Senha", "", kEsquerdaEdits, kTopoSenha,
+  senha_ = static_cast<ui::TLabeledEdit*>(CriarControle(this, tcEditRotulado, "Senha", "", kEsquerdaEdits, kTopoSenha,
                                                     kLarguraEdits, false, true, false, false));
-  ok_ = static_cast<TLMDButton*>(
+  ok_ = static_cast<ui::TLMDButton*>(
       CriarControle(this, tcBotao, "&Ok", "ok", kEsquerdaEdits, kTopoBotoes, 0, false, false, true, true));
   // Cancelar's right edge lines up with the right edge of the edits.
-  cancelar_ = static_cast<TLMDButton*>(
+  cancelar_ = static_cast<ui::TLMDButton*>(
       CriarControle(this, tcBotao, "&Cancelar", "cancel", 0, kTopoBotoes, 0, false, false, false, false));
   cancelar_->move(kEsquerdaEdits + kLarguraEdits - cancelar_->width(), kTopoBotoes);
   fundo->lower();

@@ -5,8 +5,10 @@
 #include <functional>
 #include <string>
 
+namespace ui {
 class TLabeledEdit;
 class TLMDButton;
+}
 
 // The dialog window (built and shown by SolicitarLogin; tests look at it while it is open).
 class TFormLogin : public QDialog {
@@ -16,16 +18,16 @@ class TFormLogin : public QDialog {
 
   TFormLogin(QWidget* MainForm, const std::string& Caption);
 
-  TLabeledEdit* usuario() const { return usuario_; }
-  TLabeledEdit* senha() const { return senha_; }
-  TLMDButton* botaoOk() const { return ok_; }
-  TLMDButton* botaoCancelar() const { return cancelar_; }
+  ui::TLabeledEdit* usuario() const { return usuario_; }
+  ui::TLabeledEdit* senha() const { return senha_; }
+  ui::TLMDButton* botaoOk() const { return ok_; }
+  ui::TLMDButton* botaoCancelar() const { return cancelar_; }
 
  private:
-  TLabeledEdit* usuario_ = nullptr;
-  TLabeledEdit* senha_ = nullptr;
-  TLMDButton* ok_ = nullptr;
-  TLMDButton* cancelar_ = nullptr;
+  ui::TLabeledEdit* usuario_ = nullptr;
+  ui::TLabeledEdit* senha_ = nullptr;
+  ui::TLMDButton* ok_ = nullptr;
+  ui::TLMDButton* cancelar_ = nullptr;
 };
 
 // Shows the login dialog modally. OK: discards the open package (DescartarPacote of the routine table), puts

@@ -232,6 +232,8 @@ std::vector<TTela> MontarTelas(const ConsultasTelas& c, const std::string& Versa
 void CarregarTelas(QObject* Owner, const std::string& ArquivoLog, const std::string& DatabaseName,
                    std::string& Resultado, QWidget* Janela, QWidget* Painel, QWidget* EditInstrucoes,
                    const ContextoCargaTelas& Contexto) {
+  // The load walks the shared queries while the progress window lets events run: timer items wait.
+  const PercursoConsultas percurso;
   Resultado = kErroInesperadoTelas;
   auto progresso = [&](int posicao) {
     AtualizarProgresso(RotuloCargaTelas(Contexto.Reinicializando, posicao), posicao);

@@ -1,5 +1,5 @@
 // Files kept in blob columns: inserting, recovering and emptying, with and without a row.
-#include "banco_teste.h"
+#include "tests/support/banco_teste.h"
 
 namespace {
 

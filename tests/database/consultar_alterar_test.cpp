@@ -3,8 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "banco_teste.h"
+#include "tests/support/banco_teste.h"
 #include "memory_store.h"
+#include "relogio_falso.h"
 
 namespace {
 
@@ -176,6 +177,20 @@ TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQue
   EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesRoteiro\": Engine Error # 11276")) << r;
 }
 
+TEST_F(DbConsultarAlterar, TheRetryWindowOfALostConnectionRunsOnTheClock) {
+  // The program's window of three seconds in pauses of a quarter second, on a clock that only
+  // moves when the code pauses: twelve pauses, then the failure, and no real time spent.
+  RelogioFalso relogio;
+  bd_testing::DefinirEsperaConexaoPerdida(3000, 250);
+  auto& sessao = trocarSessao();
+  sessao.perdasExecucao = 1000;
+  const auto inicio = std::chrono::steady_clock::now();
+  const std::string r = alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('z')", 1);
+  EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesRoteiro\": Engine Error # 11276")) << r;
+  EXPECT_EQ(relogio.Pausas(), 12);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2));
+}
+
 TEST_F(DbConsultarAlterar, LostConnectionInAQueryIsNotASuccess) {
   auto& sessao = trocarSessao();
   sessao.perdasExecucao = 1;
@@ -205,21 +220,30 @@ TEST_F(DbConsultarAlterar, NestedQueryOnTheSameThreadGoesAheadAndOtherThreadsWai
   EXPECT_EQ(gloDBQuery2->fieldByName("pes_nome").asString(), "um");
   EXPECT_EQ(gloDBOcupado.load(), 0);
 
-  // A call from another thread waits until the running one ends.
+  // A call from another thread goes through the user-interface thread's job queue and waits
+  // until the running one ends.
   std::atomic<bool> outraTerminou{false};
   std::thread outra;
   bool terminouAntes = true;
   sessao.aoExecutar = [&] {
     sessao.aoExecutar = nullptr;
     outra = std::thread([&] {
-      std::string r;
-      ConsultarDB(nullptr, "SELECT 1", gloArquivoLog, "zaltor", kChaveTeste, gloDBQuery3.get(), r);
+      ExecutarNaThreadUI(
+          [] {
+            std::string r;
+            ConsultarDB(nullptr, "SELECT 1", gloArquivoLog, "zaltor", kChaveTeste, gloDBQuery3.get(), r);
+          },
+          std::chrono::seconds(20));
       outraTerminou = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     terminouAntes = outraTerminou.load();
   };
   EXPECT_EQ(consultar("SELECT pes_id FROM tab_pessoas", gloDBQuery1.get()), "True");
+  for (int i = 0; i < 2000 && !outraTerminou; ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   outra.join();
   EXPECT_FALSE(terminouAntes);
   EXPECT_TRUE(outraTerminou.load());

@@ -2,7 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "banco_teste.h"
+#include "tests/support/banco_teste.h"
 #include "server_configuration.h"
 
 namespace {

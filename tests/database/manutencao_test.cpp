@@ -9,8 +9,8 @@
 #include <fstream>
 #include <thread>
 
-#include "../platform/engine/server/server_fixture.h"
-#include "banco_teste.h"
+#include "tests/support/server_fixture.h"
+#include "tests/support/banco_teste.h"
 #include "loopback_names.h"
 #include "process_end.h"
 #include "remote_session.h"

@@ -11,7 +11,7 @@
 #include <deque>
 #include <filesystem>
 
-#include "../database/banco_teste.h"
+#include "tests/support/banco_teste.h"
 #include "companion_library.h"
 #include "configuracao_estacao.h"
 #include "globais.h"
@@ -19,7 +19,7 @@
 #include "inicializacao_estacao.h"
 #include "ligacoes_login_configuracao.h"
 #include "operador.h"
-#include "painel.h"
+#include "platform/ui/panel.h"
 #include "process_end.h"
 #include "senha_offline.h"
 #include "temp_dir.h"

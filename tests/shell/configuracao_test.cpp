@@ -21,8 +21,8 @@
 #include <deque>
 #include <filesystem>
 
-#include "../database/banco_teste.h"
-#include "../platform/engine/server/server_fixture.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/server_fixture.h"
 #include "../workflow/captura_tela.h"
 #include "companion_library.h"
 #include "config_backup.h"

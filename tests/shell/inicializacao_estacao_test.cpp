@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
-#include "../platform/engine/server/server_fixture.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/server_fixture.h"
 #include "CriptografarSQL.h"
 #include "configuracao_estacao.h"
 #include "estado_conexao.h"
@@ -25,7 +25,7 @@
 #include "finalizar_zaltor.h"
 #include "globais.h"
 #include "operador.h"
-#include "painel.h"
+#include "platform/ui/panel.h"
 #include "pool_timers.h"
 #include "process_end.h"
 #include "temp_dir.h"
@@ -206,7 +206,7 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
     chamadas.clear();
     definirPapel(caso.papel);
     Inicializar();
-    TPoolTimers& pool = PoolTimersZaltor();
+    ui::TPoolTimers& pool = PoolTimersZaltor();
     EXPECT_EQ(pool.Itens(), caso.itens);
     EXPECT_EQ(pool.Tag, 5);
     EXPECT_EQ(pool.Intervalo(1), 60000);

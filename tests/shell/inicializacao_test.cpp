@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
+#include "tests/support/banco_teste.h"
 #include "companion_library.h"
 #include "configuracao_estacao.h"
 #include "globais.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
+#include "tests/support/banco_teste.h"
 #include "companion_library.h"
 #include "globais.h"
 #include "process_end.h"

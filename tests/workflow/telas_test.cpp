@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
+#include "tests/support/banco_teste.h"
 #include "process_end.h"
 #include "temp_dir.h"
 #include "untBancoDadosDBISAM.h"

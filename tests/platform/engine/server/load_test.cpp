@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine_error.h"
-#include "server_fixture.h"
+#include "tests/support/server_fixture.h"
 
 using namespace engine;
 using namespace std::chrono_literals;

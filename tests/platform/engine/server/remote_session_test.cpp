@@ -11,7 +11,7 @@
 
 #include "engine_error.h"
 #include "remote_errors.h"
-#include "server_fixture.h"
+#include "tests/support/server_fixture.h"
 #include "table.h"
 #include "tls_channel.h"
 #include "tls_psk.h"

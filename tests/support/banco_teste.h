@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/engine/server/server_fixture.h"
+#include "tests/support/server_fixture.h"
 #include "local_session.h"
 #include "portas_servidor_db.h"
 #include "temp_dir.h"

@@ -2,6 +2,8 @@
 // A panel with a caption that can be clicked: the main form's status, link and user strips.
 #include <QLabel>
 
+namespace ui {
+
 class TPainel : public QLabel {
   Q_OBJECT
  public:
@@ -13,3 +15,5 @@ class TPainel : public QLabel {
  protected:
   void mouseReleaseEvent(QMouseEvent* evento) override;
 };
+
+}  // namespace ui
