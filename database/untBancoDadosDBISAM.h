@@ -15,8 +15,8 @@
 #include "engine_error.h"
 #include "query.h"
 #include "rotinas.h"
-#include "thread_ui.h"
 #include "session.h"
+#include "thread_ui.h"
 
 class QObject;
 
@@ -32,15 +32,15 @@ inline std::unique_ptr<engine::Query> gloDBQuery, gloDBQuery1, gloDBQuery2, gloD
 // The database settings and the station's role in it; a test resets them with "globaisBancoDados = {};".
 struct GlobaisBancoDados {
   std::string gloDiretorioDados;
-  std::string gloDiretorioDB;           // gloDiretorioDados + "Data/"
-  std::string gloSenhaCriptografiaDB;   // a setting of the installation
+  std::string gloDiretorioDB;          // gloDiretorioDados + "Data/"
+  std::string gloSenhaCriptografiaDB;  // a setting of the installation
   std::string gloServidorDB;
   std::string gloUsuarioDB = "zaltor";
-  std::string gloSenhaUsuarioDB;        // a setting of the installation
+  std::string gloSenhaUsuarioDB;  // a setting of the installation
   std::string gloNomeDB = "zaltor";
   std::string gloDescricaoDB;
-  std::string gloSessaoServidor;        // "sesServidor_" + computer name
-  std::string gloSessaoCliente;         // "sesClient_" + computer name
+  std::string gloSessaoServidor;  // "sesServidor_" + computer name
+  std::string gloSessaoCliente;   // "sesClient_" + computer name
   bool gloEstacaoServidor = false;
   bool gloEstacaoIsolada = false;
   bool gloPermiteReconexao = false;
@@ -50,24 +50,11 @@ struct GlobaisBancoDados {
   std::vector<std::string> gloVersaoArquivo;
 };
 inline GlobaisBancoDados globaisBancoDados;
-// The names the code uses.
-inline std::string& gloDiretorioDados = globaisBancoDados.gloDiretorioDados;
-inline std::string& gloDiretorioDB = globaisBancoDados.gloDiretorioDB;
-inline std::string& gloSenhaCriptografiaDB = globaisBancoDados.gloSenhaCriptografiaDB;
-inline std::string& gloServidorDB = globaisBancoDados.gloServidorDB;
-inline std::string& gloUsuarioDB = globaisBancoDados.gloUsuarioDB;
-inline std::string& gloSenhaUsuarioDB = globaisBancoDados.gloSenhaUsuarioDB;
-inline std::string& gloNomeDB = globaisBancoDados.gloNomeDB;
-inline std::string& gloDescricaoDB = globaisBancoDados.gloDescricaoDB;
-inline std::string& gloSessaoServidor = globaisBancoDados.gloSessaoServidor;
-inline std::string& gloSessaoCliente = globaisBancoDados.gloSessaoCliente;
-inline bool& gloEstacaoServidor = globaisBancoDados.gloEstacaoServidor;
-inline bool& gloEstacaoIsolada = globaisBancoDados.gloEstacaoIsolada;
-inline bool& gloPermiteReconexao = globaisBancoDados.gloPermiteReconexao;
-inline int& gloVersaoSistema = globaisBancoDados.gloVersaoSistema;
-inline int& gloContadorPagina = globaisBancoDados.gloContadorPagina;
-inline std::vector<std::string>& gloScriptBanco = globaisBancoDados.gloScriptBanco;
-inline std::vector<std::string>& gloVersaoArquivo = globaisBancoDados.gloVersaoArquivo;
+// The names the code uses: each one the member of that name.
+[[maybe_unused]] static auto& [gloDiretorioDados, gloDiretorioDB, gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB,
+                               gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB, gloSessaoServidor, gloSessaoCliente,
+                               gloEstacaoServidor, gloEstacaoIsolada, gloPermiteReconexao, gloVersaoSistema,
+                               gloContadorPagina, gloScriptBanco, gloVersaoArquivo] = globaisBancoDados;
 
 // Busy counts: non-zero while a routine of the layer (or a timer item that claims the database)
 // runs. Counts, not flags, so that a nested routine does not clear its caller's mark.

@@ -13,8 +13,6 @@ struct GlobaisConfiguracaoEstacao {
   bool gloConfigurando = false;  // the configuration dialog is open (the tray icon stays quiet)
 };
 inline GlobaisConfiguracaoEstacao globaisConfiguracaoEstacao;
-// The names the code uses.
-inline bool& gloScannerRede = globaisConfiguracaoEstacao.gloScannerRede;
-inline std::string& gloScanner = globaisConfiguracaoEstacao.gloScanner;
-inline bool& gloAguardarEnvio = globaisConfiguracaoEstacao.gloAguardarEnvio;
-inline bool& gloConfigurando = globaisConfiguracaoEstacao.gloConfigurando;
+// The names the code uses: each one the member of that name.
+[[maybe_unused]] static auto& [gloScannerRede, gloScanner, gloAguardarEnvio, gloConfigurando] =
+    globaisConfiguracaoEstacao;

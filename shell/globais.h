@@ -25,12 +25,9 @@ struct GlobaisInicializacao {
   bool gloScriptLido = false;
 };
 inline GlobaisInicializacao globaisInicializacao;
-// The names the code uses.
-inline std::uint8_t& gloVersaoWindows = globaisInicializacao.gloVersaoWindows;
-inline std::string& gloDiretorioExe = globaisInicializacao.gloDiretorioExe;
-inline std::string& gloDiretorioFTP = globaisInicializacao.gloDiretorioFTP;
-inline bool& gloInicializando = globaisInicializacao.gloInicializando;
-inline bool& gloScriptLido = globaisInicializacao.gloScriptLido;
+// The names the code uses: each one the member of that name.
+[[maybe_unused]] static auto& [gloVersaoWindows, gloDiretorioExe, gloDiretorioFTP, gloInicializando, gloScriptLido] =
+    globaisInicializacao;
 
 // ---- Parameter row (tab_parametros), read once per run ------------------------------------
 // The parameter row; a test resets it with "globaisParametros = {};".
@@ -66,33 +63,11 @@ struct GlobaisParametros {
   bool gloLayoutQuiosque = false;       // the kiosk layout is applied to the main form
 };
 inline GlobaisParametros globaisParametros;
-// The names the code uses.
-inline int& gloCodigoParametro = globaisParametros.gloCodigoParametro;
-inline std::string& gloNomeCliente = globaisParametros.gloNomeCliente;
-inline std::string& gloUrlDestinoPacote = globaisParametros.gloUrlDestinoPacote;
-inline std::string& gloUrlVersaoExe = globaisParametros.gloUrlVersaoExe;
-inline std::string& gloCaminhoUpdExe = globaisParametros.gloCaminhoUpdExe;
-inline std::string& gloUrlVersaoRegra = globaisParametros.gloUrlVersaoRegra;
-inline std::string& gloCaminhoUpdRegra = globaisParametros.gloCaminhoUpdRegra;
-inline std::string& gloListaDDD = globaisParametros.gloListaDDD;
-inline int& gloTimeoutReserva = globaisParametros.gloTimeoutReserva;
-inline int& gloTimeoutNovoCliente = globaisParametros.gloTimeoutNovoCliente;
-inline bool& gloImprimir = globaisParametros.gloImprimir;
-inline bool& gloModoFTP = globaisParametros.gloModoFTP;
-inline bool& gloUsaIMEI = globaisParametros.gloUsaIMEI;
-inline std::string& gloCaptionMsisdn = globaisParametros.gloCaptionMsisdn;
-inline std::string& gloMensagemMsisdn = globaisParametros.gloMensagemMsisdn;
-inline std::string& gloDominioCA = globaisParametros.gloDominioCA;
-inline std::string& gloUrlCA = globaisParametros.gloUrlCA;
-inline int& gloTipoCA = globaisParametros.gloTipoCA;
-inline std::string& gloAmbiente = globaisParametros.gloAmbiente;
-inline bool& gloDocDigOrdem = globaisParametros.gloDocDigOrdem;
-inline std::int64_t& gloTamanhoPacote = globaisParametros.gloTamanhoPacote;
-inline std::string& gloUrlClienteWeb = globaisParametros.gloUrlClienteWeb;
-inline std::string& gloUrlBrowser = globaisParametros.gloUrlBrowser;
-inline bool& gloParInspecaoOnline = globaisParametros.gloParInspecaoOnline;
-inline bool& gloVisualizaWeb = globaisParametros.gloVisualizaWeb;
-inline bool& gloProcessamentoOnline = globaisParametros.gloProcessamentoOnline;
-inline int& gloValidaPDV = globaisParametros.gloValidaPDV;
-inline bool& gloModoQuiosque = globaisParametros.gloModoQuiosque;
-inline bool& gloLayoutQuiosque = globaisParametros.gloLayoutQuiosque;
+// The names the code uses: each one the member of that name.
+[[maybe_unused]] static auto& [gloCodigoParametro, gloNomeCliente, gloUrlDestinoPacote, gloUrlVersaoExe,
+                               gloCaminhoUpdExe, gloUrlVersaoRegra, gloCaminhoUpdRegra, gloListaDDD, gloTimeoutReserva,
+                               gloTimeoutNovoCliente, gloImprimir, gloModoFTP, gloUsaIMEI, gloCaptionMsisdn,
+                               gloMensagemMsisdn, gloDominioCA, gloUrlCA, gloTipoCA, gloAmbiente, gloDocDigOrdem,
+                               gloTamanhoPacote, gloUrlClienteWeb, gloUrlBrowser, gloParInspecaoOnline, gloVisualizaWeb,
+                               gloProcessamentoOnline, gloValidaPDV, gloModoQuiosque, gloLayoutQuiosque] =
+    globaisParametros;

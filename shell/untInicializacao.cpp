@@ -117,11 +117,9 @@ void lerVersaoRegra(QWidget* janela) {
 
 void limparTabelasDoServidor(QWidget* janela) {
   std::string resultado;
-  AlterarDB(janela, 3, gloNomeDB, gloArquivoLog, ChaveDados, "EMPTY TABLE IF EXISTS tab_documentos_digitalizados",
-            resultado);
+  AlterarDB(janela, 3, gloNomeDB, gloArquivoLog, ChaveDados, kSqlEsvaziarPaginas, resultado);
   if (resultado != "True") SalvarLog("Inicialização-TAB_DOCUMENTO_DIG", gloArquivoLog, resultado);
-  AlterarDB(janela, 3, gloNomeDB, gloArquivoLog, ChaveDados, "ALTER TABLE IF EXISTS tab_reserva LAST AUTOINC 1",
-            resultado);
+  AlterarDB(janela, 3, gloNomeDB, gloArquivoLog, ChaveDados, kSqlReiniciarContadorReserva, resultado);
   if (resultado != "True") SalvarLog("Inicialização-TAB_RESERVA", gloArquivoLog, resultado);
 }
 
@@ -210,10 +208,9 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   // 2. Free space of the program's drive.
   const auto verificarEspaco = Opcoes.VerificarEspacoDisco ? Opcoes.VerificarEspacoDisco : VerificarEspacoDisco;
   if (!verificarEspaco(gloDiretorioExe, kEspacoMinimoKB)) {
-    FinalizarComMensagem(form,
-                         "Espaço em disco livre menor que 100MB. Insuficiente para realizar digitalização." +
-                             kFimMensagemContato,
-                         kOperacaoInicializacao, "Espaço em disco livre menor que 100MB");
+    FinalizarComMensagem(
+        form, "Espaço em disco livre menor que 100MB. Insuficiente para realizar digitalização." + kFimMensagemContato,
+        kOperacaoInicializacao, "Espaço em disco livre menor que 100MB");
   }
 
   // 3. Version.
@@ -324,7 +321,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   progresso(80);
 
   // 20. The scan server's presence row of an earlier run.
-  AlterarDB(form, 3, gloNomeDB, gloArquivoLog, ChaveDados, "DELETE FROM tab_reserva WHERE res_id = 0", resultado);
+  AlterarDB(form, 3, gloNomeDB, gloArquivoLog, ChaveDados, kSqlExcluirReservaServidor, resultado);
   if (resultado != "True") {
     FinalizarComMensagem(form, "Erro excluindo reservas." + kFimMensagemSuporte, kOperacaoInicializacao, resultado);
   }

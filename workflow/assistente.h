@@ -12,10 +12,6 @@ struct GlobaisAssistente {
   std::string gloBotaoAcionado;        // "btnAvancar" or "btnVoltar": the last of the two pressed
 };
 inline GlobaisAssistente globaisAssistente;
-// The names the code uses.
-inline bool& gloPermiteAvancar = globaisAssistente.gloPermiteAvancar;
-inline bool& gloIndexacaoMassa = globaisAssistente.gloIndexacaoMassa;
-inline std::string& gloStatusIndexacao = globaisAssistente.gloStatusIndexacao;
-inline int& gloRecuoStatus = globaisAssistente.gloRecuoStatus;
-inline bool& gloReaplicandoSelecao = globaisAssistente.gloReaplicandoSelecao;
-inline std::string& gloBotaoAcionado = globaisAssistente.gloBotaoAcionado;
+// The names the code uses: each one the member of that name.
+[[maybe_unused]] static auto& [gloPermiteAvancar, gloIndexacaoMassa, gloStatusIndexacao, gloRecuoStatus,
+                               gloReaplicandoSelecao, gloBotaoAcionado] = globaisAssistente;

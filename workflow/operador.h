@@ -14,11 +14,6 @@ struct GlobaisOperador {
   bool gloLogado = false;        // an operator is logged in
 };
 inline GlobaisOperador globaisOperador;
-// The names the code uses.
-inline std::string& gloUsuario = globaisOperador.gloUsuario;
-inline std::string& gloSenha = globaisOperador.gloSenha;
-inline std::string& gloCodigoUsuario = globaisOperador.gloCodigoUsuario;
-inline std::string& gloCodigoPDV = globaisOperador.gloCodigoPDV;
-inline std::string& gloNomePDV = globaisOperador.gloNomePDV;
-inline int& gloTipoInfPDV = globaisOperador.gloTipoInfPDV;
-inline bool& gloLogado = globaisOperador.gloLogado;
+// The names the code uses: each one the member of that name.
+[[maybe_unused]] static auto& [gloUsuario, gloSenha, gloCodigoUsuario, gloCodigoPDV, gloNomePDV, gloTipoInfPDV,
+                               gloLogado] = globaisOperador;
