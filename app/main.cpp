@@ -4,6 +4,7 @@
 #include "foundation/ui/janela_dialogo.h"
 #include "inicializacao_estacao.h"
 #include "ligacoes_login_configuracao.h"
+#include "lista_scanners.h"
 #include "prjZaltorQZ.h"
 #include "rotinas.h"
 #include "untManutencaoDB.h"
@@ -25,5 +26,7 @@ int main(int argc, char** argv) {
   InstalarLoginEConfiguracao(rotinas);
   // The main form's kiosk layout.
   InstalarRotinasFormularioPrincipal(rotinas);
+  // The configuration dialog offers the scanners the station's scanner layer finds.
+  InstalarListaScanners();
   return ExecutarZaltor(aplicacao);
 }

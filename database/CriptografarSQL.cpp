@@ -12,7 +12,8 @@ namespace {
 std::optional<int> readNumber(std::string_view s, std::size_t& pos, std::size_t maxDigits) {
   const std::size_t start = pos;
   int value = 0;
-  while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && pos - start < maxDigits) value = value * 10 + (s[pos++] - '0');
+  while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && pos - start < maxDigits)
+    value = value * 10 + (s[pos++] - '0');
   if (pos == start || (pos < s.size() && s[pos] >= '0' && s[pos] <= '9')) return std::nullopt;
   return value;
 }
@@ -85,12 +86,59 @@ bool LiteralFicaEmClaro(std::string_view valor, int anoCorrente) {
 
 bool LiteralFicaEmClaro(std::string_view valor) { return LiteralFicaEmClaro(valor, currentYear()); }
 
+namespace {
+
+// Where the text that opened at i (a comment or a quoted name, as the engine reads them) ends;
+// npos for a quoted name that never closes.
+std::size_t fimDoTrecho(const std::string& SQL, std::size_t i) {
+  const char c = SQL[i];
+  if (c == '-') {
+    const auto fim = SQL.find('\n', i);
+    return fim == std::string::npos ? SQL.size() : fim;
+  }
+  if (c == '/') {
+    const auto fim = SQL.find("*/", i + 2);
+    return fim == std::string::npos ? SQL.size() : fim + 2;
+  }
+  const char fecha = c == '[' ? ']' : c;
+  for (std::size_t j = i + 1; j < SQL.size(); ++j) {
+    if (SQL[j] != fecha) continue;
+    if (fecha != ']' && j + 1 < SQL.size() && SQL[j + 1] == fecha) {
+      ++j;  // a doubled quote stands for one
+      continue;
+    }
+    return j + 1;
+  }
+  return std::string::npos;
+}
+
+bool abreTrecho(const std::string& SQL, std::size_t i) {
+  const char c = SQL[i];
+  if (c == '"' || c == '`' || c == '[') return true;
+  return (c == '-' || c == '/') && i + 1 < SQL.size() && SQL[i + 1] == (c == '-' ? '-' : '*');
+}
+
+[[noreturn]] void recusar(std::size_t posicao) {
+  throw SQLRecusado("Instrução recusada: aspas sem par a partir da posição " + std::to_string(posicao + 1) +
+                    "; nada foi enviado ao banco de dados.");
+}
+
+}  // namespace
+
 std::string CriptografarSQL(const std::string& SQL, const std::string& Chave) {
   std::string out;
   out.reserve(SQL.size() + SQL.size() / 2);
   const int ano = currentYear();
   std::size_t i = 0;
   while (i < SQL.size()) {
+    // Comments and quoted names go as they are: a quote inside them opens no literal.
+    if (abreTrecho(SQL, i)) {
+      const std::size_t fim = fimDoTrecho(SQL, i);
+      if (fim == std::string::npos) recusar(i);
+      out.append(SQL, i, fim - i);
+      i = fim;
+      continue;
+    }
     if (SQL[i] != '\'') {
       out += SQL[i++];
       continue;
@@ -110,12 +158,12 @@ std::string CriptografarSQL(const std::string& SQL, const std::string& Chave) {
       }
       valor += SQL[j++];
     }
-    if (!fechado) {
-      out.append(SQL, i, std::string::npos);
-      break;
-    }
-    if (LiteralFicaEmClaro(valor, ano)) out.append(SQL, i, j - i + 1);
-    else out += "'" + CryptString(true, valor, Chave) + "'";  // Base64 holds no quote
+    // Half a statement rewritten could do something else than asked: none of it is sent.
+    if (!fechado) recusar(i);
+    if (LiteralFicaEmClaro(valor, ano))
+      out.append(SQL, i, j - i + 1);
+    else
+      out += "'" + CryptString(true, valor, Chave) + "'";  // Base64 holds no quote
     i = j + 1;
   }
   return out;

@@ -64,6 +64,18 @@ void liberarBanco() {
   gloDBDatabase.reset();
 }
 
+// Runs the repair chosen for an engine error. A repair that fails is logged and goes no further:
+// the caller reports its own failure and the program carries on.
+void corrigir(const TabelaRotinas& manutencao, const engine::EngineError& e, const std::string& ArquivoLog) {
+  try {
+    manutencao.AutoCorrecaoDB(e);
+  } catch (const engine::EngineError& falha) {
+    SalvarLog("AutoCorrecaoDB", ArquivoLog, std::string("Erro corrigindo o banco de dados: ") + falha.what());
+  } catch (const std::filesystem::filesystem_error& falha) {
+    SalvarLog("AutoCorrecaoDB", ArquivoLog, std::string("Erro corrigindo o banco de dados: ") + falha.what());
+  }
+}
+
 bool scriptTemConteudo(const std::vector<std::string>& Script) {
   for (const auto& linha : Script)
     if (linha.find_first_not_of(" \t\r\n") != std::string::npos) return true;
@@ -72,8 +84,8 @@ bool scriptTemConteudo(const std::vector<std::string>& Script) {
 
 // Engine set up as the station's role asks. Failure: the message, engine freed.
 bool ativarEngine(bool Servidor, int PortaAdmin, int PortaPrincipal, const std::string& DiretorioDB,
-                  const std::string& SenhaCriptografia, const std::string& NomeServidor,
-                  const std::string& ArquivoLog, std::string& R) {
+                  const std::string& SenhaCriptografia, const std::string& NomeServidor, const std::string& ArquivoLog,
+                  std::string& R) {
   if (!gloDBEngine) gloDBEngine = std::make_unique<engine::Engine>();
   gloDBEngine->deactivate();
   engine::EngineSettings s;
@@ -100,8 +112,7 @@ bool ativarEngine(bool Servidor, int PortaAdmin, int PortaPrincipal, const std::
 }
 
 std::string mensagemSessao(const std::string& SessionName, const std::string& HostRemoto, const std::exception& e) {
-  return "Erro ativando sessão " + entreAspas(SessionName) + " no servidor " + entreAspas(HostRemoto) + ": " +
-         e.what();
+  return "Erro ativando sessão " + entreAspas(SessionName) + " no servidor " + entreAspas(HostRemoto) + ": " + e.what();
 }
 
 bool sessaoAtivada(const std::string& SessionName, const std::string& HostRemoto, const std::string& ArquivoLog,
@@ -173,7 +184,15 @@ void executarScript(const std::string& ArquivoLog, const std::string& DiretorioD
   auto organizar = [&] { Rotinas().OrganizarDB(DatabaseName, SessionName, DiretorioDB, ArquivoLog); };
   bool ultimaDePrimeira = false;
   for (const auto& linha : Script) {
-    const std::string enviado = CriptografarSQL(linha, Chave);
+    std::string enviado;
+    try {
+      enviado = CriptografarSQL(linha, Chave);
+    } catch (const SQLRecusado& e) {
+      // Nothing was sent: there is nothing to repair, and the later lines are not run.
+      R = "Erro criando/alterando tabelas e indices no banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
+      SalvarLog("InicializaDB", ArquivoLog, R);
+      return;
+    }
     gloDBQuery->setSql(enviado);
     try {
       gloDBQuery->execSql();
@@ -189,7 +208,7 @@ void executarScript(const std::string& ArquivoLog, const std::string& DiretorioD
       R = "Erro criando/alterando tabelas e indices no banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
       SalvarLog("InicializaDB", ArquivoLog, R + " [" + enviado + "] ");
       gloDBQuery.reset();  // the next open creates it again
-      Rotinas().AutoCorrecaoDB(e);
+      corrigir(Rotinas(), e, ArquivoLog);
       return;
     }
   }
@@ -230,8 +249,7 @@ void abrirComoServidor(bool RodarScript, int PortaAdmin, int PortaPrincipal, con
                            [&] { gloDBEngine->serverConfiguration().addUser(Usuario, Senha, "", true, 100); }))
       return;
     if (!passoConfiguracao("Erro removendo usuário " + entreAspas(engine::kBuiltInUser) + " do banco de dados: ",
-                           ArquivoLog, R,
-                           [&] { gloDBEngine->serverConfiguration().removeUser(engine::kBuiltInUser); }))
+                           ArquivoLog, R, [&] { gloDBEngine->serverConfiguration().removeUser(engine::kBuiltInUser); }))
       return;
   }
   std::vector<engine::ServerDatabase> bancos;
@@ -241,13 +259,13 @@ void abrirComoServidor(bool RodarScript, int PortaAdmin, int PortaPrincipal, con
   bool bancoExiste = false;
   for (const auto& b : bancos) bancoExiste = bancoExiste || b.name == DatabaseName;
   if (!bancoExiste) {
-    if (!passoConfiguracao("Erro inserindo banco de dados " + entreAspas(DatabaseName) + ": ", ArquivoLog, R,
-                           [&] { gloDBEngine->serverConfiguration().addDatabase(DatabaseName, DescricaoDB, DiretorioDB); }))
+    if (!passoConfiguracao("Erro inserindo banco de dados " + entreAspas(DatabaseName) + ": ", ArquivoLog, R, [&] {
+          gloDBEngine->serverConfiguration().addDatabase(DatabaseName, DescricaoDB, DiretorioDB);
+        }))
       return;
     if (!passoConfiguracao("Erro relacionando usuário " + entreAspas(Usuario) + " ao banco de dados " +
                                entreAspas(DatabaseName) + ": ",
-                           ArquivoLog, R,
-                           [&] {
+                           ArquivoLog, R, [&] {
                              gloDBEngine->serverConfiguration().setRights(DatabaseName, Usuario, engine::kAllRights);
                            }))
       return;
@@ -266,7 +284,14 @@ void abrirComoServidor(bool RodarScript, int PortaAdmin, int PortaPrincipal, con
   gloDBDatabase->directory = DiretorioDB;
   gloDBDatabase->sessionName = SessionName;
   try {
-    gloDBDatabase->connect();
+    try {
+      gloDBDatabase->connect();
+    } catch (const engine::EngineError& e) {
+      // A file that is not a database, or a damaged one, fails here already: it goes through the
+      // repair (kept aside, what can be read copied) and the database is opened once more.
+      corrigir(Rotinas(), e, ArquivoLog);
+      gloDBDatabase->connect();
+    }
   } catch (const std::exception& e) {
     R = "Erro conectando o banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
     SalvarLog("InicializaDB", ArquivoLog, R);
@@ -342,9 +367,8 @@ void InicializaDB(QObject* /*Owner*/, bool Servidor, int Modo, bool RodarScript,
       break;
   }
   if (Servidor)
-    abrirComoServidor(RodarScript, PortaAdmin, PortaPrincipal, ArquivoLog, DiretorioDB, SenhaCriptografia,
-                      NomeServidor, Usuario, Senha, DatabaseName, DescricaoDB, SessionName, HostRemoto, Chave, Script,
-                      R);
+    abrirComoServidor(RodarScript, PortaAdmin, PortaPrincipal, ArquivoLog, DiretorioDB, SenhaCriptografia, NomeServidor,
+                      Usuario, Senha, DatabaseName, DescricaoDB, SessionName, HostRemoto, Chave, Script, R);
   else
     abrirComoCliente(Timeout, PortaAdmin, PortaPrincipal, ArquivoLog, DiretorioDB, SenhaCriptografia, NomeServidor,
                      Usuario, Senha, DatabaseName, SessionName, HostRemoto, R);
@@ -358,7 +382,15 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
                const std::string& Chave, const std::string& SQL, std::string& Resultado) {
   OcupacaoDB ocupado;
   Resultado = kErroInesperado;
-  const std::string enviado = CriptografarSQL(SQL, Chave);
+  std::string enviado;
+  try {
+    enviado = CriptografarSQL(SQL, Chave);
+  } catch (const SQLRecusado& e) {
+    // Nothing was sent; the statement is not logged either, since it is still in plain text.
+    Resultado = "Erro executando query. Sessão " + entreAspas(NomeSessaoAtualDB()) + ": " + e.what();
+    SalvarLog("AlterarDB", ArquivoLog, Resultado);
+    return;
+  }
   const TabelaRotinas& manutencao = Rotinas();
   int tentativa = 1;
   bool perdida = false;
@@ -375,12 +407,11 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
       return;
     } catch (const engine::EngineError& e) {
       if (tentativa < Tentativas) {
-        manutencao.AutoCorrecaoDB(e);
+        corrigir(manutencao, e, ArquivoLog);
         ++tentativa;
         continue;
       }
-      const std::string mensagem =
-          "Erro executando query. Sessão " + entreAspas(NomeSessaoAtualDB()) + ": " + e.what();
+      const std::string mensagem = "Erro executando query. Sessão " + entreAspas(NomeSessaoAtualDB()) + ": " + e.what();
       if (e.lostConnection()) {
         // Tried again for a while; then the operator is asked (the question returns once the
         // server answers). Without anyone to ask, the failure is reported.
@@ -438,20 +469,30 @@ void ConsultarDB(QObject* /*Owner*/, const std::string& SQL, const std::string& 
     Query = propria.get();
   }
   const std::string sessao = NomeSessaoAtualDB();
-  auto mensagem = [&](const std::exception& e) { return "Erro executando query. Sessão " + entreAspas(sessao) + ": " + e.what(); };
+  auto mensagem = [&](const std::exception& e) {
+    return "Erro executando query. Sessão " + entreAspas(sessao) + ": " + e.what();
+  };
 
   Query->close();
+  std::string enviado;
+  try {
+    enviado = CriptografarSQL(SQL, Chave);
+  } catch (const SQLRecusado& e) {
+    Resultado = mensagem(e);
+    SalvarLog("ConsultarDB", ArquivoLog, Resultado);
+    return;
+  }
   Query->setSessionName(sessao);
   Query->setDatabaseName(DatabaseName);
-  Query->setSql(CriptografarSQL(SQL, Chave));
+  Query->setSql(enviado);
   try {
     Query->open();
   } catch (const engine::EngineError& e) {
-    if (!e.lostConnection()) {
-      Resultado = mensagem(e);
-      SalvarLog("ConsultarDB", ArquivoLog, Resultado + "\r\n\r\n" + Query->sql());
-      return;
-    }
+    // A lost connection brought no rows either: the caller learns that the connection was lost,
+    // not that there was nothing to copy.
+    Resultado = mensagem(e);
+    SalvarLog("ConsultarDB", ArquivoLog, Resultado + "\r\n\r\n" + Query->sql());
+    return;
   }
 
   // The deciphered copy goes into "Memory" under the query's name, replacing the last one.

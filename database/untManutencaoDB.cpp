@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine_server.h"
 #include "local_session.h"
 #include "portas_servidor_db.h"
+#include "salvage.h"
 #include "sql_texto.h"
 #include "untBancoDadosDBISAM.h"
 #include "untCriptografia.h"
@@ -102,7 +104,8 @@ void otimizarBanco(engine::Session& sessao, const std::string& banco, const fs::
 
 // Keeps a damaged file (and its side files) in the backup folder under a new name: unsent
 // packages live in the database, so nothing of it is ever deleted.
-void guardarDanificado(const fs::path& pasta, const std::string& banco) {
+// Returns where the data file went (empty when there was none).
+fs::path guardarDanificado(const fs::path& pasta, const std::string& banco) {
   const fs::path backup = pasta / "BackUp";
   std::error_code ec;
   fs::create_directories(backup, ec);
@@ -114,6 +117,7 @@ void guardarDanificado(const fs::path& pasta, const std::string& banco) {
         (ehTabela(nome) || ehLateral(nome)))
       arquivos.push_back(e.path());
   }
+  fs::path dados;
   for (const auto& arquivo : arquivos) {
     fs::path destino = backup / (arquivo.filename().string() + "." + marca + ".danificado");
     for (int n = 2; fs::exists(destino, ec); ++n)
@@ -122,7 +126,60 @@ void guardarDanificado(const fs::path& pasta, const std::string& banco) {
     if (ec)
       throw engine::EngineError(engine::kFileError, "Cannot move \"" + arquivo.string() + "\" to \"" +
                                                         destino.string() + "\" (" + ec.message() + ")");
+    if (ehTabela(arquivo.filename().string())) dados = destino;
   }
+  return dados;
+}
+
+std::string registros(std::int64_t primeiro, std::int64_t ultimo) {
+  if (primeiro == 0 && ultimo == 0) return "registros ilegíveis (quantidade desconhecida)";
+  if (primeiro == std::numeric_limits<std::int64_t>::min())
+    return "registros até o número " + std::to_string(ultimo) + " ilegíveis";
+  if (ultimo == std::numeric_limits<std::int64_t>::max())
+    return "registros a partir do número " + std::to_string(primeiro) + " ilegíveis";
+  if (primeiro == ultimo) return "registro número " + std::to_string(primeiro) + " ilegível";
+  return "registros de número " + std::to_string(primeiro) + " a " + std::to_string(ultimo) + " ilegíveis";
+}
+
+// What the repair could copy and what it could not, for the log.
+std::string relatorioRecuperacao(const std::string& banco, const engine::SalvageReport& r, const fs::path& guardado) {
+  std::string texto = "Banco de dados " + entreAspas(banco) + " recuperado: " + std::to_string(r.rowsCopied()) +
+                      " registros copiados, " + std::to_string(r.unreadableStretches()) + " trechos ilegíveis";
+  if (!r.catalogueRead) texto += ", lista de tabelas ilegível";
+  if (r.definitionsLost > 0) texto += ", " + std::to_string(r.definitionsLost) + " índices não recriados";
+  texto += ". Arquivo danificado guardado em " + entreAspas(guardado.string()) + ".";
+  for (const auto& t : r.tables) {
+    texto += "\r\nTabela " + t.name + ": " + std::to_string(t.rowsCopied) + " registros copiados";
+    for (const auto& [primeiro, ultimo] : t.unreadable) texto += "; " + registros(primeiro, ultimo);
+  }
+  return texto;
+}
+
+// The rows that can still be read go into a new database file, which takes the damaged one's
+// place; the damaged file is kept in the backup folder. The session lets go of the file while
+// it is replaced.
+void recuperarBanco(engine::Session& sessao, const fs::path& pasta, const std::string& banco) {
+  const fs::path arquivo = engine::databaseFilePath(pasta.string(), banco);
+  const fs::path backup = pasta / "BackUp";
+  std::error_code ec;
+  fs::create_directories(backup, ec);
+  const fs::path novo = backup / (arquivo.filename().string() + ".recuperado");
+  sessao.deactivate();
+  engine::SalvageReport relatorio;
+  fs::path guardado;
+  try {
+    relatorio = engine::salvageDatabase(arquivo.string(), novo.string());
+    guardado = guardarDanificado(pasta, banco);
+    fs::rename(novo, arquivo, ec);
+    if (ec)
+      throw engine::EngineError(engine::kFileError, "Cannot move \"" + novo.string() + "\" to \"" + arquivo.string() +
+                                                        "\" (" + ec.message() + ")");
+  } catch (...) {
+    sessao.activate();
+    throw;
+  }
+  sessao.activate();
+  SalvarLog("AutoCorrecaoDB", gloArquivoLog, relatorioRecuperacao(banco, relatorio, guardado));
 }
 
 bool numeroDeCorrupcao(int numero) {
@@ -239,6 +296,13 @@ void AutoCorrecaoDB(const engine::EngineError& E) {
       throw;
     }
     sessao.activate();
+    // The new, empty database is made at once, so that the sessions the server runs for its
+    // clients find it (while no file is there they are refused). Should that fail, the next
+    // statement reports why.
+    try {
+      sessao.execute(banco, "SELECT 1");
+    } catch (const engine::EngineError&) {
+    }
     informar(kCaptionAutoCorrecao,
              "Base de dados corrompida. Recriando base de dados. Para consultar suas digitalizações utilize o site.");
     return;
@@ -246,11 +310,29 @@ void AutoCorrecaoDB(const engine::EngineError& E) {
 
   if (numeroDeCorrupcao(E.number())) {
     informar(kCaptionAutoCorrecao, E.what());
-    const bool daTabela = !tabela.empty() && tabelaExiste(sessao, banco, tabela);
-    if (!verificado(sessao, banco, daTabela ? tabela : std::string())) {
-      informar(kCaptionAutoCorrecao, "Corrompida");
-      sessao.execute(banco, daTabela ? "REINDEX " + engine::dialect::quoteName(tabela) : std::string("REINDEX"));
+    // A damaged file may fail the questions themselves: that counts as failing verification.
+    auto integro = [&](const std::string& alvo) {
+      try {
+        return verificado(sessao, banco, alvo);
+      } catch (const engine::EngineError&) {
+        return false;
+      }
+    };
+    bool daTabela = false;
+    try {
+      daTabela = !tabela.empty() && tabelaExiste(sessao, banco, tabela);
+    } catch (const engine::EngineError&) {
     }
+    const std::string alvo = daTabela ? tabela : std::string();
+    if (integro(alvo)) return;
+    informar(kCaptionAutoCorrecao, "Corrompida");
+    // Damage in the indexes only goes with rebuilding them; damaged rows need the copy.
+    try {
+      sessao.execute(banco, daTabela ? "REINDEX " + engine::dialect::quoteName(tabela) : std::string("REINDEX"));
+      if (integro(std::string())) return;
+    } catch (const engine::EngineError&) {
+    }
+    recuperarBanco(sessao, gloDBDatabase->directory, banco);
   }
 }
 

@@ -6,17 +6,18 @@
 #include <cstdint>
 #include <string>
 
-#include "untBancoDadosDBISAM.h"  // gloDiretorioDados, gloDiretorioDB, gloServidorDB, gloEstacaoServidor, ...
-#include "untConsultarWEB.h"      // gloUrlConsulta (par_oracle)
-#include "untCriptografia.h"      // ChaveBase, ChaveDados, gloDiretorioTemp
-#include "untSalvarLogTxt.h"      // gloArquivoLog
-#include "untServiceManeger.h"    // gloUsarServico (par_servico)
+#include "foundation/pasta_programa.h"  // gloDiretorioExe
+#include "untBancoDadosDBISAM.h"        // gloDiretorioDados, gloDiretorioDB, gloServidorDB, gloEstacaoServidor, ...
+#include "untConsultarWEB.h"            // gloUrlConsulta (par_oracle)
+#include "untCriptografia.h"            // ChaveBase, ChaveDados, gloDiretorioTemp
+#include "untSalvarLogTxt.h"            // gloArquivoLog
+#include "untServiceManeger.h"          // gloUsarServico (par_servico)
+#include "workflow/pedido_atual.h"      // gloUsaIMEI (par_imei)
 
 // ---- Start-up -----------------------------------------------------------------------------
 // The start-up's values; a test resets them with "globaisInicializacao = {};".
 struct GlobaisInicializacao {
   std::uint8_t gloVersaoWindows = 0;  // ObterVersaoWindows
-  std::string gloDiretorioExe;        // folder of the program file, with its trailing "/"
   std::string gloDiretorioFTP;        // gloDiretorioDados + "FTP/"
   bool gloInicializando = false;      // true from the first start-up step until the last
 
@@ -26,7 +27,7 @@ struct GlobaisInicializacao {
 };
 inline GlobaisInicializacao globaisInicializacao;
 // The names the code uses: each one the member of that name.
-[[maybe_unused]] static auto& [gloVersaoWindows, gloDiretorioExe, gloDiretorioFTP, gloInicializando, gloScriptLido] =
+[[maybe_unused]] static auto& [gloVersaoWindows, gloDiretorioFTP, gloInicializando, gloScriptLido] =
     globaisInicializacao;
 
 // ---- Parameter row (tab_parametros), read once per run ------------------------------------
@@ -44,7 +45,6 @@ struct GlobaisParametros {
   int gloTimeoutNovoCliente = 0;        // par_timeout_novocli: idle minutes of the closing screen
   bool gloImprimir = false;             // par_imprimir
   bool gloModoFTP = false;              // par_modoftp until the station configuration is read
-  bool gloUsaIMEI = false;              // par_imei
   std::string gloCaptionMsisdn;         // par_caption_msisdn
   std::string gloMensagemMsisdn;        // par_msg_msisdn
   std::string gloDominioCA;             // par_dominio_ca
@@ -66,8 +66,8 @@ inline GlobaisParametros globaisParametros;
 // The names the code uses: each one the member of that name.
 [[maybe_unused]] static auto& [gloCodigoParametro, gloNomeCliente, gloUrlDestinoPacote, gloUrlVersaoExe,
                                gloCaminhoUpdExe, gloUrlVersaoRegra, gloCaminhoUpdRegra, gloListaDDD, gloTimeoutReserva,
-                               gloTimeoutNovoCliente, gloImprimir, gloModoFTP, gloUsaIMEI, gloCaptionMsisdn,
-                               gloMensagemMsisdn, gloDominioCA, gloUrlCA, gloTipoCA, gloAmbiente, gloDocDigOrdem,
-                               gloTamanhoPacote, gloUrlClienteWeb, gloUrlBrowser, gloParInspecaoOnline, gloVisualizaWeb,
+                               gloTimeoutNovoCliente, gloImprimir, gloModoFTP, gloCaptionMsisdn, gloMensagemMsisdn,
+                               gloDominioCA, gloUrlCA, gloTipoCA, gloAmbiente, gloDocDigOrdem, gloTamanhoPacote,
+                               gloUrlClienteWeb, gloUrlBrowser, gloParInspecaoOnline, gloVisualizaWeb,
                                gloProcessamentoOnline, gloValidaPDV, gloModoQuiosque, gloLayoutQuiosque] =
     globaisParametros;

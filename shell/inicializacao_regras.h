@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "finalizar_zaltor.h"
+#include "foundation/pasta_dados.h"  // PastaDadosPadrao, SistemaSemPermissoes, ComBarraFinal
 
 // The progress text the start-up opens with, and the one shown at p percent.
 extern const std::string kTextoVerificandoIntegridade;
@@ -16,18 +17,6 @@ std::string TextoProgressoIntegridade(int Percentual);
 // gloVersaoSistema from the version lines: the third line (FileVersion) without its dots, read as
 // a number ("2.0.15.3" gives 20153); 0 when there is no such line or it is not a number.
 int VersaoSistemaDasLinhas(const std::vector<std::string>& Linhas);
-
-// The data folder: the program folder on the oldest systems (codes 1, 2, 3 and 5), otherwise
-// below AllUsers, "Application Data/Zaltor/" when the system's language is English, else
-// "Dados de Aplicativos/Zaltor/". Folders end in "/".
-std::string PastaDadosPadrao(std::uint8_t VersaoWindows, const std::string& DiretorioExe, const std::string& AllUsers,
-                             const std::string& Idioma);
-
-// The oldest systems, where there are no access rights to change.
-bool SistemaSemPermissoes(std::uint8_t VersaoWindows);
-
-// A folder path with exactly one "/" at its end.
-std::string ComBarraFinal(const std::string& Pasta);
 
 // The message and the log line of a folder that could not be created. Subpasta: the "FTP/" and
 // "Data/" folders, whose log line has a full stop where the others have a colon.

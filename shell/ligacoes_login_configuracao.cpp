@@ -5,6 +5,8 @@
 
 #include "globais.h"
 #include "rotinas.h"
+#include "servidor_ftp.h"
+#include "untAtualizarZaltor.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
 #include "untZaltor.h"
@@ -38,4 +40,11 @@ void InstalarLoginEConfiguracao(TabelaRotinas& r) {
     return true;
   };
   r.TrayIconClick = CliqueEsquerdoBandeja;
+  // The FTP server of an FTP scan server, started and stopped by the initialisation.
+  r.ServidorFTPAtivo = ServidorFTPAtivo;
+  r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
+  r.PararServidorFTP = PararServidorFTP;
+  // The update check: at start-up on a server or stand-alone station (empty server field), in the
+  // initialisation of a client.
+  r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
 }

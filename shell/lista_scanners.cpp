@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "digitalizacao.h"
+
 namespace {
 std::mutex gMutex;
 FonteScanners gFonte;
@@ -19,4 +21,13 @@ std::vector<std::string> ListarScanersEstacao() {
 void DefinirFonteScanners(FonteScanners fonte) {
   std::lock_guard lock(gMutex);
   gFonte = std::move(fonte);
+}
+
+void InstalarListaScanners() {
+  DefinirFonteScanners([] {
+    std::vector<std::string> lista = ListarScaners();
+    // Line 0 only says that the listing ran.
+    if (!lista.empty()) lista.erase(lista.begin());
+    return lista;
+  });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The scanners the configuration dialog offers. The scanner layer supplies them; until it is in
-// place the station knows none and the dialog offers only "Nenhum (Rede)".
+// The scanners the configuration dialog offers. The scanner layer supplies them; until a source is
+// installed the station knows none and the dialog offers only "Nenhum (Rede)".
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,3 +12,6 @@ std::vector<std::string> ListarScanersEstacao();
 // list.
 using FonteScanners = std::function<std::vector<std::string>()>;
 void DefinirFonteScanners(FonteScanners fonte);
+
+// Installs the station's scanner layer (ListarScaners) as the source of the list.
+void InstalarListaScanners();

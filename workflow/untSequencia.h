@@ -22,3 +22,11 @@ inline int gloTopo = 0;  // index of the current entry; 0 is the first screen
 
 // Gives the history one empty entry per loaded screen and puts the first screen on entry 0.
 void IniciarSequencia(int QuantidadeTelas, int TelaInicial);
+
+// The push of a forward move: gloTopo goes one entry up and that entry gets the screen code and
+// an empty choice. When the path has already used every entry the history grows by one, so a
+// path may visit more screens than the rules have.
+void AvancarSequencia(int Tela);
+
+// The pop of a back move: gloTopo goes one entry down, never below 0.
+void VoltarSequencia();

@@ -76,20 +76,28 @@ std::vector<Tokens> splitTopLevel(const Tokens& tokens) {
 }
 
 // Words that carry storage options of the original engine and nothing SQLite needs:
-// COMPRESS <mode>, CHARCASE <mode>, DESCRIPTION '<text>'. With keepFirst the first word stays
-// whatever it is (it names a column that may well be called "description").
+// COMPRESS <mode>, CHARCASE <mode>, DESCRIPTION '<text>'. They stand only outside parentheses
+// (after a column's type, after a key or index column list); inside them, and as the first word
+// with keepFirst, such a word names a column that may well be called "description".
 Tokens withoutStorageOptions(const Tokens& tokens, bool keepFirst) {
   Tokens out;
   bool first = keepFirst;
+  int depth = 0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!isBlank(tokens[i]) && std::exchange(first, false)) {
       out.push_back(tokens[i]);
       continue;
     }
-    if (isWord(tokens[i], "COMPRESS") || isWord(tokens[i], "CHARCASE") || isWord(tokens[i], "DESCRIPTION")) {
+    if (isPunct(tokens[i], '(')) ++depth;
+    if (isPunct(tokens[i], ')')) --depth;
+    const bool text = isWord(tokens[i], "DESCRIPTION");
+    if (depth == 0 && (text || isWord(tokens[i], "COMPRESS") || isWord(tokens[i], "CHARCASE"))) {
       std::size_t j = i + 1;
       while (j < tokens.size() && isBlank(tokens[j])) ++j;
-      if (j < tokens.size() && (tokens[j].kind == TokenKind::Word || tokens[j].kind == TokenKind::String)) {
+      const bool value =
+          j < tokens.size() && (text ? tokens[j].kind == TokenKind::String
+                                     : tokens[j].kind == TokenKind::Word || tokens[j].kind == TokenKind::Number);
+      if (value) {
         while (!out.empty() && isBlank(out.back())) out.pop_back();
         i = j;
         continue;
@@ -169,9 +177,12 @@ std::vector<std::string> primaryKeyColumns(const Tokens& element) {
   if (s.size() < 2 || !isWord(s[0], "PRIMARY") || !isWord(s[1], "KEY")) return cols;
   bool inside = false;
   for (std::size_t i = 2; i < s.size(); ++i) {
-    if (isPunct(s[i], '(')) inside = true;
-    else if (isPunct(s[i], ')')) break;
-    else if (inside && isName(s[i])) cols.push_back(unquoteName(s[i].text));
+    if (isPunct(s[i], '('))
+      inside = true;
+    else if (isPunct(s[i], ')'))
+      break;
+    else if (inside && isName(s[i]))
+      cols.push_back(unquoteName(s[i].text));
   }
   return cols;
 }
@@ -313,8 +324,10 @@ std::vector<std::string> splitStatements(std::string_view sql) {
     current.clear();
   };
   for (auto& t : tokenize(sql)) {
-    if (isPunct(t, ';')) flush();
-    else current.push_back(std::move(t));
+    if (isPunct(t, ';'))
+      flush();
+    else
+      current.push_back(std::move(t));
   }
   flush();
   return out;
@@ -370,8 +383,10 @@ std::optional<CreateTable> parseCreateTable(std::string_view sql) {
   if (!expectWord("TABLE")) return std::nullopt;
   head += "TABLE";
   const std::size_t mark = i;
-  if (expectWord("IF") && expectWord("NOT") && expectWord("EXISTS")) head += " IF NOT EXISTS";
-  else i = mark;
+  if (expectWord("IF") && expectWord("NOT") && expectWord("EXISTS"))
+    head += " IF NOT EXISTS";
+  else
+    i = mark;
   skip();
   if (i >= tokens.size() || !isName(tokens[i])) return std::nullopt;
   CreateTable ct;
@@ -450,7 +465,13 @@ Statement translateStatement(std::string_view statement) {
   if (isWord(s[0], "CREATE")) {
     const bool table = (s.size() > 1 && isWord(s[1], "TABLE")) ||
                        (s.size() > 2 && (isWord(s[1], "TEMPORARY") || isWord(s[1], "TEMP")) && isWord(s[2], "TABLE"));
-    out.sql = table ? translateCreateTableTokens(tokens) : join(withoutStorageOptions(tokens, true));
+    // Only tables and indexes carry storage options; a view or a trigger is a query's text.
+    const bool index =
+        (s.size() > 1 && isWord(s[1], "INDEX")) || (s.size() > 2 && isWord(s[1], "UNIQUE") && isWord(s[2], "INDEX"));
+    if (table)
+      out.sql = translateCreateTableTokens(tokens);
+    else if (index)
+      out.sql = join(withoutStorageOptions(tokens, true));
     return out;
   }
 
@@ -495,10 +516,14 @@ Statement translateStatement(std::string_view statement) {
         clauses.push_back(clause);
         continue;
       }
-      if (isWord(cs[0], "ADD")) clause.kind = AlterClause::Kind::Add;
-      else if (isWord(cs[0], "REDEFINE")) clause.kind = AlterClause::Kind::Redefine;
-      else if (isWord(cs[0], "DROP")) clause.kind = AlterClause::Kind::Drop;
-      else return out;  // another ALTER form: SQLite decides
+      if (isWord(cs[0], "ADD"))
+        clause.kind = AlterClause::Kind::Add;
+      else if (isWord(cs[0], "REDEFINE"))
+        clause.kind = AlterClause::Kind::Redefine;
+      else if (isWord(cs[0], "DROP"))
+        clause.kind = AlterClause::Kind::Drop;
+      else
+        return out;  // another ALTER form: SQLite decides
       if (first < cs.size() && isWord(cs[first], "COLUMN")) ++first;
       if (clause.kind == AlterClause::Kind::Add && first + 2 < cs.size() && isWord(cs[first], "IF") &&
           isWord(cs[first + 1], "NOT") && isWord(cs[first + 2], "EXISTS")) {
@@ -549,7 +574,8 @@ std::vector<FromItem> fromItems(std::string_view select) {
     if (depth == 0 && isWord(s[i], "FROM")) break;
   }
   if (i >= s.size()) return items;
-  static const char* const kEnd[] = {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "WINDOW"};
+  static const char* const kEnd[] = {"WHERE", "GROUP",  "ORDER",     "HAVING", "LIMIT",
+                                     "UNION", "EXCEPT", "INTERSECT", "WINDOW"};
   FromItem current;
   bool expectingAlias = false, inOn = false;
   auto flush = [&] {
@@ -612,6 +638,16 @@ std::string qualifyColumn(std::string_view sql, std::string_view column, std::st
   std::string out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
+    // A sub-select has its own FROM list: its columns mean what they mean there.
+    if (isPunct(t, '(')) {
+      const Token* inner = neighbour(i, 1);
+      if (inner && (isWord(*inner, "SELECT") || isWord(*inner, "WITH") || isWord(*inner, "VALUES"))) {
+        const std::size_t close = closingParen(tokens, i);
+        out += join(tokens, i, close + 1);
+        i = close;
+        continue;
+      }
+    }
     if (isName(t) && sameName(unquoteName(t.text), column)) {
       const Token* before = neighbour(i, -1);
       const Token* after = neighbour(i, 1);

@@ -1,6 +1,9 @@
 #include "local_session.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <tuple>
 
 #include "engine_error.h"
 #include "name_case.h"
@@ -25,10 +28,28 @@ void LocalSession::doDeactivate() {
   for (auto& [name, attached] : databases_) attached.connection.reset();
 }
 
+namespace {
+
+// Device and inode of a file; zeros when it cannot be read.
+std::pair<std::uint64_t, std::uint64_t> fileIdentity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {0, 0};
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+void LocalSession::connect(const std::string& database, Attached& attached) {
+  const std::string path = databaseFilePath(attached.folder, database);
+  attached.connection = std::make_shared<SqliteConnection>(path, attached.folder);
+  std::tie(attached.device, attached.inode) = fileIdentity(path);
+}
+
 void LocalSession::attachDatabase(const std::string& name, const std::string& folder) {
-  auto connection = std::make_shared<SqliteConnection>(databaseFilePath(folder, name), folder);
+  Attached attached{folder, nullptr};
+  connect(name, attached);
   std::lock_guard lock(mutex_);
-  databases_[upperAscii(name)] = Attached{folder, std::move(connection)};
+  databases_[upperAscii(name)] = std::move(attached);
 }
 
 void LocalSession::detachDatabase(const std::string& name) {
@@ -44,10 +65,20 @@ std::shared_ptr<SqliteConnection> LocalSession::open(const std::string& database
     if (!folder) throw EngineError(kDatabaseNotFound, "The database '" + database + "' does not exist");
     it = databases_.emplace(upperAscii(database), Attached{*folder, nullptr}).first;
   }
-  if (!it->second.connection)
-    it->second.connection =
-        std::make_shared<SqliteConnection>(databaseFilePath(it->second.folder, database), it->second.folder);
-  return it->second.connection;
+  Attached& attached = it->second;
+  if (attached.connection) {
+    const std::string path = databaseFilePath(attached.folder, database);
+    const auto identity = fileIdentity(path);
+    if (identity == std::make_pair(std::uint64_t{0}, std::uint64_t{0}))
+      // Moved away under this session (a repair is at work): neither the old file nor a new
+      // empty one may take the statement; the next use finds the file that takes its place.
+      throw EngineError(kFileError, "The database file '" + path + "' is being replaced");
+    // Closing the old connection neither writes its journal back nor deletes journal files by
+    // name: SQLite sees that its file was moved.
+    if (identity != std::make_pair(attached.device, attached.inode)) attached.connection.reset();
+  }
+  if (!attached.connection) connect(database, attached);
+  return attached.connection;
 }
 
 ResultSet LocalSession::doExecute(const std::string& database, const std::string& sql,

@@ -1,6 +1,7 @@
 #pragma once
 // A session that opens the database files itself: the server's own session, and the session
 // the server runs for each remote client.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,7 +42,11 @@ class LocalSession : public Session {
   struct Attached {
     std::string folder;
     std::shared_ptr<SqliteConnection> connection;
+    // The file the connection opened: when another file takes its place (a repair put a new
+    // database there), the next use opens that one instead of writing on into the old one.
+    std::uint64_t device = 0, inode = 0;
   };
+  void connect(const std::string& database, Attached& attached);
   // The open connection of a database name (kept alive by the caller while it runs).
   std::shared_ptr<SqliteConnection> open(const std::string& database);
 

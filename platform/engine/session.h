@@ -30,8 +30,8 @@ class Session {
   void activate();
   void deactivate();
 
-  // Runs SQL (one or more statements separated by ";") in a database of this session and
-  // returns the result of the last statement. Throws EngineError.
+  // Runs SQL (one or more statements separated by ";", all or none of them) in a database of
+  // this session and returns the result of the last statement. Throws EngineError.
   ResultSet execute(const std::string& database, const std::string& sql, const std::vector<Value>& params = {});
 
  protected:

@@ -13,6 +13,26 @@ using dialect::AlterClause;
 using dialect::quoteName;
 using dialect::Statement;
 
+// Runs body as one unit: what it changed stays only when it ends normally; on an exception
+// nothing of it stays. On its own it takes the write lock at once (waiting like any writer), so
+// that no other writer slips in between two of its statements.
+template <typename Body>
+auto asOneUnit(SqliteConnection& c, Body body) {
+  const bool outermost = sqlite3_get_autocommit(c.handle()) != 0;
+  c.exec(outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT zaltor_unit");
+  try {
+    auto result = body();
+    c.exec(outermost ? "COMMIT" : "RELEASE zaltor_unit");
+    return result;
+  } catch (...) {
+    // Some failures end the transaction themselves; then there is nothing left to undo.
+    if (!sqlite3_get_autocommit(c.handle()))
+      sqlite3_exec(c.handle(), outermost ? "ROLLBACK" : "ROLLBACK TO zaltor_unit; RELEASE zaltor_unit", nullptr,
+                   nullptr, nullptr);
+    throw;
+  }
+}
+
 [[noreturn]] void noSuchTable(const std::string& table) {
   throw EngineError(kSqliteErrorBase + SQLITE_ERROR, "no such table: " + table);
 }
@@ -87,11 +107,7 @@ void setLastAutoinc(SqliteConnection& c, const std::string& table, std::int64_t 
   c.query("INSERT INTO sqlite_sequence(name, seq) VALUES(?1, ?2)", {Value(table), Value(value)});
 }
 
-ResultSet runAlter(SqliteConnection& c, const Statement& st) {
-  if (!c.tableExists(st.table)) {
-    if (st.ifExists) return {};
-    noSuchTable(st.table);
-  }
+ResultSet runAlterClauses(SqliteConnection& c, const Statement& st) {
   for (const AlterClause& clause : st.clauses) {
     switch (clause.kind) {
       case AlterClause::Kind::Add:
@@ -112,6 +128,16 @@ ResultSet runAlter(SqliteConnection& c, const Statement& st) {
     }
   }
   return {};
+}
+
+// The clauses of one ALTER TABLE change the table together or not at all.
+ResultSet runAlter(SqliteConnection& c, const Statement& st) {
+  if (!c.tableExists(st.table)) {
+    if (st.ifExists) return {};
+    noSuchTable(st.table);
+  }
+  if (st.clauses.size() < 2) return runAlterClauses(c, st);
+  return asOneUnit(c, [&] { return runAlterClauses(c, st); });
 }
 
 ResultSet runOne(SqliteConnection& c, const std::string& text, const std::vector<Value>& params) {
@@ -138,9 +164,14 @@ ResultSet runSql(SqliteConnection& connection, std::string_view sql, const std::
   const auto statements = dialect::splitStatements(sql);
   if (!params.empty() && statements.size() != 1)
     throw EngineError(kUnsupportedStatement, "Parameters need exactly one statement");
-  ResultSet last;
-  for (const auto& statement : statements) last = runOne(connection, statement, params);
-  return last;
+  if (statements.size() < 2) return statements.empty() ? ResultSet{} : runOne(connection, statements[0], params);
+  // The statements of one text are one unit: a failure part-way leaves none of them done, so
+  // running the text again repeats nothing.
+  return asOneUnit(connection, [&] {
+    ResultSet last;
+    for (const auto& statement : statements) last = runOne(connection, statement, params);
+    return last;
+  });
 }
 
 }  // namespace engine

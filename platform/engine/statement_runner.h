@@ -9,8 +9,9 @@
 
 namespace engine {
 
-// Runs every statement of sql in order, stopping at the first failure (EngineError). Returns the
-// result of the last statement. Parameters are only allowed with a single statement.
+// Runs every statement of sql in order, stopping at the first failure (EngineError). Several
+// statements run as one transaction: a failure leaves none of them done. Returns the result of
+// the last statement. Parameters are only allowed with a single statement.
 ResultSet runSql(SqliteConnection& connection, std::string_view sql, const std::vector<Value>& params = {});
 
 }  // namespace engine

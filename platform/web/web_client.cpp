@@ -32,8 +32,7 @@ using CurlPtr = std::unique_ptr<T, CurlDeleter>;
 // Adds the extra authorities to the store libcurl has already filled with the system's own.
 CURLcode addExtraAuthorities(CURL*, void* sslCtx, void* path) {
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-  if (X509_STORE_load_file(store, static_cast<const std::string*>(path)->c_str()) != 1)
-    return CURLE_SSL_CACERT_BADFILE;
+  if (X509_STORE_load_file(store, static_cast<const std::string*>(path)->c_str()) != 1) return CURLE_SSL_CACERT_BADFILE;
   return CURLE_OK;
 }
 
@@ -89,6 +88,10 @@ class Call {
       curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa_);
     }
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(options.timeoutSeconds > 0 ? options.timeoutSeconds : 0));
+    if (options.stallSeconds > 0) {
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallSeconds));
+    }
     if (options_.progress) {
       curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
       curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, reportProgress);

@@ -40,6 +40,8 @@ class CookieJar {
 struct RequestOptions {
   // Limit for the whole call, in seconds; 0 means no limit.
   int timeoutSeconds = 30;
+  // A transfer that moves no byte for this many seconds fails; 0 means no such limit.
+  int stallSeconds = 0;
   // Extra header lines, "Name: value" (or "Name:value") each.
   std::vector<std::string> extraHeaders;
   // Called from the calling thread while the transfer runs.
@@ -53,8 +55,8 @@ struct RequestOptions {
 
 struct Reply {
   long status = 0;
-  std::string body;      // empty for downloads, whose body goes to the file
-  std::string finalUrl;  // the address of the last page, after redirects
+  std::string body;         // empty for downloads, whose body goes to the file
+  std::string finalUrl;     // the address of the last page, after redirects
   std::string contentType;  // of the last page, as the server sent it
 };
 

@@ -47,9 +47,9 @@ TEST_F(DbConsultarAlterar, TextIsStoredEncipheredAndFoundByEquality) {
   EXPECT_EQ(gloDBQuery1->fieldByName("pes_nota").asString(), CryptString(true, "nota livre", kChaveTeste));
 
   // Dates stay plain, so they sort and compare.
-  ASSERT_EQ(consultar("SELECT pes_nome FROM tab_pessoas WHERE pes_data >= '2009-01-01' ORDER BY pes_data",
-                      gloDBQuery2.get()),
-            "True");
+  ASSERT_EQ(
+      consultar("SELECT pes_nome FROM tab_pessoas WHERE pes_data >= '2009-01-01' ORDER BY pes_data", gloDBQuery2.get()),
+      "True");
   ASSERT_EQ(gloDBQuery2->recordCount(), 1);
   EXPECT_EQ(gloDBQuery2->fieldByName("pes_nome").asString(), "José da Silva");
 }
@@ -122,7 +122,8 @@ TEST_F(DbConsultarAlterar, FailuresGiveTheirMessagesAndLogTheStatementAsSent) {
   EXPECT_TRUE(m.starts_with("Erro executando query. Sessão \"sesServidor_PC\": Engine Error # 21009 ")) << m;
   texto = log();
   std::size_t vezes = 0;
-  for (auto at = texto.find("CONSULTARDB=> " + m); at != std::string::npos; at = texto.find("CONSULTARDB=> " + m, at + 1))
+  for (auto at = texto.find("CONSULTARDB=> " + m); at != std::string::npos;
+       at = texto.find("CONSULTARDB=> " + m, at + 1))
     ++vezes;
   EXPECT_EQ(vezes, 3u);
 }
@@ -165,8 +166,8 @@ TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQue
   bd_testing::DefinirEsperaConexaoPerdida(100, 20);
   sessao.perdasExecucao = 30;  // lost for longer than the retry window
   EXPECT_EQ(alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('x')"), "True");
-  EXPECT_EQ(reparos, 2);        // the first two attempts repair as for any error
-  EXPECT_GE(perguntas, 1);      // then the operator is asked instead of spinning forever
+  EXPECT_EQ(reparos, 2);    // the first two attempts repair as for any error
+  EXPECT_GE(perguntas, 1);  // then the operator is asked instead of spinning forever
   EXPECT_EQ(sessao.perdasExecucao, 0);
   EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_pessoas").rows[0][0], engine::Value(std::int64_t{1}));
 
@@ -195,9 +196,71 @@ TEST_F(DbConsultarAlterar, LostConnectionInAQueryIsNotASuccess) {
   auto& sessao = trocarSessao();
   sessao.perdasExecucao = 1;
   const std::string r = consultar("SELECT * FROM tab_pessoas", gloDBQuery.get());
-  EXPECT_NE(r, "True");
-  EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesRoteiro\": ")) << r;
+  // The caller learns the real cause: the lost connection, not a query that was never open.
+  EXPECT_TRUE(
+      r.starts_with("Erro executando query. Sessão \"sesRoteiro\": Engine Error # 11276 The connection to "
+                    "the database server at 'SRV' has been lost"))
+      << r;
+  const std::string texto = log();
+  EXPECT_NE(texto.find("CONSULTARDB=> " + r), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("not open"), std::string::npos) << texto;
   EXPECT_EQ(consultar("SELECT * FROM tab_pessoas", gloDBQuery.get()), "True");
+}
+
+TEST_F(DbConsultarAlterar, AQuoteInACommentPairsWithNothing) {
+  for (const char* nome : {"ANA", "BIA", "CAIO"})
+    ASSERT_EQ(alterar(std::string("INSERT INTO tab_pessoas(pes_nome) VALUES('") + nome + "')"), "True");
+  EXPECT_EQ(alterar("DELETE FROM tab_pessoas -- tira a d'água\nWHERE pes_nome = 'ANA'"), "True");
+  EXPECT_EQ(alterar("DELETE FROM tab_pessoas /* o d'outro */ WHERE pes_nome = 'BIA'"), "True");
+  ASSERT_EQ(consultar("SELECT pes_nome FROM tab_pessoas", gloDBQuery.get()), "True");
+  ASSERT_EQ(gloDBQuery->recordCount(), 1);
+  EXPECT_EQ(gloDBQuery->fieldByName("pes_nome").asString(), "CAIO");
+}
+
+TEST_F(DbConsultarAlterar, AStatementWhoseQuotesDoNotPairIsNeverSent) {
+  ASSERT_EQ(alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('ANA')"), "True");
+  auto& sessao = trocarSessao();
+  sessao.execucoes = 0;
+  auto recusa = [](int posicao) {
+    return "Instrução recusada: aspas sem par a partir da posição " + std::to_string(posicao) +
+           "; nada foi enviado ao banco de dados.";
+  };
+  const std::string falha = "Erro executando query. Sessão \"sesRoteiro\": ";
+  EXPECT_EQ(alterar("DELETE FROM tab_pessoas WHERE pes_nome = 'A"), falha + recusa(42));
+  std::string r;
+  ConsultarDB(nullptr, "SELECT * FROM tab_pessoas WHERE pes_nome = 'A", gloArquivoLog, "zaltor", kChaveTeste,
+              gloDBQuery.get(), r);
+  EXPECT_EQ(r, falha + recusa(44));
+  const std::string arquivo = dir.file("a.jpg");
+  writeFileBytes(arquivo, "JPEG");
+  InserirArquivoDB(nullptr, "zaltor", "tab_pessoas", "pes_nome = 'A", "pes_foto", arquivo, gloArquivoLog, kChaveTeste,
+                   r);
+  EXPECT_EQ(r, "Erro inserindo arquivo. Sessão \"sesRoteiro\": " + recusa(12));
+  EXPECT_EQ(sessao.execucoes, 0);
+  const std::string texto = log();
+  EXPECT_NE(texto.find("ALTERARDB=> " + falha + recusa(42) + "\r\n"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("CONSULTARDB=> " + falha + recusa(44) + "\r\n"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("pes_nome = 'A"), std::string::npos) << texto;  // nothing in plain text
+  EXPECT_NE(texto.find("INSERIRARQUIVODB=> Erro inserindo arquivo. Sessão \"sesRoteiro\": " + recusa(12)),
+            std::string::npos)
+      << texto;
+  EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_pessoas").rows[0][0], engine::Value(std::int64_t{1}));
+}
+
+TEST_F(DbConsultarAlterar, ABatchIsOneUnitSoARetryRepeatsNothing) {
+  // Fails at its last statement: nothing of it stays, however often it is tried.
+  EXPECT_NE(alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('um'); INSERT INTO tab_nenhuma VALUES(1)"), "True");
+  EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_pessoas").rows[0][0], engine::Value(std::int64_t{0}));
+
+  // The repair after the first failure makes the second attempt work: the batch counts once.
+  int reparos = 0;
+  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError&) {
+    if (reparos++ == 0) gloDBSession->execute("zaltor", "CREATE TABLE tab_nenhuma (a INTEGER)");
+  };
+  EXPECT_EQ(alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('dois'); INSERT INTO tab_nenhuma VALUES(2)"), "True");
+  EXPECT_EQ(reparos, 1);
+  EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_pessoas").rows[0][0], engine::Value(std::int64_t{1}));
+  EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_nenhuma").rows[0][0], engine::Value(std::int64_t{1}));
 }
 
 TEST_F(DbConsultarAlterar, NestedQueryOnTheSameThreadGoesAheadAndOtherThreadsWait) {

@@ -54,10 +54,12 @@ TEST_F(DbInicializa, ServerOpensWithItsFilesUsersAndQueries) {
   EXPECT_FALSE(gloDBSession->remote());
   ASSERT_TRUE(gloDBDatabase && gloDBDatabase->connected());
   const std::pair<std::unique_ptr<engine::Query>*, const char*> queries[] = {
-      {&gloDBQuery, "gloDBQuery"},   {&gloDBQuery1, "gloDBQuery1"},   {&gloDBQuery2, "gloDBQuery2"},
-      {&gloDBQuery3, "gloDBQuery3"}, {&gloDBQuery4, "gloDBQuery4"},   {&gloDBQuery5, "gloDBQuery5"},
-      {&gloDBQuery6, "gloDBQuery6"}, {&gloDBQuery7, "gloDBQuery7"},   {&gloDBQuery8, "gloDBQuery8"},
-      {&gloDBQuery9, "gloDBQuery9"}, {&gloDBQuery10, "gloDBQuery10"}, {&gloDBQueryTimerReserva, "gloDBQueryTimerReserva"},
+      {&gloDBQuery, "gloDBQuery"},     {&gloDBQuery1, "gloDBQuery1"},
+      {&gloDBQuery2, "gloDBQuery2"},   {&gloDBQuery3, "gloDBQuery3"},
+      {&gloDBQuery4, "gloDBQuery4"},   {&gloDBQuery5, "gloDBQuery5"},
+      {&gloDBQuery6, "gloDBQuery6"},   {&gloDBQuery7, "gloDBQuery7"},
+      {&gloDBQuery8, "gloDBQuery8"},   {&gloDBQuery9, "gloDBQuery9"},
+      {&gloDBQuery10, "gloDBQuery10"}, {&gloDBQueryTimerReserva, "gloDBQueryTimerReserva"},
   };
   for (const auto& [q, name] : queries) {
     ASSERT_TRUE(*q) << name;
@@ -138,6 +140,25 @@ TEST_F(DbInicializa, SchemaLineRetriedAfterUpkeepThenStops) {
   EXPECT_EQ(alterar("INSERT INTO t2 VALUES(1)"), "True");
 }
 
+TEST_F(DbInicializa, SchemaLineWhoseQuotesDoNotPairStopsTheRunUnsent) {
+  int organizados = 0, reparos = 0;
+  Rotinas() = {};
+  Rotinas().OrganizarDB = [&](auto&&...) { ++organizados; };
+  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError&) { ++reparos; };
+  const std::string r =
+      abrirServidor({"CREATE TABLE IF NOT EXISTS t1 (a INTEGER);", "INSERT INTO t1 VALUES(1) -- o d'outro",
+                     "INSERT INTO t1 VALUES('x);", "CREATE TABLE IF NOT EXISTS t2 (a INTEGER);"});
+  EXPECT_EQ(
+      r,
+      "Erro criando/alterando tabelas e indices no banco de dados \"zaltor\": Instrução recusada: aspas sem par a "
+      "partir da posição 23; nada foi enviado ao banco de dados.");
+  EXPECT_NE(log().find("INICIALIZADB=> " + r), std::string::npos);
+  EXPECT_EQ(log().find("'x"), std::string::npos);
+  EXPECT_EQ(organizados + reparos, 0);
+  EXPECT_EQ(cru("SELECT COUNT(*) FROM t1").rows[0][0], engine::Value(std::int64_t{1}));
+  EXPECT_EQ(cru("SELECT COUNT(*) FROM sqlite_master WHERE name = 't2'").rows[0][0], engine::Value(std::int64_t{0}));
+}
+
 TEST_F(DbInicializa, SchemaLineThatWorksAfterUpkeepGoesOn) {
   int organizados = 0;
   std::string tabelaQueFalta = "t_reparada";
@@ -216,8 +237,8 @@ TEST_F(DbInicializa, EveryServerFailureHasItsMessage) {
        "Erro conectando o banco de dados \"zaltor\": Engine Error # 12036 ", true},
   };
   for (const auto& caso : casos) {
-    const std::string pasta = std::string(caso.nome) == "pasta" ? dir.file("arquivo") + "/Data/"
-                                                                 : dir.file(caso.nome) + "/Data/";
+    const std::string pasta =
+        std::string(caso.nome) == "pasta" ? dir.file("arquivo") + "/Data/" : dir.file(caso.nome) + "/Data/";
     caso.preparar(pasta);
     fs::remove(gloArquivoLog);
     const std::string r = abrirServidor({}, pasta);
@@ -309,8 +330,9 @@ TEST_F(DbInicializa, ClientSessionFailures) {
   perdas = 0;
   falhar = true;
   std::string r = abrirCliente();
-  EXPECT_EQ(r, "Erro ativando sessão \"sesClient_PC\" no servidor \"SRV\": Engine Error # 20014 servidor recusou a "
-               "conexão");
+  EXPECT_EQ(r,
+            "Erro ativando sessão \"sesClient_PC\" no servidor \"SRV\": Engine Error # 20014 servidor recusou a "
+            "conexão");
   EXPECT_NE(log().find("INICIALIZADB=> " + r), std::string::npos);
   engine::setRemoteSessionFactory(nullptr);
   r = abrirCliente();

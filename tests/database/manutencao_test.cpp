@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "tests/support/server_fixture.h"
@@ -239,6 +240,10 @@ TEST_F(Manutencao, InvalidFileMovesTheDatabaseAsideAndTheStationWorksOn) {
   ASSERT_EQ(alterar("CREATE TABLE tab_pacotes (pac_id INTEGER)"), "True");
   ASSERT_EQ(alterar("INSERT INTO tab_pacotes VALUES (5)"), "True");
   const fs::path pasta = gloDiretorioDB;
+  // A session the server runs for a client, working on the file since before.
+  engine::LocalSession cliente("sesDoCliente", pasta.string());
+  cliente.activate();
+  cliente.attachDatabase("zaltor", pasta.string());
 
   engine::EngineError::Details d;
   d.databaseFolder = pasta.string();
@@ -257,6 +262,8 @@ TEST_F(Manutencao, InvalidFileMovesTheDatabaseAsideAndTheStationWorksOn) {
     ++guardados;
   }
   EXPECT_GE(guardados, 1);
+  // The client's session finds the fresh file at once, without writing into the one kept aside.
+  EXPECT_EQ(cliente.execute("zaltor", "SELECT count(*) FROM sqlite_master").rows[0][0], engine::Value(std::int64_t{0}));
   // The session works on a fresh file; the schema run of the next start fills it.
   EXPECT_EQ(alterar("CREATE TABLE tab_pacotes (pac_id INTEGER)"), "True");
   EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT count(*) FROM tab_pacotes").rows[0][0],
@@ -278,6 +285,145 @@ TEST_F(Manutencao, CorruptionNumbersShowTheMessageAndCheckTheDatabase) {
   pedidos.clear();
   AutoCorrecaoDB(engine::EngineError(20001, "syntax error"));
   EXPECT_TRUE(pedidos.empty());
+}
+
+// The files the backup folder holds, by name.
+std::vector<std::string> guardados(const fs::path& pasta) {
+  std::vector<std::string> nomes;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(pasta / "BackUp", ec)) nomes.push_back(e.path().filename().string());
+  std::sort(nomes.begin(), nomes.end());
+  return nomes;
+}
+
+TEST_F(Manutencao, AFileThatIsNotADatabaseIsMovedAsideAndANewOneServes) {
+  const fs::path pasta = gloDiretorioDB;
+  fs::create_directories(pasta);
+  const std::string lixo(6000, 'z');
+  writeFileBytes((pasta / "zaltor.1zt").string(), lixo);
+  gloEstacaoServidor = true;
+  ASSERT_EQ(AbrirBancoEstacao("PC", kChave, {"CREATE TABLE IF NOT EXISTS tab_pacotes (pac_id INTEGER)"}), "True");
+
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem,
+            "Base de dados corrompida. Recriando base de dados. Para consultar suas digitalizações utilize o site.");
+  // Beside the upkeep's copy of the new database, the damaged file as it was.
+  std::vector<std::string> danificados;
+  for (const auto& nome : guardados(pasta))
+    if (nome.ends_with(".danificado")) danificados.push_back(nome);
+  ASSERT_EQ(danificados.size(), 1u) << ::testing::PrintToString(guardados(pasta));
+  EXPECT_TRUE(danificados[0].starts_with("zaltor.1zt.")) << danificados[0];
+  EXPECT_EQ(readFileBytes((pasta / "BackUp" / danificados[0]).string()), lixo);
+  EXPECT_EQ(alterar("INSERT INTO tab_pacotes VALUES (1)"), "True");
+}
+
+// A station database with rows in two tables, closed; then one page in the middle of tab_p's
+// rows is overwritten. Returns the number of tab_p's rows.
+int criarBancoComPaginaDanificada(const fs::path& pasta) {
+  std::string r;
+  EXPECT_EQ(AbrirBancoEstacao("PC", kChave), "True");
+  gloDBSession->execute("zaltor", "CREATE TABLE tab_p (id INTEGER PRIMARY KEY AUTOINCREMENT, texto VARCHAR(200))");
+  gloDBSession->execute("zaltor",
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO tab_p (texto) SELECT printf('%0150d', i * 7919) FROM n");
+  gloDBSession->execute("zaltor", "CREATE INDEX idx_p ON tab_p (texto)");
+  gloDBSession->execute("zaltor", "CREATE TABLE tab_ok (a INTEGER, b VARCHAR(20))");
+  gloDBSession->execute("zaltor",
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+                        "INSERT INTO tab_ok SELECT i, 'linha ' || i FROM n");
+  InicializaDB(nullptr, true, 1, r);  // closing writes everything into the file
+  std::fstream f(pasta / "zaltor.1zt", std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(4096 * 59);  // page 60: one of tab_p's leaves
+  const std::string lixo(4096, '\x5A');
+  f.write(lixo.data(), static_cast<std::streamsize>(lixo.size()));
+  return 3000;
+}
+
+TEST_F(Manutencao, ADamagedDatabaseKeepsEveryRowThatCanBeRead) {
+  const fs::path pasta = gloDiretorioDB;
+  gloEstacaoServidor = true;
+  const int linhas = criarBancoComPaginaDanificada(pasta);
+  const std::string danificado = readFileBytes((pasta / "zaltor.1zt").string());
+  ASSERT_EQ(AbrirBancoEstacao("PC", kChave), "True");
+  // A session the server runs for a client, working on the file since before the repair.
+  engine::LocalSession cliente("sesDoCliente", pasta.string());
+  cliente.activate();
+  cliente.attachDatabase("zaltor", pasta.string());
+  ASSERT_EQ(cliente.execute("zaltor", "SELECT count(*) FROM tab_ok").rows[0][0], engine::Value(std::int64_t{50}));
+
+  // The statement meets the damage, the repair copies what can be read, the next attempt works.
+  EXPECT_EQ(alterar("UPDATE tab_p SET texto = texto WHERE id > 0"), "True");
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_TRUE(pedidos[0].Mensagem.starts_with("Engine Error # 8961 ")) << pedidos[0].Mensagem;
+  EXPECT_EQ(pedidos[1].Mensagem, "Corrompida");
+  for (const auto& p : pedidos) EXPECT_EQ(p.Caption, "Auto Correção DB");
+
+  EXPECT_EQ(gloDBSession->execute("zaltor", "PRAGMA integrity_check").rows[0][0], engine::Value(std::string("ok")));
+  const auto copiadas =
+      std::get<std::int64_t>(gloDBSession->execute("zaltor", "SELECT count(*) FROM tab_p").rows[0][0]);
+  EXPECT_LT(copiadas, linhas);
+  EXPECT_GT(copiadas, linhas - 100);
+  EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT count(*) FROM tab_ok").rows[0][0], engine::Value(std::int64_t{50}));
+  EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT count(*) FROM sqlite_master WHERE name = 'idx_p'").rows[0][0],
+            engine::Value(std::int64_t{1}));
+  // Numbering goes on after the highest number the table ever gave.
+  EXPECT_EQ(alterar("INSERT INTO tab_p (texto) VALUES ('nova')"), "True");
+  EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT max(id) FROM tab_p").rows[0][0],
+            engine::Value(std::int64_t{linhas + 1}));
+  // The client's session writes into the new file, not on into the one kept aside.
+  cliente.execute("zaltor", "INSERT INTO tab_ok VALUES (51, 'depois')");
+  EXPECT_EQ(gloDBSession->execute("zaltor", "SELECT count(*) FROM tab_ok").rows[0][0], engine::Value(std::int64_t{51}));
+
+  // The log counts what could not be read: exactly the missing numbers.
+  const std::string texto = log();
+  const std::regex trecho(
+      "Tabela tab_p: ([0-9]+) registros copiados; registros de número ([0-9]+) a ([0-9]+) "
+      "ilegíveis\r\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(texto, m, trecho)) << texto;
+  EXPECT_EQ(std::stoll(m[1]), copiadas);
+  const std::int64_t primeiro = std::stoll(m[2]), ultimo = std::stoll(m[3]);
+  EXPECT_EQ(ultimo - primeiro + 1, linhas - copiadas);
+  EXPECT_EQ(gloDBSession
+                ->execute("zaltor", "SELECT count(*) FROM tab_p WHERE id BETWEEN " + std::to_string(primeiro) +
+                                        " AND " + std::to_string(ultimo))
+                .rows[0][0],
+            engine::Value(std::int64_t{0}));
+  EXPECT_NE(texto.find("AUTOCORRECAODB=> Banco de dados \"zaltor\" recuperado: " + std::to_string(copiadas + 50) +
+                       " registros copiados, 1 trechos ilegíveis."),
+            std::string::npos)
+      << texto;
+  EXPECT_NE(texto.find("Tabela tab_ok: 50 registros copiados\r\n"), std::string::npos) << texto;
+
+  // The damaged file waits in BackUp as it was.
+  const auto nomes = guardados(pasta);
+  const auto dados = std::find_if(nomes.begin(), nomes.end(), [](const std::string& n) {
+    return n.starts_with("zaltor.1zt.") && n.ends_with(".danificado");
+  });
+  ASSERT_NE(dados, nomes.end());
+  EXPECT_EQ(readFileBytes((pasta / "BackUp" / *dados).string()), danificado);
+  EXPECT_NE(texto.find((pasta / "BackUp" / *dados).string()), std::string::npos);
+}
+
+TEST_F(Manutencao, ARepairThatFailsIsLoggedAndTheCallerCarriesOn) {
+  const fs::path pasta = gloDiretorioDB;
+  ASSERT_EQ(abrirServidor(), "True");
+  ASSERT_EQ(alterar("CREATE TABLE tab_x (a INTEGER)"), "True");
+  // The file stops being a database under the running station, and BackUp cannot be made.
+  gloDBSession->deactivate();
+  writeFileBytes((pasta / "zaltor.1zt").string(), std::string(6000, 'z'));
+  fs::remove(pasta / "zaltor.1zt-wal");
+  fs::remove(pasta / "zaltor.1zt-shm");
+  fs::remove_all(pasta / "BackUp");
+  writeFileBytes((pasta / "BackUp").string(), "um arquivo no lugar da pasta");
+  gloDBSession->activate();
+
+  std::string r;
+  EXPECT_NO_THROW(r = alterar("INSERT INTO tab_x VALUES (1)"));
+  EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesServidor_PC\": Engine Error # 12036 ")) << r;
+  EXPECT_NE(log().find("AUTOCORRECAODB=> Erro corrigindo o banco de dados: Engine Error # 21008 "), std::string::npos)
+      << log();
+  EXPECT_EQ(readFileBytes((pasta / "zaltor.1zt").string()), std::string(6000, 'z'));
 }
 
 TEST_F(Manutencao, AClientNeverRepairsItsOwnFilesForTheServersError) {
@@ -457,7 +603,10 @@ TEST_F(Manutencao, StoppedServerGivesEachRoutineItsOutcomeAndReconnectBringsItBa
       << r;
   engine::Query q("gloDBQueryTeste");
   ConsultarDB(nullptr, "SELECT * FROM tab_r", gloArquivoLog, "zaltor", kChave, &q, r);
-  EXPECT_NE(r, "True");
+  EXPECT_TRUE(
+      r.starts_with("Erro executando query. Sessão \"sesClient_PC\": Engine Error # 11276 The connection to "
+                    "the database server at '127.0.0.1' has been lost"))
+      << r;
   InserirArquivoDB(nullptr, "zaltor", "tab_r", "a = 1", "arq", arquivo, gloArquivoLog, kChave, r);
   EXPECT_TRUE(r.starts_with("Erro inserindo arquivo. Sessão \"sesClient_PC\": ")) << r;
   fs::remove(gloArquivoLog);
@@ -484,6 +633,21 @@ TEST_F(Manutencao, StoppedServerGivesEachRoutineItsOutcomeAndReconnectBringsItBa
   RecuperarArquivoDB(nullptr, gloArquivoLog, "volta.jpg", "zaltor", "tab_r", "a = 3", "arq", dir.file(""), kChave, r);
   EXPECT_EQ(r, "True");
   EXPECT_EQ(readFileBytes(dir.file("volta.jpg")), "JPEG");
+}
+
+TEST_F(Manutencao, ABatchSentToTheServerIsOneUnit) {
+  ServerFixture servidor;
+  prepararServidor(servidor);
+  ASSERT_EQ(abrirCliente(servidor), "True");
+  const std::string r = alterar(
+      "INSERT INTO tab_r (a) VALUES (10); INSERT INTO tab_r (a) VALUES (11); "
+      "INSERT INTO tab_nenhuma VALUES (1)");
+  EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesClient_PC\": Engine Error # 20001 ")) << r;
+  EXPECT_EQ(servidor.local().execute("zaltor", "SELECT count(*) FROM tab_r WHERE a >= 10").rows[0][0],
+            engine::Value(std::int64_t{0}));
+  EXPECT_EQ(alterar("INSERT INTO tab_r (a) VALUES (10); INSERT INTO tab_r (a) VALUES (11)"), "True");
+  EXPECT_EQ(servidor.local().execute("zaltor", "SELECT count(*) FROM tab_r WHERE a >= 10").rows[0][0],
+            engine::Value(std::int64_t{2}));
 }
 
 TEST_F(Manutencao, ServerRefusalsGoToTheStationLog) {

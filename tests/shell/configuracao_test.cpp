@@ -32,6 +32,7 @@
 #include "ligacoes_login_configuracao.h"
 #include "lista_scanners.h"
 #include "process_end.h"
+#include "sane_test_folder.h"
 #include "temp_dir.h"
 #include "untConfig.h"
 #include "untControlesCodigo.h"
@@ -208,6 +209,17 @@ TEST(BotaoOKPermitido, Matrix) {
     EXPECT_EQ(BotaoOKPermitido(c.papel, c.scanner, c.memo, c.ftp), c.ok)
         << static_cast<int>(c.papel) << " " << c.scanner << " '" << c.memo << "' '" << c.ftp << "'";
   }
+}
+
+TEST_F(Configuracao, ScannerListComesFromTheScannerLayer) {
+  SaneTestFolder sane;
+  InstalarListaScanners();
+  TFormConfiguracao d(nullptr);
+  d.CarregarConfiguracaoAtual();
+  ASSERT_EQ(d.cbxScanner->count(), 3);
+  EXPECT_EQ(d.cbxScanner->itemText(0).toStdString(), "Nenhum (Rede)");
+  EXPECT_EQ(d.cbxScanner->itemText(1).toStdString(), "test:0");
+  EXPECT_EQ(d.cbxScanner->itemText(2).toStdString(), "test:1");
 }
 
 TEST_F(Configuracao, RoleButtonsShowTheirControlsAndDecideOK) {

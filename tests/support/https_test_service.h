@@ -12,8 +12,11 @@
 
 class HttpsTestService {
  public:
-  HttpsTestService() : certificates_(archive_service::generateTestCertificates(dir_.path().string())) {
+  // filesFolder: the folder GET /arquivos/<name> serves from (update downloads); empty: none.
+  explicit HttpsTestService(const std::string& filesFolder = "")
+      : certificates_(archive_service::generateTestCertificates(dir_.path().string())) {
     archive_service::ServiceConfig config;
+    config.filesFolder = filesFolder;
     config.certificateFile = certificates_.certificateFile;
     config.keyFile = certificates_.keyFile;
     service_ = std::make_unique<archive_service::ArchiveService>(config);

@@ -1,7 +1,8 @@
 // The dialect's text work, case by case.
+#include "dialect.h"
+
 #include <gtest/gtest.h>
 
-#include "dialect.h"
 #include "engine_error.h"
 
 using namespace engine;
@@ -146,6 +147,42 @@ TEST(EngineDialect, FindsFromItemsAndQualifiesColumns) {
   EXPECT_TRUE(joined[1].alias.empty());
   EXPECT_EQ(fromItems("SELECT (SELECT 1 FROM z) FROM tab_x").size(), 1u);
   EXPECT_EQ(qualifyColumn("SELECT COUNT(x) AS x FROM t", "x", "t"), "SELECT COUNT(t.x) AS x FROM t");
+
+  // A sub-select has its own FROM list: its columns are left alone, wherever it stands.
+  struct Case {
+    const char* in;
+    const char* out;
+  } subSelects[] = {
+      {"SELECT x FROM a, b WHERE x IN (SELECT x FROM c WHERE y = x)",
+       "SELECT a.x FROM a, b WHERE a.x IN (SELECT x FROM c WHERE y = x)"},
+      {"SELECT x, (SELECT MAX(x) FROM c) m FROM a, b WHERE EXISTS ( select 1 FROM d WHERE d.k = x) AND x > 0",
+       "SELECT a.x, (SELECT MAX(x) FROM c) m FROM a, b WHERE EXISTS ( select 1 FROM d WHERE d.k = x) AND a.x > 0"},
+      {"SELECT x FROM a, (SELECT x FROM c) b WHERE (x + 1) > 2",
+       "SELECT a.x FROM a, (SELECT x FROM c) b WHERE (a.x + 1) > 2"},
+  };
+  for (const auto& c : subSelects) EXPECT_EQ(qualifyColumn(c.in, "x", "a"), c.out) << c.in;
+}
+
+TEST(EngineDialect, ColumnsNamedLikeStorageOptionsSurvive) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"CREATE INDEX ix_d ON t (description DESC) COMPRESS FULL", "CREATE INDEX ix_d ON t (description DESC)"},
+      {"CREATE UNIQUE INDEX ix_c ON t (compress ASC, charcase DESC)",
+       "CREATE UNIQUE INDEX ix_c ON t (compress ASC, charcase DESC)"},
+      {"CREATE VIEW v AS SELECT description FROM t WHERE compress NOT NULL",
+       "CREATE VIEW v AS SELECT description FROM t WHERE compress NOT NULL"},
+      {"CREATE TABLE t (description VARCHAR(10) DESCRIPTION 'texto', compress INTEGER CHECK (compress IS NOT NULL), "
+       "charcase VARCHAR(5) CHARCASE UPPER, PRIMARY KEY (description) COMPRESS NONE)",
+       "CREATE TABLE t (description VARCHAR(10), compress INTEGER CHECK (compress IS NOT NULL), charcase VARCHAR(5), "
+       "PRIMARY KEY (description))"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translateStatement(c.in).sql, c.out) << c.in;
+  const Statement st =
+      translateStatement("ALTER TABLE t ADD charcase INTEGER CHECK (charcase IN (1, 2)) DESCRIPTION 'x'");
+  ASSERT_EQ(st.clauses.size(), 1u);
+  EXPECT_EQ(st.clauses[0].definition, "charcase INTEGER CHECK (charcase IN (1, 2))");
 }
 
 TEST(EngineDialect, QuotesNames) {

@@ -1,8 +1,13 @@
 // The dialect run on real SQLite files through a local session.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
 #include "engine_error.h"
 #include "local_session.h"
+#include "salvage.h"
 #include "temp_dir.h"
 
 using namespace engine;
@@ -28,8 +33,7 @@ class EngineSql : public ::testing::Test {
     return 0;
   }
   std::string schemaOf(const std::string& table) {
-    return std::get<std::string>(
-        run("SELECT sql FROM sqlite_master WHERE name = '" + table + "'").rows.at(0).at(0));
+    return std::get<std::string>(run("SELECT sql FROM sqlite_master WHERE name = '" + table + "'").rows.at(0).at(0));
   }
 
   TempDir dir;
@@ -76,8 +80,9 @@ TEST_F(EngineSql, OlderTableGetsNewColumnsAndKeepsItsRows) {
   run("DELETE FROM tab_pacotes WHERE pac_owner = 'b'");  // the counter must stay past 2
   for (const char* sql : kSchema) run(sql);
 
-  const ResultSet rs = run("SELECT pac_id, pac_owner, pac_codigo_auxiliar, pac_arquivo, pac_processamento_online "
-                           "FROM tab_pacotes");
+  const ResultSet rs =
+      run("SELECT pac_id, pac_owner, pac_codigo_auxiliar, pac_arquivo, pac_processamento_online "
+          "FROM tab_pacotes");
   ASSERT_EQ(rs.rows.size(), 1u);
   EXPECT_EQ(rs.rows[0][0], Value(std::int64_t{1}));
   EXPECT_EQ(rs.rows[0][1], Value(std::string("a")));
@@ -180,6 +185,45 @@ TEST_F(EngineSql, ParametersAndBlobs) {
   EXPECT_THROW(run("SELECT ?1; SELECT ?1", {Value(std::int64_t{1})}), EngineError);
 }
 
+TEST_F(EngineSql, SeveralStatementsAreOneUnit) {
+  run("CREATE TABLE t (a INTEGER, PRIMARY KEY (a))");
+  run("INSERT INTO t VALUES(1)");
+  // A failure part-way leaves none of the text's statements done.
+  EXPECT_EQ(errorOf("INSERT INTO t VALUES(2); UPDATE t SET a = 10 WHERE a = 1; INSERT INTO t VALUES(2)"),
+            kDuplicateKey);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM t WHERE a IN (2, 10)"), 0);
+  EXPECT_EQ(errorOf("INSERT INTO t VALUES(3); ALTER TABLE t ADD b INTEGER; SELECT * FROM nada"), kSqliteErrorBase + 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_table_info('t') WHERE name = 'b'"), 0);
+  // The clauses of one ALTER TABLE too.
+  EXPECT_NE(errorOf("ALTER TABLE t ADD c INTEGER, DROP nada"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_table_info('t') WHERE name = 'c'"), 0);
+
+  // Inside a transaction the caller opened, only the failed text is undone.
+  run("BEGIN");
+  run("INSERT INTO t VALUES(4)");
+  EXPECT_EQ(errorOf("INSERT INTO t VALUES(5); INSERT INTO t VALUES(1)"), kDuplicateKey);
+  run("COMMIT");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 2);
+
+  run("INSERT INTO t VALUES(6); INSERT INTO t VALUES(7)");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 4);
+}
+
+TEST_F(EngineSql, SubSelectsKeepTheirOwnColumns) {
+  run("CREATE TABLE tab_a (cod INTEGER, nome VARCHAR(10)); CREATE TABLE tab_b (cod INTEGER, valor INTEGER);"
+      "CREATE TABLE tab_c (cod INTEGER, marca INTEGER);"
+      "INSERT INTO tab_a VALUES(1, 'um'); INSERT INTO tab_a VALUES(2, 'dois');"
+      "INSERT INTO tab_b VALUES(1, 10); INSERT INTO tab_b VALUES(2, 20);"
+      "INSERT INTO tab_c VALUES(2, 1)");
+  // The outer cod is the first table's; the sub-select's cod is tab_c's own.
+  const ResultSet rs =
+      run("SELECT nome, valor FROM tab_a, tab_b WHERE tab_a.cod = tab_b.cod AND cod IN (SELECT cod FROM tab_c WHERE "
+          "marca = 1)");
+  ASSERT_EQ(rs.rows.size(), 1u);
+  EXPECT_EQ(rs.rows[0][0], Value(std::string("dois")));
+}
+
 TEST(EngineSqlFile, NotADatabaseIsAnInvalidTableFile) {
   TempDir dir;
   writeFileBytes(dir.file("zaltor.1zt"), std::string(4096, 'z'));
@@ -191,6 +235,107 @@ TEST(EngineSqlFile, NotADatabaseIsAnInvalidTableFile) {
   } catch (const EngineError& e) {
     EXPECT_EQ(e.number(), kInvalidTableFile);
   }
+}
+
+TEST(EngineSqlFile, ASessionFollowsAFileThatTakesThePlaceOfItsDatabase) {
+  TempDir dir;
+  LocalSession session("sesSegue", dir.path().string());
+  session.activate();
+  session.attachDatabase("zaltor", dir.path().string());
+  session.execute("zaltor", "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1)");
+  session.execute("zaltor", "PRAGMA wal_checkpoint(TRUNCATE)");
+
+  // Moved away: refused, and no empty file is made in its place meanwhile.
+  std::filesystem::rename(dir.file("zaltor.1zt"), dir.file("guardado.1zt"));
+  try {
+    session.execute("zaltor", "INSERT INTO t VALUES (2)");
+    ADD_FAILURE() << "a statement reached a file that was moved away";
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.number(), kFileError);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("zaltor.1zt")));
+
+  // Another file in its place: the session works on that one.
+  std::filesystem::copy_file(dir.file("guardado.1zt"), dir.file("novo"));
+  std::filesystem::rename(dir.file("novo"), dir.file("zaltor.1zt"));
+  session.execute("zaltor", "INSERT INTO t VALUES (3)");
+  EXPECT_EQ(session.execute("zaltor", "SELECT group_concat(a) FROM t").rows[0][0], Value(std::string("1,3")));
+}
+
+TEST(EngineSqlFile, AReplacedFilesOldConnectionLeavesTheNewFilesJournalAlone) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  LocalSession stale("sesAntiga", folder);
+  stale.activate();
+  stale.attachDatabase("zaltor", folder);
+  stale.execute("zaltor", "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1)");
+  stale.execute("zaltor", "PRAGMA wal_checkpoint(TRUNCATE)");
+  // The file and its side files go aside; a copy takes its place and is written to at once.
+  for (const char* side : {"", "-wal", "-shm"})
+    std::filesystem::rename(dir.file(std::string("zaltor.1zt") + side), dir.file(std::string("guardado") + side));
+  std::filesystem::copy_file(dir.file("guardado"), dir.file("zaltor.1zt"));
+  LocalSession station("sesEstacao", folder);
+  station.activate();
+  station.attachDatabase("zaltor", folder);
+  station.execute("zaltor", "INSERT INTO t VALUES (2)");  // still in the new file's journal
+
+  EXPECT_EQ(stale.execute("zaltor", "SELECT count(*) FROM t").rows[0][0], Value(std::int64_t{2}));
+  LocalSession third("sesTerceira", folder);
+  third.activate();
+  third.attachDatabase("zaltor", folder);
+  EXPECT_EQ(third.execute("zaltor", "SELECT count(*) FROM t").rows[0][0], Value(std::int64_t{2}));
+}
+
+// A database of 2000 numbered rows with one page overwritten; the count of rows.
+int damagedDatabase(const TempDir& dir, int page) {
+  {
+    LocalSession s("sesDanificar", dir.path().string());
+    s.activate();
+    s.attachDatabase("zaltor", dir.path().string());
+    s.execute("zaltor", "CREATE TABLE t (id INTEGER PRIMARY KEY, texto VARCHAR(200))");
+    s.execute("zaltor",
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+              "INSERT INTO t SELECT i, printf('%0150d', i) FROM n");
+  }  // closing the last connection writes everything into the file
+  std::fstream f(dir.file("zaltor.1zt"), std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(4096 * (page - 1));
+  const std::string garbage(4096, '\x5A');
+  f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  return 2000;
+}
+
+TEST(EngineSalvage, CopiesEveryReadableRowAndNamesTheRestOnce) {
+  TempDir dir;
+  const int rows = damagedDatabase(dir, 3);  // the first page of rows
+  const std::string before = readFileBytes(dir.file("zaltor.1zt"));
+  const SalvageReport report = salvageDatabase(dir.file("zaltor.1zt"), dir.file("novo.1zt"));
+  EXPECT_EQ(readFileBytes(dir.file("zaltor.1zt")), before);  // the damaged file is only read
+  EXPECT_TRUE(report.catalogueRead);
+  ASSERT_EQ(report.tables.size(), 1u);
+  const SalvagedTable& t = report.tables[0];
+  ASSERT_EQ(t.unreadable.size(), 1u);
+  EXPECT_EQ(t.unreadable[0].first, std::numeric_limits<std::int64_t>::min());  // from the start
+  EXPECT_EQ(t.rowsCopied + t.unreadable[0].second, rows);
+  EXPECT_GT(t.rowsCopied, rows - 100);
+
+  LocalSession s("sesNovo", dir.path().string());
+  s.activate();
+  s.attachDatabase("novo", dir.path().string());
+  EXPECT_EQ(s.execute("novo", "SELECT count(*), min(id), max(id) FROM t").rows[0],
+            (Row{Value(t.rowsCopied), Value(t.unreadable[0].second + 1), Value(std::int64_t{rows})}));
+  EXPECT_EQ(s.execute("novo", "PRAGMA integrity_check").rows[0][0], Value(std::string("ok")));
+}
+
+TEST(EngineSalvage, AFileWithoutItsListOfTablesGivesAnEmptyDatabase) {
+  TempDir dir;
+  damagedDatabase(dir, 1);
+  const SalvageReport report = salvageDatabase(dir.file("zaltor.1zt"), dir.file("novo.1zt"));
+  EXPECT_FALSE(report.catalogueRead);
+  EXPECT_TRUE(report.tables.empty());
+  LocalSession s("sesNovo", dir.path().string());
+  s.activate();
+  s.attachDatabase("novo", dir.path().string());
+  EXPECT_EQ(s.execute("novo", "SELECT count(*) FROM sqlite_master").rows[0][0], Value(std::int64_t{0}));
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// Zip archives over minizip: building an archive from files (entries named by the file name
+// alone, deflated at the normal level), listing, testing every entry, and extracting into a
+// folder. Extraction never writes outside its folder: entries with absolute names, ".." parts or
+// links refuse the whole archive, and everything is unpacked into a staging folder (inside the
+// target when it exists, else beside it) first, so a refused or damaged archive leaves the target as it was.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zip {
+
+class ZipError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct EntryInfo {
+  std::string name;
+  std::uint64_t size = 0;            // unpacked
+  std::uint64_t compressedSize = 0;  // as stored
+  std::uint32_t crc = 0;
+  int method = 0;  // 0 stored, 8 deflated
+  bool directory = false;
+  bool link = false;  // a symbolic link (or another special file) written by a Unix tool
+  unsigned mode = 0;  // Unix permission bits when the archive carries them, else 0
+};
+
+// Adds the files to the archive, creating it when it does not exist. Each entry is named by its
+// file's name alone (no folder), and an entry of that name already in the archive is replaced, so
+// no name appears twice. The archive is rebuilt in a temporary file beside it and renamed over it:
+// a failure leaves the old archive as it was. Throws ZipError.
+void addFiles(const std::string& archive, const std::vector<std::string>& files);
+
+// The entries in archive order. Throws ZipError when the archive cannot be read.
+std::vector<EntryInfo> list(const std::string& archive);
+
+// Reads every entry to its end and checks its checksum. Empty when the archive is sound, else the
+// first problem found.
+std::string test(const std::string& archive);
+
+// Whether an entry name stays inside the folder it is extracted into: not empty, not absolute
+// ("/", "\" or a drive letter), and without a ".." part ("/" and "\" both separate parts).
+bool isSafeEntryName(std::string_view name);
+
+// Extracts every entry into folder (created when missing), overwriting files of the same names.
+// Entries keep their Unix modes when the archive carries them; otherwise a replaced file keeps its
+// own mode and a new one gets 0644. Throws ZipError, and then nothing in folder has changed.
+void extractAll(const std::string& archive, const std::string& folder);
+
+}  // namespace zip

@@ -1,0 +1,50 @@
+#pragma once
+// The update check: whether this station must install a newer program or a newer rule set. Server
+// and stand-alone stations ask the version service; a client station compares itself with its scan
+// server through the shared database. When an update is due the updater "Atualiza" of the program
+// folder is started with one argument (ParametrosAtualizacao) and the program ends.
+#include <cstdint>
+#include <string>
+
+// The marker of the updater's fourth field on a client station: the section sign and a colon,
+// followed by the scan server's host.
+inline const std::string MarcaServidor = "§:";
+inline const std::string kProgramaAtualizador = "Atualiza";
+
+// A version reply, "ok:" + version + "|" + rest. False (and R untouched) when the reply does not
+// begin with "ok:".
+struct RespostaVersao {
+  std::string Versao;  // the text after "ok:" up to the first "|"
+  std::string Resto;   // the text after that "|", empty when there is none
+};
+bool LerRespostaVersao(const std::string& Resposta, RespostaVersao& R);
+
+// The size field of a reply's rest: the text up to the next "|", or all of it.
+std::string TamanhoResposta(const std::string& Resto);
+
+// A whole number written in decimal digits only (an optional leading "-" aside), into Numero.
+bool NumeroInteiro(const std::string& Texto, std::int64_t& Numero);
+
+// The replies a client station makes for itself from its server's database.
+std::string RespostaProgramaCliente(const std::string& VersaoServidor);  // "ok:" + v + "|1|3900"
+std::string RespostaRegraCliente(const std::string& VersaoRegras);       // "ok:" + v + "|30|"
+
+// The updater's argument: the four fields, each enciphered with CryptString under Chave, joined
+// by "|".
+std::string ParametrosAtualizacao(const std::string& Tamanho, const std::string& Versao, const std::string& Local,
+                                  const std::string& CampoServidor, const std::string& Chave);
+
+// The check with its twelve values (see the callers below). Returns when nothing is to be
+// installed, after a logged failure, or when the watchdog would not stop; otherwise the program
+// ends.
+void AtualizarZaltor(int VersaoSistema, bool EstacaoIsolada, bool EstacaoServidor, std::uint8_t VersaoWindows,
+                     const std::string& ArquivoLog, const std::string& Chave, const std::string& CaminhoUpdExe,
+                     const std::string& CaminhoUpdRegra, const std::string& VersaoRegra,
+                     const std::string& UrlVersaoExe, const std::string& UrlVersaoRegra,
+                     const std::string& CampoServidor);
+
+// The station's update check with its globals. CampoServidor: empty on server and stand-alone
+// stations, MarcaServidor + the server's host on a client. VersaoRegra: the installed rules'
+// version (the start-up passes gloVersaoRegra; the resend timer reads tab_regra afresh).
+void AtualizarZaltorEstacao(const std::string& CampoServidor, const std::string& VersaoRegra);
+void AtualizarZaltorEstacao(const std::string& CampoServidor);

@@ -1,0 +1,153 @@
+// The FTP scan server's FTP server as the station runs it: the account and port from zaltor.conf,
+// the FTP folder as its root, the failures the operator sees and the files the intake may take.
+#include "servidor_ftp.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "globais.h"
+#include "temp_dir.h"
+#include "untDialog.h"
+#include "untSalvarLogTxt.h"
+
+namespace {
+
+// A port nobody listens on right now, and a socket that keeps one busy.
+int listeningSocket(std::uint16_t port, std::uint16_t* chosen) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  socklen_t length = sizeof a;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+    ADD_FAILURE() << "no loopback port";
+  if (chosen) *chosen = ntohs(a.sin_port);
+  return fd;
+}
+
+std::uint16_t freePort() {
+  std::uint16_t port = 0;
+  ::close(listeningSocket(0, &port));
+  return port;
+}
+
+std::size_t supply(char* data, std::size_t size, std::size_t count, void* source) {
+  auto* rest = static_cast<std::string*>(source);
+  const std::size_t n = std::min(size * count, rest->size());
+  rest->copy(data, n);
+  rest->erase(0, n);
+  return n;
+}
+
+// Uploads bytes as name with libcurl; answers curl's code.
+CURLcode upload(std::uint16_t port, const std::string& userPassword, const std::string& name, std::string bytes) {
+  CURL* curl = curl_easy_init();
+  const std::string url = "ftp://127.0.0.1:" + std::to_string(port) + "/" + name;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_USERPWD, userPassword.c_str());
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, supply);
+  curl_easy_setopt(curl, CURLOPT_READDATA, &bytes);
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  return code;
+}
+
+class ServidorFTPTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir_.file("FTP"));
+    gloDiretorioFTP = dir_.file("FTP") + "/";
+    gloArquivoLog = dir_.file("zaltor.log");
+    gloEnderecoEscutaFTP = "127.0.0.1";
+    setenv("ZALTOR_CONF", dir_.file("zaltor.conf").c_str(), 1);
+    DefinirRespondedorDialogo([this](const PedidoDialogo& p) {
+      dialogos_.push_back(p.Mensagem);
+      return std::string("mrOk");
+    });
+  }
+  void TearDown() override {
+    PararServidorFTP();
+    DefinirRespondedorDialogo(nullptr);
+    unsetenv("ZALTOR_CONF");
+    gloEnderecoEscutaFTP = "0.0.0.0";
+    gloArquivoLog.clear();
+  }
+  void configurar(const std::string& ftp) { writeFileBytes(dir_.file("zaltor.conf"), "[ftp]\n" + ftp); }
+  std::string log() const {
+    return std::filesystem::exists(gloArquivoLog) ? readFileBytes(gloArquivoLog) : std::string();
+  }
+
+  TempDir dir_;
+  std::vector<std::string> dialogos_;
+};
+
+TEST_F(ServidorFTPTest, RunsWithTheInstallationsAccountAndOffersOnlyCompleteFilesToTheIntake) {
+  const std::uint16_t porta = freePort();
+  configurar("senha=Frase Secreta\nporta=" + std::to_string(porta) + "\n");  // user name left at its default
+  ASSERT_FALSE(ServidorFTPAtivo());
+  ASSERT_TRUE(AtivarServidorFTP()) << (dialogos_.empty() ? "" : dialogos_.back());
+  EXPECT_TRUE(ServidorFTPAtivo());
+  EXPECT_TRUE(AtivarServidorFTP());  // already running: nothing changes
+
+  const std::string pagina(20000, 'p');
+  for (const char* nome : {"P1.JPG", "p2.jpg", "doc.tif", "semponto"})
+    EXPECT_EQ(upload(porta, "ZALTOR:Frase Secreta", nome, pagina), CURLE_OK) << nome;
+  EXPECT_EQ(upload(porta, "zaltor:frase secreta", "x.jpg", pagina), CURLE_LOGIN_DENIED);
+  EXPECT_EQ(upload(porta, "outro:Frase Secreta", "x.jpg", pagina), CURLE_LOGIN_DENIED);
+  writeFileBytes(gloDiretorioFTP + ".upload-0123456789abcdef", "chegando");  // an upload under way
+
+  EXPECT_EQ(ArquivosRecebidosFTP("jpg"), (std::vector<std::string>{"P1.JPG", "p2.jpg"}));
+  EXPECT_EQ(ArquivosRecebidosFTP("TIF"), std::vector<std::string>{"doc.tif"});
+  EXPECT_TRUE(ArquivosRecebidosFTP("png").empty());
+  EXPECT_NE(log().find("SERVIDORFTP=> refused login for user \"zaltor\""), std::string::npos) << log();
+  EXPECT_NE(log().find("refused login for user \"outro\""), std::string::npos) << log();
+  EXPECT_TRUE(dialogos_.empty());
+
+  PararServidorFTP();
+  EXPECT_FALSE(ServidorFTPAtivo());
+  EXPECT_EQ(upload(porta, "zaltor:Frase Secreta", "tarde.jpg", pagina), CURLE_COULDNT_CONNECT);
+}
+
+TEST_F(ServidorFTPTest, UnusableSettingsOrPortAreShownAndLogged) {
+  std::uint16_t ocupada = 0;
+  const int socketOcupado = listeningSocket(0, &ocupada);
+  struct Caso {
+    std::string conf;
+    std::string trecho;
+    bool semPasta = false;
+  };
+  const std::string porta = "porta=" + std::to_string(freePort()) + "\n";
+  for (const Caso& c : {Caso{"usuario=zaltor\n" + porta, "falta \"senha\" na seção [ftp]"},
+                        Caso{"senha=\n" + porta, "falta \"senha\" na seção [ftp]"},
+                        Caso{"senha=x\nporta=vinte\n", "Porta do servidor FTP inválida: \"vinte\""},
+                        Caso{"senha=x\nporta=0\n", "Porta do servidor FTP inválida: \"0\""},
+                        Caso{"senha=x\nporta=70000\n", "Porta do servidor FTP inválida: \"70000\""},
+                        Caso{"senha=x\nporta=" + std::to_string(ocupada) + "\n", "Address already in use"},
+                        Caso{"senha=x\n" + porta, "does not exist", true}}) {
+    SCOPED_TRACE(c.conf);
+    configurar(c.conf);
+    if (c.semPasta) gloDiretorioFTP = dir_.file("sem-pasta") + "/";
+    dialogos_.clear();
+    std::filesystem::remove(gloArquivoLog);
+    EXPECT_FALSE(AtivarServidorFTP());
+    EXPECT_FALSE(ServidorFTPAtivo());
+    ASSERT_EQ(dialogos_.size(), 1u);
+    EXPECT_EQ(dialogos_[0].rfind("Erro ativando o servidor FTP.\r\n", 0), 0u) << dialogos_[0];
+    EXPECT_NE(dialogos_[0].find(c.trecho), std::string::npos) << dialogos_[0];
+    EXPECT_NE(log().find("SERVIDORFTP=> Erro ativando o servidor FTP."), std::string::npos) << log();
+  }
+  ::close(socketOcupado);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#pragma once
+// A private print server for tests: cupsd with its own configuration in a temporary folder,
+// listening on a free port of 127.0.0.1, with the queues the test names. CUPS_SERVER points at it
+// while the object lives; the server is stopped when the object goes.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "temp_dir.h"
+
+class CupsdTestServer {
+ public:
+  explicit CupsdTestServer(const std::vector<std::string>& queues) {
+    port_ = FreePort();
+    const std::string root = dir_.path().string();
+    for (const char* sub : {"spool", "cache", "state", "tmp", "log"})
+      std::filesystem::create_directories(dir_.path() / sub);
+    writeFileBytes(dir_.file("cupsd.conf"),
+                   "Listen 127.0.0.1:" + std::to_string(port_) +
+                       "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    std::string files = "ServerRoot " + root + "\nRequestRoot " + root + "/spool\nCacheDir " + root +
+                        "/cache\nStateDir " + root + "/state\nTempDir " + root + "/tmp\nErrorLog " + root +
+                        "/log/error_log\nAccessLog " + root + "/log/access_log\nPageLog " + root +
+                        "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\n";
+    if (geteuid() != 0) {
+      // An unprivileged server runs as the user running the tests.
+      files += "User " + std::string(getpwuid(geteuid())->pw_name) + "\nGroup " +
+               std::string(getgrgid(getegid())->gr_name) + "\n";
+    }
+    writeFileBytes(dir_.file("cups-files.conf"), files);
+    std::string printers;
+    for (const auto& q : queues)
+      printers += "<Printer " + q + ">\nState Idle\nAccepting Yes\nDeviceURI file:///dev/null\n</Printer>\n";
+    writeFileBytes(dir_.file("printers.conf"), printers);
+    chmod(dir_.file("printers.conf").c_str(), 0600);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int log = open(dir_.file("log/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (log >= 0) {
+        dup2(log, 1);
+        dup2(log, 2);
+      }
+      execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", dir_.file("cupsd.conf").c_str(), "-s",
+            dir_.file("cups-files.conf").c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) throw std::runtime_error("cannot start cupsd");
+    // Bounded wait until the server answers on its port.
+    for (int i = 0; i < 200 && !Answers(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!Answers()) {
+      Stop();
+      throw std::runtime_error("cupsd did not start; see " + dir_.file("log/error_log"));
+    }
+    const std::string server = "127.0.0.1:" + std::to_string(port_);
+    setenv("CUPS_SERVER", server.c_str(), 1);
+  }
+  ~CupsdTestServer() {
+    unsetenv("CUPS_SERVER");
+    Stop();
+  }
+  CupsdTestServer(const CupsdTestServer&) = delete;
+  CupsdTestServer& operator=(const CupsdTestServer&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  static int FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      close(s);
+      throw std::runtime_error("no free port");
+    }
+    close(s);
+    return ntohs(a.sin_port);
+  }
+  bool Answers() const {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port_);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    return ok;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  TempDir dir_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};

@@ -1,0 +1,175 @@
+// The wizard screen's geometry as plain numbers: group fits, the stacking of the screen area and
+// the main form's proportional layout at three sizes, with halves rounded to even.
+#include "workflow/layout_assistente.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(LayoutAssistente, RadioAndCheckGroupsFitTheirVisibleItems) {
+  struct Caso {
+    std::vector<bool> visiveis;
+    std::vector<int> topos;
+    int altura;
+    bool visivel;
+  } casos[] = {
+      {{true, true, true}, {15, 40, 65}, 95, true},
+      {{false, true, false, true}, {-1, 15, -1, 40}, 70, true},
+      {{false, false}, {-1, -1}, 20, false},
+      {{}, {}, 20, false},
+  };
+  for (const Caso& c : casos) {
+    const AjusteGrupo a = AjustarGrupoItens(c.visiveis);
+    EXPECT_EQ(a.Topos, c.topos);
+    EXPECT_EQ(a.Altura, c.altura);
+    EXPECT_EQ(a.Visivel, c.visivel);
+    EXPECT_EQ(a.Alturas, std::vector<int>(c.visiveis.size(), 25));
+  }
+}
+
+TEST(LayoutAssistente, MixedBoxesKeepTheirControlHeights) {
+  struct Caso {
+    std::vector<ItemGrupo> controles;
+    std::vector<int> topos, esquerdas;
+    int altura;
+    bool visivel;
+  } casos[] = {
+      {{{true, 25, false}, {false, 25, false}, {true, 25, true}}, {20, -1, 45}, {-1, -1, 15}, 75, true},
+      {{{true, 30, false}, {true, 20, true}}, {20, 40}, {-1, 15}, 75, true},
+      {{{false, 25, true}}, {-1}, {-1}, 25, false},
+  };
+  for (const Caso& c : casos) {
+    const AjusteGrupo a = AjustarGrupoMisto(c.controles);
+    EXPECT_EQ(a.Topos, c.topos);
+    EXPECT_EQ(a.Esquerdas, c.esquerdas);
+    EXPECT_EQ(a.Altura, c.altura);
+    EXPECT_EQ(a.Visivel, c.visivel);
+  }
+}
+
+TEST(LayoutAssistente, GroupsStackFivePixelsApartAndAHiddenOneLeavesNoGap) {
+  struct Caso {
+    std::vector<ComponenteTela> componentes;
+    std::vector<int> topos;
+  } casos[] = {
+      {{{true, 200}, {true, 60}, {true, 80}, {true, 45}}, {0, 0, 65, 150}},
+      // the group whose options are all hidden disappears: the ones below move up
+      {{{true, 200}, {true, 60}, {false, 80}, {true, 45}, {true, 45}}, {0, 0, 65, 65, 115}},
+      // component 0 stands in the other column and is never looked at
+      {{{true, 300}, {false, 60}, {true, 45}, {true, 45}}, {0, 0, 0, 50}},
+      {{{true, 300}}, {0}},
+      {{}, {}},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(EmpilharGrupos(c.componentes), c.topos);
+}
+
+TEST(LayoutAssistente, MainFormAtThreeSizes) {
+  struct Caso {
+    const char* nome;
+    int largura, altura;
+    Retangulo cabecalho, cliente, zaltor, instrucoes, rotulo, conteudo, informacoes, central;
+    std::vector<Retangulo> grupos;
+    int topoBotoes, sair, configurar, relatorio, avancar, voltar;
+  } casos[] = {
+      {"design size",
+       689,
+       536,
+       {5, 5, 672, 65},
+       {0, 0, 470, 65},
+       {470, 0, 202, 65},
+       {5, 75, 672, 55},
+       {7, 7, 80, 0},
+       {94, 7, 571, 41},
+       {5, 432, 672, 40},
+       {5, 135, 672, 292},
+       {{0, 0, 420, 0}, {425, 0, 317, 0}, {425, 0, 317, 0}},
+       476,  // (536 - 472 - 50) / 4 = 3.5 goes to 4
+       5,
+       90,
+       225,
+       587,
+       492},
+      {"small: halves go to the even neighbour",
+       232,
+       284,
+       {5, 5, 215, 32},   // 32.5
+       {0, 0, 150, 32},   // 150.5
+       {150, 0, 64, 32},  // 64.5
+       {5, 42, 215, 28},  // 27.5
+       {2, 2, 80, 0},
+       {84, 2, 129, 24},
+       {5, 210, 215, 20},
+       {5, 75, 215, 130},
+       {{0, 0, 120, 0}, {125, 0, 91, 0}, {125, 0, 91, 0}},
+       231,
+       5,
+       90,
+       225,
+       130,
+       35},
+      {"tall",
+       517,
+       1034,
+       {5, 5, 500, 130},
+       {0, 0, 350, 130},
+       {350, 0, 150, 130},
+       {5, 140, 500, 110},
+       {5, 5, 80, 0},
+       {90, 5, 405, 100},
+       {5, 870, 500, 80},
+       {5, 255, 500, 610},
+       {{0, 0, 300, 0}, {305, 0, 226, 0}, {305, 0, 226, 0}},  // 5 x 45.3 = 226.5
+       958,                                                   // 8.5 goes to 8
+       5,
+       90,
+       225,
+       415,
+       320},
+  };
+  for (const Caso& c : casos) {
+    EntradaLayoutPrincipal e;
+    e.LarguraForm = c.largura;
+    e.AlturaForm = c.altura;
+    e.LarguraRotuloInstrucoes = 80;
+    e.AlturaBotaoSair = 25;
+    e.LarguraSair = 80;
+    e.LarguraConfigurar = 130;
+    e.LarguraRelatorio = 130;
+    e.LarguraAvancar = 90;
+    e.LarguraVoltar = 90;
+    e.QuantidadeGrupos = 3;
+    const LayoutPrincipal l = CalcularLayoutPrincipal(e);
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(l.pnlCabecalho, c.cabecalho);
+    EXPECT_EQ(l.imgCliente, c.cliente);
+    EXPECT_EQ(l.imgZaltor, c.zaltor);
+    EXPECT_EQ(l.pnlInstrucoes, c.instrucoes);
+    EXPECT_EQ(l.lblInstrucoesCaption, c.rotulo);
+    EXPECT_EQ(l.edtInstrucoesConteudo, c.conteudo);
+    EXPECT_EQ(l.pnlInformacoes, c.informacoes);
+    EXPECT_EQ(l.sbxCentral, c.central);
+    EXPECT_EQ(l.Grupos, c.grupos);
+    EXPECT_EQ(l.TopoBotoes, c.topoBotoes);
+    EXPECT_EQ(l.LeftSair, c.sair);
+    EXPECT_EQ(l.LeftConfigurar, c.configurar);
+    EXPECT_EQ(l.LeftRelatorio, c.relatorio);
+    EXPECT_EQ(l.LeftAvancar, c.avancar);
+    EXPECT_EQ(l.LeftVoltar, c.voltar);
+  }
+}
+
+TEST(LayoutAssistente, WithoutTheHeaderTheInstructionsMoveToTheTop) {
+  EntradaLayoutPrincipal e;
+  e.LarguraForm = 689;
+  e.AlturaForm = 536;
+  e.CabecalhoVisivel = false;
+  const LayoutPrincipal l = CalcularLayoutPrincipal(e);
+  EXPECT_EQ(l.pnlInstrucoes.Top, 5);
+  EXPECT_EQ(l.sbxCentral.Top, 65);
+  EXPECT_EQ(l.sbxCentral.Height, 432 - 65 - 5);
+  EXPECT_TRUE(l.Grupos.empty());
+}
+
+}  // namespace

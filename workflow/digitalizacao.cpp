@@ -1,0 +1,168 @@
+#include "digitalizacao.h"
+
+#include <mutex>
+
+#include "platform/imaging/image_file.h"
+#include "platform/imaging/jpeg_check.h"
+#include "platform/imaging/scanner_rules.h"
+#include "untBancoDadosDBISAM.h"
+#include "untImpressora.h"
+#include "untSalvarLogTxt.h"
+
+namespace {
+
+std::mutex gMutexFonte;
+FabricaFonteScanner gFabrica;
+
+std::unique_ptr<imaging::ScannerSource> NovaFonte() {
+  FabricaFonteScanner fabrica;
+  {
+    std::lock_guard lock(gMutexFonte);
+    fabrica = gFabrica;
+  }
+  return fabrica ? fabrica() : imaging::CreateSaneSource();
+}
+
+// The device the configured name selects: the device of exactly that name when it opens (no
+// listing, which can take long with network scanners around), else the first listed device whose
+// name begins with it, ignoring case. An empty name when none matches.
+struct Escolha {
+  bool achado = false;
+  std::string nome;
+  std::unique_ptr<imaging::ScannerDevice> aberto;
+};
+
+Escolha EscolherDispositivo(imaging::ScannerSource& fonte, const std::string& Scanner) {
+  imaging::ScanStatus estado = imaging::ScanStatus::Good;
+  if (auto aberto = fonte.Open(Scanner, &estado)) return {true, Scanner, std::move(aberto)};
+  std::vector<std::string> nomes;
+  for (const auto& d : fonte.ListDevices()) nomes.push_back(d.name);
+  const auto indice = imaging::SelectDevice(nomes, Scanner);
+  if (!indice) return {};
+  return {true, nomes[*indice], nullptr};
+}
+
+bool TipoValido(int Tipo) { return Tipo >= 0 && Tipo <= 2; }
+
+// Opens the chosen device when it is not open yet and gives it the kind of image and the
+// resolution (with its fallback). Answers the device, or null with Resultado set.
+std::unique_ptr<imaging::ScannerDevice> PrepararDispositivo(imaging::ScannerSource& fonte, Escolha& escolha,
+                                                            const std::string& Scanner, const std::string& ArquivoLog,
+                                                            int Resolucao, int Tipo, std::string& Resultado) {
+  imaging::ScanStatus estado = imaging::ScanStatus::Good;
+  auto aparelho = escolha.aberto ? std::move(escolha.aberto) : fonte.Open(escolha.nome, &estado);
+  if (!aparelho) {
+    SalvarLog("Digitalizar", ArquivoLog, escolha.nome + ": " + imaging::ScanStatusText(estado));
+    Resultado = kMsgVerifiqueScanner + Scanner;
+    return nullptr;
+  }
+  if (!TipoValido(Tipo) || !aparelho->SetPixelType(static_cast<imaging::PixelType>(Tipo))) {
+    SalvarLog("Digitalizar", ArquivoLog, escolha.nome + ": tipo de imagem " + std::to_string(Tipo) + " não aceito");
+    Resultado = kMsgFalhaPropriedades;
+    return nullptr;
+  }
+  imaging::NegotiateResolution(*aparelho, Resolucao);
+  return aparelho;
+}
+
+}  // namespace
+
+void DefinirFonteScanner(FabricaFonteScanner fabrica) {
+  std::lock_guard lock(gMutexFonte);
+  gFabrica = std::move(fabrica);
+}
+
+void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo, int Resolucao,
+                 int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado) {
+  Resultado = "Erro Inesperado.";
+  auto fonte = NovaFonte();
+  Escolha escolha = EscolherDispositivo(*fonte, Scanner);
+  if (!escolha.achado) {
+    Resultado = kMsgErroInicializarScanner + Scanner;
+    SalvarLog("Digitalizar", ArquivoLog, Resultado);
+    return;
+  }
+
+  // The queue is paused from here on and resumed on every way out.
+  std::string ignorado;
+  PausarImpressora(Scanner, false, ignorado);
+  struct Retomar {
+    const std::string& nome;
+    ~Retomar() {
+      std::string r;
+      PausarImpressora(nome, true, r);
+    }
+  } retomar{Scanner};
+
+  imaging::ScannedPage pagina;
+  {
+    auto aparelho = PrepararDispositivo(*fonte, escolha, Scanner, ArquivoLog, Resolucao, Tipo, Resultado);
+    if (!aparelho) return;
+    const imaging::ScanStatus estado = aparelho->ReadPage(&pagina);
+    if (estado != imaging::ScanStatus::Good) {
+      SalvarLog("Digitalizar", ArquivoLog, escolha.nome + ": " + imaging::ScanStatusText(estado));
+      Resultado = kMsgVerifiqueScanner + Scanner;
+      return;
+    }
+  }  // the device is closed here
+
+  if (imaging::IsDamagedJpegWarning(pagina.jpegWarning)) {
+    SalvarLog("Digitalizar", ArquivoLog, escolha.nome + ": " + pagina.jpegWarning);
+    Resultado = kMsgFalhaCaptura;
+    return;
+  }
+  std::string erro;
+  if (!imaging::SaveImage(pagina.image, Arquivo, imaging::SaveSettings{pagina.dpi, QualidadeJpeg, Compressao}, &erro)) {
+    SalvarLog("Digitalizar", ArquivoLog, erro);
+    Resultado = kMsgFalhaPropriedades;
+    return;
+  }
+  Resultado = "True";
+}
+
+void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, const std::string& /*Arquivo*/,
+                     int Resolucao, int Tipo, int /*QualidadeJpeg*/, int /*Compressao*/,
+                     const TratadorPagina& AoAdquirir, std::string& Resultado) {
+  Resultado = "Erro Inesperado.";
+  auto fonte = NovaFonte();
+  Escolha escolha = EscolherDispositivo(*fonte, Scanner);
+  if (!escolha.achado) {
+    Resultado = kMsgErroInicializarScanner + Scanner;
+    SalvarLog("Digitalizar", ArquivoLog, Resultado);
+    return;
+  }
+  gloContadorPagina = 1;
+  auto aparelho = PrepararDispositivo(*fonte, escolha, Scanner, ArquivoLog, Resolucao, Tipo, Resultado);
+  if (!aparelho) return;
+
+  bool frenteEVerso = false;
+  imaging::BatchResult lote;
+  const auto entregar = [&](imaging::ScannedPage& pagina) { AoAdquirir(pagina.image); };
+  if (aparelho->UseFeeder(true, &frenteEVerso)) {
+    lote = imaging::ScanBatch(*aparelho, entregar);
+  } else {
+    // A device without a feeder gives the one page on its glass.
+    imaging::ScannedPage pagina;
+    lote.status = aparelho->ReadPage(&pagina);
+    if (lote.status == imaging::ScanStatus::Good) {
+      lote.pages = 1;
+      entregar(pagina);
+    }
+  }
+  if (lote.status != imaging::ScanStatus::Good) {
+    SalvarLog("Digitalizar", ArquivoLog,
+              escolha.nome + ": " + imaging::ScanStatusText(lote.status) + " após " + std::to_string(lote.pages) +
+                  " página(s)");
+    Resultado = kMsgVerifiqueScanner + Scanner;
+    return;
+  }
+  Resultado = "True";
+}
+
+std::vector<std::string> ListarScaners() {
+  std::vector<std::string> lista{"ListarScaners - Erro Inesperado."};
+  auto fonte = NovaFonte();
+  for (const auto& d : fonte->ListDevices()) lista.push_back(d.name);
+  lista[0] = "True";
+  return lista;
+}

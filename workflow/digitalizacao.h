@@ -1,0 +1,47 @@
+#pragma once
+// The station's own scanner: one page into a file, every sheet of the feeder to a page handler,
+// and the list of scanners for the configuration dialog.
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/imaging/scanner.h"
+
+// Results are "True" or a message for the operator; nothing is shown here.
+inline const char* const kMsgErroInicializarScanner = "Erro inicializando scanner: ";
+inline const char* const kMsgVerifiqueScanner =
+    "Por favor, verifique o posicionamento do documento ou a conexão do scanner e tente "
+    "novamente.\r\n\r\n Scanner: ";
+inline const char* const kMsgFalhaCaptura = "Falha na captura da Imagem.\r\n\r\nPor favor, redigitaliza o documento.";
+inline const char* const kMsgFalhaPropriedades =
+    "Falha na atualização das propriedades da imagen digitalizada. \r\n\r\nPor favor, redigitaliza o "
+    "documento.";
+
+// Acquires one page from the scanner named Scanner (the name rule: an exact name, else the first
+// device whose name begins with it, ignoring case) and saves it as Arquivo in the format of its
+// extension. Resolucao in dpi, lowered by 50 down to 100 while the device does not take it; Tipo 0
+// black and white, 1 grey, 2 colour; QualidadeJpeg and Compressao as the page files read them.
+// The printer queue named Scanner is paused while the page is scanned and always resumed.
+void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo, int Resolucao,
+                 int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado);
+
+// Acquires every sheet in the feeder, both sides where the device can, and hands each page to
+// AoAdquirir as it arrives (the page carries the resolution it was scanned at), so that pages
+// already read stay with the caller when the batch fails later. The device is opened once for
+// the whole batch. gloContadorPagina starts at 1. Arquivo, QualidadeJpeg and Compressao are not
+// used.
+using TratadorPagina = std::function<void(const QImage& Pagina)>;
+void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo,
+                     int Resolucao, int Tipo, int QualidadeJpeg, int Compressao, const TratadorPagina& AoAdquirir,
+                     std::string& Resultado);
+
+// Line 0 "True" once the listing ran, then the names of the scanners in the order the scanner
+// layer lists them.
+std::vector<std::string> ListarScaners();
+
+// Which scanner layer the routines above use: SANE unless a test installs another; nullptr
+// restores SANE.
+using FabricaFonteScanner = std::function<std::unique_ptr<imaging::ScannerSource>()>;
+void DefinirFonteScanner(FabricaFonteScanner fabrica);
