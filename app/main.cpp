@@ -1,14 +1,14 @@
 // Zaltor, the station's main program.
 #include <QApplication>
 
+#include "database/manutencao_db.h"
+#include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
-#include "inicializacao_estacao.h"
-#include "ligacoes_login_configuracao.h"
-#include "lista_scanners.h"
-#include "prjZaltorQZ.h"
-#include "rotinas.h"
-#include "untManutencaoDB.h"
-#include "untZaltor.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_login_configuracao.h"
+#include "shell/lista_scanners.h"
+#include "shell/prjZaltorQZ.h"
+#include "shell/untZaltor.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);

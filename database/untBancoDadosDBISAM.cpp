@@ -1,4 +1,4 @@
-#include "untBancoDadosDBISAM.h"
+#include "database/untBancoDadosDBISAM.h"
 
 #include <chrono>
 #include <filesystem>
@@ -6,11 +6,11 @@
 #include <random>
 #include <thread>
 
-#include "local_session.h"
-#include "memory_store.h"
-#include "relogio.h"
-#include "untCriptografia.h"
-#include "untSalvarLogTxt.h"
+#include "foundation/relogio.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/engine/local_session.h"
+#include "platform/engine/memory_store.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "CriptografarSQL.h"
-#include "database.h"
-#include "engine.h"
-#include "engine_error.h"
-#include "query.h"
-#include "rotinas.h"
-#include "session.h"
-#include "thread_ui.h"
+#include "database/CriptografarSQL.h"
+#include "foundation/rotinas.h"
+#include "foundation/thread_ui.h"
+#include "platform/engine/database.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/query.h"
+#include "platform/engine/session.h"
 
 class QObject;
 

@@ -1,4 +1,4 @@
-#include "relogio.h"
+#include "foundation/relogio.h"
 
 #include <atomic>
 #include <thread>

@@ -1,9 +1,9 @@
-#include "rotinas.h"
+#include "foundation/rotinas.h"
 
 #include <mutex>
 #include <set>
 
-#include "untSalvarLogTxt.h"
+#include "foundation/untSalvarLogTxt.h"
 
 std::string TextoRotinaNaoInstalada(const char* Nome) { return std::string("rotina não instalada: ") + Nome; }
 

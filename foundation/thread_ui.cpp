@@ -1,4 +1,4 @@
-#include "thread_ui.h"
+#include "foundation/thread_ui.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "untSalvarLogTxt.h"
+#include "foundation/untSalvarLogTxt.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ class FilaUI {
       std::lock_guard lock(mutex_);
       fila_.push_back(std::move(t));
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { Esvaziar(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [this] { Esvaziar(); }, Qt::QueuedConnection);
   }
 
   int Tamanho() {

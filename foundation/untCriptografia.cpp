@@ -1,4 +1,4 @@
-#include "untCriptografia.h"
+#include "foundation/untCriptografia.h"
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "windows1252.h"
+#include "foundation/windows1252.h"
 
 namespace {
 
@@ -91,8 +91,7 @@ int base64Value(char c) {
 class FileChainer {
  public:
   FileChainer(const CipherKey& key, bool encrypt)
-      : key_(key), encrypt_(encrypt), ctx_(key.context(EVP_des_ede3_cbc(), encrypt, key.iv.data())),
-        chain_(key.iv) {}
+      : key_(key), encrypt_(encrypt), ctx_(key.context(EVP_des_ede3_cbc(), encrypt, key.iv.data())), chain_(key.iv) {}
 
   // Processes len bytes; len is a multiple of 8 except for the last call.
   void process(const unsigned char* in, unsigned char* out, std::size_t len) {
@@ -183,8 +182,8 @@ std::string base64Encode(std::string_view bytes) {
   out.reserve(4 * ((bytes.size() + 2) / 3));
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
     out += kAlphabet[(v >> 18) & 63];
     out += kAlphabet[(v >> 12) & 63];
     out += kAlphabet[(v >> 6) & 63];
@@ -253,13 +252,12 @@ void CryptFile(bool Criptografar, const std::string& Arquivo, const std::string&
   bool ok = false;
   try {
     src = ::open(Arquivo.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st {};
     if (src >= 0 && ::fstat(src, &st) == 0 && S_ISREG(st.st_mode)) {
       dst = ::mkstemp(tempName.data());
       if (dst >= 0) {
         const CipherKey key(utf8ToWindows1252(Frase));
-        ok = ::fchmod(dst, st.st_mode & 07777) == 0 && cipherFileInto(src, dst, key, Criptografar) &&
-             ::fsync(dst) == 0;
+        ok = ::fchmod(dst, st.st_mode & 07777) == 0 && cipherFileInto(src, dst, key, Criptografar) && ::fsync(dst) == 0;
       }
     }
   } catch (const std::exception&) {

@@ -1,7 +1,7 @@
-#include "untDialog.h"
+#include "foundation/untDialog.h"
 
-#include "thread_ui.h"
-#include "untSalvarLogTxt.h"
+#include "foundation/thread_ui.h"
+#include "foundation/untSalvarLogTxt.h"
 
 namespace {
 RespondedorDialogo& respondedorAtual() {

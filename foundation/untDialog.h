@@ -28,8 +28,8 @@ enum TIconeDialogo : std::uint8_t { idInformacao = 0, idPergunta = 1, idErro = 2
 // The caption nearly every caller uses.
 inline const std::string kCaptionAtencao = "Zaltor QZ - Atenção";
 
-// Shows the dialog modally (user-interface thread only); Resultado receives the answer of the pressed button, "mrCancel" for
-// the close box, and keeps its value when the dialog closes without a result.
+// Shows the dialog modally (user-interface thread only); Resultado receives the answer of the pressed button,
+// "mrCancel" for the close box, and keeps its value when the dialog closes without a result.
 void MostraDialogo(QWidget* Owner, const std::string& Caption, const std::string& Mensagem,
                    const std::vector<TBotaoDialogo>& Botoes, int Icone, std::string& Resultado);
 

@@ -1,4 +1,4 @@
-#include "untNTSecurityU.h"
+#include "foundation/untNTSecurityU.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include "posix_acl.h"
+#include "platform/os/posix_acl.h"
 
 namespace {
 

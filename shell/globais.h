@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/pasta_programa.h"  // gloDiretorioExe
-#include "untBancoDadosDBISAM.h"        // gloDiretorioDados, gloDiretorioDB, gloServidorDB, gloEstacaoServidor, ...
-#include "untConsultarWEB.h"            // gloUrlConsulta (par_oracle)
-#include "untCriptografia.h"            // ChaveBase, ChaveDados, gloDiretorioTemp
-#include "untSalvarLogTxt.h"            // gloArquivoLog
-#include "untServiceManeger.h"          // gloUsarServico (par_servico)
-#include "workflow/pedido_atual.h"      // gloUsaIMEI (par_imei)
+#include "database/untBancoDadosDBISAM.h"  // gloDiretorioDados, gloDiretorioDB, gloServidorDB, gloEstacaoServidor, ...
+#include "foundation/pasta_programa.h"     // gloDiretorioExe
+#include "foundation/untConsultarWEB.h"    // gloUrlConsulta (par_oracle)
+#include "foundation/untCriptografia.h"    // ChaveBase, ChaveDados, gloDiretorioTemp
+#include "foundation/untSalvarLogTxt.h"    // gloArquivoLog
+#include "foundation/untServiceManeger.h"  // gloUsarServico (par_servico)
+#include "workflow/pedido_atual.h"         // gloUsaIMEI (par_imei)
 
 // ---- Start-up -----------------------------------------------------------------------------
 // The start-up's values; a test resets them with "globaisInicializacao = {};".

@@ -1,4 +1,4 @@
-#include "inicializacao_estacao.h"
+#include "shell/inicializacao_estacao.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -10,29 +10,29 @@
 #include <system_error>
 #include <vector>
 
-#include "configuracao_estacao.h"
-#include "endereco_produto.h"
-#include "estado_conexao.h"
-#include "finalizar_zaltor.h"
-#include "globais.h"
-#include "inicializacao_regras.h"
-#include "operador.h"
+#include "database/manutencao_db.h"
+#include "database/portas_servidor_db.h"
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/rotinas.h"
+#include "foundation/ui/untPopUp.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
 #include "platform/ui/panel.h"
-#include "pool_timers.h"
-#include "portas_servidor_db.h"
-#include "rotinas.h"
-#include "sql_texto.h"
-#include "status_estacao.h"
-#include "untBancoDadosDBISAM.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untInicializacao.h"
-#include "untManutencaoDB.h"
-#include "untPopUp.h"
-#include "untProgresso.h"
-#include "untSequencia.h"
-#include "untTelas.h"
-#include "untZaltor.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/endereco_produto.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/inicializacao.h"
+#include "shell/inicializacao_regras.h"
+#include "shell/pool_timers.h"
+#include "shell/status_estacao.h"
+#include "shell/untZaltor.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/operador.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 
 namespace fs = std::filesystem;
 

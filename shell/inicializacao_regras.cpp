@@ -1,4 +1,4 @@
-#include "inicializacao_regras.h"
+#include "shell/inicializacao_regras.h"
 
 #include <QString>
 #include <charconv>

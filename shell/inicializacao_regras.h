@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "finalizar_zaltor.h"
 #include "foundation/pasta_dados.h"  // PastaDadosPadrao, SistemaSemPermissoes, ComBarraFinal
+#include "shell/finalizar_zaltor.h"
 
 // The progress text the start-up opens with, and the one shown at p percent.
 extern const std::string kTextoVerificandoIntegridade;

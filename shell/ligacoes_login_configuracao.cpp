@@ -1,15 +1,15 @@
-#include "ligacoes_login_configuracao.h"
+#include "shell/ligacoes_login_configuracao.h"
 
 #include <exception>
 #include <filesystem>
 
-#include "globais.h"
-#include "rotinas.h"
-#include "servidor_ftp.h"
-#include "untAtualizarZaltor.h"
-#include "untAutenticacao.h"
-#include "untConfig.h"
-#include "untZaltor.h"
+#include "foundation/rotinas.h"
+#include "shell/autenticacao.h"
+#include "shell/globais.h"
+#include "shell/servidor_ftp.h"
+#include "shell/untAtualizarZaltor.h"
+#include "shell/untConfig.h"
+#include "shell/untZaltor.h"
 
 namespace {
 

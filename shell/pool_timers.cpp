@@ -1,8 +1,8 @@
-#include "pool_timers.h"
+#include "shell/pool_timers.h"
 
 #include <QCoreApplication>
 
-#include "untBancoDadosDBISAM.h"
+#include "database/untBancoDadosDBISAM.h"
 
 ui::TPoolTimers& PoolTimersZaltor() {
   // Owned by the application, so its timers go before the event loop does.

@@ -1,20 +1,20 @@
-#include "status_estacao.h"
+#include "shell/status_estacao.h"
 
 #include <QColor>
 #include <QPalette>
 #include <QScrollArea>
 #include <QWidget>
 
-#include "assistente.h"
-#include "configuracao_estacao.h"
-#include "estado_conexao.h"
-#include "globais.h"
+#include "foundation/untConsultarWEB.h"
 #include "platform/ui/panel.h"
-#include "untConsultarWEB.h"
-#include "untControlesCodigo.h"
-#include "untSequencia.h"
-#include "untTelas.h"
-#include "untZaltor.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/untZaltor.h"
+#include "workflow/assistente.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 
 namespace {
 

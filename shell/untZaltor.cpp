@@ -1,4 +1,4 @@
-#include "untZaltor.h"
+#include "shell/untZaltor.h"
 
 #include <QAction>
 #include <QFrame>
@@ -11,9 +11,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "foundation/rotinas.h"
 #include "platform/ui/panel.h"
-#include "rotinas.h"
-#include "untControlesCodigo.h"
+#include "workflow/controles_codigo.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ class QTextEdit;
 namespace ui {
 class TLMDButton;
 class TPainel;
-}
+}  // namespace ui
 
 class TfrmZaltorQZ : public QMainWindow {
  public:

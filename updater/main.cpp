@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "database/untManutencaoDB.h"
+#include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
 #include "updater/untAtualiza.h"

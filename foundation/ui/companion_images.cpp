@@ -1,9 +1,9 @@
-#include "companion_images.h"
+#include "foundation/ui/companion_images.h"
 
 #include <cstring>
 #include <memory>
 
-#include "companion_zlt02.h"
+#include "foundation/companion_zlt02.h"
 
 namespace {
 
@@ -11,10 +11,20 @@ QImage imagemDaFigura(const Zlt02Figura& figura) {
   QImage::Format formato;
   int bytesPorPixel;
   switch (figura.BitsPorPixel) {
-    case 8: formato = QImage::Format_Indexed8; bytesPorPixel = 1; break;
-    case 24: formato = QImage::Format_RGB888; bytesPorPixel = 3; break;
-    case 32: formato = QImage::Format_ARGB32; bytesPorPixel = 4; break;
-    default: return {};
+    case 8:
+      formato = QImage::Format_Indexed8;
+      bytesPorPixel = 1;
+      break;
+    case 24:
+      formato = QImage::Format_RGB888;
+      bytesPorPixel = 3;
+      break;
+    case 32:
+      formato = QImage::Format_ARGB32;
+      bytesPorPixel = 4;
+      break;
+    default:
+      return {};
   }
   if (figura.Largura <= 0 || figura.Altura <= 0 || figura.Pixels == nullptr ||
       figura.BytesPorLinha < figura.Largura * bytesPorPixel)

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <string>
 
-#include "companion_library.h"
+#include "foundation/companion_library.h"
 
 // The bitmap of that name, or a null image when the library is not loaded or has no such bitmap.
 QImage LerBitmapZlt02(const BibliotecaCompanheira& zlt02, const std::string& nome);

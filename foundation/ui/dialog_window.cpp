@@ -1,4 +1,4 @@
-#include "dialog_window.h"
+#include "foundation/ui/dialog_window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,11 +9,13 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "dialog_layout.h"
+#include "foundation/dialog_layout.h"
 
 namespace {
 
-QString paraQt(const std::string& texto) { return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())); }
+QString paraQt(const std::string& texto) {
+  return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
 
 // Message texts carry Windows line breaks.
 QString textoDaMensagem(const std::string& mensagem) {

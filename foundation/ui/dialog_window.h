@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "untDialog.h"
+#include "foundation/untDialog.h"
 
 class QLabel;
 class QPushButton;
@@ -19,7 +19,7 @@ class QTextEdit;
 struct FontesFigurasDialogo {
   std::function<QIcon(const std::string& nome)> IconeJanela;
   std::function<QPixmap(const std::string& nome)> Figura;  // already transparent
-  std::function<QIcon(const std::string& nome)> Glifo;    // normal and disabled images
+  std::function<QIcon(const std::string& nome)> Glifo;     // normal and disabled images
 };
 
 class JanelaDialogo : public QDialog {

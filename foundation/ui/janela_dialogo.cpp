@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "companion_library.h"
-#include "companion_zlt02.h"
-#include "dialog_layout.h"
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/dialog_layout.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/ui/dialog_window.h"
-#include "untDialog.h"
+#include "foundation/untDialog.h"
 
 void InstalarJanelaDialogo() {
   DefinirJanelaDialogo([](QWidget* Owner, const PedidoDialogo& pedido) -> std::string {

@@ -1,4 +1,4 @@
-#include "untPopUp.h"
+#include "foundation/ui/untPopUp.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "untSalvarLogTxt.h"
+#include "foundation/untSalvarLogTxt.h"
 
 namespace {
 
@@ -79,14 +79,15 @@ JanelaPopUp::JanelaPopUp(QWidget* owner, const QString& titulo, const QString& u
 JanelaPopUp::~JanelaPopUp() = default;
 
 void JanelaPopUp::mostrar(int displayMs) {
-  QScreen* screen = parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  QScreen* screen =
+      parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
   if (!screen) throw std::runtime_error("nenhuma tela disponível");
   QRect area = screen->availableGeometry();
 
   posicaoNaPilha_ = freeStackPlace();
   noticesShown().emplace_back(this);
-  posicaoFinal_ = QPoint(area.right() + 1 - kMargem - kLargura,
-                         area.bottom() + 1 - (posicaoNaPilha_ + 1) * (kAltura + kMargem));
+  posicaoFinal_ =
+      QPoint(area.right() + 1 - kMargem - kLargura, area.bottom() + 1 - (posicaoNaPilha_ + 1) * (kAltura + kMargem));
 
   // Slides up from the bottom edge into its place.
   move(posicaoFinal_.x(), area.bottom() + 1);

@@ -53,17 +53,39 @@ EditMask::EditMask(const QString& mascara) {
       case '\\':
         if (i + 1 < m.size()) p.literal = m[++i];
         break;
-      case '0': p.tipo = Tipo::Digito, p.obrigatoria = true; break;
-      case '9': p.tipo = Tipo::Digito; break;
-      case '#': p.tipo = Tipo::DigitoSinal; break;
-      case 'L': p.tipo = Tipo::Letra, p.obrigatoria = true; break;
-      case 'l': p.tipo = Tipo::Letra; break;
-      case 'A': p.tipo = Tipo::Alfanumerico, p.obrigatoria = true; break;
-      case 'a': p.tipo = Tipo::Alfanumerico; break;
-      case 'C': p.tipo = Tipo::Qualquer, p.obrigatoria = true; break;
-      case 'c': p.tipo = Tipo::Qualquer; break;
-      case '_': p.literal = QLatin1Char(' '); break;
-      default: p.literal = c; break;
+      case '0':
+        p.tipo = Tipo::Digito, p.obrigatoria = true;
+        break;
+      case '9':
+        p.tipo = Tipo::Digito;
+        break;
+      case '#':
+        p.tipo = Tipo::DigitoSinal;
+        break;
+      case 'L':
+        p.tipo = Tipo::Letra, p.obrigatoria = true;
+        break;
+      case 'l':
+        p.tipo = Tipo::Letra;
+        break;
+      case 'A':
+        p.tipo = Tipo::Alfanumerico, p.obrigatoria = true;
+        break;
+      case 'a':
+        p.tipo = Tipo::Alfanumerico;
+        break;
+      case 'C':
+        p.tipo = Tipo::Qualquer, p.obrigatoria = true;
+        break;
+      case 'c':
+        p.tipo = Tipo::Qualquer;
+        break;
+      case '_':
+        p.literal = QLatin1Char(' ');
+        break;
+      default:
+        p.literal = c;
+        break;
     }
     posicoes_.push_back(p);
   }
@@ -73,12 +95,18 @@ bool EditMask::cabe(const Posicao& p, QChar& c) const {
   if (p.caixa == Caixa::Maiusculas) c = c.toUpper();
   if (p.caixa == Caixa::Minusculas) c = c.toLower();
   switch (p.tipo) {
-    case Tipo::Literal: return false;
-    case Tipo::Digito: return c.isDigit();
-    case Tipo::DigitoSinal: return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-');
-    case Tipo::Letra: return c.isLetter();
-    case Tipo::Alfanumerico: return c.isLetterOrNumber();
-    case Tipo::Qualquer: return c.isPrint() && c != branco_;
+    case Tipo::Literal:
+      return false;
+    case Tipo::Digito:
+      return c.isDigit();
+    case Tipo::DigitoSinal:
+      return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-');
+    case Tipo::Letra:
+      return c.isLetter();
+    case Tipo::Alfanumerico:
+      return c.isLetterOrNumber();
+    case Tipo::Qualquer:
+      return c.isPrint() && c != branco_;
   }
   return false;
 }

@@ -1,10 +1,9 @@
 #include "platform/ui/mask_edit.h"
 
-#include <algorithm>
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace ui {
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/engine/memory_store.h"
 #include "tests/support/banco_teste.h"
-#include "memory_store.h"
-#include "relogio_falso.h"
+#include "tests/support/relogio_falso.h"
 
 namespace {
 

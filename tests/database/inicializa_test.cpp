@@ -2,8 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/engine/server_configuration.h"
 #include "tests/support/banco_teste.h"
-#include "server_configuration.h"
 
 namespace {
 

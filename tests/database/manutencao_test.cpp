@@ -10,20 +10,20 @@
 #include <regex>
 #include <thread>
 
-#include "tests/support/server_fixture.h"
+#include "database/manutencao_db.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/windows1252.h"
+#include "platform/engine/server/remote_session.h"
+#include "platform/engine/sqlite_connection.h"
+#include "platform/os/process_end.h"
 #include "tests/support/banco_teste.h"
-#include "loopback_names.h"
-#include "process_end.h"
-#include "remote_session.h"
-#include "sqlite_connection.h"
-#include "temp_dir.h"
-#include "untBancoDadosDBISAM.h"
-#include "untCriptografia.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untManutencaoDB.h"
-#include "untSalvarLogTxt.h"
-#include "windows1252.h"
+#include "tests/support/loopback_names.h"
+#include "tests/support/server_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hex.h"
-#include "temp_dir.h"
-#include "untCriptografia.h"
+#include "foundation/untCriptografia.h"
+#include "tests/support/hex.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 const std::string kPhrase = "chave de teste";
@@ -35,7 +35,8 @@ TEST(CipherKey, ReferenceKeyAndInitialVector) {
 TEST(CipherKey, WholePhraseIsHashedAndThirdKeyEndsInZeros) {
   const std::string a = "12345678901234567890-a", b = "12345678901234567890-b";
   EXPECT_NE(cipher_testing::derivedKey(a), cipher_testing::derivedKey(b));
-  for (const auto& phrase : {a, b, std::string()}) EXPECT_EQ(cipher_testing::derivedKey(phrase).substr(20), std::string(4, '\0'));
+  for (const auto& phrase : {a, b, std::string()})
+    EXPECT_EQ(cipher_testing::derivedKey(phrase).substr(20), std::string(4, '\0'));
 }
 
 TEST(CryptString, ReferenceValues) {
@@ -67,15 +68,16 @@ TEST(CryptString, ChangeAtPositionOnlyAffectsLaterBytes) {
 }
 
 TEST(CryptString, RoundTripsAccentsAndEveryByte) {
-  EXPECT_EQ(CryptString(false, CryptString(true, "Atenção: não há € aqui", kPhrase), kPhrase), "Atenção: não há € aqui");
+  EXPECT_EQ(CryptString(false, CryptString(true, "Atenção: não há € aqui", kPhrase), kPhrase),
+            "Atenção: não há € aqui");
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(CryptStringBytes(false, CryptStringBytes(true, all, "k"), "k"), all);
 }
 
 TEST(CryptString, MalformedInputNeverFails) {
-  EXPECT_EQ(CryptString(false, "c", kPhrase), "");            // partial group ignored
-  EXPECT_EQ(CryptString(false, "cA==xy", kPhrase), "A");       // trailing partial group ignored
+  EXPECT_EQ(CryptString(false, "c", kPhrase), "");        // partial group ignored
+  EXPECT_EQ(CryptString(false, "cA==xy", kPhrase), "A");  // trailing partial group ignored
   EXPECT_EQ(CryptString(false, "cA==", "outra chave").size() > 0, true);
   EXPECT_NO_THROW(CryptString(false, "!!!!@@@@", kPhrase));
 }
@@ -131,7 +133,10 @@ TEST(CryptFile, Messages) {
   int calls = 0;
   static int* counter = nullptr;
   counter = &calls;
-  cipher_testing::setRenameFunction([](const char*, const char*) { ++*counter; return -1; });
+  cipher_testing::setRenameFunction([](const char*, const char*) {
+    ++*counter;
+    return -1;
+  });
   CryptFile(true, path, dir.path().string(), kPhrase, result);
   cipher_testing::setRenameFunction(nullptr);
   EXPECT_EQ(result, "Não foi possível mover o arquivo!");

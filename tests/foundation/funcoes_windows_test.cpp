@@ -9,9 +9,9 @@
 #include <optional>
 #include <regex>
 
-#include "temp_dir.h"
-#include "untFuncoesWindows.h"
-#include "version_block_reader.h"
+#include "foundation/untFuncoesWindows.h"
+#include "platform/os/version_block_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "temp_dir.h"
-#include "untNTSecurityU.h"
+#include "foundation/untNTSecurityU.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

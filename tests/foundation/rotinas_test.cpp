@@ -1,12 +1,12 @@
-#include "rotinas.h"
+#include "foundation/rotinas.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "temp_dir.h"
-#include "untSalvarLogTxt.h"
-#include "windows1252.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/windows1252.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

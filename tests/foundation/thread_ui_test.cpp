@@ -1,4 +1,4 @@
-#include "thread_ui.h"
+#include "foundation/thread_ui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
+#include "foundation/zaltor_conf.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "temp_dir.h"
-#include "zaltor_conf.h"
+#include "tests/support/temp_dir.h"
 
 TEST(Configuracao, ParsesSectionsKeysAndComments) {
-  const auto conf = parseConfiguracao(
-      "; comentario\n[Banco]\n senha = s3cr=et \n#outro\n[login]\nConta_Teste=TESTE\r\nsem igual\n");
+  const auto conf =
+      parseConfiguracao("; comentario\n[Banco]\n senha = s3cr=et \n#outro\n[login]\nConta_Teste=TESTE\r\nsem igual\n");
   EXPECT_EQ(conf.at("banco/senha"), "s3cr=et");
   EXPECT_EQ(conf.at("login/conta_teste"), "TESTE");
   EXPECT_EQ(conf.size(), 2u);

@@ -1,6 +1,8 @@
 // The operator login on a real station database in a temporary folder, with the real login library,
 // the archive stand-in as the carrier's web login and query service, scripted message answers and
 // the login dialog filled in on screen (offscreen).
+#include "shell/autenticacao.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,27 +13,26 @@
 #include <deque>
 #include <filesystem>
 
-#include "tests/support/banco_teste.h"
-#include "companion_library.h"
-#include "configuracao_estacao.h"
-#include "globais.h"
-#include "https_test_service.h"
-#include "inicializacao_estacao.h"
-#include "ligacoes_login_configuracao.h"
-#include "operador.h"
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
+#include "foundation/companion_library.h"
+#include "foundation/ui/untPopUp.h"
+#include "foundation/untDialog.h"
+#include "platform/os/process_end.h"
 #include "platform/ui/panel.h"
-#include "process_end.h"
-#include "senha_offline.h"
-#include "temp_dir.h"
-#include "untAutenticacao.h"
-#include "untControlesCodigo.h"
-#include "untDialog.h"
-#include "untManutencaoDB.h"
-#include "untPopUp.h"
-#include "untProgresso.h"
-#include "untScriptBanco.h"
-#include "untSolicitarLogin.h"
-#include "untZaltor.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_login_configuracao.h"
+#include "shell/senha_offline.h"
+#include "shell/untZaltor.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/https_test_service.h"
+#include "tests/support/temp_dir.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/operador.h"
+#include "workflow/solicitar_login.h"
 
 namespace fs = std::filesystem;
 using archive_service::ReceivedRequest;

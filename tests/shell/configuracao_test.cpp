@@ -3,8 +3,6 @@
 // loopback, the store and "config.bkp" with its restore, and the dialog's pictures in each role.
 #include <gtest/gtest.h>
 
-#include "loopback_names.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,27 +19,28 @@
 #include <deque>
 #include <filesystem>
 
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
+#include "foundation/companion_library.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/windows1252.h"
+#include "platform/os/process_end.h"
+#include "shell/config_backup.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_login_configuracao.h"
+#include "shell/lista_scanners.h"
+#include "shell/untConfig.h"
+#include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/loopback_names.h"
 #include "tests/support/server_fixture.h"
-#include "../workflow/captura_tela.h"
-#include "companion_library.h"
-#include "config_backup.h"
-#include "configuracao_estacao.h"
-#include "globais.h"
-#include "inicializacao_estacao.h"
-#include "ligacoes_login_configuracao.h"
-#include "lista_scanners.h"
-#include "process_end.h"
-#include "sane_test_folder.h"
-#include "temp_dir.h"
-#include "untConfig.h"
-#include "untControlesCodigo.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untManutencaoDB.h"
-#include "untScriptBanco.h"
-#include "untZaltor.h"
-#include "windows1252.h"
+#include "tests/support/temp_dir.h"
+#include "tests/workflow/captura_tela.h"
+#include "workflow/controles_codigo.h"
 
 namespace fs = std::filesystem;
 

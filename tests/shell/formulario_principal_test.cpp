@@ -11,8 +11,8 @@
 #include <QTextEdit>
 
 #include "platform/ui/panel.h"
-#include "untControlesCodigo.h"
-#include "untZaltor.h"
+#include "shell/untZaltor.h"
+#include "workflow/controles_codigo.h"
 
 TEST(FormularioPrincipal, ComponentsInTheirIndexOrder) {
   TfrmZaltorQZ form;
@@ -56,7 +56,8 @@ TEST(FormularioPrincipal, ComponentsInTheirIndexOrder) {
   EXPECT_NE(qobject_cast<QScrollArea*>(form.Components(15)), nullptr);
   EXPECT_NE(qobject_cast<QMenu*>(form.Components(22)), nullptr);
   EXPECT_NE(qobject_cast<QAction*>(form.Components(24)), nullptr);
-  for (int botao : {11, 12, 13, 14, 16}) EXPECT_NE(qobject_cast<ui::TLMDButton*>(form.Components(botao)), nullptr) << botao;
+  for (int botao : {11, 12, 13, 14, 16})
+    EXPECT_NE(qobject_cast<ui::TLMDButton*>(form.Components(botao)), nullptr) << botao;
 }
 
 TEST(FormularioPrincipal, DesignState) {

@@ -1,7 +1,7 @@
 // The station put into each of its four roles on a real database: the timers and the database
 // session each role gets, a client against a real server on loopback and without one, the discard
 // of this station's unfinished work, the first screen and the tray, and the configuration row.
-#include "inicializacao_estacao.h"
+#include "shell/inicializacao_estacao.h"
 
 #include <gtest/gtest.h>
 
@@ -16,30 +16,30 @@
 #include <string>
 #include <vector>
 
+#include "database/CriptografarSQL.h"
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/ui/untPopUp.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/windows1252.h"
+#include "platform/os/fake_service_manager.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/pool_timers.h"
+#include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/server_fixture.h"
-#include "CriptografarSQL.h"
-#include "configuracao_estacao.h"
-#include "estado_conexao.h"
-#include "fake_service_manager.h"
-#include "finalizar_zaltor.h"
-#include "globais.h"
-#include "operador.h"
-#include "platform/ui/panel.h"
-#include "pool_timers.h"
-#include "process_end.h"
-#include "temp_dir.h"
-#include "untBancoDadosDBISAM.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untManutencaoDB.h"
-#include "untPopUp.h"
-#include "untProgresso.h"
-#include "untScriptBanco.h"
-#include "untSequencia.h"
-#include "untTelas.h"
-#include "untZaltor.h"
-#include "windows1252.h"
+#include "tests/support/temp_dir.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/operador.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 
 namespace fs = std::filesystem;
 

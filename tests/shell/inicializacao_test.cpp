@@ -1,6 +1,8 @@
 // The start-up run end to end: a real station database in a temporary folder, real folders, a
 // real rules script and the real companion libraries; the dialogs answered by the test and the end
 // of the program caught by the test seam.
+#include "shell/inicializacao.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,29 +16,28 @@
 #include <string>
 #include <vector>
 
+#include "foundation/companion_library.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/windows1252.h"
+#include "platform/os/process_end.h"
+#include "platform/os/version_block_reader.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/inicializacao_regras.h"
+#include "shell/ligacoes_login_configuracao.h"
+#include "shell/script_regras.h"
+#include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
-#include "companion_library.h"
-#include "configuracao_estacao.h"
-#include "globais.h"
-#include "inicializacao_estacao.h"
-#include "inicializacao_regras.h"
-#include "ligacoes_login_configuracao.h"
-#include "operador.h"
-#include "process_end.h"
-#include "rules_script_writer.h"
-#include "temp_dir.h"
-#include "untControlesCodigo.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untInicializacao.h"
-#include "untProgresso.h"
-#include "untSalvarLogTxt.h"
-#include "untScriptRegras.h"
-#include "untSolicitarLogin.h"
-#include "untTelas.h"
-#include "untZaltor.h"
-#include "version_block_reader.h"
-#include "windows1252.h"
+#include "tests/support/temp_dir.h"
+#include "tools/rules-script/rules_script_writer.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/operador.h"
+#include "workflow/solicitar_login.h"
+#include "workflow/telas.h"
 
 namespace fs = std::filesystem;
 
@@ -423,9 +424,7 @@ TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
   Rotinas() = {};
   InstalarInicializacaoEstacao(Rotinas());
   std::vector<std::vector<int>> cores;
-  Rotinas().DefinirCores = [&cores](int a, int b, int c, int d, int e, int f) {
-    cores.push_back({a, b, c, d, e, f});
-  };
+  Rotinas().DefinirCores = [&cores](int a, int b, int c, int d, int e, int f) { cores.push_back({a, b, c, d, e, f}); };
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {
     if (!linha.empty() && linha.rfind("--", 0) != 0) regras.push_back(linha);

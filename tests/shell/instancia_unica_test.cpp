@@ -1,6 +1,6 @@
 // One program per user: the second start finds the first on its local socket, asks it to come
 // forward and ends without creating a main form.
-#include "instancia_unica.h"
+#include "shell/instancia_unica.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <functional>
 
-#include "prjZaltorQZ.h"
-#include "rotinas.h"
-#include "temp_dir.h"
-#include "untZaltor.h"
+#include "foundation/rotinas.h"
+#include "shell/prjZaltorQZ.h"
+#include "shell/untZaltor.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

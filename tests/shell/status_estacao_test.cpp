@@ -1,6 +1,6 @@
 // The main form's status strips: the connection probe against a version service on loopback, the
 // colours, the status line by sender and history, and the station's timer pool.
-#include "status_estacao.h"
+#include "shell/status_estacao.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -19,18 +19,18 @@
 #include <thread>
 #include <vector>
 
-#include "assistente.h"
-#include "configuracao_estacao.h"
-#include "estado_conexao.h"
-#include "globais.h"
+#include "database/untBancoDadosDBISAM.h"
 #include "platform/ui/panel.h"
-#include "pool_timers.h"
-#include "temp_dir.h"
-#include "untBancoDadosDBISAM.h"
-#include "untControlesCodigo.h"
-#include "untSequencia.h"
-#include "untTelas.h"
-#include "untZaltor.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/pool_timers.h"
+#include "shell/untZaltor.h"
+#include "tests/support/temp_dir.h"
+#include "workflow/assistente.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 
 namespace {
 

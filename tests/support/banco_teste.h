@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "database/portas_servidor_db.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/windows1252.h"
+#include "platform/engine/local_session.h"
 #include "tests/support/server_fixture.h"
-#include "local_session.h"
-#include "portas_servidor_db.h"
-#include "temp_dir.h"
-#include "untBancoDadosDBISAM.h"
-#include "untCriptografia.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untSalvarLogTxt.h"
-#include "windows1252.h"
+#include "tests/support/temp_dir.h"
 
 inline const std::string kChaveTeste = "chave de teste";
 
@@ -112,8 +112,8 @@ class SessaoRoteirizada : public engine::Session {
   engine::LocalSession interna;
   int ativacoes = 0;
   int execucoes = 0;
-  int perdasAtivacao = 0;    // lost-connection errors activate raises before it works
-  int perdasExecucao = 0;    // lost-connection errors execute raises before it works
+  int perdasAtivacao = 0;  // lost-connection errors activate raises before it works
+  int perdasExecucao = 0;  // lost-connection errors execute raises before it works
   bool falharAtivacao = false;
   std::function<void()> aoExecutar;
 

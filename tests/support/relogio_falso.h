@@ -4,7 +4,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "relogio.h"
+#include "foundation/relogio.h"
 
 class RelogioFalso final : public Relogio {
  public:

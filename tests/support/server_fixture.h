@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "engine_server.h"
-#include "local_session.h"
-#include "session.h"
-#include "temp_dir.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/local_session.h"
+#include "platform/engine/server/engine_server.h"
+#include "platform/engine/session.h"
+#include "tests/support/temp_dir.h"
 
 class ServerFixture {
  public:

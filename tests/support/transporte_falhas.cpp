@@ -1,4 +1,4 @@
-#include "transporte_falhas.h"
+#include "tests/support/transporte_falhas.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,8 +13,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "test_certificates.h"
-#include "web_client.h"
+#include "platform/web/web_client.h"
+#include "tools/archive-service/test_certificates.h"
 
 namespace {
 
@@ -124,9 +124,10 @@ void TransporteFalhas::atender(int fd) {
         }
         bytesCorpo_ = corpo.size();
         const std::string texto = "Falha do servidor de teste";
-        const std::string resposta = "HTTP/1.1 " + std::to_string(status_) +
-                                     " Erro\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                     std::to_string(texto.size()) + "\r\nConnection: close\r\n\r\n" + texto;
+        const std::string resposta =
+            "HTTP/1.1 " + std::to_string(status_) +
+            " Erro\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(texto.size()) +
+            "\r\nConnection: close\r\n\r\n" + texto;
         SSL_write(ssl, resposta.data(), static_cast<int>(resposta.size()));
         SSL_shutdown(ssl);
         break;

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 class TransporteFalhas {
  public:

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/banco_teste.h"
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "foundation/pasta_programa.h"
-#include "untManutencaoDB.h"
-#include "untScriptBanco.h"
-#include "visao_falsa.h"
+#include "tests/support/banco_teste.h"
+#include "tests/workflow/visao_falsa.h"
 #include "workflow/acoes_assistente.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/rotinas_assistente.h"
-#include "workflow/untSequencia.h"
-#include "workflow/untTelas.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <functional>
 #include <memory>
 
-#include "captura_tela.h"
-#include "companion_library.h"
-#include "operador.h"
-#include "rotinas.h"
-#include "untControlesCodigo.h"
-#include "untIpFunctions.h"
-#include "untNetworkManeger.h"
-#include "untSolicitarLogin.h"
+#include "foundation/companion_library.h"
+#include "foundation/rotinas.h"
+#include "foundation/untIpFunctions.h"
+#include "foundation/untNetworkManeger.h"
+#include "tests/workflow/captura_tela.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/operador.h"
+#include "workflow/solicitar_login.h"
 
 namespace {
 
@@ -125,8 +125,8 @@ TEST_F(DialogoCodigoTest, ButtonsCloseTheirDialogWithTheirResult) {
   };
   for (const Caso c : {Caso{true, kResultadoOk}, Caso{false, kResultadoCancelar}}) {
     QDialog dialogo;
-    auto* botao =
-        qobject_cast<ui::TLMDButton*>(CriarControle(&dialogo, tcBotao, "&Ok", "ok", 56, 165, 0, false, false, c.ok, c.ok));
+    auto* botao = qobject_cast<ui::TLMDButton*>(
+        CriarControle(&dialogo, tcBotao, "&Ok", "ok", 56, 165, 0, false, false, c.ok, c.ok));
     ASSERT_NE(botao, nullptr);
     EXPECT_EQ(botao->geometry(), QRect(56, 165, 75, 25));
     EXPECT_EQ(botao->isDefault(), c.ok);

@@ -14,8 +14,8 @@
 #include <iostream>
 #include <string>
 
-#include "archive_service.h"
-#include "test_certificates.h"
+#include "tools/archive-service/archive_service.h"
+#include "tools/archive-service/test_certificates.h"
 
 namespace {
 

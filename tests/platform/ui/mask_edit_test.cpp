@@ -22,9 +22,9 @@ void digitar(QWidget* w, const QString& texto) {
 
 struct CasoMascara {
   const char* mascara;
-  const char* digitado;   // typed one by one from the start
-  const char* editText;   // as shown
-  const char* text;       // as the form reads it
+  const char* digitado;  // typed one by one from the start
+  const char* editText;  // as shown
+  const char* text;      // as the form reads it
   bool completo;
 };
 

@@ -1,4 +1,4 @@
-#include "web_client.h"
+#include "platform/web/web_client.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <random>
 
-#include "form_encoding.h"
-#include "https_test_service.h"
-#include "temp_dir.h"
-#include "transporte_falhas.h"
+#include "platform/web/form_encoding.h"
+#include "tests/support/https_test_service.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transporte_falhas.h"
 
 using archive_service::ReceivedRequest;
 using archive_service::ServiceReply;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "engine_error.h"
+#include "platform/engine/engine_error.h"
 #include "tests/support/server_fixture.h"
 
 using namespace engine;

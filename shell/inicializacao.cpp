@@ -1,4 +1,4 @@
-#include "untInicializacao.h"
+#include "shell/inicializacao.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,24 +10,24 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "assistente.h"
-#include "configuracao_estacao.h"
-#include "estado_conexao.h"
-#include "finalizar_zaltor.h"
-#include "globais.h"
-#include "inicializacao_regras.h"
-#include "operador.h"
-#include "portas_servidor_db.h"
-#include "rotinas.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untNTSecurityU.h"
-#include "untProgresso.h"
-#include "untScriptBanco.h"
-#include "untScriptRegras.h"
-#include "untTelas.h"
-#include "untZaltor.h"
-#include "zaltor_conf.h"
+#include "database/portas_servidor_db.h"
+#include "database/script_banco.h"
+#include "foundation/rotinas.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untNTSecurityU.h"
+#include "foundation/zaltor_conf.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/inicializacao_regras.h"
+#include "shell/script_regras.h"
+#include "shell/untZaltor.h"
+#include "workflow/assistente.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/operador.h"
+#include "workflow/telas.h"
 
 namespace fs = std::filesystem;
 

@@ -1,29 +1,29 @@
-#include "untAutenticacao.h"
+#include "shell/autenticacao.h"
 
 #include <QCursor>
 #include <QMenu>
 #include <QString>
 #include <optional>
 
-#include "companion_library.h"
-#include "configuracao_estacao.h"
-#include "endereco_produto.h"
-#include "finalizar_zaltor.h"
-#include "globais.h"
-#include "operador.h"
+#include "database/manutencao_db.h"
+#include "database/sql_texto.h"
+#include "foundation/companion_library.h"
+#include "foundation/texto_largo.h"
+#include "foundation/ui/untPopUp.h"
+#include "foundation/untDialog.h"
+#include "foundation/zaltor_conf.h"
+#include "login/zlt01_exports.h"
 #include "platform/ui/panel.h"
-#include "ponto_venda_resposta.h"
-#include "senha_offline.h"
-#include "sql_texto.h"
-#include "texto_largo.h"
-#include "untDialog.h"
-#include "untManutencaoDB.h"
-#include "untPopUp.h"
-#include "untProgresso.h"
-#include "untSolicitarLogin.h"
-#include "untZaltor.h"
-#include "zaltor_conf.h"
-#include "zlt01_exports.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/endereco_produto.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/ponto_venda_resposta.h"
+#include "shell/senha_offline.h"
+#include "shell/untZaltor.h"
+#include "workflow/operador.h"
+#include "workflow/solicitar_login.h"
 
 namespace {
 
@@ -68,8 +68,7 @@ std::string RespostaBibliotecaLogin() {
       zlt01.funcao<wchar_t*(void*, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*)>(
           kExportUsuarioValido);
   if (usuarioValido == nullptr) {
-    FinalizarComMensagem(Janela(),
-                         "Sistema corrompido.(COD050301)" + kFimMensagemCorrompido);
+    FinalizarComMensagem(Janela(), "Sistema corrompido.(COD050301)" + kFimMensagemCorrompido);
   }
   wchar_t* resposta = usuarioValido(Janela(), paraTextoLargo(gloUsuario).c_str(), paraTextoLargo(gloSenha).c_str(),
                                     paraTextoLargo(gloDominioCA).c_str(), paraTextoLargo(gloUrlCA).c_str());

@@ -1,18 +1,18 @@
-#include "untTelas.h"
+#include "workflow/telas.h"
 
 #include <QCoreApplication>
 #include <filesystem>
 #include <utility>
 
-#include "engine_error.h"
-#include "process_end.h"
-#include "query.h"
-#include "untBancoDadosDBISAM.h"
-#include "untCriptografia.h"
-#include "untDialog.h"
-#include "untManutencaoDB.h"
-#include "untProcessos.h"
-#include "untProgresso.h"
+#include "database/manutencao_db.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untProcessos.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/query.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/progresso.h"
 
 const char* const kSqlRegraTelas = "SELECT reg_versao, reg_release, reg_build, reg_tela_ini FROM tab_regra";
 const char* const kSqlTelas = "SELECT * FROM tab_telas ORDER BY tel_codigo";

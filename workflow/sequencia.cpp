@@ -1,4 +1,4 @@
-#include "workflow/untSequencia.h"
+#include "workflow/sequencia.h"
 
 void IniciarSequencia(int QuantidadeTelas, int TelaInicial) {
   gloSequencia.assign(static_cast<std::size_t>(QuantidadeTelas > 0 ? QuantidadeTelas : 0), TSequenciaZaltor{});

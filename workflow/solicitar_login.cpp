@@ -1,18 +1,18 @@
-#include "untSolicitarLogin.h"
+#include "workflow/solicitar_login.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <memory>
 
-#include "companion_images.h"
-#include "companion_library.h"
-#include "companion_zlt02.h"
-#include "operador.h"
-#include "rotinas.h"
-#include "untControlesCodigo.h"
-#include "untProgresso.h"
-#include "untFuncoesWindows.h"
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/rotinas.h"
+#include "foundation/ui/companion_images.h"
+#include "foundation/untFuncoesWindows.h"
+#include "platform/ui/progresso.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/operador.h"
 
 namespace {
 constexpr int kEsquerdaEdits = 56;
@@ -46,10 +46,10 @@ TFormLogin::TFormLogin(QWidget* MainForm, const std::string& Caption)
   const QImage imagemFundo = LerBitmapZlt02(zlt02, "login-fundo");
   if (!imagemFundo.isNull()) fundo->setPixmap(QPixmap::fromImage(imagemFundo));
 
-  usuario_ = static_cast<ui::TLabeledEdit*>(CriarControle(this, tcEditRotulado, "Usuário", "", kEsquerdaEdits, kTopoUsuario,
-                                                      kLarguraEdits, false, false, false, false));
+  usuario_ = static_cast<ui::TLabeledEdit*>(CriarControle(this, tcEditRotulado, "Usuário", "", kEsquerdaEdits,
+                                                          kTopoUsuario, kLarguraEdits, false, false, false, false));
   senha_ = static_cast<ui::TLabeledEdit*>(CriarControle(this, tcEditRotulado, "Senha", "", kEsquerdaEdits, kTopoSenha,
-                                                    kLarguraEdits, false, true, false, false));
+                                                        kLarguraEdits, false, true, false, false));
   ok_ = static_cast<ui::TLMDButton*>(
       CriarControle(this, tcBotao, "&Ok", "ok", kEsquerdaEdits, kTopoBotoes, 0, false, false, true, true));
   // Cancelar's right edge lines up with the right edge of the edits.

@@ -8,7 +8,7 @@
 namespace ui {
 class TLabeledEdit;
 class TLMDButton;
-}
+}  // namespace ui
 
 // The dialog window (built and shown by SolicitarLogin; tests look at it while it is open).
 class TFormLogin : public QDialog {

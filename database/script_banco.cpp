@@ -1,4 +1,4 @@
-#include "untScriptBanco.h"
+#include "database/script_banco.h"
 
 namespace {
 

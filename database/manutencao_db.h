@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine_error.h"
+#include "platform/engine/engine_error.h"
 
 struct TabelaRotinas;
 

@@ -1,4 +1,4 @@
-#include "untManutencaoDB.h"
+#include "database/manutencao_db.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -9,19 +9,19 @@
 #include <system_error>
 #include <vector>
 
-#include "dialect.h"
-#include "engine_server.h"
-#include "local_session.h"
-#include "portas_servidor_db.h"
-#include "salvage.h"
-#include "sql_texto.h"
-#include "untBancoDadosDBISAM.h"
-#include "untCriptografia.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untNetworkManeger.h"
-#include "untProcessos.h"
-#include "untSalvarLogTxt.h"
+#include "database/portas_servidor_db.h"
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untNetworkManeger.h"
+#include "foundation/untProcessos.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/engine/dialect.h"
+#include "platform/engine/local_session.h"
+#include "platform/engine/salvage.h"
+#include "platform/engine/server/engine_server.h"
 
 namespace fs = std::filesystem;
 
@@ -431,8 +431,8 @@ int ReconectarServidorDB() {
 }
 
 void InstalarRotinasManutencaoDB(TabelaRotinas& Tabela) {
-  Tabela.OrganizarDB = [](const std::string& DatabaseName, const std::string& SessionName,
-                           const std::string& Diretorio, const std::string& ArquivoLog) {
+  Tabela.OrganizarDB = [](const std::string& DatabaseName, const std::string& SessionName, const std::string& Diretorio,
+                          const std::string& ArquivoLog) {
     std::string ignorado;  // callers ignore the result
     OrganizarDB(nullptr, DatabaseName, SessionName, Diretorio, ArquivoLog, ignorado);
   };

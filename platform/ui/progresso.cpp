@@ -1,4 +1,4 @@
-#include "untProgresso.h"
+#include "platform/ui/progresso.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -6,9 +6,9 @@
 #include <QProgressBar>
 #include <QScreen>
 
-#include "companion_images.h"
-#include "companion_library.h"
-#include "companion_zlt02.h"
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/ui/companion_images.h"
 
 QString TextoQt(const std::string& texto) {
   QString qt = QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));

@@ -1,4 +1,4 @@
-#include "untControlesCodigo.h"
+#include "workflow/controles_codigo.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -7,12 +7,12 @@
 #include <exception>
 #include <vector>
 
-#include "companion_images.h"
-#include "companion_library.h"
-#include "companion_zlt02.h"
-#include "untIpFunctions.h"
-#include "untNetworkManeger.h"
-#include "untProgresso.h"
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/ui/companion_images.h"
+#include "foundation/untIpFunctions.h"
+#include "foundation/untNetworkManeger.h"
+#include "platform/ui/progresso.h"
 
 namespace {
 

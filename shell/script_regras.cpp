@@ -1,4 +1,4 @@
-#include "untScriptRegras.h"
+#include "shell/script_regras.h"
 
 #include <QString>
 #include <algorithm>
@@ -7,17 +7,17 @@
 #include <iterator>
 #include <system_error>
 
-#include "companion_library.h"
-#include "companion_zlt02.h"
-#include "engine_error.h"
-#include "finalizar_zaltor.h"
-#include "globais.h"
-#include "rotinas.h"
-#include "untZaltor.h"
-#include "untProgresso.h"
-#include "zaltor_conf.h"
-#include "zlt01_exports.h"
-#include "zlt01_identity.h"
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/rotinas.h"
+#include "foundation/zaltor_conf.h"
+#include "login/zlt01_exports.h"
+#include "login/zlt01_identity.h"
+#include "platform/engine/engine_error.h"
+#include "platform/ui/progresso.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/untZaltor.h"
 
 namespace fs = std::filesystem;
 
