@@ -49,6 +49,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &MostrarTela,
                                              &VerificarConexao,
                                              &DescartarPacote,
+                                             &AcaoValidarTela,
                                              &PreencherContratoVexa,
                                              &Digitalizar,
                                              &MontarPacote,
@@ -60,7 +61,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 38 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 39 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -19,6 +19,8 @@ namespace engine {
 class EngineError;
 }
 struct PacoteGuardado;
+struct TAcao;
+struct DadosContrato;
 
 // The log line of a routine nobody installed.
 std::string TextoRotinaNaoInstalada(const char* Nome);
@@ -159,8 +161,11 @@ struct TabelaRotinas {
   Rotina<bool()> VerificarConexao{"VerificarConexao"};
   // Discards the unfinished package of the station NomeComputador; answers whether it worked.
   Rotina<bool(const std::string& NomeComputador)> DescartarPacote{"DescartarPacote"};
-  // Opens the contract form of the current request; answers whether the operator completed it.
-  Rotina<bool()> PreencherContratoVexa{"PreencherContratoVexa"};
+  // Validates the screen's entries and writes them to the package (moving on when complete).
+  Rotina<bool(const TAcao& Acao)> AcaoValidarTela{"AcaoValidarTela"};
+  // Creates the contract form with these values, shows it modally and frees it; answers whether
+  // the operator completed it.
+  Rotina<bool(const DadosContrato& Dados)> PreencherContratoVexa{"PreencherContratoVexa"};
 
   // --- Capture, packages and uploads ---
   // Scans a batch with the station's scanner; answers whether pages arrived.
@@ -172,7 +177,7 @@ struct TabelaRotinas {
   // Sends one stored package again, in the foreground with the progress window.
   Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
   // The worker threads' sends of contracts and mass packages.
-  Rotina<void()> EnviarContratos{"EnviarContratos"};
+  Rotina<bool()> EnviarContratos{"EnviarContratos"};
   Rotina<void()> EnviarDigMassa{"EnviarDigMassa"};
 
   // Every field, for the start-up check and for tests.
