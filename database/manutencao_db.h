@@ -3,9 +3,11 @@
 // database folder, repairs chosen by the engine's error number, whether the scan server's
 // database answers, and the operator's retry question when a client station lost its server.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/engine/engine_error.h"
+#include "platform/engine/server/engine_server.h"
 
 struct TabelaRotinas;
 
@@ -38,3 +40,9 @@ int ReconectarServidorDB();
 // Before the program ends for want of its server the tray icon is switched off
 // (DesligarIconeBandeja of the table).
 void InstalarRotinasManutencaoDB(TabelaRotinas& Tabela);
+
+// The database server's options: its refusals go to the log, and the installation may lower or
+// raise the connection caps in zaltor.conf ([banco] max_conexoes, max_logins_pendentes). Ler
+// answers a setting (LerConfiguracao in the program).
+engine::server::ServerOptions OpcoesServidorDB(
+    const std::function<std::optional<std::string>(const std::string&, const std::string&)>& Ler);

@@ -10,6 +10,7 @@
 #include "shell/untAtualizarZaltor.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
+#include "workflow/untDispositivo.h"
 
 namespace {
 
@@ -47,4 +48,13 @@ void InstalarLoginEConfiguracao(TabelaRotinas& r) {
   // The update check: at start-up on a server or stand-alone station (empty server field), in the
   // initialisation of a client.
   r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
+  // The button box of a local scan server: its driver, and its lamps (both off: the box's own
+  // routine, which logs why it failed).
+  r.CarregarDriver = CarregarDriverCaixa;
+  r.AcionarSaida = [](int Saida, bool Valor) {
+    if (Saida == 2 && !Valor) return ApagarLampadasCaixa();
+    std::string resultado;
+    AcionarSaida(gloLPT.get(), Saida, Valor, resultado);
+    return resultado == "True";
+  };
 }

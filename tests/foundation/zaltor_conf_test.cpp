@@ -25,6 +25,19 @@ TEST(Configuracao, ReadsTheFileNamedByTheEnvironment) {
   unsetenv("ZALTOR_CONF");
 }
 
+TEST(Configuracao, AFileSavedWithAByteOrderMarkReadsLikeOneWithout) {
+  TempDir dir;
+  writeFileBytes(dir.file("zaltor.conf"), "\xEF\xBB\xBF[cifra]\r\nchave_base=frase\r\n");
+  setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
+  EXPECT_EQ(LerConfiguracao("cifra", "chave_base").value_or("(nada)"), "frase");
+  unsetenv("ZALTOR_CONF");
+  // A mark on a key line of the first section, too.
+  EXPECT_EQ(parseConfiguracao("\xEF\xBB\xBF"
+                              "chave=valor\n")
+                .count("/chave"),
+            1u);
+}
+
 TEST(Configuracao, ModuleFolderIsTheTestBinaryFolder) {
   const std::string folder = pastaDoModulo();
   ASSERT_FALSE(folder.empty());
