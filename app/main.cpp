@@ -8,6 +8,8 @@
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
 #include "shell/prjZaltorQZ.h"
+#include "shell/rel_transfer_relatorio.h"
+#include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
 
 int main(int argc, char** argv) {
@@ -28,5 +30,8 @@ int main(int argc, char** argv) {
   InstalarRotinasFormularioPrincipal(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
+  // The main form's report button opens the transfer report.
+  gloAbrirRelatorioEnvios = AbrirRelTransfer;
+  gloVisualizarRelTransfer = VisualizarRelTransfer;
   return ExecutarZaltor(aplicacao);
 }

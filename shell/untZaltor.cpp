@@ -12,6 +12,9 @@
 #include <QVBoxLayout>
 
 #include "foundation/rotinas.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/panel.h"
 #include "workflow/controles_codigo.h"
 
@@ -216,6 +219,17 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
   if (const QScreen* tela = QGuiApplication::primaryScreen()) {
     move(tela->availableGeometry().center() - rect().center());
   }
+  connect(btnRelatorio, &QPushButton::clicked, this, [this] { btnRelatorioClick(); });
+}
+
+void TfrmZaltorQZ::btnRelatorioClick() {
+  if (!gloAbrirRelatorioEnvios) {
+    SalvarLog("Relatorio", gloArquivoLog, "Relatório de envios não instalado.");
+    std::string r;
+    MostraDialogo(this, kCaptionAtencao, "Relatório de envios indisponível.", {bdOk}, idErro, r);
+    return;
+  }
+  gloAbrirRelatorioEnvios(this);
 }
 
 TfrmZaltorQZ::~TfrmZaltorQZ() {

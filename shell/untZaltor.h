@@ -46,6 +46,9 @@ class TfrmZaltorQZ : public QMainWindow {
   // A second start of the program asked this one to come forward.
   void AtivacaoSolicitada();
 
+  // "&Relatório de Envios": the transfer report's window, modally (gloAbrirRelatorioEnvios).
+  void btnRelatorioClick();
+
   QFrame* pnlCabecalho = nullptr;
   QLabel* imgCliente = nullptr;
   QLabel* imgZaltor = nullptr;
@@ -84,3 +87,7 @@ inline TfrmZaltorQZ* frmZaltorQZ = nullptr;
 // Puts the main form's own routines into the routine table (its kiosk layout).
 struct TabelaRotinas;
 void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela);
+
+// Opens the transfer report's window modally over owner; set where the program is put together.
+// While empty, the report button logs and shows that the report is not available.
+inline std::function<void(QWidget* owner)> gloAbrirRelatorioEnvios;
