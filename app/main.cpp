@@ -1,31 +1,35 @@
 // Zaltor, the station's main program.
 #include <QApplication>
 
-#include "inicializacao_estacao.h"
-#include "ligacoes_login_configuracao.h"
-#include "lista_scanners.h"
-#include "prjZaltorQZ.h"
-#include "rel_transfer_relatorio.h"
-#include "untAtualizarZaltor.h"
-#include "untInicializacao.h"
-#include "untManutencaoDB.h"
-#include "untRelTransfer.h"
-#include "untZaltor.h"
+#include "database/manutencao_db.h"
+#include "foundation/rotinas.h"
+#include "foundation/ui/janela_dialogo.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_login_configuracao.h"
+#include "shell/lista_scanners.h"
+#include "shell/prjZaltorQZ.h"
+#include "shell/rel_transfer_relatorio.h"
+#include "shell/untRelTransfer.h"
+#include "shell/untZaltor.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
-  // Before the database first opens: the upkeep routines, and the network side through which
-  // every station serves its own database to the scan clients of its network.
-  gloGanchosInicializacao.PrepararServidorBanco = InstalarRotinasManutencaoDB;
+  // The message dialog's window.
+  InstalarJanelaDialogo();
+  // The one place where the program's parts are connected; each part fills its own routines.
+  // A routine left empty here is named in the log at start-up and answers failure when called.
+  TabelaRotinas& rotinas = Rotinas();
+  // The upkeep routines of the database layer and the network side through which every station
+  // serves its own database to the scan clients of its network (before the database first opens).
+  InstalarRotinasManutencaoDB(rotinas);
   // The station configuration, status line, colours and the initialisation in the station's role.
-  InstalarInicializacaoEstacao();
+  InstalarInicializacaoEstacao(rotinas);
   // The operator login (tray click, second start) and the configuration dialog with its backup.
-  InstalarLoginEConfiguracao();
+  InstalarLoginEConfiguracao(rotinas);
+  // The main form's kiosk layout.
+  InstalarRotinasFormularioPrincipal(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
-  // The update check of a server or stand-alone station at start-up (a client checks in its
-  // initialisation, through the station routines).
-  gloGanchosInicializacao.AtualizarZaltor = [] { AtualizarZaltorEstacao(""); };
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;

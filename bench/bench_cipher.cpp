@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ratio_reporter.h"
-#include "untCriptografia.h"
+#include "bench/ratio_reporter.h"
+#include "foundation/untCriptografia.h"
 
 namespace {
 

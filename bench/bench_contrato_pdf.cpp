@@ -7,11 +7,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "bench/ratio_reporter.h"
 #include "contract/impressao_contrato.h"
 #include "contract/preenchimento_contrato.h"
 #include "platform/pdf/form_document.h"
 #include "platform/pdf/page_renderer.h"
-#include "ratio_reporter.h"
 #include "tools/contract-templates/contract_templates.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "portas_servidor_db.h"
-#include "ratio_reporter.h"
-#include "untBancoDadosDBISAM.h"
-#include "untCriptografia.h"
+#include "bench/ratio_reporter.h"
+#include "database/portas_servidor_db.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untCriptografia.h"
 
 namespace {
 
@@ -28,8 +28,9 @@ void prepareDatabase() {
   InicializaDB(nullptr, true, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), "", gFolder, "senha", "BANCADA",
                "zaltor", "senha", "zaltor", "", "sesBancada", "BANCADA", kChave, {}, r);
   if (r != "True") std::abort();
-  gloDBSession->execute("zaltor", "CREATE TABLE t (c1 VARCHAR(100), c2 VARCHAR(100), c3 VARCHAR(100), "
-                                  "c4 VARCHAR(100), c5 VARCHAR(100), c6 VARCHAR(100))");
+  gloDBSession->execute("zaltor",
+                        "CREATE TABLE t (c1 VARCHAR(100), c2 VARCHAR(100), c3 VARCHAR(100), "
+                        "c4 VARCHAR(100), c5 VARCHAR(100), c6 VARCHAR(100))");
   std::string insert = "INSERT INTO t VALUES ";
   for (int i = 0; i < kRows; ++i) {
     insert += i ? ",(" : "(";
@@ -65,7 +66,8 @@ void BM_RawSqliteAndDecipher(benchmark::State& state) {
       row.reserve(kColumns);
       for (int c = 0; c < kColumns; ++c) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        row.push_back(CryptString(false, std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st, c))), kChave));
+        row.push_back(
+            CryptString(false, std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st, c))), kChave));
       }
       rows.push_back(std::move(row));
     }

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "digitalizacao.h"
-#include "ratio_reporter.h"
+#include "bench/ratio_reporter.h"
+#include "workflow/digitalizacao.h"
 
 namespace fs = std::filesystem;
 

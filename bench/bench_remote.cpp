@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "engine.h"
-#include "engine_server.h"
-#include "local_session.h"
-#include "ratio_reporter.h"
-#include "session.h"
+#include "bench/ratio_reporter.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/local_session.h"
+#include "platform/engine/server/engine_server.h"
+#include "platform/engine/session.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Files kept in blob columns: InserirArquivoDB, RecuperarArquivoDB, ExcluirArquivoDB.
-#include "table.h"
-#include "untBancoDadosDBISAM.h"
-#include "untSalvarLogTxt.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/engine/table.h"
 
 namespace {
 

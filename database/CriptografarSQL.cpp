@@ -1,10 +1,10 @@
-#include "CriptografarSQL.h"
+#include "database/CriptografarSQL.h"
 
 #include <ctime>
 #include <optional>
 #include <vector>
 
-#include "untCriptografia.h"
+#include "foundation/untCriptografia.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "portas_servidor_db.h"
+#include "database/portas_servidor_db.h"
 
 #include <atomic>
 

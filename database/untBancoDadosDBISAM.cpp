@@ -1,4 +1,4 @@
-#include "untBancoDadosDBISAM.h"
+#include "database/untBancoDadosDBISAM.h"
 
 #include <chrono>
 #include <filesystem>
@@ -6,25 +6,18 @@
 #include <random>
 #include <thread>
 
-#include "local_session.h"
-#include "memory_store.h"
-#include "untCriptografia.h"
-#include "untSalvarLogTxt.h"
+#include "foundation/relogio.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/engine/local_session.h"
+#include "platform/engine/memory_store.h"
 
 namespace {
 
 const std::string kErroInesperado = "Erro Inesperado.";
 
-std::mutex gRotinasMutex;
-RotinasManutencaoDB gRotinas;
-
 std::atomic<int> gJanelaConexaoPerdidaMs{3000};
 std::atomic<int> gPausaConexaoPerdidaMs{250};
-
-RotinasManutencaoDB rotinas() {
-  std::lock_guard lock(gRotinasMutex);
-  return gRotinas;
-}
 
 std::string entreAspas(const std::string& s) { return "\"" + s + "\""; }
 
@@ -73,8 +66,7 @@ void liberarBanco() {
 
 // Runs the repair chosen for an engine error. A repair that fails is logged and goes no further:
 // the caller reports its own failure and the program carries on.
-void corrigir(const RotinasManutencaoDB& manutencao, const engine::EngineError& e, const std::string& ArquivoLog) {
-  if (!manutencao.AutoCorrecaoDB) return;
+void corrigir(const TabelaRotinas& manutencao, const engine::EngineError& e, const std::string& ArquivoLog) {
   try {
     manutencao.AutoCorrecaoDB(e);
   } catch (const engine::EngineError& falha) {
@@ -189,10 +181,7 @@ void abrirComoCliente(int Timeout, int PortaAdmin, int PortaPrincipal, const std
 void executarScript(const std::string& ArquivoLog, const std::string& DiretorioDB, const std::string& DatabaseName,
                     const std::string& SessionName, const std::string& Chave, const std::vector<std::string>& Script,
                     std::string& R) {
-  const RotinasManutencaoDB manutencao = rotinas();
-  auto organizar = [&] {
-    if (manutencao.OrganizarDB) manutencao.OrganizarDB(DatabaseName, SessionName, DiretorioDB, ArquivoLog);
-  };
+  auto organizar = [&] { Rotinas().OrganizarDB(DatabaseName, SessionName, DiretorioDB, ArquivoLog); };
   bool ultimaDePrimeira = false;
   for (const auto& linha : Script) {
     std::string enviado;
@@ -219,7 +208,7 @@ void executarScript(const std::string& ArquivoLog, const std::string& DiretorioD
       R = "Erro criando/alterando tabelas e indices no banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
       SalvarLog("InicializaDB", ArquivoLog, R + " [" + enviado + "] ");
       gloDBQuery.reset();  // the next open creates it again
-      corrigir(manutencao, e, ArquivoLog);
+      corrigir(Rotinas(), e, ArquivoLog);
       return;
     }
   }
@@ -300,7 +289,7 @@ void abrirComoServidor(bool RodarScript, int PortaAdmin, int PortaPrincipal, con
     } catch (const engine::EngineError& e) {
       // A file that is not a database, or a damaged one, fails here already: it goes through the
       // repair (kept aside, what can be read copied) and the database is opened once more.
-      corrigir(rotinas(), e, ArquivoLog);
+      corrigir(Rotinas(), e, ArquivoLog);
       gloDBDatabase->connect();
     }
   } catch (const std::exception& e) {
@@ -357,11 +346,6 @@ void reativar(std::string& R) {
 
 }  // namespace
 
-void DefinirRotinasManutencaoDB(RotinasManutencaoDB r) {
-  std::lock_guard lock(gRotinasMutex);
-  gRotinas = std::move(r);
-}
-
 std::string NomeSessaoAtualDB() { return gloDBSession ? gloDBSession->name() : std::string(); }
 
 void InicializaDB(QObject* /*Owner*/, bool Servidor, int Modo, bool RodarScript, int Timeout, int PortaAdmin,
@@ -407,11 +391,11 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
     SalvarLog("AlterarDB", ArquivoLog, Resultado);
     return;
   }
-  const RotinasManutencaoDB manutencao = rotinas();
+  const TabelaRotinas& manutencao = Rotinas();
   int tentativa = 1;
   bool perdida = false;
   bool semReconexao = false;
-  auto perdidaDesde = std::chrono::steady_clock::now();
+  auto perdidaDesde = RelogioAtual().Agora();
   for (;;) {
     engine::Query query;
     query.setSessionName(NomeSessaoAtualDB());
@@ -431,17 +415,17 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
       if (e.lostConnection()) {
         // Tried again for a while; then the operator is asked (the question returns once the
         // server answers). Without anyone to ask, the failure is reported.
-        const auto agora = std::chrono::steady_clock::now();
+        const auto agora = RelogioAtual().Agora();
         if (!perdida) perdidaDesde = agora;
         perdida = true;
         if (agora - perdidaDesde < std::chrono::milliseconds(gJanelaConexaoPerdidaMs.load())) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(gPausaConexaoPerdidaMs.load()));
+          RelogioAtual().Dormir(std::chrono::milliseconds(gPausaConexaoPerdidaMs.load()));
           continue;
         }
         // The question answers 1 once it re-activated the session; 0 when it asked nothing
         // (not a client station, or no prompt allowed now) or the server answered at once: then
         // one more try, and a connection still lost after it is reported.
-        if (manutencao.ReconectarServidorDB && !semReconexao) {
+        if (!semReconexao && manutencao.ReconectarServidorDB.Instalada()) {
           semReconexao = manutencao.ReconectarServidorDB() == 0;
           perdida = false;
           continue;

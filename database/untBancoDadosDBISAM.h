@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "CriptografarSQL.h"
-#include "database.h"
-#include "engine.h"
-#include "engine_error.h"
-#include "query.h"
-#include "session.h"
+#include "database/CriptografarSQL.h"
+#include "foundation/rotinas.h"
+#include "foundation/thread_ui.h"
+#include "platform/engine/database.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/query.h"
+#include "platform/engine/session.h"
 
 class QObject;
 
@@ -27,23 +29,32 @@ inline std::unique_ptr<engine::Database> gloDBDatabase;  // server stations only
 inline std::unique_ptr<engine::Query> gloDBQuery, gloDBQuery1, gloDBQuery2, gloDBQuery3, gloDBQuery4, gloDBQuery5,
     gloDBQuery6, gloDBQuery7, gloDBQuery8, gloDBQuery9, gloDBQuery10, gloDBQueryTimerReserva;
 
-inline std::string gloDiretorioDados;
-inline std::string gloDiretorioDB;           // gloDiretorioDados + "Data/"
-inline std::string gloSenhaCriptografiaDB;   // a setting of the installation
-inline std::string gloServidorDB;
-inline std::string gloUsuarioDB = "zaltor";
-inline std::string gloSenhaUsuarioDB;        // a setting of the installation
-inline std::string gloNomeDB = "zaltor";
-inline std::string gloDescricaoDB;
-inline std::string gloSessaoServidor;        // "sesServidor_" + computer name
-inline std::string gloSessaoCliente;         // "sesClient_" + computer name
-inline bool gloEstacaoServidor = false;
-inline bool gloEstacaoIsolada = false;
-inline bool gloPermiteReconexao = false;
-inline int gloVersaoSistema = 0;
-inline int gloContadorPagina = 0;
-inline std::vector<std::string> gloScriptBanco;
-inline std::vector<std::string> gloVersaoArquivo;
+// The database settings and the station's role in it; a test resets them with "globaisBancoDados = {};".
+struct GlobaisBancoDados {
+  std::string gloDiretorioDados;
+  std::string gloDiretorioDB;          // gloDiretorioDados + "Data/"
+  std::string gloSenhaCriptografiaDB;  // a setting of the installation
+  std::string gloServidorDB;
+  std::string gloUsuarioDB = "zaltor";
+  std::string gloSenhaUsuarioDB;  // a setting of the installation
+  std::string gloNomeDB = "zaltor";
+  std::string gloDescricaoDB;
+  std::string gloSessaoServidor;  // "sesServidor_" + computer name
+  std::string gloSessaoCliente;   // "sesClient_" + computer name
+  bool gloEstacaoServidor = false;
+  bool gloEstacaoIsolada = false;
+  bool gloPermiteReconexao = false;
+  int gloVersaoSistema = 0;
+  int gloContadorPagina = 0;
+  std::vector<std::string> gloScriptBanco;
+  std::vector<std::string> gloVersaoArquivo;
+};
+inline GlobaisBancoDados globaisBancoDados;
+// The names the code uses: each one the member of that name.
+[[maybe_unused]] static auto& [gloDiretorioDados, gloDiretorioDB, gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB,
+                               gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB, gloSessaoServidor, gloSessaoCliente,
+                               gloEstacaoServidor, gloEstacaoIsolada, gloPermiteReconexao, gloVersaoSistema,
+                               gloContadorPagina, gloScriptBanco, gloVersaoArquivo] = globaisBancoDados;
 
 // Busy counts: non-zero while a routine of the layer (or a timer item that claims the database)
 // runs. Counts, not flags, so that a nested routine does not clear its caller's mark.
@@ -53,23 +64,32 @@ inline std::atomic<int> gloConsultaAtiva{0};
 // Marks the database as busy for its lifetime.
 class OcupacaoDB {
  public:
-  OcupacaoDB() { ++gloDBOcupado; }
+  OcupacaoDB() {
+    ExigirThreadUI("Banco de dados");
+    ++gloDBOcupado;
+  }
   ~OcupacaoDB() { --gloDBOcupado; }
   OcupacaoDB(const OcupacaoDB&) = delete;
   OcupacaoDB& operator=(const OcupacaoDB&) = delete;
 };
 
-// The upkeep routines this layer calls (verify and optimise after the schema run, repair after
-// an engine error, the operator's reconnect question after a lost connection). The upkeep module
-// installs them at start-up; while one is missing its step is skipped.
-struct RotinasManutencaoDB {
-  std::function<void(const std::string& DatabaseName, const std::string& SessionName, const std::string& Diretorio,
-                      const std::string& ArquivoLog)>
-      OrganizarDB;
-  std::function<void(const engine::EngineError& E)> AutoCorrecaoDB;
-  std::function<int()> ReconectarServidorDB;
+// A load that walks the shared named queries (gloDBQuery to gloDBQuery10) and lets pending events
+// run meanwhile holds this for its whole walk. Timer items wait while it, or any routine of this
+// layer, runs: they would otherwise move the very queries the load is reading.
+inline std::atomic<int> gloPercursoConsultas{0};
+class PercursoConsultas {
+ public:
+  PercursoConsultas() { ++gloPercursoConsultas; }
+  ~PercursoConsultas() { --gloPercursoConsultas; }
+  PercursoConsultas(const PercursoConsultas&) = delete;
+  PercursoConsultas& operator=(const PercursoConsultas&) = delete;
 };
-void DefinirRotinasManutencaoDB(RotinasManutencaoDB rotinas);
+// True when no routine of this layer and no load is using the shared queries.
+inline bool ConsultasCompartilhadasLivres() { return gloDBOcupado.load() == 0 && gloPercursoConsultas.load() == 0; }
+
+// The upkeep routines this layer calls (verify and optimise after the schema run, repair after
+// an engine error, the operator's reconnect question after a lost connection) are the fields
+// OrganizarDB, AutoCorrecaoDB and ReconectarServidorDB of the routine table.
 
 // Modo 0 opens (as server with a local session, or as client with a remote session), 1 closes,
 // 2 re-activates the remote session. R gets "True" or the failure message.

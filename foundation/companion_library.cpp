@@ -1,4 +1,4 @@
-#include "companion_library.h"
+#include "foundation/companion_library.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "texto_largo.h"
+#include "foundation/texto_largo.h"
 
 namespace {
 

@@ -22,8 +22,8 @@ class BibliotecaCompanheira {
  public:
   enum class Estado {
     Carregada,
-    ArquivoAusente,   // no such file in the program folder
-    FalhaCarga,       // the file exists but the loader refused it
+    ArquivoAusente,  // no such file in the program folder
+    FalhaCarga,      // the file exists but the loader refused it
   };
 
   // Loads <program folder>/<nomeArquivo>.

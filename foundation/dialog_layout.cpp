@@ -1,4 +1,4 @@
-#include "dialog_layout.h"
+#include "foundation/dialog_layout.h"
 
 #include <array>
 #include <cstdlib>
@@ -25,18 +25,20 @@ const BotaoDialogoInfo& InfoBotaoDialogo(TBotaoDialogo botao) {
 }
 
 std::optional<std::string> RespostaResultadoModal(int resultadoModal) {
-  static constexpr std::array<const char*, 11> kNomes{
-      nullptr, "mrOk", "mrCancel", "mrAbort", "mrRetry", "mrIgnore",
-      "mrYes", "mrNo", "mrAll", "mrNoToAll", "mrYesToAll"};
+  static constexpr std::array<const char*, 11> kNomes{nullptr, "mrOk", "mrCancel", "mrAbort",   "mrRetry",   "mrIgnore",
+                                                      "mrYes", "mrNo", "mrAll",    "mrNoToAll", "mrYesToAll"};
   if (resultadoModal <= 0 || resultadoModal >= static_cast<int>(kNomes.size())) return std::nullopt;
   return std::string(kNomes[static_cast<std::size_t>(resultadoModal)]);
 }
 
 FigurasIconeDialogo FigurasDoIcone(int icone) {
   switch (icone) {
-    case idInformacao: return {"information", "i"};
-    case idPergunta: return {"question", "q"};
-    default: return {"error", "e"};
+    case idInformacao:
+      return {"information", "i"};
+    case idPergunta:
+      return {"question", "q"};
+    default:
+      return {"error", "e"};
   }
 }
 

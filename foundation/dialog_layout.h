@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "untDialog.h"
+#include "foundation/untDialog.h"
 
 struct BotaoDialogoInfo {
-  const char* Legenda;      // caption with its "&" accelerator
-  const char* Glifo;        // name of its glyph in the image library
-  int ResultadoModal;       // modal result the button sets
+  const char* Legenda;  // caption with its "&" accelerator
+  const char* Glifo;    // name of its glyph in the image library
+  int ResultadoModal;   // modal result the button sets
 };
 
 // Table entry of a button kind (codes outside the table answer like bdOk; callers never send them).

@@ -1,4 +1,4 @@
-#include "texto_largo.h"
+#include "foundation/texto_largo.h"
 
 #include <QString>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "untConsultarWEB.h"
+#include "foundation/untConsultarWEB.h"
 
-#include "form_encoding.h"
-#include "untSalvarLogTxt.h"
-#include "web_client.h"
-#include "windows1252.h"
-#include "zaltor_conf.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/windows1252.h"
+#include "foundation/zaltor_conf.h"
+#include "platform/web/form_encoding.h"
+#include "platform/web/web_client.h"
 
 void ConsultarWEB(const std::string& URL, const std::string& Dados, int Timeout, const std::string& ArquivoLog,
                   const std::string& ContentType, std::string& Resposta) {

@@ -1,4 +1,4 @@
-#include "untCriptografia.h"
+#include "foundation/untCriptografia.h"
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "windows1252.h"
+#include "foundation/windows1252.h"
 
 namespace {
 

@@ -28,8 +28,8 @@ enum TIconeDialogo : std::uint8_t { idInformacao = 0, idPergunta = 1, idErro = 2
 // The caption nearly every caller uses.
 inline const std::string kCaptionAtencao = "Zaltor QZ - Atenção";
 
-// Shows the dialog modally; Resultado receives the answer of the pressed button, "mrCancel" for
-// the close box, and keeps its value when the dialog closes without a result.
+// Shows the dialog modally (user-interface thread only); Resultado receives the answer of the pressed button,
+// "mrCancel" for the close box, and keeps its value when the dialog closes without a result.
 void MostraDialogo(QWidget* Owner, const std::string& Caption, const std::string& Mensagem,
                    const std::vector<TBotaoDialogo>& Botoes, int Icone, std::string& Resultado);
 
@@ -46,3 +46,9 @@ struct PedidoDialogo {
 // real dialog.
 using RespondedorDialogo = std::function<std::string(const PedidoDialogo&)>;
 void DefinirRespondedorDialogo(RespondedorDialogo respondedor);
+
+// The window that shows a request and answers the pressed button's result (empty: no result).
+// The user-interface library installs the real one (InstalarJanelaDialogo); without a window
+// MostraDialogo writes the request to the log and leaves Resultado unchanged.
+using JanelaDialogoModal = std::function<std::string(QWidget* Owner, const PedidoDialogo&)>;
+void DefinirJanelaDialogo(JanelaDialogoModal janela);

@@ -1,4 +1,4 @@
-#include "untFuncoesWindows.h"
+#include "foundation/untFuncoesWindows.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -19,9 +19,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "desktop_entry.h"
-#include "proc_table.h"
-#include "version_block_reader.h"
+#include "platform/os/desktop_entry.h"
+#include "platform/os/proc_table.h"
+#include "platform/os/version_block_reader.h"
 
 namespace fs = std::filesystem;
 

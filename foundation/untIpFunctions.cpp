@@ -1,4 +1,4 @@
-#include "untIpFunctions.h"
+#include "foundation/untIpFunctions.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

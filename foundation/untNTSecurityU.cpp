@@ -1,4 +1,4 @@
-#include "untNTSecurityU.h"
+#include "foundation/untNTSecurityU.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <system_error>
 
-#include "posix_acl.h"
+#include "platform/os/posix_acl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "untNetworkManeger.h"
+#include "foundation/untNetworkManeger.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "untProcessos.h"
+#include "foundation/untProcessos.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "proc_table.h"
+#include "platform/os/proc_table.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "process_end.h"  // the test seam for ending this process (zaltor::os::ScopedEndThrows)
+#include "platform/os/process_end.h"  // the test seam for ending this process (zaltor::os::ScopedEndThrows)
 
 // True when a running process of this user matches Executavel: its program's full path when
 // Executavel holds a folder, else only the program's file name, letter case ignored both ways.

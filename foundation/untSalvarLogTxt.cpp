@@ -1,4 +1,4 @@
-#include "untSalvarLogTxt.h"
+#include "foundation/untSalvarLogTxt.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "windows1252.h"
+#include "foundation/windows1252.h"
 
 std::string LinhaLog(const std::string& Operacao, const std::string& Texto) {
   const std::time_t now = std::time(nullptr);

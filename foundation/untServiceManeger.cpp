@@ -1,4 +1,4 @@
-#include "untServiceManeger.h"
+#include "foundation/untServiceManeger.h"
 
 #include <grp.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "service_manager.h"
-#include "untFuncoesWindows.h"
-#include "untSalvarLogTxt.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/os/service_manager.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

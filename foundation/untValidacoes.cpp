@@ -1,4 +1,4 @@
-#include "untValidacoes.h"
+#include "foundation/untValidacoes.h"
 
 #include <charconv>
 #include <cstdint>

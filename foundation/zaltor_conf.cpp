@@ -1,4 +1,4 @@
-#include "zaltor_conf.h"
+#include "foundation/zaltor_conf.h"
 
 #include <dlfcn.h>
 

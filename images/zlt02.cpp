@@ -3,8 +3,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "companion_zlt02.h"
-#include "picture_table.h"
+#include "foundation/companion_zlt02.h"
+#include "images/picture_table.h"
 
 #define ZLT02_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -41,20 +41,17 @@ Zlt02Figura* copiar(const zlt02::FiguraEmbutida* f) {
   unsigned char* pixels = bloco + sizeof(Zlt02Figura) + bytesPaleta;
   if (bytesPaleta > 0) std::memcpy(paleta, f->Paleta, bytesPaleta);
   std::memcpy(pixels, f->Pixels, bytesPixels);
-  *figura = Zlt02Figura{f->Largura, f->Altura, f->BitsPorPixel, f->BytesPorLinha, f->CoresPaleta,
-                        bytesPaleta > 0 ? paleta : nullptr, pixels};
+  *figura = Zlt02Figura{
+      f->Largura, f->Altura, f->BitsPorPixel, f->BytesPorLinha, f->CoresPaleta, bytesPaleta > 0 ? paleta : nullptr,
+      pixels};
   return figura;
 }
 
 }  // namespace
 
-ZLT02_EXPORT Zlt02Figura* CarregarBitmap(const char* nome) {
-  return copiar(procurar(nome, zlt02::TipoFigura::Bitmap));
-}
+ZLT02_EXPORT Zlt02Figura* CarregarBitmap(const char* nome) { return copiar(procurar(nome, zlt02::TipoFigura::Bitmap)); }
 
-ZLT02_EXPORT Zlt02Figura* CarregarIcone(const char* nome) {
-  return copiar(procurar(nome, zlt02::TipoFigura::Icone));
-}
+ZLT02_EXPORT Zlt02Figura* CarregarIcone(const char* nome) { return copiar(procurar(nome, zlt02::TipoFigura::Icone)); }
 
 ZLT02_EXPORT wchar_t* ChaveImagem(void) {
   const std::size_t tamanho = sizeof(kChaveImagem);

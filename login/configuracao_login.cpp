@@ -1,6 +1,6 @@
-#include "configuracao_login.h"
+#include "login/configuracao_login.h"
 
-#include "zaltor_conf.h"
+#include "foundation/zaltor_conf.h"
 
 namespace {
 std::string ler(const char* chave) { return LerConfiguracao("login", chave).value_or(""); }

@@ -13,8 +13,8 @@
 // HTTPS trust comes from [web] ca_extra (CarregarConfiguracaoWeb), as for every web call of the system.
 #include <string>
 
-#include "uMAD.h"
-#include "untAutenticacaoURL.h"
+#include "login/uMAD.h"
+#include "login/untAutenticacaoURL.h"
 
 struct ConfiguracaoLogin {
   std::string contaTeste;

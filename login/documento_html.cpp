@@ -1,4 +1,4 @@
-#include "documento_html.h"
+#include "login/documento_html.h"
 
 #include <curl/curl.h>
 #include <libxml/HTMLparser.h>
@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "form_encoding.h"
-#include "windows1252.h"
+#include "foundation/windows1252.h"
+#include "platform/web/form_encoding.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "prjKervado.h"
+#include "login/prjKervado.h"
 
-#include "configuracao_login.h"
-#include "texto_login.h"
-#include "uMAD.h"
-#include "untAutenticacaoURL.h"
-#include "untConsultarWEB.h"
+#include "foundation/untConsultarWEB.h"
+#include "login/configuracao_login.h"
+#include "login/texto_login.h"
+#include "login/uMAD.h"
+#include "login/untAutenticacaoURL.h"
 
 std::string DominioParaDN(const std::string& Dominio) {
   std::string dn;

@@ -1,4 +1,4 @@
-#include "texto_login.h"
+#include "login/texto_login.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // The hidden browser's page loads over the system's HTTPS client, with one cookie jar for the
 // whole login (the login systems keep their session in cookies).
-#include "transporte_web.h"
+#include "login/transporte_web.h"
 
-#include "web_client.h"
+#include "platform/web/web_client.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The hidden browser's transport over the system's HTTPS client (platform/web).
 #include <memory>
 
-#include "untAutenticacaoURL.h"
+#include "login/untAutenticacaoURL.h"
 
 // A transport with its own cookie jar; certificate trust as set with web::setExtraCaFile.
 std::unique_ptr<TransporteNavegador> CriarTransporteWeb();

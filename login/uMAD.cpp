@@ -1,12 +1,12 @@
-#include "uMAD.h"
+#include "login/uMAD.h"
 
 #include <ldap.h>
 
 #include <cctype>
 #include <utility>
 
-#include "prjKervado.h"
-#include "texto_login.h"
+#include "login/prjKervado.h"
+#include "login/texto_login.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "untAutenticacaoURL.h"
+#include "login/untAutenticacaoURL.h"
 
 #include <QString>
 
-#include "texto_login.h"
+#include "login/texto_login.h"
 
 namespace {
 

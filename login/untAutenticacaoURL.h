@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "documento_html.h"
-#include "untAutenticacaoGlo.h"
+#include "login/documento_html.h"
+#include "login/untAutenticacaoGlo.h"
 
 // Full addresses of the known pages (installation settings) and the archive site's address.
 struct PaginasLogin {

@@ -1,12 +1,12 @@
 // The C exports of zlt01.so. Everything else in the library stays hidden.
-#include "zlt01_exports.h"
+#include "login/zlt01_exports.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "prjKervado.h"
-#include "texto_largo.h"
-#include "zlt01_identity.h"
+#include "foundation/texto_largo.h"
+#include "login/prjKervado.h"
+#include "login/zlt01_identity.h"
 
 extern "C" {
 

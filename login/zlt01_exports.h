@@ -11,8 +11,8 @@ extern "C" {
 // null); nothing is shown, so the library does not use it. Domain is par_dominio_ca and URL is
 // par_url_ca. The answer is "ok:" + code + "|" + code + "|" on success, any other text a message
 // for the operator (empty when neither domain nor URL is given).
-typedef wchar_t* (*Zlt01UsuarioValido)(void* Owner, const wchar_t* User, const wchar_t* Password,
-                                       const wchar_t* Domain, const wchar_t* URL);
+typedef wchar_t* (*Zlt01UsuarioValido)(void* Owner, const wchar_t* User, const wchar_t* Password, const wchar_t* Domain,
+                                       const wchar_t* URL);
 // The library's identity text (zlt01_identity.h).
 typedef wchar_t* (*Zlt01ChaveKervado)(void);
 // Frees a text the library answered; does nothing for null.

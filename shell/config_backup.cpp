@@ -1,4 +1,4 @@
-#include "config_backup.h"
+#include "shell/config_backup.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sql_texto.h"
+#include "database/sql_texto.h"
 
 namespace {
 

@@ -5,7 +5,14 @@
 // to the watchdog-service module; they are reached through globais.h.
 #include <string>
 
-inline bool gloScannerRede = false;   // con_scaner_rede: client of a scan server
-inline std::string gloScanner;        // con_scaner: the station's scanner, or "Nenhum (Rede)"
-inline bool gloAguardarEnvio = true;  // con_aguardar_envio: the operator waits for the upload
-inline bool gloConfigurando = false;  // the configuration dialog is open (the tray icon stays quiet)
+// The station configuration row; a test resets it with "globaisConfiguracaoEstacao = {};".
+struct GlobaisConfiguracaoEstacao {
+  bool gloScannerRede = false;   // con_scaner_rede: client of a scan server
+  std::string gloScanner;        // con_scaner: the station's scanner, or "Nenhum (Rede)"
+  bool gloAguardarEnvio = true;  // con_aguardar_envio: the operator waits for the upload
+  bool gloConfigurando = false;  // the configuration dialog is open (the tray icon stays quiet)
+};
+inline GlobaisConfiguracaoEstacao globaisConfiguracaoEstacao;
+// The names the code uses: each one the member of that name.
+[[maybe_unused]] static auto& [gloScannerRede, gloScanner, gloAguardarEnvio, gloConfigurando] =
+    globaisConfiguracaoEstacao;

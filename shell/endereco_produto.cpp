@@ -1,5 +1,5 @@
-#include "endereco_produto.h"
+#include "shell/endereco_produto.h"
 
-#include "zaltor_conf.h"
+#include "foundation/zaltor_conf.h"
 
 std::string EnderecoProduto() { return LerConfiguracao("produto", "endereco_web").value_or(""); }

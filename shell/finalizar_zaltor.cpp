@@ -1,13 +1,13 @@
-#include "finalizar_zaltor.h"
+#include "shell/finalizar_zaltor.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "process_end.h"
-#include "untDialog.h"
-#include "untProcessos.h"
-#include "untProgresso.h"
-#include "untSalvarLogTxt.h"
+#include "foundation/untDialog.h"
+#include "foundation/untProcessos.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/progresso.h"
 
 std::string NomeArquivoPrograma() {
   std::error_code erro;

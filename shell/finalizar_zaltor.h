@@ -6,6 +6,15 @@
 
 class QWidget;
 
+// The closing lines of the fatal messages, after the message's own first line.
+inline const std::string kFinalizandoZaltor = "Finalizando o Zaltor.";
+inline const std::string kFimMensagemSuporte =
+    "\r\n" + kFinalizandoZaltor + "\r\nAo persistir o problema entre em contato com o suporte técnico.";
+inline const std::string kFimMensagemCorrompido =
+    "\r\n" + kFinalizandoZaltor + "\r\nEntre em contato com o suporte técnico para a solução do problema.";
+inline const std::string kFimMensagemContato =
+    "\r\n" + kFinalizandoZaltor + "\r\nEntre em contato com o suporte técnico.";
+
 [[noreturn]] void FinalizarZaltor();
 
 // The usual fatal path: closes the progress window, shows Mensagem in the system's dialog

@@ -1,4 +1,4 @@
-#include "inicializacao_estacao.h"
+#include "shell/inicializacao_estacao.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -10,28 +10,29 @@
 #include <system_error>
 #include <vector>
 
-#include "configuracao_estacao.h"
-#include "endereco_produto.h"
-#include "estado_conexao.h"
-#include "finalizar_zaltor.h"
-#include "globais.h"
-#include "inicializacao_regras.h"
-#include "operador.h"
-#include "painel.h"
-#include "pool_timers.h"
-#include "portas_servidor_db.h"
-#include "sql_texto.h"
-#include "status_estacao.h"
-#include "untBancoDadosDBISAM.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untInicializacao.h"
-#include "untManutencaoDB.h"
-#include "untPopUp.h"
-#include "untProgresso.h"
-#include "untSequencia.h"
-#include "untTelas.h"
-#include "untZaltor.h"
+#include "database/manutencao_db.h"
+#include "database/portas_servidor_db.h"
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/rotinas.h"
+#include "foundation/ui/untPopUp.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/endereco_produto.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/inicializacao.h"
+#include "shell/inicializacao_regras.h"
+#include "shell/pool_timers.h"
+#include "shell/status_estacao.h"
+#include "shell/untZaltor.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/operador.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 
 namespace fs = std::filesystem;
 
@@ -39,18 +40,9 @@ namespace {
 
 const std::string kOperacao = "Inicializar";
 const std::string kOperacaoInicializacao = "Inicialização";
-const std::string kFimSuporte =
-    "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
+const std::string& kFimSuporte = kFimMensagemSuporte;
 const std::string kMarcaServidor = "§:";
 const std::string kArquivoConfigBkp = "config.bkp";
-
-std::mutex gMutex;
-RotinasEstacao gRotinas;
-
-RotinasEstacao rotinas() {
-  std::lock_guard lock(gMutex);
-  return gRotinas;
-}
 
 void progresso(int percentual) {
   if (!JanelaProgresso.isNull()) JanelaProgresso->barra()->show();
@@ -118,7 +110,7 @@ void atalhos() {
 
 // Step 5 of a client whose server does not answer: reconfigure on a local database and start
 // again in the new role, or end.
-void servidorIndisponivel(const std::string& resposta, const RotinasEstacao& r) {
+void servidorIndisponivel(const std::string& resposta, const TabelaRotinas& r) {
   FecharProgresso();
   SalvarLog(kOperacao, gloArquivoLog, resposta);
   if (perguntar(
@@ -136,7 +128,7 @@ void servidorIndisponivel(const std::string& resposta, const RotinasEstacao& r) 
                          aberto);
   }
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(false);
-  if (r.ConfigurarSistema) r.ConfigurarSistema();
+  r.ConfigurarSistema();
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(true);
   Inicializar();
 }
@@ -180,23 +172,18 @@ void descartarPendencias(const std::string& nome) {
 
 }  // namespace
 
-void DefinirRotinasEstacao(RotinasEstacao Rotinas) {
-  std::lock_guard lock(gMutex);
-  gRotinas = std::move(Rotinas);
-}
-
 std::string TextoProgressoEstacao(int Percentual) {
   return "\r\n\r\nInicializando. Aguarde...\r\n\r\n" + std::to_string(Percentual) + "% Concluído.";
 }
 
 void Inicializar() {
-  const RotinasEstacao r = rotinas();
+  const TabelaRotinas& r = Rotinas();
   TfrmZaltorQZ* form = frmZaltorQZ;
-  TPoolTimers& pool = PoolTimersZaltor();
+  ui::TPoolTimers& pool = PoolTimersZaltor();
 
   // 1. No timer and no FTP server of the previous role.
   pool.RemoverTodos();
-  if (r.ServidorFTPAtivo && r.ServidorFTPAtivo() && r.PararServidorFTP) r.PararServidorFTP();
+  if (r.ServidorFTPAtivo()) r.PararServidorFTP();
 
   // 2.
   MostrarProgresso(form,
@@ -221,7 +208,7 @@ void Inicializar() {
       servidorIndisponivel(disponivel, r);
       return;
     }
-    if (r.AtualizarZaltor) r.AtualizarZaltor(kMarcaServidor + gloServidorDB);
+    r.AtualizarZaltor(kMarcaServidor + gloServidorDB);
   } else {
     // 6. This station serves its own database.
     abrirComoServidor(gloServidorDB, resultado);
@@ -257,7 +244,7 @@ void Inicializar() {
   if (primeira < 0) {
     SalvarLog(kOperacao, gloArquivoLog, "A tela inicial " + std::to_string(gloTelaInicial) + " não existe nas regras.");
   } else {
-    if (r.MostrarPrimeiraTela) r.MostrarPrimeiraTela(primeira);
+    r.MostrarPrimeiraTela(primeira);
     if (form && form->pnlLink)
       form->pnlLink->setText(QString::fromStdString(gloTelas[static_cast<std::size_t>(primeira)].Link));
   }
@@ -277,20 +264,20 @@ void Inicializar() {
     }
     progresso(87);
     if (gloModoFTP) {
-      if (r.AtivarServidorFTP) r.AtivarServidorFTP();
+      r.AtivarServidorFTP();
       pool.Adicionar(kItemReserva, 500);
     } else {
       progresso(89);
-      const bool driver = !r.CarregarDriverCaixa || r.CarregarDriverCaixa();
+      const bool driver = r.CarregarDriver();
       progresso(90);
-      const bool lampadas = driver && (!r.ApagarLampadasCaixa || r.ApagarLampadasCaixa());
+      const bool lampadas = driver && r.AcionarSaida(2, false);
       if (!driver || !lampadas) {
         FecharProgresso();
         if (perguntar("Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso "
                       "contrario será finalizada. Deseja reconfigurar agora?") != "mrYes") {
           FinalizarZaltor();
         }
-        if (r.ConfigurarSistemaClick) r.ConfigurarSistemaClick();
+        r.btnConfigurarSistemaClick();
         return;
       }
       pool.Adicionar(kItemReserva, 500);
@@ -306,14 +293,14 @@ void Inicializar() {
       MostraPopUp(form, gloArquivoLog, "Zaltor QZ - Inicialização", EnderecoProduto(),
                   "Aplicação inicializada com sucesso.", ignorado);
     }
-    if (r.ClicarIconeBandeja) r.ClicarIconeBandeja();
+    r.TrayIconClick();
   }
   QCoreApplication::processEvents();
-  if (r.AtivarIconeBandeja) r.AtivarIconeBandeja();
+  r.AtivarIconeBandeja();
 }
 
 void CarregarConfiguracao() {
-  const RotinasEstacao r = rotinas();
+  const TabelaRotinas& r = Rotinas();
   TfrmZaltorQZ* form = frmZaltorQZ;
   const std::string backup = gloDiretorioExe + kArquivoConfigBkp;
   bool restaurado = false;
@@ -338,7 +325,7 @@ void CarregarConfiguracao() {
     }
     if (linhas == 1) {
       std::error_code erro;
-      if (!fs::exists(backup, erro) && r.SalvarConfigBkp) r.SalvarConfigBkp();
+      if (!fs::exists(backup, erro)) r.SalvarConfigBkp();
       gloDBQuery->first();
       return;
     }
@@ -346,14 +333,14 @@ void CarregarConfiguracao() {
     if (!restaurado && fs::exists(backup, erro)) {
       // A backup is replayed once; a backup that brings no row counts as none.
       restaurado = true;
-      if (r.RestaurarConfigBkp) r.RestaurarConfigBkp();
+      r.RestaurarConfigBkp();
       continue;
     }
     if (perguntar("A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?") !=
         "mrYes") {
       FinalizarZaltor();
     }
-    if (!r.ConfigurarSistema) {
+    if (!r.ConfigurarSistema.Instalada()) {
       // Without the dialog nothing could ever fill the table.
       SalvarLog("CarregarConfiguracao", gloArquivoLog, "Configuração do sistema indisponível.");
       FinalizarZaltor();
@@ -366,9 +353,9 @@ void CarregarConfiguracao() {
   }
 }
 
-void InstalarInicializacaoEstacao() {
-  gloGanchosInicializacao.CarregarConfiguracao = CarregarConfiguracao;
-  gloGanchosInicializacao.AtualizarStatus = AtualizarStatus;
-  gloGanchosInicializacao.DefinirCores = DefinirCores;
-  gloGanchosInicializacao.Inicializar = Inicializar;
+void InstalarInicializacaoEstacao(TabelaRotinas& Tabela) {
+  Tabela.CarregarConfiguracao = CarregarConfiguracao;
+  Tabela.AtualizarStatus = AtualizarStatus;
+  Tabela.DefinirCores = DefinirCores;
+  Tabela.Inicializar = Inicializar;
 }

@@ -1,12 +1,9 @@
-#include "inicializacao_regras.h"
+#include "shell/inicializacao_regras.h"
 
 #include <QString>
 #include <charconv>
 
 const std::string kTextoVerificandoIntegridade = "\r\n\r\nVerificando integridade do sistema. Aguarde...";
-
-const std::string kFimMensagemSuporte =
-    "\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em contato com o suporte técnico.";
 
 std::string TextoProgressoIntegridade(int Percentual) {
   return kTextoVerificandoIntegridade + "\r\n\r\n" + std::to_string(Percentual) + "% Concluído.";
@@ -24,8 +21,7 @@ int VersaoSistemaDasLinhas(const std::vector<std::string>& Linhas) {
 }
 
 std::string MensagemErroCriandoDiretorio(const std::string& Pasta) {
-  return "Erro criando diretório: " + Pasta + "\r\n" + "Finalizando o Zaltor." + "\r\n" +
-         "Ao persistir o problema entre em contato com o suporte técnico.";
+  return "Erro criando diretório: " + Pasta + kFimMensagemSuporte;
 }
 
 std::string LogErroCriandoDiretorio(const std::string& Pasta, bool Subpasta) {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "foundation/pasta_dados.h"  // PastaDadosPadrao, SistemaSemPermissoes, ComBarraFinal
+#include "shell/finalizar_zaltor.h"
 
 // The progress text the start-up opens with, and the one shown at p percent.
 extern const std::string kTextoVerificandoIntegridade;
 std::string TextoProgressoIntegridade(int Percentual);
 
-// The end every fatal message of the start-up shares.
-extern const std::string kFimMensagemSuporte;
+// The end every fatal message of the start-up shares: kFimMensagemSuporte (finalizar_zaltor.h).
 
 // gloVersaoSistema from the version lines: the third line (FileVersion) without its dots, read as
 // a number ("2.0.15.3" gives 20153); 0 when there is no such line or it is not a number.

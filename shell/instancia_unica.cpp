@@ -1,4 +1,4 @@
-#include "instancia_unica.h"
+#include "shell/instancia_unica.h"
 
 #include <unistd.h>
 

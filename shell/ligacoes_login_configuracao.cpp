@@ -1,16 +1,16 @@
-#include "ligacoes_login_configuracao.h"
+#include "shell/ligacoes_login_configuracao.h"
 
 #include <exception>
 #include <filesystem>
 
-#include "globais.h"
-#include "inicializacao_estacao.h"
-#include "servidor_ftp.h"
-#include "untAtualizarZaltor.h"
-#include "untAutenticacao.h"
-#include "untConfig.h"
-#include "untDispositivo.h"
-#include "untZaltor.h"
+#include "foundation/rotinas.h"
+#include "shell/autenticacao.h"
+#include "shell/globais.h"
+#include "shell/servidor_ftp.h"
+#include "shell/untAtualizarZaltor.h"
+#include "shell/untConfig.h"
+#include "shell/untZaltor.h"
+#include "workflow/untDispositivo.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ void CliqueEsquerdoBandeja() {
 
 }  // namespace
 
-void InstalarLoginEConfiguracao() {
-  RotinasEstacao r;
+void InstalarLoginEConfiguracao(TabelaRotinas& r) {
   r.ConfigurarSistema = [] {
     std::string resultado;
     ConfigurarSistema(frmZaltorQZ, resultado);
@@ -41,15 +40,21 @@ void InstalarLoginEConfiguracao() {
     }
     return true;
   };
-  r.ClicarIconeBandeja = CliqueEsquerdoBandeja;
+  r.TrayIconClick = CliqueEsquerdoBandeja;
   // The FTP server of an FTP scan server, started and stopped by the initialisation.
   r.ServidorFTPAtivo = ServidorFTPAtivo;
   r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
   r.PararServidorFTP = PararServidorFTP;
+  // The update check: at start-up on a server or stand-alone station (empty server field), in the
+  // initialisation of a client.
   r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
-  // The button box of a local scan server.
-  r.CarregarDriverCaixa = CarregarDriverCaixa;
-  r.ApagarLampadasCaixa = ApagarLampadasCaixa;
-  DefinirRotinasEstacao(std::move(r));
-  gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
+  // The button box of a local scan server: its driver, and its lamps (both off: the box's own
+  // routine, which logs why it failed).
+  r.CarregarDriver = CarregarDriverCaixa;
+  r.AcionarSaida = [](int Saida, bool Valor) {
+    if (Saida == 2 && !Valor) return ApagarLampadasCaixa();
+    std::string resultado;
+    AcionarSaida(gloLPT.get(), Saida, Valor, resultado);
+    return resultado == "True";
+  };
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Hands the login and the station configuration to the parts of the program that call them: the
-// station initialisation (configuration dialog, "config.bkp", the tray click that asks for the
-// login, the FTP server of an FTP scan server) and the main form's activation by a second start of
-// the program.
-void InstalarLoginEConfiguracao();
+// Puts the login and the station configuration into the routine table: the configuration dialog,
+// "config.bkp", the tray click that asks for the login (also what a second start of the program
+// asks for), the FTP server of an FTP scan server and the update check.
+struct TabelaRotinas;
+void InstalarLoginEConfiguracao(TabelaRotinas& Tabela);

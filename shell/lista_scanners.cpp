@@ -1,8 +1,8 @@
-#include "lista_scanners.h"
+#include "shell/lista_scanners.h"
 
 #include <mutex>
 
-#include "digitalizacao.h"
+#include "workflow/digitalizacao.h"
 
 namespace {
 std::mutex gMutex;

@@ -1,4 +1,4 @@
-#include "ponto_venda_resposta.h"
+#include "shell/ponto_venda_resposta.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "prjZaltorQZ.h"
+#include "shell/prjZaltorQZ.h"
 
 #include <unistd.h>
 
 #include <QApplication>
 #include <csignal>
 
-#include "instancia_unica.h"
-#include "untZaltor.h"
+#include "shell/instancia_unica.h"
+#include "shell/untZaltor.h"
 
 namespace {
 extern "C" void terminarJa(int) { ::_exit(0); }

@@ -2,7 +2,7 @@
 // The main program's entry: one instance per user. A later start asks the running instance to
 // come forward and ends; the first creates the main form, whose creation runs the start-up, and
 // then runs the event loop.
-#include "untInicializacao.h"
+#include "shell/inicializacao.h"
 
 class QApplication;
 class InstanciaUnica;

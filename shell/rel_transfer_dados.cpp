@@ -5,13 +5,13 @@
 #include <cctype>
 #include <map>
 
+#include "database/manutencao_db.h"
 #include "database/sql_texto.h"
-#include "database/untManutencaoDB.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/table.h"
 #include "shell/globais.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "foundation/untDialog.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/globais.h"
-#include "untDialog.h"
 
 namespace {
 

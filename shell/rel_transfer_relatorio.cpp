@@ -4,8 +4,8 @@
 #include <QPageSize>
 #include <QPaintDevice>
 
-#include "companion_images.h"
-#include "companion_zlt02.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/ui/companion_images.h"
 #include "platform/report/preview_window.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "senha_offline.h"
+#include "shell/senha_offline.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "untCriptografia.h"
+#include "foundation/untCriptografia.h"
 
 namespace {
 

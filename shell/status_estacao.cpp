@@ -1,20 +1,20 @@
-#include "status_estacao.h"
+#include "shell/status_estacao.h"
 
 #include <QColor>
 #include <QPalette>
 #include <QScrollArea>
 #include <QWidget>
 
-#include "assistente.h"
-#include "configuracao_estacao.h"
-#include "estado_conexao.h"
-#include "globais.h"
-#include "painel.h"
-#include "untConsultarWEB.h"
-#include "untControlesCodigo.h"
-#include "untSequencia.h"
-#include "untTelas.h"
-#include "untZaltor.h"
+#include "foundation/untConsultarWEB.h"
+#include "platform/ui/panel.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/untZaltor.h"
+#include "workflow/assistente.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void escreverStatus(const std::string& texto) {
 
 void painelConexao(const char* texto, const QColor& cor) {
   if (!frmZaltorQZ || !frmZaltorQZ->pnlStatusConexao) return;
-  TPainel* painel = frmZaltorQZ->pnlStatusConexao;
+  ui::TPainel* painel = frmZaltorQZ->pnlStatusConexao;
   painel->setText(QString::fromUtf8(texto));
   QPalette p = painel->palette();
   p.setColor(QPalette::WindowText, cor);

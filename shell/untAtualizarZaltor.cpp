@@ -1,4 +1,4 @@
-#include "untAtualizarZaltor.h"
+#include "shell/untAtualizarZaltor.h"
 
 #include <unistd.h>
 
@@ -7,19 +7,19 @@
 #include <filesystem>
 #include <memory>
 
-#include "finalizar_zaltor.h"
+#include "database/manutencao_db.h"
+#include "database/untBancoDadosDBISAM.h"
 #include "foundation/parada_servico.h"
-#include "globais.h"
+#include "foundation/untConsultarWEB.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/untServiceManeger.h"
 #include "platform/os/subprocess.h"
-#include "untBancoDadosDBISAM.h"
-#include "untConsultarWEB.h"
-#include "untCriptografia.h"
-#include "untDialog.h"
-#include "untManutencaoDB.h"
-#include "untSalvarLogTxt.h"
-#include "untServiceManeger.h"
-#include "untTelas.h"
-#include "untZaltor.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/untZaltor.h"
+#include "workflow/telas.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "untConfig.h"
+#include "shell/untConfig.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -17,22 +17,22 @@
 #include <memory>
 #include <stdexcept>
 
-#include "companion_images.h"
-#include "companion_library.h"
-#include "companion_zlt02.h"
-#include "config_backup.h"
-#include "configuracao_estacao.h"
-#include "finalizar_zaltor.h"
-#include "globais.h"
-#include "lista_scanners.h"
-#include "portas_servidor_db.h"
-#include "sql_texto.h"
-#include "untControlesCodigo.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untManutencaoDB.h"
-#include "untNetworkManeger.h"
-#include "untProgresso.h"
+#include "database/manutencao_db.h"
+#include "database/portas_servidor_db.h"
+#include "database/sql_texto.h"
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/ui/companion_images.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untNetworkManeger.h"
+#include "platform/ui/progresso.h"
+#include "shell/config_backup.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/lista_scanners.h"
+#include "workflow/controles_codigo.h"
 
 namespace {
 
@@ -79,9 +79,9 @@ QGroupBox* CriarGrupoRadio(QWidget* pai, const QString& titulo, const QString& i
   return grupo;
 }
 
-TLMDButton* CriarBotao(QWidget* pai, const BibliotecaCompanheira& zlt02, const std::string& caption,
-                       const std::string& glifo, int left, int top) {
-  auto* botao = new TLMDButton(pai);
+ui::TLMDButton* CriarBotao(QWidget* pai, const BibliotecaCompanheira& zlt02, const std::string& caption,
+                           const std::string& glifo, int left, int top) {
+  auto* botao = new ui::TLMDButton(pai);
   botao->setText(TextoQt(caption));
   const QIcon icone = GlifoBotao(LerBitmapZlt02(zlt02, glifo));
   if (!icone.isNull()) botao->setIcon(icone);

@@ -13,7 +13,9 @@ class QLineEdit;
 class QListWidget;
 class QRadioButton;
 class QTextEdit;
+namespace ui {
 class TLMDButton;
+}
 
 // The four roles of the dialog's radio buttons; Nenhum while none is selected.
 enum class PapelEstacao { Nenhum, Isolada, Cliente, ServidorLocal, ServidorFTP };
@@ -75,13 +77,13 @@ class TFormConfiguracao : public QDialog {
   QLabel* lblComputador = nullptr;
   QLineEdit* edtComputador = nullptr;
   QListWidget* lstComputadores = nullptr;
-  TLMDButton* btnVerificarConexao = nullptr;
+  ui::TLMDButton* btnVerificarConexao = nullptr;
   QGroupBox* rgpAguardarEnvio = nullptr;
   QRadioButton* rbtAguardarSim = nullptr;
   QRadioButton* rbtAguardarNao = nullptr;
   QTextEdit* mmoMensagem = nullptr;
-  TLMDButton* btnOK = nullptr;
-  TLMDButton* btnCancelar = nullptr;
+  ui::TLMDButton* btnOK = nullptr;
+  ui::TLMDButton* btnCancelar = nullptr;
 
  protected:
   // 415 x 400 is the outer size: once the window system has put its frame around the dialog, the

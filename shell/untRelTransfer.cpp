@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "companion_images.h"
-#include "companion_zlt02.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/ui/companion_images.h"
+#include "foundation/untDialog.h"
+#include "foundation/untValidacoes.h"
 #include "shell/edit_mascara.h"
 #include "shell/globais.h"
 #include "shell/rel_transfer_planilha.h"
 #include "shell/untZaltor.h"
-#include "untDialog.h"
-#include "untValidacoes.h"
 #include "workflow/validar_ddd.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "untZaltor.h"
+#include "shell/untZaltor.h"
 
 #include <QAction>
 #include <QFrame>
@@ -11,12 +11,13 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "foundation/rotinas.h"
 #include "foundation/untCriptografia.h"
-#include "globais.h"
-#include "painel.h"
-#include "untControlesCodigo.h"
-#include "untDialog.h"
-#include "untSalvarLogTxt.h"
+#include "foundation/untDialog.h"
+#include "shell/globais.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/ui/panel.h"
+#include "workflow/controles_codigo.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ QFrame* novoPainel(QWidget* pai, const char* nome) {
   return painel;
 }
 
-TPainel* novoPainelTexto(QWidget* pai, const char* nome, const QString& texto) {
-  auto* painel = new TPainel(pai);
+ui::TPainel* novoPainelTexto(QWidget* pai, const char* nome, const QString& texto) {
+  auto* painel = new ui::TPainel(pai);
   painel->setObjectName(QString::fromLatin1(nome));
   painel->setText(texto);
   painel->setAutoFillBackground(true);
@@ -40,8 +41,8 @@ TPainel* novoPainelTexto(QWidget* pai, const char* nome, const QString& texto) {
   return painel;
 }
 
-TLMDButton* novoBotao(QWidget* pai, const char* nome, const QString& texto, const QRect& geometria) {
-  auto* botao = new TLMDButton(pai);
+ui::TLMDButton* novoBotao(QWidget* pai, const char* nome, const QString& texto, const QRect& geometria) {
+  auto* botao = new ui::TLMDButton(pai);
   botao->setObjectName(QString::fromLatin1(nome));
   botao->setText(texto);
   botao->setGeometry(geometria);
@@ -263,5 +264,12 @@ void TfrmZaltorQZ::AtivacaoSolicitada() {
       SalvarLog("Inicialização", gloArquivoLog, "Pedido de ativação ignorado durante a inicialização.");
     return;
   }
-  if (gloAoSolicitarAtivacao) gloAoSolicitarAtivacao();
+  // Asks for the login when nobody is logged in and shows the window.
+  Rotinas().TrayIconClick();
+}
+
+void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela) {
+  Tabela.AplicarLayoutQuiosque = [] {
+    if (frmZaltorQZ != nullptr) frmZaltorQZ->AplicarLayoutQuiosque();
+  };
 }

@@ -21,8 +21,10 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QTextEdit;
+namespace ui {
 class TLMDButton;
 class TPainel;
+}  // namespace ui
 
 class TfrmZaltorQZ : public QMainWindow {
  public:
@@ -51,19 +53,19 @@ class TfrmZaltorQZ : public QMainWindow {
   QLabel* imgCliente = nullptr;
   QLabel* imgZaltor = nullptr;
   QFrame* pnlInformacoes = nullptr;
-  TPainel* pnlInformacoesAdd = nullptr;
-  TPainel* pnlStatusConexao = nullptr;
-  TPainel* pnlLink = nullptr;
-  TPainel* pnlUsuario = nullptr;
+  ui::TPainel* pnlInformacoesAdd = nullptr;
+  ui::TPainel* pnlStatusConexao = nullptr;
+  ui::TPainel* pnlLink = nullptr;
+  ui::TPainel* pnlUsuario = nullptr;
   QFrame* pnlInstrucoes = nullptr;
   QLabel* lblInstrucoesCaption = nullptr;
   QTextEdit* edtInstrucoesConteudo = nullptr;
-  TLMDButton* btnAvancar = nullptr;
-  TLMDButton* btnSair = nullptr;
-  TLMDButton* btnVoltar = nullptr;
-  TLMDButton* btnConfigurarSistema = nullptr;
+  ui::TLMDButton* btnAvancar = nullptr;
+  ui::TLMDButton* btnSair = nullptr;
+  ui::TLMDButton* btnVoltar = nullptr;
+  ui::TLMDButton* btnConfigurarSistema = nullptr;
   QScrollArea* sbxCentral = nullptr;
-  TLMDButton* btnRelatorio = nullptr;
+  ui::TLMDButton* btnRelatorio = nullptr;
   QFrame* pnlMontandoTela = nullptr;
   QLabel* lblMontandoTela = nullptr;
   // The tray icon, the FTP server and the timer pool join the form with the station's timers,
@@ -82,9 +84,9 @@ class TfrmZaltorQZ : public QMainWindow {
 // The application's main form, once created.
 inline TfrmZaltorQZ* frmZaltorQZ = nullptr;
 
-// What the form does when a second start asks it to come forward (ask for the login when nobody
-// is logged in and show the window). Set by the tray and login code; nothing happens while empty.
-inline std::function<void()> gloAoSolicitarAtivacao;
+// Puts the main form's own routines into the routine table (its kiosk layout).
+struct TabelaRotinas;
+void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela);
 
 // Opens the transfer report's window modally over owner; set where the program is put together.
 // While empty, the report button logs and shows that the report is not available.

@@ -4,11 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "database/manutencao_db.h"
+#include "foundation/rotinas.h"
+#include "foundation/ui/janela_dialogo.h"
 #include "updater/untAtualiza.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
   QApplication::setApplicationName("Atualiza");
+  // The message dialog's window, and the upkeep routines of the database layer with its network
+  // side (the updater serves the downloaded archive to the clients meanwhile).
+  InstalarJanelaDialogo();
+  InstalarRotinasManutencaoDB(Rotinas());
   TfrmAtualiza frmAtualiza;
   std::vector<std::string> argumentos;
   for (int i = 1; i < argc; ++i) argumentos.emplace_back(argv[i]);

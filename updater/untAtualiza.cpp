@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "database/manutencao_db.h"
 #include "database/portas_servidor_db.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "database/untManutencaoDB.h"
 #include "foundation/descompactar_zip.h"
 #include "foundation/parada_servico.h"
 #include "foundation/pasta_dados.h"
@@ -25,7 +25,7 @@
 #include "platform/os/process_end.h"
 #include "platform/os/service_manager.h"
 #include "platform/os/subprocess.h"
-#include "platform/ui/untProgresso.h"
+#include "platform/ui/progresso.h"
 #include "platform/web/web_client.h"
 
 namespace fs = std::filesystem;
@@ -89,7 +89,6 @@ class Atualizacao {
     const std::string dados = PastaDadosPadrao(kVersaoWindows, instalacao_, todos, ObterIdiomaSistema());
     gloArquivoLog = dados + "zaltor.log";
     gloDiretorioDB = dados + "Data/";
-    InstalarRotinasManutencaoDB();
 
     if (ModoCliente(args_.CampoServidor, host_)) {
       modoCliente();

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "database/untManutencaoDB.h"
+#include "database/manutencao_db.h"
 #include "foundation/pasta_programa.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -12,8 +12,8 @@
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/rotinas_assistente.h"
-#include "workflow/untSequencia.h"
-#include "workflow/untTelas.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
 

@@ -1,13 +1,13 @@
-#include "digitalizacao.h"
+#include "workflow/digitalizacao.h"
 
 #include <mutex>
 
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untSalvarLogTxt.h"
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/jpeg_check.h"
 #include "platform/imaging/scanner_rules.h"
-#include "untBancoDadosDBISAM.h"
-#include "untImpressora.h"
-#include "untSalvarLogTxt.h"
+#include "workflow/untImpressora.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <cctype>
 #include <exception>
 
+#include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "database/untManutencaoDB.h"
+#include "foundation/ui/untPopUp.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
-#include "foundation/untPopUp.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
-#include "platform/ui/untProgresso.h"
+#include "platform/ui/progresso.h"
 #include "platform/web/web_client.h"
 #include "shell/globais.h"
 #include "workflow/estado_conexao.h"

@@ -13,7 +13,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
-#include "platform/ui/untProgresso.h"
+#include "platform/ui/progresso.h"
 #include "shell/globais.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/pedido_atual.h"

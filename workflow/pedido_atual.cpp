@@ -6,8 +6,8 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
-#include "workflow/untSequencia.h"
-#include "workflow/untTelas.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 
 namespace {
 

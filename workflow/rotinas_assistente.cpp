@@ -1,26 +1,9 @@
 #include "workflow/rotinas_assistente.h"
 
-#include "foundation/untSalvarLogTxt.h"
+#include "foundation/rotinas.h"
 
-namespace {
+bool ValidarTelaAssistente(const TAcao& Acao) { return Rotinas().AcaoValidarTela(Acao); }
 
-template <typename Rotina, typename... Args>
-bool chamar(const Rotina& rotina, const char* nome, const Args&... args) {
-  if (!rotina) {
-    SalvarLog(nome, gloArquivoLog, "Rotina não disponível.");
-    return false;
-  }
-  return rotina(args...);
-}
+bool PreencherContratoAssistente(const DadosContrato& Dados) { return Rotinas().PreencherContratoVexa(Dados); }
 
-}  // namespace
-
-bool ValidarTelaAssistente(const TAcao& Acao) {
-  return chamar(gloRotinasAssistente.ValidarTela, "AcaoValidarTela", Acao);
-}
-
-bool PreencherContratoAssistente(const DadosContrato& Dados) {
-  return chamar(gloRotinasAssistente.PreencherContrato, "PreencherContratoVexa", Dados);
-}
-
-bool EnviarContratosAssistente() { return chamar(gloRotinasAssistente.EnviarContratos, "TThreadEnviarContratos"); }
+bool EnviarContratosAssistente() { return Rotinas().EnviarContratos(); }

@@ -2,7 +2,6 @@
 // Routines of units that sit above the wizard engine (the screen validation, the contract form,
 // the contract upload), handed to it by the program. An empty routine logs that it is missing and
 // answers failure.
-#include <functional>
 #include <string>
 
 struct TAcao;
@@ -16,18 +15,10 @@ struct DadosContrato {
   std::string DiretorioTemp;    // gloDiretorioTemp
 };
 
-struct RotinasAssistente {
-  // Validates the screen's entries and writes them to the package (moving on when complete).
-  std::function<bool(const TAcao& Acao)> ValidarTela;
-  // Creates the contract form with these values, shows it modally and frees it.
-  std::function<bool(const DadosContrato& Dados)> PreencherContrato;
-  // Starts the worker that sends the contract script the form stored.
-  std::function<bool()> EnviarContratos;
-};
+// The routines themselves are the fields AcaoValidarTela, PreencherContratoVexa and
+// EnviarContratos of the routine table (foundation/rotinas.h).
 
-inline RotinasAssistente gloRotinasAssistente;
-
-// Each runs its routine; when it is empty, logs "Rotina não disponível." under its name and answers false.
+// Each runs its routine of the table; an empty one is logged and answers false.
 bool ValidarTelaAssistente(const TAcao& Acao);
 bool PreencherContratoAssistente(const DadosContrato& Dados);
 bool EnviarContratosAssistente();

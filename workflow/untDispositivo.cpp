@@ -1,8 +1,8 @@
-#include "untDispositivo.h"
+#include "workflow/untDispositivo.h"
 
+#include "foundation/untSalvarLogTxt.h"
 #include "foundation/zaltor_conf.h"
 #include "platform/lpt/ppdev_port.h"
-#include "untSalvarLogTxt.h"
 
 std::unique_ptr<lpt::ParallelPort> gloLPT;
 

@@ -1,4 +1,4 @@
-#include "untImpressora.h"
+#include "workflow/untImpressora.h"
 
 #include "platform/os/printer_queue.h"
 

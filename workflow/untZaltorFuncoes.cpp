@@ -6,9 +6,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "database/untManutencaoDB.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "workflow/untSequencia.h"
-#include "workflow/untTelas.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 
 // ---- Selection slots
 // Rebuilds the slots of the current entry from the options' Selecionada flags.

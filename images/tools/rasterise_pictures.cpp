@@ -254,8 +254,8 @@ int main(int argc, char** argv) {
   std::vector<Rasterizada> figuras;
   for (const Entrada& e : entradas) {
     for (const Rasterizada& f : figuras) {
-      if (f.entrada.tipo == e.tipo && QString::fromStdString(f.entrada.nome).compare(
-                                          QString::fromStdString(e.nome), Qt::CaseInsensitive) == 0)
+      if (f.entrada.tipo == e.tipo &&
+          QString::fromStdString(f.entrada.nome).compare(QString::fromStdString(e.nome), Qt::CaseInsensitive) == 0)
         falhar("line " + std::to_string(e.linha) + ": " + e.nome + " listed twice");
     }
     figuras.push_back(rasterizar(e, argv[2]));

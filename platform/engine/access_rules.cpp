@@ -1,10 +1,10 @@
-#include "access_rules.h"
+#include "platform/engine/access_rules.h"
 
 #include <sqlite3.h>
 
 #include <string_view>
 
-#include "name_case.h"
+#include "platform/engine/name_case.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
-#include "database.h"
+#include "platform/engine/database.h"
 
-#include "engine_error.h"
-#include "local_session.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/local_session.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "dialect.h"
+#include "platform/engine/dialect.h"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
-#include "engine_error.h"
-#include "name_case.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/name_case.h"
 
 namespace engine::dialect {
 

@@ -33,7 +33,7 @@ struct AlterClause {
   enum class Kind { Add, Redefine, Drop, LastAutoinc };
   Kind kind = Kind::Add;
   std::string column;
-  std::string definition;  // Add: the translated column definition; Redefine: what follows the name
+  std::string definition;     // Add: the translated column definition; Redefine: what follows the name
   bool onlyIfNeeded = false;  // ADD IF NOT EXISTS, DROP IF EXISTS
   std::int64_t value = 0;     // LAST AUTOINC
 };

@@ -1,10 +1,10 @@
-#include "engine.h"
+#include "platform/engine/engine.h"
 
 #include <filesystem>
 #include <mutex>
 
-#include "engine_error.h"
-#include "name_case.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/name_case.h"
 
 namespace engine {
 

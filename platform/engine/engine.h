@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "folder_lock.h"
-#include "server_configuration.h"
+#include "platform/engine/folder_lock.h"
+#include "platform/engine/server_configuration.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ struct EngineSettings {
   // server serves.
   std::string serverConfigurationFile;
   bool largeFileSupport = false;
-  std::string mainAddress;   // empty: every local address
+  std::string mainAddress;  // empty: every local address
   std::string adminAddress;
   int mainPort = 0;
   int adminPort = 0;

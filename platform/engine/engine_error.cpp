@@ -1,4 +1,4 @@
-#include "engine_error.h"
+#include "platform/engine/engine_error.h"
 
 #include <sqlite3.h>
 
@@ -53,8 +53,8 @@ EngineError errorFromSqlite(int extendedCode, const std::string& message, const 
                          details);
     case SQLITE_IOERR:
       if (extendedCode == SQLITE_IOERR_WRITE || extendedCode == SQLITE_IOERR_FSYNC)
-        return EngineError(kWriteError,
-                           "Error writing to the table or backup file '" + folder + "' (" + message + ")", details);
+        return EngineError(kWriteError, "Error writing to the table or backup file '" + folder + "' (" + message + ")",
+                           details);
       return EngineError(kReadError, "Error reading from the table or backup file '" + folder + "' (" + message + ")",
                          details);
     default:

@@ -7,18 +7,18 @@
 namespace engine {
 
 // Numbers the system reacts to.
-inline constexpr int kLostConnection = 11276;   // "The connection to the database server at '%s' has been lost"
-inline constexpr int kDuplicateKey = 9729;      // "Duplicate key found in the index '%s' of the table '%s'"
-inline constexpr int kInvalidTableFile = 12036; // "The table or backup file '%s' is not valid"
-inline constexpr int kHeaderCorrupt = 8961;     // "Header information corrupt in the table '%s'"
-inline constexpr int kReadError = 9217;         // "Error reading from the table or backup file '%s'"
-inline constexpr int kWriteError = 9218;        // "Error writing to the table or backup file '%s'"
+inline constexpr int kLostConnection = 11276;    // "The connection to the database server at '%s' has been lost"
+inline constexpr int kDuplicateKey = 9729;       // "Duplicate key found in the index '%s' of the table '%s'"
+inline constexpr int kInvalidTableFile = 12036;  // "The table or backup file '%s' is not valid"
+inline constexpr int kHeaderCorrupt = 8961;      // "Header information corrupt in the table '%s'"
+inline constexpr int kReadError = 9217;          // "Error reading from the table or backup file '%s'"
+inline constexpr int kWriteError = 9218;         // "Error writing to the table or backup file '%s'"
 
 // SQLite failures without a number of their own: 20000 + SQLite's primary result code.
 inline constexpr int kSqliteErrorBase = 20000;
 
 // The engine's own failures.
-inline constexpr int kFolderInUse = 21001;        // another process serves the database folder
+inline constexpr int kFolderInUse = 21001;  // another process serves the database folder
 inline constexpr int kSessionNotFound = 21002;
 inline constexpr int kDatabaseNotFound = 21003;
 inline constexpr int kFieldNotFound = 21004;
@@ -27,10 +27,10 @@ inline constexpr int kNotOpen = 21006;            // a query or table used while
 inline constexpr int kRemoteUnavailable = 21007;  // no remote session implementation installed
 inline constexpr int kFileError = 21008;          // a file could not be read, written or moved
 inline constexpr int kUnsupportedStatement = 21009;
-inline constexpr int kConfigurationError = 21010; // the server configuration file could not be used
-inline constexpr int kNotActive = 21011;          // engine or session used while inactive
-inline constexpr int kConversionError = 21012;    // a field read as a type its value cannot give
-inline constexpr int kAccessDenied = 21013;       // a statement the session's rights do not allow
+inline constexpr int kConfigurationError = 21010;  // the server configuration file could not be used
+inline constexpr int kNotActive = 21011;           // engine or session used while inactive
+inline constexpr int kConversionError = 21012;     // a field read as a type its value cannot give
+inline constexpr int kAccessDenied = 21013;        // a statement the session's rights do not allow
 
 class EngineError : public std::runtime_error {
  public:

@@ -1,4 +1,4 @@
-#include "folder_lock.h"
+#include "platform/engine/folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine_error.h"
+#include "platform/engine/engine_error.h"
 
 namespace engine {
 
@@ -21,8 +21,8 @@ void FolderLock::acquire(const std::string& path) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
-      throw EngineError(kWriteError, "Error writing to the table or backup file '" + path + "' (" +
-                                         std::strerror(errno) + ")");
+      throw EngineError(kWriteError,
+                        "Error writing to the table or backup file '" + path + "' (" + std::strerror(errno) + ")");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
       ::close(fd);
@@ -30,7 +30,8 @@ void FolderLock::acquire(const std::string& path) {
         throw EngineError(kFolderInUse, "The database folder of '" + path + "' is already served by another process");
       throw EngineError(kWriteError, "Cannot lock '" + path + "' (" + std::strerror(err) + ")");
     }
-    struct stat held{}, current{};
+    struct stat held {
+    }, current{};
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &current) == 0 && held.st_ino == current.st_ino &&
         held.st_dev == current.st_dev) {
       fd_ = fd;

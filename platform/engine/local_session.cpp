@@ -1,13 +1,13 @@
-#include "local_session.h"
+#include "platform/engine/local_session.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <tuple>
 
-#include "engine_error.h"
-#include "name_case.h"
-#include "statement_runner.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/name_case.h"
+#include "platform/engine/statement_runner.h"
 
 namespace engine {
 

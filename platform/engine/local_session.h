@@ -8,8 +8,8 @@
 #include <mutex>
 #include <optional>
 
-#include "session.h"
-#include "sqlite_connection.h"
+#include "platform/engine/session.h"
+#include "platform/engine/sqlite_connection.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include "memory_store.h"
+#include "platform/engine/memory_store.h"
 
 #include <set>
 
-#include "dialect.h"
-#include "engine_error.h"
-#include "name_case.h"
-#include "session.h"
-#include "statement_runner.h"
+#include "platform/engine/dialect.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/name_case.h"
+#include "platform/engine/session.h"
+#include "platform/engine/statement_runner.h"
 
 namespace engine {
 

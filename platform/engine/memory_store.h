@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "sqlite_connection.h"
-#include "value.h"
+#include "platform/engine/sqlite_connection.h"
+#include "platform/engine/value.h"
 
 namespace engine {
 

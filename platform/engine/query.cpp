@@ -1,10 +1,10 @@
-#include "query.h"
+#include "platform/engine/query.h"
 
 #include <atomic>
 
-#include "engine_error.h"
-#include "row_filter.h"
-#include "session.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/row_filter.h"
+#include "platform/engine/session.h"
 
 namespace engine {
 
@@ -83,8 +83,10 @@ void Query::next() {
 }
 
 void Query::prior() {
-  if (position_ > 0) --position_;
-  else bof_ = true;
+  if (position_ > 0)
+    --position_;
+  else
+    bof_ = true;
 }
 
 void Query::last() {
@@ -108,7 +110,8 @@ Field Query::field(int index) const {
   if (index < 0 || index >= fieldCount())
     throw EngineError(kFieldNotFound, "Field number " + std::to_string(index) + " not found in " + name_);
   const Row* row = currentRow();
-  return Field(result_.columns[static_cast<std::size_t>(index)], row ? &(*row)[static_cast<std::size_t>(index)] : nullptr);
+  return Field(result_.columns[static_cast<std::size_t>(index)],
+               row ? &(*row)[static_cast<std::size_t>(index)] : nullptr);
 }
 
 }  // namespace engine

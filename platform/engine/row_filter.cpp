@@ -1,7 +1,7 @@
-#include "row_filter.h"
+#include "platform/engine/row_filter.h"
 
-#include "dialect.h"
-#include "sqlite_connection.h"
+#include "platform/engine/dialect.h"
+#include "platform/engine/sqlite_connection.h"
 
 namespace engine {
 

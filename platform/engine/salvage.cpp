@@ -1,4 +1,4 @@
-#include "salvage.h"
+#include "platform/engine/salvage.h"
 
 #include <sqlite3.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <optional>
 
-#include "dialect.h"
-#include "engine_error.h"
+#include "platform/engine/dialect.h"
+#include "platform/engine/engine_error.h"
 
 namespace engine {
 

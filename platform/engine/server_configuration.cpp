@@ -1,4 +1,4 @@
-#include "server_configuration.h"
+#include "platform/engine/server_configuration.h"
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -14,8 +14,8 @@
 #include <mutex>
 #include <sstream>
 
-#include "engine_error.h"
-#include "name_case.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/name_case.h"
 
 namespace engine {
 
@@ -50,7 +50,8 @@ std::string hex(const unsigned char* data, std::size_t n) {
 
 std::string unhex(const std::string& text) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+    out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
   return out;
 }
 
@@ -103,11 +104,16 @@ bool matches(const std::string& stored, const std::string& password) {
 std::string escape(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
   }
   return out;
 }
@@ -216,8 +222,8 @@ std::vector<ServerUser> ServerConfiguration::users() const {
   return out;
 }
 
-void ServerConfiguration::addUser(const std::string& name, const std::string& password,
-                                  const std::string& description, bool administrator, int maxConnections) {
+void ServerConfiguration::addUser(const std::string& name, const std::string& password, const std::string& description,
+                                  bool administrator, int maxConnections) {
   checkInjectedFailure("addUser");
   if (name.empty()) throw EngineError(kConfigurationError, "A user needs a name");
   Data data = load();

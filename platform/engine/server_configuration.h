@@ -32,8 +32,8 @@ class ServerConfiguration {
 
   // All of these throw EngineError(kConfigurationError) when the file cannot be read or written.
   std::vector<ServerUser> users() const;
-  void addUser(const std::string& name, const std::string& password, const std::string& description,
-               bool administrator, int maxConnections);
+  void addUser(const std::string& name, const std::string& password, const std::string& description, bool administrator,
+               int maxConnections);
   void removeUser(const std::string& name);
   bool verifyPassword(const std::string& name, const std::string& password) const;
 

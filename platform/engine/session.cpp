@@ -1,11 +1,11 @@
-#include "session.h"
+#include "platform/engine/session.h"
 
 #include <map>
 #include <mutex>
 
-#include "engine_error.h"
-#include "memory_store.h"
-#include "name_case.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/memory_store.h"
+#include "platform/engine/name_case.h"
 
 namespace engine {
 

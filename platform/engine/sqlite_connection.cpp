@@ -1,14 +1,14 @@
-#include "sqlite_connection.h"
+#include "platform/engine/sqlite_connection.h"
 
-#include "access_rules.h"
-#include "dialect.h"
-#include "engine_error.h"
+#include "platform/engine/access_rules.h"
+#include "platform/engine/dialect.h"
+#include "platform/engine/engine_error.h"
 
 namespace engine {
 
 SqliteConnection::SqliteConnection(const std::string& path, std::string folder) : folder_(std::move(folder)) {
-  const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
@@ -88,9 +88,9 @@ std::string SqliteConnection::tableSql(const std::string& table) {
 
 std::vector<std::string> SqliteConnection::indexSql(const std::string& table) {
   std::vector<std::string> out;
-  const ResultSet rs = query(
-      "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL",
-      {Value(table)});
+  const ResultSet rs =
+      query("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL",
+            {Value(table)});
   for (const auto& row : rs.rows) out.push_back(std::get<std::string>(row[0]));
   return out;
 }
@@ -109,13 +109,16 @@ void PreparedStatement::bind(const std::vector<Value>& params) {
     const int at = static_cast<int>(i + 1);
     const Value& v = params[i];
     int rc = SQLITE_OK;
-    if (const auto* n = std::get_if<std::int64_t>(&v)) rc = sqlite3_bind_int64(stmt_, at, *n);
-    else if (const auto* d = std::get_if<double>(&v)) rc = sqlite3_bind_double(stmt_, at, *d);
+    if (const auto* n = std::get_if<std::int64_t>(&v))
+      rc = sqlite3_bind_int64(stmt_, at, *n);
+    else if (const auto* d = std::get_if<double>(&v))
+      rc = sqlite3_bind_double(stmt_, at, *d);
     else if (const auto* s = std::get_if<std::string>(&v))
       rc = sqlite3_bind_text64(stmt_, at, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     else if (const auto* b = std::get_if<Blob>(&v))
       rc = sqlite3_bind_blob64(stmt_, at, b->bytes.data(), b->bytes.size(), SQLITE_TRANSIENT);
-    else rc = sqlite3_bind_null(stmt_, at);
+    else
+      rc = sqlite3_bind_null(stmt_, at);
     if (rc != SQLITE_OK) connection_.fail();
   }
 }
@@ -132,8 +135,10 @@ void PreparedStatement::reset() { sqlite3_reset(stmt_); }
 
 Value PreparedStatement::column(int index) const {
   switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index)));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, index));
+    case SQLITE_INTEGER:
+      return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index)));
+    case SQLITE_FLOAT:
+      return Value(sqlite3_column_double(stmt_, index));
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
       return Value(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index))));
@@ -143,7 +148,8 @@ Value PreparedStatement::column(int index) const {
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index));
       return Value(Blob{data ? std::string(data, size) : std::string()});
     }
-    default: return Value();
+    default:
+      return Value();
   }
 }
 

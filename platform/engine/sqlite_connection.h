@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "value.h"
+#include "platform/engine/value.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "statement_runner.h"
+#include "platform/engine/statement_runner.h"
 
 #include <optional>
 
-#include "dialect.h"
-#include "engine_error.h"
+#include "platform/engine/dialect.h"
+#include "platform/engine/engine_error.h"
 
 namespace engine {
 

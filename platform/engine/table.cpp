@@ -1,13 +1,13 @@
-#include "table.h"
+#include "platform/engine/table.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "dialect.h"
-#include "engine_error.h"
-#include "session.h"
+#include "platform/engine/dialect.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/session.h"
 
 namespace engine {
 
@@ -33,7 +33,8 @@ void Table::setFilter(const std::string& expression) {
 
 void Table::open() {
   close();
-  std::string sql = "SELECT rowid AS " + dialect::quoteName(kRowIdColumn) + ", * FROM " + dialect::quoteName(tableName_);
+  std::string sql =
+      "SELECT rowid AS " + dialect::quoteName(kRowIdColumn) + ", * FROM " + dialect::quoteName(tableName_);
   if (!filter_.empty()) sql += " WHERE (" + filter_ + ")";
   rows_ = sessionNamed(sessionName_).execute(databaseName_, sql);
   active_ = true;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "value.h"
+#include "platform/engine/value.h"
 
 namespace engine {
 

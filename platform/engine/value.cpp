@@ -1,11 +1,11 @@
-#include "value.h"
+#include "platform/engine/value.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "engine_error.h"
-#include "name_case.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/name_case.h"
 
 namespace engine {
 
@@ -42,26 +42,41 @@ FieldKind kindFromDeclaredType(std::string_view declaredType) {
 
 FieldKind kindFromValue(const Value& value) {
   switch (value.index()) {
-    case 1: return FieldKind::Integer;
-    case 2: return FieldKind::Float;
-    case 3: return FieldKind::String;
-    case 4: return FieldKind::Blob;
-    default: return FieldKind::Unknown;
+    case 1:
+      return FieldKind::Integer;
+    case 2:
+      return FieldKind::Float;
+    case 3:
+      return FieldKind::String;
+    case 4:
+      return FieldKind::Blob;
+    default:
+      return FieldKind::Unknown;
   }
 }
 
 std::string declaredTypeForKind(FieldKind kind) {
   switch (kind) {
-    case FieldKind::String: return "VARCHAR";
-    case FieldKind::Memo: return "TEXT";
-    case FieldKind::Integer: return "INTEGER";
-    case FieldKind::Boolean: return "BOOLEAN";
-    case FieldKind::Float: return "FLOAT";
-    case FieldKind::Date: return "DATE";
-    case FieldKind::Time: return "TIME";
-    case FieldKind::Timestamp: return "TIMESTAMP";
-    case FieldKind::Blob: return "BLOB";
-    case FieldKind::Unknown: break;
+    case FieldKind::String:
+      return "VARCHAR";
+    case FieldKind::Memo:
+      return "TEXT";
+    case FieldKind::Integer:
+      return "INTEGER";
+    case FieldKind::Boolean:
+      return "BOOLEAN";
+    case FieldKind::Float:
+      return "FLOAT";
+    case FieldKind::Date:
+      return "DATE";
+    case FieldKind::Time:
+      return "TIME";
+    case FieldKind::Timestamp:
+      return "TIMESTAMP";
+    case FieldKind::Blob:
+      return "BLOB";
+    case FieldKind::Unknown:
+      break;
   }
   return {};
 }
@@ -75,8 +90,8 @@ int ResultSet::columnIndex(std::string_view name) const {
 
 QDateTime parseStoredDateTime(std::string_view text) {
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
-  for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss",
-                             "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd"}) {
+  for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm",
+                             "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd"}) {
     const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(format));
     if (dt.isValid()) return dt;
   }

@@ -1,4 +1,4 @@
-#include "fake_service_manager.h"
+#include "platform/os/fake_service_manager.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "service_manager.h"
+#include "platform/os/service_manager.h"
 
 namespace zaltor::os {
 

@@ -1,4 +1,4 @@
-#include "posix_acl.h"
+#include "platform/os/posix_acl.h"
 
 #include <acl/libacl.h>
 #include <fcntl.h>

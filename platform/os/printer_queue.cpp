@@ -1,4 +1,4 @@
-#include "printer_queue.h"
+#include "platform/os/printer_queue.h"
 
 #include <cups/cups.h>
 

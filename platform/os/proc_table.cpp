@@ -1,4 +1,4 @@
-#include "proc_table.h"
+#include "platform/os/proc_table.h"
 
 #include <dirent.h>
 #include <fcntl.h>

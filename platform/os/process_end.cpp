@@ -1,4 +1,4 @@
-#include "process_end.h"
+#include "platform/os/process_end.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "service_manager.h"
+#include "platform/os/service_manager.h"
 
 #include <atomic>
 #include <sstream>
 #include <thread>
 
-#include "subprocess.h"
+#include "platform/os/subprocess.h"
 
 namespace zaltor::os {
 namespace {

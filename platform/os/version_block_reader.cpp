@@ -1,4 +1,4 @@
-#include "version_block_reader.h"
+#include "platform/os/version_block_reader.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "web_client.h"
+#include "platform/web/web_client.h"
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>

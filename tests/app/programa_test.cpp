@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "instancia_unica.h"
-#include "prjZaltorQZ.h"
-#include "temp_dir.h"
+#include "shell/instancia_unica.h"
+#include "shell/prjZaltorQZ.h"
+#include "tests/support/temp_dir.h"
 
 TEST(Programa, SecondStartWakesTheRunningInstanceAndEnds) {
   TempDir dir;

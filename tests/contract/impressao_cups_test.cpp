@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "contract/impressao_contrato.h"
-#include "cupsd_test_server.h"
 #include "platform/pdf/page_renderer.h"
-#include "temp_dir.h"
+#include "tests/support/imaging/cupsd_test_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "contract/zoom_visualizacao.h"
 #include "foundation/untDialog.h"
 #include "platform/pdf/page_renderer.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/workflow/captura_tela.h"
 #include "tools/contract-templates/contract_templates.h"
 

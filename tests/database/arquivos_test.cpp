@@ -1,5 +1,5 @@
 // Files kept in blob columns: inserting, recovering and emptying, with and without a row.
-#include "banco_teste.h"
+#include "tests/support/banco_teste.h"
 
 namespace {
 
@@ -11,9 +11,10 @@ class DbArquivos : public BancoTeste {
                              "dod_pagina INTEGER, dod_owner VARCHAR(100), dod_arquivo BLOB, "
                              "PRIMARY KEY (doc_codigo, dod_pagina, dod_owner) COMPRESS NONE);"}),
               "True");
-    ASSERT_EQ(alterar("INSERT INTO tab_documentos_digitalizados(doc_codigo, dod_pagina, dod_owner) VALUES(2, 1, 'PC');"
-                      "INSERT INTO tab_documentos_digitalizados(doc_codigo, dod_pagina, dod_owner) VALUES(2, 1, 'OUTRO')"),
-              "True");
+    ASSERT_EQ(
+        alterar("INSERT INTO tab_documentos_digitalizados(doc_codigo, dod_pagina, dod_owner) VALUES(2, 1, 'PC');"
+                "INSERT INTO tab_documentos_digitalizados(doc_codigo, dod_pagina, dod_owner) VALUES(2, 1, 'OUTRO')"),
+        "True");
     writeFileBytes(dir.file("pagina.jpg"), conteudo);
   }
 
@@ -25,8 +26,8 @@ class DbArquivos : public BancoTeste {
   }
   std::string recuperar(const std::string& filtro, const std::string& arquivo) {
     std::string r;
-    RecuperarArquivoDB(nullptr, gloArquivoLog, arquivo, "zaltor", "tab_documentos_digitalizados", filtro,
-                       "dod_arquivo", dir.path().string() + "/", kChaveTeste, r);
+    RecuperarArquivoDB(nullptr, gloArquivoLog, arquivo, "zaltor", "tab_documentos_digitalizados", filtro, "dod_arquivo",
+                       dir.path().string() + "/", kChaveTeste, r);
     return r;
   }
   std::string excluir(const std::string& filtro) {
@@ -81,8 +82,8 @@ TEST_F(DbArquivos, FailureMessages) {
        "RECUPERARARQUIVODB"},
       {inserir("coluna_nenhuma = 1", dir.file("pagina.jpg")),
        "Erro inserindo arquivo. Sessão \"sesServidor_PC\": Engine Error # 20001 ", "INSERIRARQUIVODB"},
-      {recuperar("coluna_nenhuma = 1", "x"), "Erro recuperando arquivo. Sessão \"sesServidor_PC\": Engine Error # 20001 ",
-       "RECUPERARARQUIVODB"},
+      {recuperar("coluna_nenhuma = 1", "x"),
+       "Erro recuperando arquivo. Sessão \"sesServidor_PC\": Engine Error # 20001 ", "RECUPERARARQUIVODB"},
       {excluir("coluna_nenhuma = 1"), "Erro excluindo arquivo. Sessão \"sesServidor_PC\": Engine Error # 20001 ",
        "EXCLUIRARQUIVODB"},
   };

@@ -3,8 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "banco_teste.h"
-#include "memory_store.h"
+#include "platform/engine/memory_store.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/relogio_falso.h"
 
 namespace {
 
@@ -130,14 +131,12 @@ TEST_F(DbConsultarAlterar, FailuresGiveTheirMessagesAndLogTheStatementAsSent) {
 TEST_F(DbConsultarAlterar, AttemptsAndRepairs) {
   int reparos = 0;
   int ocupadoDuranteReparo = 0;
-  DefinirRotinasManutencaoDB({nullptr,
-                              [&](const engine::EngineError& e) {
-                                ++reparos;
-                                ocupadoDuranteReparo = gloDBOcupado.load();
-                                EXPECT_EQ(e.number(), engine::kDuplicateKey);
-                                EXPECT_EQ(e.details().indexName, "PRIMARY");
-                              },
-                              nullptr});
+  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError& e) {
+    ++reparos;
+    ocupadoDuranteReparo = gloDBOcupado.load();
+    EXPECT_EQ(e.number(), engine::kDuplicateKey);
+    EXPECT_EQ(e.details().indexName, "PRIMARY");
+  };
   auto& sessao = trocarSessao();
   ASSERT_EQ(alterar("INSERT INTO tab_pessoas(pes_id) VALUES(1)"), "True");
   sessao.execucoes = 0;
@@ -158,11 +157,11 @@ TEST_F(DbConsultarAlterar, AttemptsAndRepairs) {
 
 TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQuestion) {
   int reparos = 0, perguntas = 0;
-  DefinirRotinasManutencaoDB({nullptr, [&](const engine::EngineError&) { ++reparos; },
-                              [&] {
-                                ++perguntas;
-                                return 1;
-                              }});
+  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError&) { ++reparos; };
+  Rotinas().ReconectarServidorDB = [&] {
+    ++perguntas;
+    return 1;
+  };
   auto& sessao = trocarSessao();
   bd_testing::DefinirEsperaConexaoPerdida(100, 20);
   sessao.perdasExecucao = 30;  // lost for longer than the retry window
@@ -173,10 +172,24 @@ TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQue
   EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_pessoas").rows[0][0], engine::Value(std::int64_t{1}));
 
   // Nobody to ask: after the retry window the failure is reported.
-  DefinirRotinasManutencaoDB({});
+  Rotinas() = {};
   sessao.perdasExecucao = 1000;
   const std::string r = alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('y')");
   EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesRoteiro\": Engine Error # 11276")) << r;
+}
+
+TEST_F(DbConsultarAlterar, TheRetryWindowOfALostConnectionRunsOnTheClock) {
+  // The program's window of three seconds in pauses of a quarter second, on a clock that only
+  // moves when the code pauses: twelve pauses, then the failure, and no real time spent.
+  RelogioFalso relogio;
+  bd_testing::DefinirEsperaConexaoPerdida(3000, 250);
+  auto& sessao = trocarSessao();
+  sessao.perdasExecucao = 1000;
+  const auto inicio = std::chrono::steady_clock::now();
+  const std::string r = alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('z')", 1);
+  EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesRoteiro\": Engine Error # 11276")) << r;
+  EXPECT_EQ(relogio.Pausas(), 12);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2));
 }
 
 TEST_F(DbConsultarAlterar, LostConnectionInAQueryIsNotASuccess) {
@@ -241,12 +254,9 @@ TEST_F(DbConsultarAlterar, ABatchIsOneUnitSoARetryRepeatsNothing) {
 
   // The repair after the first failure makes the second attempt work: the batch counts once.
   int reparos = 0;
-  DefinirRotinasManutencaoDB({nullptr,
-                              [&](const engine::EngineError&) {
-                                if (reparos++ == 0)
-                                  gloDBSession->execute("zaltor", "CREATE TABLE tab_nenhuma (a INTEGER)");
-                              },
-                              nullptr});
+  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError&) {
+    if (reparos++ == 0) gloDBSession->execute("zaltor", "CREATE TABLE tab_nenhuma (a INTEGER)");
+  };
   EXPECT_EQ(alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('dois'); INSERT INTO tab_nenhuma VALUES(2)"), "True");
   EXPECT_EQ(reparos, 1);
   EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_pessoas").rows[0][0], engine::Value(std::int64_t{1}));
@@ -273,21 +283,30 @@ TEST_F(DbConsultarAlterar, NestedQueryOnTheSameThreadGoesAheadAndOtherThreadsWai
   EXPECT_EQ(gloDBQuery2->fieldByName("pes_nome").asString(), "um");
   EXPECT_EQ(gloDBOcupado.load(), 0);
 
-  // A call from another thread waits until the running one ends.
+  // A call from another thread goes through the user-interface thread's job queue and waits
+  // until the running one ends.
   std::atomic<bool> outraTerminou{false};
   std::thread outra;
   bool terminouAntes = true;
   sessao.aoExecutar = [&] {
     sessao.aoExecutar = nullptr;
     outra = std::thread([&] {
-      std::string r;
-      ConsultarDB(nullptr, "SELECT 1", gloArquivoLog, "zaltor", kChaveTeste, gloDBQuery3.get(), r);
+      ExecutarNaThreadUI(
+          [] {
+            std::string r;
+            ConsultarDB(nullptr, "SELECT 1", gloArquivoLog, "zaltor", kChaveTeste, gloDBQuery3.get(), r);
+          },
+          std::chrono::seconds(20));
       outraTerminou = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     terminouAntes = outraTerminou.load();
   };
   EXPECT_EQ(consultar("SELECT pes_id FROM tab_pessoas", gloDBQuery1.get()), "True");
+  for (int i = 0; i < 2000 && !outraTerminou; ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   outra.join();
   EXPECT_FALSE(terminouAntes);
   EXPECT_TRUE(outraTerminou.load());

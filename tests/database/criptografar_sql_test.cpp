@@ -1,9 +1,9 @@
 // Which literals stay plain, and how statements are enciphered.
 #include <gtest/gtest.h>
 
-#include "CriptografarSQL.h"
-#include "sql_texto.h"
-#include "untCriptografia.h"
+#include "database/CriptografarSQL.h"
+#include "database/sql_texto.h"
+#include "foundation/untCriptografia.h"
 
 namespace {
 

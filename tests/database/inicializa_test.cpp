@@ -2,8 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "banco_teste.h"
-#include "server_configuration.h"
+#include "platform/engine/server_configuration.h"
+#include "tests/support/banco_teste.h"
 
 namespace {
 
@@ -78,11 +78,11 @@ TEST_F(DbInicializa, ServerOpensWithItsFilesUsersAndQueries) {
 
 TEST_F(DbInicializa, SchemaListRunsAtEveryOpenAndUpkeepFollows) {
   std::vector<std::string> chamadas;
-  DefinirRotinasManutencaoDB(
-      {[&](const std::string& db, const std::string& sessao, const std::string& pasta, const std::string& arquivoLog) {
-         chamadas.push_back(db + "|" + sessao + "|" + pasta + "|" + arquivoLog);
-       },
-       nullptr, nullptr});
+  Rotinas() = {};
+  Rotinas().OrganizarDB = [&](const std::string& db, const std::string& sessao, const std::string& pasta,
+                              const std::string& arquivoLog) {
+    chamadas.push_back(db + "|" + sessao + "|" + pasta + "|" + arquivoLog);
+  };
   const std::vector<std::string> script = {
       "CREATE TABLE IF NOT EXISTS tab_regra (reg_codigo INTEGER, reg_versao INTEGER, PRIMARY KEY (reg_codigo) "
       "COMPRESS NONE);",
@@ -109,8 +109,9 @@ TEST_F(DbInicializa, SchemaListRunsAtEveryOpenAndUpkeepFollows) {
 TEST_F(DbInicializa, SchemaLineRetriedAfterUpkeepThenStops) {
   int organizados = 0;
   std::vector<int> reparados;
-  DefinirRotinasManutencaoDB({[&](auto&&...) { ++organizados; },
-                              [&](const engine::EngineError& e) { reparados.push_back(e.number()); }, nullptr});
+  Rotinas() = {};
+  Rotinas().OrganizarDB = [&](auto&&...) { ++organizados; };
+  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError& e) { reparados.push_back(e.number()); };
   const std::vector<std::string> script = {
       "CREATE TABLE IF NOT EXISTS t1 (a INTEGER);",
       "INSERT INTO tab_nenhuma VALUES('segredo');",
@@ -141,8 +142,9 @@ TEST_F(DbInicializa, SchemaLineRetriedAfterUpkeepThenStops) {
 
 TEST_F(DbInicializa, SchemaLineWhoseQuotesDoNotPairStopsTheRunUnsent) {
   int organizados = 0, reparos = 0;
-  DefinirRotinasManutencaoDB(
-      {[&](auto&&...) { ++organizados; }, [&](const engine::EngineError&) { ++reparos; }, nullptr});
+  Rotinas() = {};
+  Rotinas().OrganizarDB = [&](auto&&...) { ++organizados; };
+  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError&) { ++reparos; };
   const std::string r =
       abrirServidor({"CREATE TABLE IF NOT EXISTS t1 (a INTEGER);", "INSERT INTO t1 VALUES(1) -- o d'outro",
                      "INSERT INTO t1 VALUES('x);", "CREATE TABLE IF NOT EXISTS t2 (a INTEGER);"});
@@ -160,12 +162,11 @@ TEST_F(DbInicializa, SchemaLineWhoseQuotesDoNotPairStopsTheRunUnsent) {
 TEST_F(DbInicializa, SchemaLineThatWorksAfterUpkeepGoesOn) {
   int organizados = 0;
   std::string tabelaQueFalta = "t_reparada";
-  DefinirRotinasManutencaoDB({[&](auto&&...) {
-                                ++organizados;
-                                gloDBSession->execute("zaltor",
-                                                      "CREATE TABLE IF NOT EXISTS " + tabelaQueFalta + " (a INTEGER)");
-                              },
-                              nullptr, nullptr});
+  Rotinas() = {};
+  Rotinas().OrganizarDB = [&](auto&&...) {
+    ++organizados;
+    gloDBSession->execute("zaltor", "CREATE TABLE IF NOT EXISTS " + tabelaQueFalta + " (a INTEGER)");
+  };
   ASSERT_EQ(abrirServidor({"INSERT INTO t_reparada VALUES(1);"}), "True");
   EXPECT_EQ(organizados, 1);  // the last line needed a second try: no upkeep at the end
   ASSERT_EQ(fechar(), "True");

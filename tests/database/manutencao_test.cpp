@@ -10,20 +10,20 @@
 #include <regex>
 #include <thread>
 
-#include "../platform/engine/server/server_fixture.h"
-#include "banco_teste.h"
-#include "loopback_names.h"
-#include "process_end.h"
-#include "remote_session.h"
-#include "sqlite_connection.h"
-#include "temp_dir.h"
-#include "untBancoDadosDBISAM.h"
-#include "untCriptografia.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untManutencaoDB.h"
-#include "untSalvarLogTxt.h"
-#include "windows1252.h"
+#include "database/manutencao_db.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/windows1252.h"
+#include "platform/engine/server/remote_session.h"
+#include "platform/engine/sqlite_connection.h"
+#include "platform/os/process_end.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/loopback_names.h"
+#include "tests/support/server_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -44,16 +44,15 @@ class Manutencao : public ::testing::Test {
     gloPermiteReconexao = true;
     gloContadorPagina = 7;
     ChaveDados = kChave;
-    InstalarRotinasManutencaoDB();
+    InstalarRotinasManutencaoDB(Rotinas());
     bd_testing::DefinirEsperaConexaoPerdida(200, 20);
     ResponderDialogos(pedidos, respostas, &aoPerguntar);
   }
   void TearDown() override {
     std::string r;
     InicializaDB(nullptr, false, 1, r);
-    DefinirRotinasManutencaoDB({});
+    Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
-    gloDesligarBandeja = nullptr;
     EXPECT_EQ(gloDBOcupado.load(), 0);
   }
 
@@ -563,7 +562,7 @@ TEST_F(Manutencao, ReconnectAsksUntilTheOperatorSaysNoAndThenEndsTheProgram) {
   servidor.stop();
   respostas = {"mrYes", "mrYes", "mrNo"};
   int bandeja = 0;
-  gloDesligarBandeja = [&] { ++bandeja; };
+  Rotinas().DesligarIconeBandeja = [&] { ++bandeja; };
   zaltor::os::ScopedEndThrows seam;
   EXPECT_THROW(ReconectarServidorDB(), zaltor::os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 3u);

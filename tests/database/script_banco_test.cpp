@@ -1,5 +1,7 @@
 // The schema list run on real database files: a new folder gets every table, column and index; a
 // second run changes nothing; an older database gains the later columns and keeps its rows.
+#include "database/script_banco.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "local_session.h"
-#include "temp_dir.h"
-#include "untScriptBanco.h"
+#include "platform/engine/local_session.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hex.h"
-#include "temp_dir.h"
-#include "untCriptografia.h"
+#include "foundation/untCriptografia.h"
+#include "tests/support/hex.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 const std::string kPhrase = "chave de teste";

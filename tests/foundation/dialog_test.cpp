@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "dialog_layout.h"
-#include "dialog_window.h"
-#include "untDialog.h"
+#include "foundation/dialog_layout.h"
+#include "foundation/ui/dialog_window.h"
+#include "foundation/untDialog.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <regex>
 
-#include "outro_usuario.h"
-#include "temp_dir.h"
-#include "untFuncoesWindows.h"
-#include "version_block_reader.h"
+#include "foundation/untFuncoesWindows.h"
+#include "platform/os/version_block_reader.h"
+#include "tests/support/outro_usuario.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -2,12 +2,13 @@
 
 #include <regex>
 
-#include "temp_dir.h"
-#include "untSalvarLogTxt.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "tests/support/temp_dir.h"
 
 TEST(LinhaLog, Format) {
   const std::string line = LinhaLog("ConsultarWEB", "falhou");
-  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\[\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\] - CONSULTARWEB=> falhou)"))) << line;
+  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\[\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\] - CONSULTARWEB=> falhou)")))
+      << line;
   EXPECT_TRUE(LinhaLog("Configuração", "x").ends_with("] - CONFIGURAçãO=> x"));
 }
 
@@ -17,8 +18,7 @@ TEST(SalvarLog, CreatesThenAppendsInWindows1252) {
   SalvarLog("primeira", path, "linha um");
   SalvarLog("Segunda", path, "ação\ncontinua");
   const std::string text = readFileBytes(path);
-  const std::regex expected(
-      R"(\[[^\]]+\] - PRIMEIRA=> linha um\r\n\[[^\]]+\] - SEGUNDA=> a\xE7\xE3o\ncontinua\r\n)");
+  const std::regex expected(R"(\[[^\]]+\] - PRIMEIRA=> linha um\r\n\[[^\]]+\] - SEGUNDA=> a\xE7\xE3o\ncontinua\r\n)");
   EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }
 

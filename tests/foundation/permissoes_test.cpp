@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "outro_usuario.h"
-#include "temp_dir.h"
-#include "untNTSecurityU.h"
+#include "foundation/untNTSecurityU.h"
+#include "tests/support/outro_usuario.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,3 @@
-#include "untPopUp.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "temp_dir.h"
+#include "foundation/ui/untPopUp.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -59,7 +58,8 @@ TEST_F(PopUpTest, TwoNoticesStackWithoutOverlapAtTheScreenCorner) {
   EXPECT_EQ(first->posicaoFinal().y() + 130 + JanelaPopUp::kMargem, area.bottom() + 1);
   EXPECT_EQ(second->posicaoFinal().x(), first->posicaoFinal().x());
   EXPECT_EQ(second->posicaoFinal().y(), first->posicaoFinal().y() - 130 - JanelaPopUp::kMargem);
-  EXPECT_TRUE(waitFor([&] { return first->pos() == first->posicaoFinal() && second->pos() == second->posicaoFinal(); }));
+  EXPECT_TRUE(
+      waitFor([&] { return first->pos() == first->posicaoFinal() && second->pos() == second->posicaoFinal(); }));
   EXPECT_FALSE(first->geometry().intersects(second->geometry()));
 }
 

@@ -1,8 +1,6 @@
 // Network answers on loopback: port probes (open, refused, full backlog), names and addresses.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-
-#include "loopback_names.h"
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,8 +8,9 @@
 
 #include <chrono>
 
-#include "untIpFunctions.h"
-#include "untNetworkManeger.h"
+#include "foundation/untIpFunctions.h"
+#include "foundation/untNetworkManeger.h"
+#include "tests/support/loopback_names.h"
 
 using Clock = std::chrono::steady_clock;
 

@@ -1,12 +1,12 @@
 // The watchdog service brought in line with the station's choice, through the fake service manager.
 #include <gtest/gtest.h>
 
-#include "fake_service_manager.h"
-#include "temp_dir.h"
-#include "untFuncoesWindows.h"
-#include "untSalvarLogTxt.h"
-#include "untServiceManeger.h"
-#include "windows1252.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/untServiceManeger.h"
+#include "foundation/windows1252.h"
+#include "platform/os/fake_service_manager.h"
+#include "tests/support/temp_dir.h"
 
 using zaltor::os::FakeServiceManager;
 

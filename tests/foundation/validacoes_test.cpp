@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "untValidacoes.h"
+#include "foundation/untValidacoes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "windows1252.h"
+#include "foundation/windows1252.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@ TEST(Windows1252, EveryByteSurvivesARoundTrip) {
 }
 
 TEST(Windows1252, KnownCharacters) {
-  struct Case { std::string utf8; std::string bytes; };
+  struct Case {
+    std::string utf8;
+    std::string bytes;
+  };
   const Case cases[] = {
-      {"José", "Jos\xE9"},
-      {"Não", "N\xE3o"},
-      {"§:", "\xA7:"},           // the server marker of the updater's argument
-      {"–", "\x96"},             // en dash
-      {"€", "\x80"},
-      {"\xC2\x81", "\x81"},      // an undefined byte keeps its own code point
+      {"José", "Jos\xE9"},  {"Não", "N\xE3o"},    {"§:", "\xA7:"},  // the server marker of the updater's argument
+      {"–", "\x96"},                                                // en dash
+      {"€", "\x80"},        {"\xC2\x81", "\x81"},                   // an undefined byte keeps its own code point
       {"ção", "\xE7\xE3o"},
   };
   for (const auto& c : cases) {

@@ -1,10 +1,10 @@
-#include "zaltor_conf.h"
+#include "foundation/zaltor_conf.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 TEST(Configuracao, ParsesSectionsKeysAndComments) {
   const auto conf =

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "companion_zlt02.h"
-#include "temp_dir.h"
-#include "zlt02_fixture.h"
+#include "foundation/companion_zlt02.h"
+#include "tests/images/zlt02_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "companion_images.h"
-#include "companion_zlt02.h"
-#include "expected_pictures.h"
-#include "zlt02_fixture.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/ui/companion_images.h"
+#include "tests/images/expected_pictures.h"
+#include "tests/images/zlt02_fixture.h"
 
 using FolhaDeContatos = ComPastaPrograma;
 
@@ -20,7 +20,10 @@ TEST_F(FolhaDeContatos, WritesEveryPictureToOnePng) {
   ASSERT_TRUE(zlt02.carregada()) << zlt02.erro();
 
   constexpr int kLargura = 1100, kMargem = 16, kCelulaPequena = 266, kAlturaPequena = 100;
-  struct Item { FiguraEsperada esperada; QPixmap figura; };
+  struct Item {
+    FiguraEsperada esperada;
+    QPixmap figura;
+  };
   std::vector<Item> pequenas, grandes;
   for (const FiguraEsperada& e : FigurasEsperadas()) {
     // Glyphs and small pictures are drawn transparent, backgrounds and logos as they are.
@@ -63,8 +66,9 @@ TEST_F(FolhaDeContatos, WritesEveryPictureToOnePng) {
     p.drawPixmap(x + 12, y + 12, item.figura);
     // Enlarged copy, whole pixels, to judge the drawing.
     const int zoom = std::max(1, std::min(4, std::min(64 / item.esperada.altura, 150 / item.esperada.largura)));
-    p.drawPixmap(QRect(x + item.esperada.largura + 36, y + 8, item.esperada.largura * zoom, item.esperada.altura * zoom),
-                 item.figura);
+    p.drawPixmap(
+        QRect(x + item.esperada.largura + 36, y + 8, item.esperada.largura * zoom, item.esperada.altura * zoom),
+        item.figura);
     p.setFont(legenda);
     p.setPen(QColor(74, 85, 99));
     p.drawText(x + 8, y + kAlturaPequena - 14,

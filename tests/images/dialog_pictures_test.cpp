@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "dialog_window.h"
-#include "temp_dir.h"
-#include "untDialog.h"
-#include "zlt02_fixture.h"
+#include "foundation/ui/dialog_window.h"
+#include "foundation/untDialog.h"
+#include "tests/images/zlt02_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

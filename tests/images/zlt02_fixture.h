@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "companion_library.h"
+#include "foundation/companion_library.h"
 
 class ComPastaPrograma : public ::testing::Test {
  protected:

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "companion_images.h"
-#include "companion_zlt02.h"
-#include "expected_pictures.h"
-#include "zlt02_fixture.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/ui/companion_images.h"
+#include "tests/images/expected_pictures.h"
+#include "tests/images/zlt02_fixture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "paginas_login_teste.h"
-#include "prjKervado.h"
-#include "transporte_web.h"
-#include "untAutenticacaoURL.h"
+#include "login/prjKervado.h"
+#include "login/transporte_web.h"
+#include "login/untAutenticacaoURL.h"
+#include "tests/login/paginas_login_teste.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "prjKervado.h"
+#include "login/prjKervado.h"
 
 namespace {
 

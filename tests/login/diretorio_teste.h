@@ -7,8 +7,8 @@
 //   an*    password "certa", no user entry (its name must not match "ana" as a filter pattern)
 #include <string>
 
-#include "slapd_test_server.h"
-#include "uMAD.h"
+#include "login/uMAD.h"
+#include "tests/support/slapd_test_server.h"
 
 inline constexpr const char* kEsquemaDominio =
     "attributetype ( 1.2.840.113556.1.4.221 NAME 'sAMAccountName' EQUALITY caseIgnoreMatch\n"

@@ -1,4 +1,4 @@
-#include "documento_html.h"
+#include "login/documento_html.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "diretorio_teste.h"
-#include "prjKervado.h"
-#include "uMAD.h"
+#include "login/prjKervado.h"
+#include "login/uMAD.h"
+#include "tests/login/diretorio_teste.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "prjKervado.h"
-#include "uMAD.h"
-#include "untAutenticacaoURL.h"
+#include "login/prjKervado.h"
+#include "login/uMAD.h"
+#include "login/untAutenticacaoURL.h"
 
 TEST(LoginDominioParaDN, EveryDotStartsANewDomainComponent) {
   EXPECT_EQ(DominioParaDN("corp.example"), "LDAP://DC=corp,DC=example");

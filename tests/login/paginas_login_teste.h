@@ -6,8 +6,8 @@
 #include <atomic>
 #include <string>
 
-#include "https_test_service.h"
-#include "untAutenticacaoURL.h"
+#include "login/untAutenticacaoURL.h"
+#include "tests/support/https_test_service.h"
 
 class PaginasLoginTeste {
  public:

@@ -1,4 +1,4 @@
-#include "zlt01_exports.h"
+#include "login/zlt01_exports.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "companion_library.h"
-#include "diretorio_teste.h"
-#include "paginas_login_teste.h"
-#include "temp_dir.h"
-#include "texto_largo.h"
-#include "zlt01_identity.h"
+#include "foundation/companion_library.h"
+#include "foundation/texto_largo.h"
+#include "login/zlt01_identity.h"
+#include "tests/login/diretorio_teste.h"
+#include "tests/login/paginas_login_teste.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/os/subprocess.h"
 #include "service/unidade_servico.h"
 #include "service/untService.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -12,16 +12,16 @@
 #include <sstream>
 #include <thread>
 
-#include "../database/banco_teste.h"
-#include "../platform/engine/server/server_fixture.h"
-#include "CriptografarSQL.h"
-#include "fake_service_manager.h"
-#include "globais.h"
-#include "https_test_service.h"
-#include "process_end.h"
-#include "untAtualizarZaltor.h"
-#include "untScriptBanco.h"
-#include "windows1252.h"
+#include "database/CriptografarSQL.h"
+#include "database/script_banco.h"
+#include "foundation/windows1252.h"
+#include "platform/os/fake_service_manager.h"
+#include "platform/os/process_end.h"
+#include "shell/globais.h"
+#include "shell/untAtualizarZaltor.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/https_test_service.h"
+#include "tests/support/server_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

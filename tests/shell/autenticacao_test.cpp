@@ -1,6 +1,8 @@
 // The operator login on a real station database in a temporary folder, with the real login library,
 // the archive stand-in as the carrier's web login and query service, scripted message answers and
 // the login dialog filled in on screen (offscreen).
+#include "shell/autenticacao.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,27 +13,26 @@
 #include <deque>
 #include <filesystem>
 
-#include "../database/banco_teste.h"
-#include "companion_library.h"
-#include "configuracao_estacao.h"
-#include "globais.h"
-#include "https_test_service.h"
-#include "inicializacao_estacao.h"
-#include "ligacoes_login_configuracao.h"
-#include "operador.h"
-#include "painel.h"
-#include "process_end.h"
-#include "senha_offline.h"
-#include "temp_dir.h"
-#include "untAutenticacao.h"
-#include "untControlesCodigo.h"
-#include "untDialog.h"
-#include "untManutencaoDB.h"
-#include "untPopUp.h"
-#include "untProgresso.h"
-#include "untScriptBanco.h"
-#include "untSolicitarLogin.h"
-#include "untZaltor.h"
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
+#include "foundation/companion_library.h"
+#include "foundation/ui/untPopUp.h"
+#include "foundation/untDialog.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_login_configuracao.h"
+#include "shell/senha_offline.h"
+#include "shell/untZaltor.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/https_test_service.h"
+#include "tests/support/temp_dir.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/operador.h"
+#include "workflow/solicitar_login.h"
 
 namespace fs = std::filesystem;
 using archive_service::ReceivedRequest;
@@ -99,7 +100,7 @@ class Login : public ::testing::Test {
     gloTipoInfPDV = 2;
     gloLogado = false;
     gloBotaoBandeja = BotaoBandeja::Meio;
-    InstalarRotinasManutencaoDB();
+    InstalarRotinasManutencaoDB(Rotinas());
 
     std::vector<std::string> script;
     MontarScriptBanco(script);
@@ -128,7 +129,7 @@ class Login : public ::testing::Test {
     formulario.reset();
     std::string r;
     InicializaDB(nullptr, true, 1, r);
-    DefinirRotinasManutencaoDB({});
+    Rotinas() = {};
     DefinirPastaBibliotecasCompanheiras("");
     popup_testing::setDisplayTime(0);
     unsetenv("ZALTOR_CONF");
@@ -510,11 +511,10 @@ TEST_F(Login, ConnectionPanelExplanation) {
 }
 
 TEST_F(Login, ASecondStartOfTheProgramAsksForTheLogin) {
-  InstalarLoginEConfiguracao();
+  InstalarLoginEConfiguracao(Rotinas());
   responderLogin("maria", "s3nh&a=1", true);
   formulario->AtivacaoSolicitada();
   EXPECT_TRUE(gloLogado);
   EXPECT_TRUE(formulario->isVisible());
-  DefinirRotinasEstacao({});
-  gloAoSolicitarAtivacao = nullptr;
+  Rotinas() = {};
 }

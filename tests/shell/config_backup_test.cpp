@@ -1,5 +1,5 @@
 // The statement of "config.bkp" and the check a restore makes before replaying one.
-#include "config_backup.h"
+#include "shell/config_backup.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,6 @@
 // loopback, the store and "config.bkp" with its restore, and the dialog's pictures in each role.
 #include <gtest/gtest.h>
 
-#include "loopback_names.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,27 +19,28 @@
 #include <deque>
 #include <filesystem>
 
-#include "../database/banco_teste.h"
-#include "../platform/engine/server/server_fixture.h"
-#include "../workflow/captura_tela.h"
-#include "companion_library.h"
-#include "config_backup.h"
-#include "configuracao_estacao.h"
-#include "globais.h"
-#include "inicializacao_estacao.h"
-#include "ligacoes_login_configuracao.h"
-#include "lista_scanners.h"
-#include "process_end.h"
-#include "sane_test_folder.h"
-#include "temp_dir.h"
-#include "untConfig.h"
-#include "untControlesCodigo.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untManutencaoDB.h"
-#include "untScriptBanco.h"
-#include "untZaltor.h"
-#include "windows1252.h"
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
+#include "foundation/companion_library.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/windows1252.h"
+#include "platform/os/process_end.h"
+#include "shell/config_backup.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_login_configuracao.h"
+#include "shell/lista_scanners.h"
+#include "shell/untConfig.h"
+#include "shell/untZaltor.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/loopback_names.h"
+#include "tests/support/server_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/workflow/captura_tela.h"
+#include "workflow/controles_codigo.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +69,7 @@ class Configuracao : public ::testing::Test {
     gloUsarServico = false;
     gloConfigurando = false;
     MontarScriptBanco(gloScriptBanco);
-    InstalarRotinasManutencaoDB();
+    InstalarRotinasManutencaoDB(Rotinas());
     DefinirFonteScanners([] { return std::vector<std::string>{"Scanner A", kScannerAspas}; });
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     ResponderDialogos(dialogos, respostas);
@@ -79,7 +78,7 @@ class Configuracao : public ::testing::Test {
   void TearDown() override {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
-    DefinirRotinasManutencaoDB({});
+    Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
     DefinirFonteScanners(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
@@ -508,7 +507,7 @@ TEST_F(Configuracao, DamagedOrForeignBackupsOnlyEmptyTheTable) {
 
 TEST_F(Configuracao, StationStartRestoresTheBackupWithoutAsking) {
   abrirBanco();
-  InstalarLoginEConfiguracao();
+  InstalarLoginEConfiguracao(Rotinas());
   ASSERT_EQ(alterar("INSERT INTO tab_config_sistema (con_scaner, con_servidor) VALUES ('Scanner A', True)"), "True");
   SalvarConfigBkp();
   ASSERT_EQ(alterar("DELETE FROM tab_config_sistema"), "True");
@@ -529,8 +528,7 @@ TEST_F(Configuracao, StationStartRestoresTheBackupWithoutAsking) {
   EXPECT_EQ(dialogos[0].Mensagem,
             "A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?");
   EXPECT_NE(log().find("RESTAURARCONFIGBKP"), std::string::npos);
-  DefinirRotinasEstacao({});
-  gloAoSolicitarAtivacao = nullptr;
+  Rotinas() = {};
 }
 
 TEST_F(Configuracao, ServerWarningDecidesWhetherAnythingIsStored) {

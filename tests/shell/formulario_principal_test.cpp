@@ -10,9 +10,9 @@
 #include <QScrollArea>
 #include <QTextEdit>
 
-#include "painel.h"
-#include "untControlesCodigo.h"
-#include "untZaltor.h"
+#include "platform/ui/panel.h"
+#include "shell/untZaltor.h"
+#include "workflow/controles_codigo.h"
 
 TEST(FormularioPrincipal, ComponentsInTheirIndexOrder) {
   TfrmZaltorQZ form;
@@ -56,7 +56,8 @@ TEST(FormularioPrincipal, ComponentsInTheirIndexOrder) {
   EXPECT_NE(qobject_cast<QScrollArea*>(form.Components(15)), nullptr);
   EXPECT_NE(qobject_cast<QMenu*>(form.Components(22)), nullptr);
   EXPECT_NE(qobject_cast<QAction*>(form.Components(24)), nullptr);
-  for (int botao : {11, 12, 13, 14, 16}) EXPECT_NE(qobject_cast<TLMDButton*>(form.Components(botao)), nullptr) << botao;
+  for (int botao : {11, 12, 13, 14, 16})
+    EXPECT_NE(qobject_cast<ui::TLMDButton*>(form.Components(botao)), nullptr) << botao;
 }
 
 TEST(FormularioPrincipal, DesignState) {
@@ -94,7 +95,7 @@ TEST(FormularioPrincipal, KioskLayout) {
 TEST(FormularioPrincipal, PanelsReportClicks) {
   TfrmZaltorQZ form;
   int cliques = 0;
-  QObject::connect(form.pnlLink, &TPainel::clicked, [&] { ++cliques; });
+  QObject::connect(form.pnlLink, &ui::TPainel::clicked, [&] { ++cliques; });
   form.show();
   QMouseEvent soltar(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
                      Qt::NoModifier);

@@ -1,7 +1,7 @@
 // The station put into each of its four roles on a real database: the timers and the database
 // session each role gets, a client against a real server on loopback and without one, the discard
 // of this station's unfinished work, the first screen and the tray, and the configuration row.
-#include "inicializacao_estacao.h"
+#include "shell/inicializacao_estacao.h"
 
 #include <gtest/gtest.h>
 
@@ -16,30 +16,30 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
-#include "../platform/engine/server/server_fixture.h"
-#include "CriptografarSQL.h"
-#include "configuracao_estacao.h"
-#include "estado_conexao.h"
-#include "fake_service_manager.h"
-#include "finalizar_zaltor.h"
-#include "globais.h"
-#include "operador.h"
-#include "painel.h"
-#include "pool_timers.h"
-#include "process_end.h"
-#include "temp_dir.h"
-#include "untBancoDadosDBISAM.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untManutencaoDB.h"
-#include "untPopUp.h"
-#include "untProgresso.h"
-#include "untScriptBanco.h"
-#include "untSequencia.h"
-#include "untTelas.h"
-#include "untZaltor.h"
-#include "windows1252.h"
+#include "database/CriptografarSQL.h"
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/ui/untPopUp.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/windows1252.h"
+#include "platform/os/fake_service_manager.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/pool_timers.h"
+#include "shell/untZaltor.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/server_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/operador.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 
 namespace fs = std::filesystem;
 
@@ -95,14 +95,17 @@ class EstacaoTest : public ::testing::Test {
     definirPapel(Papel::Isolada);
 
     ResponderDialogos(dialogos, respostas);
-    RotinasEstacao r;
+    TabelaRotinas& r = Rotinas();
+    r = {};
     r.ServidorFTPAtivo = [] { return false; };
     r.AtivarServidorFTP = [this] { chamadas.push_back("ftp"); };
-    r.CarregarDriverCaixa = [this] {
+    r.CarregarDriver = [this] {
       chamadas.push_back("driver");
       return driverFunciona;
     };
-    r.ApagarLampadasCaixa = [this] {
+    r.AcionarSaida = [this](int saida, bool valor) {
+      EXPECT_EQ(saida, 2);
+      EXPECT_FALSE(valor);
       chamadas.push_back("lampadas");
       return true;
     };
@@ -112,7 +115,7 @@ class EstacaoTest : public ::testing::Test {
       if (aoConfigurar) aoConfigurar();
       return std::string("mrOk");
     };
-    r.ConfigurarSistemaClick = [this] { chamadas.push_back("botao configurar"); };
+    r.btnConfigurarSistemaClick = [this] { chamadas.push_back("botao configurar"); };
     r.SalvarConfigBkp = [this] { chamadas.push_back("salvar bkp"); };
     r.RestaurarConfigBkp = [this] {
       chamadas.push_back("restaurar bkp");
@@ -121,9 +124,8 @@ class EstacaoTest : public ::testing::Test {
                  "False)") == "True";
     };
     r.MostrarPrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
-    r.ClicarIconeBandeja = [this] { chamadas.push_back("login"); };
+    r.TrayIconClick = [this] { chamadas.push_back("login"); };
     r.AtivarIconeBandeja = [this] { chamadas.push_back("bandeja"); };
-    DefinirRotinasEstacao(r);
 
     frmZaltorQZ = new TfrmZaltorQZ;
     prepararBancoLocal();
@@ -135,7 +137,7 @@ class EstacaoTest : public ::testing::Test {
     PoolTimersZaltor().RemoverTodos();
     delete frmZaltorQZ;
     frmZaltorQZ = nullptr;
-    DefinirRotinasEstacao({});
+    Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
     zaltor::os::setServiceManager(nullptr);
     gloTelas.clear();
@@ -204,7 +206,7 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
     chamadas.clear();
     definirPapel(caso.papel);
     Inicializar();
-    TPoolTimers& pool = PoolTimersZaltor();
+    ui::TPoolTimers& pool = PoolTimersZaltor();
     EXPECT_EQ(pool.Itens(), caso.itens);
     EXPECT_EQ(pool.Tag, 5);
     EXPECT_EQ(pool.Intervalo(1), 60000);
@@ -486,8 +488,8 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
   // which writes the row.
   dialogos.clear();
   writeFileBytes(bkp(), "danificado");
-  DefinirRotinasEstacao([&] {
-    RotinasEstacao r;
+  Rotinas() = [&] {
+    TabelaRotinas r;
     r.RestaurarConfigBkp = [this] {
       chamadas.push_back("restaurar bkp");
       return false;
@@ -499,7 +501,7 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
       return std::string("mrOk");
     };
     return r;
-  }());
+  }();
   respostas = {"mrYes"};
   gloAguardarEnvio = false;
   CarregarConfiguracao();

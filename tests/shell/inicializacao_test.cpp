@@ -1,6 +1,8 @@
 // The start-up run end to end: a real station database in a temporary folder, real folders, a
 // real rules script and the real companion libraries; the dialogs answered by the test and the end
 // of the program caught by the test seam.
+#include "shell/inicializacao.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,31 +19,31 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
-#include "companion_library.h"
-#include "configuracao_estacao.h"
-#include "fake_service_manager.h"
-#include "globais.h"
-#include "inicializacao_estacao.h"
-#include "inicializacao_regras.h"
-#include "instancia_unica.h"
-#include "ligacoes_login_configuracao.h"
-#include "operador.h"
-#include "process_end.h"
-#include "rules_script_writer.h"
-#include "temp_dir.h"
-#include "untControlesCodigo.h"
-#include "untDialog.h"
-#include "untFuncoesWindows.h"
-#include "untInicializacao.h"
-#include "untProgresso.h"
-#include "untSalvarLogTxt.h"
-#include "untScriptRegras.h"
-#include "untSolicitarLogin.h"
-#include "untTelas.h"
-#include "untZaltor.h"
-#include "version_block_reader.h"
-#include "windows1252.h"
+#include "foundation/companion_library.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/windows1252.h"
+#include "platform/os/fake_service_manager.h"
+#include "platform/os/process_end.h"
+#include "platform/os/version_block_reader.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/inicializacao.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/inicializacao_regras.h"
+#include "shell/instancia_unica.h"
+#include "shell/ligacoes_login_configuracao.h"
+#include "shell/script_regras.h"
+#include "shell/untZaltor.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/temp_dir.h"
+#include "tools/rules-script/rules_script_writer.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/operador.h"
+#include "workflow/solicitar_login.h"
+#include "workflow/telas.h"
 
 namespace fs = std::filesystem;
 
@@ -123,12 +125,12 @@ class Inicializacao : public ::testing::Test {
       dialogos.push_back(p);
       return std::string("mrOk");
     });
-    gloGanchosInicializacao.ReenviarPacote = [this](QWidget*, const PacoteGuardado& p, const std::string& url) {
+    Rotinas().ReenviarPacote = [this](QWidget*, const PacoteGuardado& p, const std::string& url) {
       reenviados.push_back(p.pac_id + "/" + p.pac_tentativas);
       urlReenvio = url;
       EXPECT_FALSE(gloPermiteReconexao);
     };
-    gloGanchosInicializacao.Inicializar = [this] {
+    Rotinas().Inicializar = [this] {
       ++inicializacoes;
       EXPECT_TRUE(gloInicializando);
       EXPECT_FALSE(gloAguardeAtivo);
@@ -144,8 +146,7 @@ class Inicializacao : public ::testing::Test {
     FecharProgresso();
     DefinirRespondedorDialogo(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
-    gloGanchosInicializacao = {};
-    gloAcoesFormulario = {};
+    Rotinas() = {};
     zaltor::os::setServiceManager(nullptr);
   }
 
@@ -355,10 +356,13 @@ TEST_F(Inicializacao, DataFolderGivenAsALinkToAFolderOfThisUserIsAccepted) {
 
 TEST_F(Inicializacao, ActivationsWaitForTheEndOfTheStartUp) {
   int ativacoes = 0;
-  gloAoSolicitarAtivacao = [&] { ++ativacoes; };
+  Rotinas().TrayIconClick = [&] { ++ativacoes; };
   bool aguardandoNoMeio = false;
-  gloGanchosInicializacao.PrepararServidorBanco = [&] {
-    // A later start while the progress window is up.
+  bool primeiraVez = true;
+  Rotinas().AtualizarStatus = [&](QObject*) {
+    // A later start while the progress window is up (the status line is set late in the start-up).
+    if (!primeiraVez) return;
+    primeiraVez = false;
     aguardandoNoMeio = gloAguardeAtivo;
     form.AtivacaoSolicitada();
   };
@@ -368,7 +372,6 @@ TEST_F(Inicializacao, ActivationsWaitForTheEndOfTheStartUp) {
   EXPECT_TRUE(logTem("Inicialização", "Pedido de ativação ignorado durante a inicialização."));
   form.AtivacaoSolicitada();  // once the start-up has ended
   EXPECT_EQ(ativacoes, 1);
-  gloAoSolicitarAtivacao = nullptr;
 }
 
 TEST_F(Inicializacao, MissingInstallationSettingEndsTheProgram) {
@@ -468,12 +471,10 @@ TEST_F(Inicializacao, UpdaterThatCannotBeReplacedIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
-  gloGanchosInicializacao = {};
-  InstalarInicializacaoEstacao();
+  Rotinas() = {};
+  InstalarInicializacaoEstacao(Rotinas());
   std::vector<std::vector<int>> cores;
-  gloGanchosInicializacao.DefinirCores = [&cores](int a, int b, int c, int d, int e, int f) {
-    cores.push_back({a, b, c, d, e, f});
-  };
+  Rotinas().DefinirCores = [&cores](int a, int b, int c, int d, int e, int f) { cores.push_back({a, b, c, d, e, f}); };
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {
     if (!linha.empty() && linha.rfind("--", 0) != 0) regras.push_back(linha);
@@ -497,9 +498,9 @@ TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
 
 TEST_F(Inicializacao, DemoStationAsksForTheLoginAndShowsItselfToTheTestAccount) {
   // The program's own wiring, as the demo run starts it.
-  gloGanchosInicializacao = {};
-  InstalarInicializacaoEstacao();
-  InstalarLoginEConfiguracao();
+  Rotinas() = {};
+  InstalarInicializacaoEstacao(Rotinas());
+  InstalarLoginEConfiguracao(Rotinas());
   conf += "[login]\nconta_teste=demo\n";
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {
@@ -532,9 +533,10 @@ TEST_F(Inicializacao, DemoStationAsksForTheLoginAndShowsItselfToTheTestAccount) 
 
 TEST_F(Inicializacao, SecondStartWhileTheLoginIsAskedThenLoggingInDoesNotCrash) {
   // The program's own wiring; the first instance listens on its socket as the program does.
-  gloGanchosInicializacao = {};
-  InstalarInicializacaoEstacao();
-  InstalarLoginEConfiguracao();
+  Rotinas() = {};
+  InstalarInicializacaoEstacao(Rotinas());
+  InstalarLoginEConfiguracao(Rotinas());
+  InstalarRotinasFormularioPrincipal(Rotinas());
   conf += "[login]\nconta_teste=demo\n";
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {

@@ -1,6 +1,6 @@
 // One program per user: the second start finds the first on its local socket, asks it to come
 // forward and ends without creating a main form.
-#include "instancia_unica.h"
+#include "shell/instancia_unica.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,9 +11,10 @@
 #include <cstdlib>
 #include <functional>
 
-#include "prjZaltorQZ.h"
-#include "temp_dir.h"
-#include "untZaltor.h"
+#include "foundation/rotinas.h"
+#include "shell/prjZaltorQZ.h"
+#include "shell/untZaltor.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ TEST(InstanciaUnica, SecondProgramEndsWithoutAMainForm) {
 TEST(InstanciaUnica, ActivationReachesTheMainForm) {
   TfrmZaltorQZ form;
   int chamadas = 0;
-  gloAoSolicitarAtivacao = [&] { ++chamadas; };
+  Rotinas().TrayIconClick = [&] { ++chamadas; };
   form.AtivacaoSolicitada();
-  gloAoSolicitarAtivacao = nullptr;
+  Rotinas().TrayIconClick = nullptr;
   form.AtivacaoSolicitada();
   EXPECT_EQ(chamadas, 1);
 }

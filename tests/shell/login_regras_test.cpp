@@ -1,8 +1,8 @@
 // The pure rules of the operator login: the off-line password hash and the point-of-sale replies.
 #include <gtest/gtest.h>
 
-#include "ponto_venda_resposta.h"
-#include "senha_offline.h"
+#include "shell/ponto_venda_resposta.h"
+#include "shell/senha_offline.h"
 
 TEST(SenhaOffline, HashAcceptsOnlyItsPassword) {
   const std::string hash = GerarHashSenhaOffline("Segredo'1");

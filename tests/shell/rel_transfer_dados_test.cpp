@@ -3,7 +3,7 @@
 // messages of every refusal.
 #include "shell/rel_transfer_dados.h"
 
-#include "rel_transfer_fixture.h"
+#include "tests/shell/rel_transfer_fixture.h"
 
 namespace {
 

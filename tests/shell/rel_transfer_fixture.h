@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
-#include "database/untScriptBanco.h"
+#include "database/script_banco.h"
 #include "shell/globais.h"
 #include "shell/rel_transfer_dados.h"
+#include "tests/support/banco_teste.h"
 
 class RelTransferDados : public BancoTeste {
  protected:

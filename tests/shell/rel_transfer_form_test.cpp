@@ -8,13 +8,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "../workflow/captura_tela.h"
-#include "companion_library.h"
-#include "rel_transfer_fixture.h"
+#include "foundation/companion_library.h"
 #include "shell/edit_mascara.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
-#include "untControlesCodigo.h"
+#include "tests/shell/rel_transfer_fixture.h"
+#include "tests/workflow/captura_tela.h"
+#include "workflow/controles_codigo.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "cupsd_test_server.h"
-#include "rel_transfer_relatorio_apoio.h"
 #include "shell/rel_transfer_relatorio.h"
+#include "tests/shell/rel_transfer_relatorio_apoio.h"
+#include "tests/support/imaging/cupsd_test_server.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <map>
 
-#include "rel_transfer_fixture.h"
+#include "tests/shell/rel_transfer_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "rel_transfer_fixture.h"
+#include "tests/shell/rel_transfer_fixture.h"
 
 // Package 20, the oldest, with 30 accesses 3100000000 to 3100000029.
 inline void IncluirPacoteGrande(BancoTeste& banco, const std::function<std::string(const std::string&)>& alterar) {

@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "../workflow/captura_tela.h"
 #include "platform/report/preview_window.h"
-#include "rel_transfer_relatorio_apoio.h"
+#include "tests/shell/rel_transfer_relatorio_apoio.h"
+#include "tests/workflow/captura_tela.h"
 
 namespace {
 

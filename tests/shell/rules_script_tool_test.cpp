@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "rules_script_writer.h"
-#include "temp_dir.h"
-#include "untCriptografia.h"
+#include "foundation/untCriptografia.h"
+#include "tests/support/temp_dir.h"
+#include "tools/rules-script/rules_script_writer.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The rules script, the parameter row and the identity checks, run the way the start-up runs them:
 // a real station database in a temporary folder, real script files, the real companion libraries,
 // and the end of the program caught by the test seam.
+#include "shell/script_regras.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -10,17 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
-#include "companion_library.h"
-#include "globais.h"
-#include "process_end.h"
-#include "rules_script_writer.h"
-#include "temp_dir.h"
-#include "untDialog.h"
-#include "untProgresso.h"
-#include "untScriptBanco.h"
-#include "untScriptRegras.h"
-#include "windows1252.h"
+#include "database/script_banco.h"
+#include "foundation/companion_library.h"
+#include "foundation/untDialog.h"
+#include "foundation/windows1252.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/progresso.h"
+#include "shell/globais.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/temp_dir.h"
+#include "tools/rules-script/rules_script_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -61,10 +62,8 @@ class ScriptRegras : public ::testing::Test {
       dialogos.push_back(p);
       return std::string("mrOk");
     });
-    gloAcoesFormulario.DefinirCores = [this](int a, int b, int c, int d, int e, int f) {
-      cores.push_back({a, b, c, d, e, f});
-    };
-    gloAcoesFormulario.AplicarLayoutQuiosque = [this] { ++quiosques; };
+    Rotinas().DefinirCores = [this](int a, int b, int c, int d, int e, int f) { cores.push_back({a, b, c, d, e, f}); };
+    Rotinas().AplicarLayoutQuiosque = [this] { ++quiosques; };
   }
 
   void TearDown() override {
@@ -72,7 +71,7 @@ class ScriptRegras : public ::testing::Test {
     FecharProgresso();
     DefinirRespondedorDialogo(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
-    gloAcoesFormulario = {};
+    Rotinas() = {};
   }
 
   // Writes "script.zlt": every line enciphered whole, blank lines as they are.

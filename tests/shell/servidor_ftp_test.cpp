@@ -1,6 +1,6 @@
 // The FTP scan server's FTP server as the station runs it: the account and port from zaltor.conf,
 // the FTP folder as its root, the failures the operator sees and the files the intake may take.
-#include "servidor_ftp.h"
+#include "shell/servidor_ftp.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "globais.h"
-#include "temp_dir.h"
-#include "untDialog.h"
-#include "untSalvarLogTxt.h"
+#include "foundation/untDialog.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "shell/globais.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The main form's status strips: the connection probe against a version service on loopback, the
 // colours, the status line by sender and history, and the station's timer pool.
-#include "status_estacao.h"
+#include "shell/status_estacao.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -14,21 +14,23 @@
 #include <QScrollArea>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "assistente.h"
-#include "configuracao_estacao.h"
-#include "estado_conexao.h"
-#include "globais.h"
-#include "painel.h"
-#include "pool_timers.h"
-#include "temp_dir.h"
-#include "untControlesCodigo.h"
-#include "untSequencia.h"
-#include "untTelas.h"
-#include "untZaltor.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "platform/ui/panel.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/pool_timers.h"
+#include "shell/untZaltor.h"
+#include "tests/support/temp_dir.h"
+#include "workflow/assistente.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 
 namespace {
 
@@ -263,7 +265,7 @@ bool aguardar(Condicao condicao, int limiteMs = 3000) {
 }
 
 TEST(PoolTimers, ItemsFireByNumberAndCanBeRemovedFromTheirOwnTick) {
-  TPoolTimers pool;
+  ui::TPoolTimers pool;
   std::vector<int> disparos;
   pool.AoDisparar = [&](int item) {
     disparos.push_back(item);
@@ -282,6 +284,29 @@ TEST(PoolTimers, ItemsFireByNumberAndCanBeRemovedFromTheirOwnTick) {
   EXPECT_EQ(pool.Intervalo(3), 0);
   pool.Habilitar(3, true);  // gone: nothing happens
   EXPECT_FALSE(pool.Existe(3));
+}
+
+TEST(PoolTimers, NoItemRunsWhileALoadWalksTheSharedQueriesOrADatabaseRoutineRuns) {
+  ui::TPoolTimers& pool = PoolTimersZaltor();
+  int disparos = 0;
+  pool.AoDisparar = [&](int) { ++disparos; };
+  for (int caso = 0; caso < 2; ++caso) {
+    disparos = 0;
+    {
+      const PercursoConsultas percurso;
+      std::optional<OcupacaoDB> ocupado;
+      if (caso == 1) ocupado.emplace();
+      pool.Adicionar(kItemReserva, 1);
+      // Ticks arrive while the work lets pending events run: none reaches the handler.
+      const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+      while (std::chrono::steady_clock::now() < fim) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      EXPECT_EQ(disparos, 0) << caso;
+    }
+    // Once the work ended the item fires again.
+    EXPECT_TRUE(aguardar([&] { return disparos > 0; })) << caso;
+    pool.RemoverTodos();
+  }
+  pool.AoDisparar = nullptr;
 }
 
 }  // namespace

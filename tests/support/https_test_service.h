@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "archive_service.h"
-#include "temp_dir.h"
-#include "test_certificates.h"
-#include "web_client.h"
+#include "platform/web/web_client.h"
+#include "tests/support/temp_dir.h"
+#include "tools/archive-service/archive_service.h"
+#include "tools/archive-service/test_certificates.h"
 
 class HttpsTestService {
  public:

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "temp_dir.h"
-#include "test_certificates.h"
+#include "tests/support/temp_dir.h"
+#include "tools/archive-service/test_certificates.h"
 
 class SlapdTestServer {
  public:

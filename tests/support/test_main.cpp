@@ -54,6 +54,8 @@ class Sandbox {
 
 }  // namespace
 
+#include "foundation/ui/janela_dialogo.h"
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("ZALTOR_PROGRAM_DIR", ZALTOR_PROGRAM_DIR_DEFAULT, 0);
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     QApplication app(argc, argv);
+    InstalarJanelaDialogo();
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();
   }

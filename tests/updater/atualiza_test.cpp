@@ -12,15 +12,16 @@
 #include <optional>
 #include <thread>
 
-#include "../database/banco_teste.h"
-#include "../platform/engine/server/server_fixture.h"
-#include "fake_service_manager.h"
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
 #include "foundation/pasta_dados.h"
-#include "https_test_service.h"
+#include "platform/os/fake_service_manager.h"
 #include "platform/os/process_end.h"
 #include "platform/os/subprocess.h"
 #include "platform/zip/zip_archive.h"
-#include "untScriptBanco.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/https_test_service.h"
+#include "tests/support/server_fixture.h"
 #include "updater/untAtualiza.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +66,7 @@ class AtualizaTest : public ::testing::Test {
     arquivoRegra = montarArquivo("regra", "regra");
     zaltor::os::setServiceManager(&servicos);
     ResponderDialogos(dialogos, respostas);
+    InstalarRotinasManutencaoDB(Rotinas());
     opcoes.FinalizarPrograma = [this](const std::string& p) { finalizados.push_back(p); };
     escreverConfiguracao("senha-cripto", "senha-do-usuario");
   }
@@ -73,6 +75,7 @@ class AtualizaTest : public ::testing::Test {
     InicializaDB(nullptr, true, 1, r);
     InicializaDB(nullptr, false, 1, r);
     DefinirRespondedorDialogo(nullptr);
+    Rotinas() = {};
     zaltor::os::setServiceManager(nullptr);
     unsetenv("ZALTOR_CONF");
   }

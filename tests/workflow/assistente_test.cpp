@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "foundation/pasta_programa.h"
-#include "untManutencaoDB.h"
-#include "untScriptBanco.h"
-#include "visao_falsa.h"
+#include "tests/support/banco_teste.h"
+#include "tests/workflow/visao_falsa.h"
 #include "workflow/acoes_assistente.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/rotinas_assistente.h"
-#include "workflow/untSequencia.h"
-#include "workflow/untTelas.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
@@ -132,7 +132,7 @@ class Assistente : public ::testing::Test {
     visao.MostrarTela(gloTelas[0]);
     ResponderDialogos(pedidos, respostas);
     gloReaplicandoSelecao = false;
-    gloRotinasAssistente = {};
+    Rotinas() = {};
     gloDiretorioExe = dir.file("programa") + "/";
     fs::create_directories(gloDiretorioExe);
     gloArquivoContrato.clear();
@@ -142,7 +142,7 @@ class Assistente : public ::testing::Test {
     InicializaDB(nullptr, true, 1, r);
     DefinirRespondedorDialogo(nullptr);
     gloVisaoAssistente = nullptr;
-    gloRotinasAssistente = {};
+    Rotinas() = {};
     gloTelas.clear();
     gloSequencia.clear();
     gloTopo = 0;
@@ -439,7 +439,7 @@ TEST_F(Assistente, UncheckingACheckOptionRunsItsActionsButNotType1) {
 }
 
 TEST_F(Assistente, ARadioClickSkipsTypes1And8) {
-  gloRotinasAssistente.PreencherContrato = [](const DadosContrato&) {
+  Rotinas().PreencherContratoVexa = [](const DadosContrato&) {
     ADD_FAILURE() << "contract opened by a click";
     return true;
   };
@@ -665,9 +665,9 @@ TEST_F(Assistente, AToggleAcrossGroupsIgnoresAnItemOutsideTheTarget) {
 
 TEST_F(Assistente, ValidationGoesToItsRoutine) {
   ExecutarAcao(acao(5, 0, 0, 0, 4));
-  EXPECT_NE(log().find("ACAOVALIDARTELA=> Rotina não disponível."), std::string::npos) << log();
+  EXPECT_NE(log().find("ROTINAS=> rotina não instalada: AcaoValidarTela"), std::string::npos) << log();
   int chamadas = 0;
-  gloRotinasAssistente.ValidarTela = [&](const TAcao& a) {
+  Rotinas().AcaoValidarTela = [&](const TAcao& a) {
     ++chamadas;
     EXPECT_EQ(a.Pro.TelaDestino, 4);
     return true;
@@ -680,7 +680,7 @@ TEST_F(Assistente, ContractWithAMissingTemplateOrAnUnknownKind) {
   ASSERT_TRUE(MudarTela(2));
   ASSERT_TRUE(MudarTela(3));
   int formularios = 0;
-  gloRotinasAssistente.PreencherContrato = [&](const DadosContrato&) { return ++formularios, true; };
+  Rotinas().PreencherContratoVexa = [&](const DadosContrato&) { return ++formularios, true; };
   // 003.zlt is missing. 001.zlt stands there, the template of the last contract, but a kind
   // outside 0 to 4 has no template of its own and counts as missing.
   writeFileBytes(gloDiretorioExe + "001.zlt", "%PDF");
@@ -713,12 +713,12 @@ TEST_F(Assistente, ContractFormThenUploadThenRestart) {
   gloDiretorioTemp = dir.file("tmp") + "/";
   std::vector<std::string> passos;
   DadosContrato recebidos;
-  gloRotinasAssistente.PreencherContrato = [&](const DadosContrato& d) {
+  Rotinas().PreencherContratoVexa = [&](const DadosContrato& d) {
     recebidos = d;
     passos.push_back("formulario");
     return true;
   };
-  gloRotinasAssistente.EnviarContratos = [&] {
+  Rotinas().EnviarContratos = [&] {
     passos.push_back("envio");
     return true;
   };
@@ -740,10 +740,10 @@ TEST_F(Assistente, ContractFormThenUploadThenRestart) {
 
   // Without the contract form the wizard stays where it is and the log says why.
   ASSERT_TRUE(MudarTela(2));
-  gloRotinasAssistente = {};
+  Rotinas() = {};
   ExecutarAcao(acao(8, 0, 0, 0, 4));
   EXPECT_EQ(gloTopo, 1);
-  EXPECT_NE(log().find("PREENCHERCONTRATOVEXA=> Rotina não disponível."), std::string::npos) << log();
+  EXPECT_NE(log().find("ROTINAS=> rotina não instalada: PreencherContratoVexa"), std::string::npos) << log();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -882,7 +882,7 @@ TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsAndRestarts) {
   gloEstacaoIsolada = false;
   gloPermiteReconexao = true;
   ChaveDados = "frase de teste do assistente";
-  InstalarRotinasManutencaoDB();
+  InstalarRotinasManutencaoDB(Rotinas());
   bd_testing::DefinirEsperaConexaoPerdida(200, 20);
 
   ServerFixture servidor;
@@ -940,7 +940,7 @@ TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsAndRestarts) {
   EXPECT_EQ(visao.montandoOcultado, 1);
 
   InicializaDB(nullptr, false, 1, r);
-  DefinirRotinasManutencaoDB({});
+  Rotinas() = {};
   DefinirRespondedorDialogo(nullptr);
   gloVisaoAssistente = nullptr;
   gloTelas.clear();

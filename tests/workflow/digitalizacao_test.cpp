@@ -2,22 +2,22 @@
 // to the page handler, the answers for a missing or failing device, and the printer queue of the
 // scanner's name, paused during a single-page scan and always resumed (against a private print
 // server).
-#include "digitalizacao.h"
+#include "workflow/digitalizacao.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "cupsd_test_server.h"
-#include "fake_scanner.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/windows1252.h"
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/image_info.h"
 #include "platform/os/printer_queue.h"
-#include "sane_test_folder.h"
-#include "temp_dir.h"
-#include "untBancoDadosDBISAM.h"
-#include "untImpressora.h"
-#include "windows1252.h"
+#include "tests/support/imaging/cupsd_test_server.h"
+#include "tests/support/imaging/fake_scanner.h"
+#include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/temp_dir.h"
+#include "workflow/untImpressora.h"
 
 using imaging::FakeScannerSource;
 using imaging::FakeScannerState;
@@ -95,7 +95,8 @@ TEST_F(Digitalizacao, FileCarriesTheResolutionScannedAtWhenTheFallbackStopsAt100
 TEST_F(Digitalizacao, UnknownScannerIsReportedAndLogged) {
   SaneTestFolder sane;
   EXPECT_EQ(Pagina("Scanner da Loja 2", dir.file("p.jpg")), "Erro inicializando scanner: Scanner da Loja 2");
-  EXPECT_NE(textoLog().find("DIGITALIZAR=> Erro inicializando scanner: Scanner da Loja 2"), std::string::npos) << textoLog();
+  EXPECT_NE(textoLog().find("DIGITALIZAR=> Erro inicializando scanner: Scanner da Loja 2"), std::string::npos)
+      << textoLog();
   EXPECT_FALSE(std::filesystem::exists(dir.file("p.jpg")));
   std::string resultado;
   DigitalizarLote(

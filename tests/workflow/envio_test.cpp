@@ -12,11 +12,11 @@
 #include <chrono>
 #include <thread>
 
-#include "dropping_proxy.h"
-#include "https_test_service.h"
-#include "package_reception.h"
-#include "pacote_teste.h"
-#include "platform/ui/untProgresso.h"
+#include "platform/ui/progresso.h"
+#include "tests/support/dropping_proxy.h"
+#include "tests/support/https_test_service.h"
+#include "tests/workflow/pacote_teste.h"
+#include "tools/archive-service/package_reception.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/resposta_recepcao.h"

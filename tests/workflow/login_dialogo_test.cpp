@@ -12,13 +12,14 @@
 #include <functional>
 #include <memory>
 
-#include "captura_tela.h"
-#include "companion_library.h"
-#include "operador.h"
-#include "untControlesCodigo.h"
-#include "untIpFunctions.h"
-#include "untNetworkManeger.h"
-#include "untSolicitarLogin.h"
+#include "foundation/companion_library.h"
+#include "foundation/rotinas.h"
+#include "foundation/untIpFunctions.h"
+#include "foundation/untNetworkManeger.h"
+#include "tests/workflow/captura_tela.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/operador.h"
+#include "workflow/solicitar_login.h"
 
 namespace {
 
@@ -29,10 +30,13 @@ class DialogoCodigoTest : public ::testing::Test {
     gloUsuario = "anterior";
     gloSenha = "anterior";
     descartes = 0;
-    gloDescartarPacoteNoLogin = [this] { ++descartes; };
+    Rotinas().DescartarPacote = [this](const std::string&) {
+      ++descartes;
+      return true;
+    };
   }
   void TearDown() override {
-    gloDescartarPacoteNoLogin = nullptr;
+    Rotinas().DescartarPacote = nullptr;
     DefinirPastaBibliotecasCompanheiras("");
   }
   int descartes = 0;
@@ -74,11 +78,11 @@ std::string ComDialogo(QWidget* dono, std::function<void(TFormLogin*)> acao) {
 
 TEST_F(DialogoCodigoTest, LabelledEditPlacesItsLabelAboveAndAppliesCaseAndPasswordCharacter) {
   QDialog dialogo;
-  auto* normal = dynamic_cast<TLabeledEdit*>(
+  auto* normal = dynamic_cast<ui::TLabeledEdit*>(
       CriarControle(&dialogo, tcEditRotulado, "Usuário", "", 56, 95, 168, false, false, false, false));
-  auto* maiusculo = dynamic_cast<TLabeledEdit*>(
+  auto* maiusculo = dynamic_cast<ui::TLabeledEdit*>(
       CriarControle(&dialogo, tcEditRotulado, "Nome", "", 10, 40, 100, true, false, false, false));
-  auto* senha = dynamic_cast<TLabeledEdit*>(
+  auto* senha = dynamic_cast<ui::TLabeledEdit*>(
       CriarControle(&dialogo, tcEditRotulado, "Senha", "", 56, 133, 168, false, true, false, false));
   ASSERT_TRUE(normal && maiusculo && senha);
 
@@ -87,7 +91,7 @@ TEST_F(DialogoCodigoTest, LabelledEditPlacesItsLabelAboveAndAppliesCaseAndPasswo
   EXPECT_GT(normal->height(), 0);
   EXPECT_EQ(normal->EditLabel()->text(), QStringLiteral("Usuário"));
   EXPECT_EQ(normal->EditLabel()->x(), 56);
-  EXPECT_EQ(normal->EditLabel()->geometry().bottom() + 1 + TLabeledEdit::kEspacoRotulo, 95);
+  EXPECT_EQ(normal->EditLabel()->geometry().bottom() + 1 + ui::TLabeledEdit::kEspacoRotulo, 95);
 
   Digitar(normal, QStringLiteral("joão"));
   Digitar(maiusculo, QStringLiteral("joão"));
@@ -121,8 +125,8 @@ TEST_F(DialogoCodigoTest, ButtonsCloseTheirDialogWithTheirResult) {
   };
   for (const Caso c : {Caso{true, kResultadoOk}, Caso{false, kResultadoCancelar}}) {
     QDialog dialogo;
-    auto* botao =
-        qobject_cast<TLMDButton*>(CriarControle(&dialogo, tcBotao, "&Ok", "ok", 56, 165, 0, false, false, c.ok, c.ok));
+    auto* botao = qobject_cast<ui::TLMDButton*>(
+        CriarControle(&dialogo, tcBotao, "&Ok", "ok", 56, 165, 0, false, false, c.ok, c.ok));
     ASSERT_NE(botao, nullptr);
     EXPECT_EQ(botao->geometry(), QRect(56, 165, 75, 25));
     EXPECT_EQ(botao->isDefault(), c.ok);
@@ -136,7 +140,7 @@ TEST_F(DialogoCodigoTest, HandlersIgnoreButtonsNotPlacedOnADialog) {
   QDialog dialogo;
   auto* painel = new QFrame(&dialogo);
   auto* botao =
-      qobject_cast<TLMDButton*>(CriarControle(painel, tcBotao, "&Ok", "ok", 0, 0, 0, false, false, true, false));
+      qobject_cast<ui::TLMDButton*>(CriarControle(painel, tcBotao, "&Ok", "ok", 0, 0, 0, false, false, true, false));
   ASSERT_NE(botao, nullptr);
   dialogo.show();
   botao->click();
@@ -152,7 +156,7 @@ TEST_F(DialogoCodigoTest, HandlersIgnoreButtonsNotPlacedOnADialog) {
 
 TEST_F(DialogoCodigoTest, MissingGlyphGivesAButtonWithoutPicture) {
   QDialog dialogo;
-  auto* botao = qobject_cast<TLMDButton*>(
+  auto* botao = qobject_cast<ui::TLMDButton*>(
       CriarControle(&dialogo, tcBotao, "&Sair", "nao-existe", 0, 0, 0, false, false, false, false));
   ASSERT_NE(botao, nullptr);
   EXPECT_TRUE(botao->icon().isNull());

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "pacote_teste.h"
+#include "tests/workflow/pacote_teste.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
+#include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "platform/zip/zip_archive.h"
 #include "shell/globais.h"
-#include "untScriptBanco.h"
+#include "tests/support/banco_teste.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/pacote_arquivos.h"

@@ -1,3 +1,5 @@
+#include "platform/ui/progresso.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -5,10 +7,9 @@
 #include <QProgressBar>
 #include <cstdlib>
 
-#include "captura_tela.h"
-#include "companion_library.h"
-#include "temp_dir.h"
-#include "untProgresso.h"
+#include "foundation/companion_library.h"
+#include "tests/support/temp_dir.h"
+#include "tests/workflow/captura_tela.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The rules tree loaded from a real station database: ordering at every level, connection groups,
 // NULL columns, deciphered instruction lines, the version text, and the failures that must leave
 // the previous tree in place.
+#include "workflow/telas.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -11,16 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "../database/banco_teste.h"
-#include "process_end.h"
-#include "temp_dir.h"
-#include "untBancoDadosDBISAM.h"
-#include "untCriptografia.h"
-#include "untDialog.h"
-#include "untProgresso.h"
-#include "untSalvarLogTxt.h"
-#include "untScriptBanco.h"
-#include "untTelas.h"
+#include "database/script_banco.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/progresso.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The button box: what the status byte says (attached, green, red, none), the driver's two
 // opening modes, an unplugged box, and lamp writes that keep the other lamp.
-#include "untDispositivo.h"
+#include "workflow/untDispositivo.h"
 
 #include <gtest/gtest.h>
 
-#include "fake_port.h"
-#include "temp_dir.h"
-#include "untSalvarLogTxt.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "tests/support/lpt/fake_port.h"
+#include "tests/support/temp_dir.h"
 
 using lpt::FakePort;
 using lpt::FakePortState;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "workflow/untTelas.h"
+#include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
 

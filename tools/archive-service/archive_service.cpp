@@ -1,4 +1,4 @@
-#include "archive_service.h"
+#include "tools/archive-service/archive_service.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -16,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
-#include "form_encoding.h"
-#include "windows1252.h"
+#include "foundation/windows1252.h"
+#include "platform/web/form_encoding.h"
 
 namespace archive_service {
 
@@ -200,7 +200,8 @@ struct ArchiveService::Impl {
       ServiceReply reply = ServiceReply::text(rule->body, rule->status);
       for (std::size_t at; (at = reply.body.find("{protocolo}")) != std::string::npos;)
         reply.body.replace(at, 11, std::to_string(nextProtocol++));
-      for (std::size_t at; (at = reply.body.find("{agora}")) != std::string::npos;) reply.body.replace(at, 7, nowText());
+      for (std::size_t at; (at = reply.body.find("{agora}")) != std::string::npos;)
+        reply.body.replace(at, 7, nowText());
       return reply;
     }
     return ServiceReply::text(kNoReplyText);
@@ -245,8 +246,9 @@ int ArchiveService::start() {
   }
   d.server->set_keep_alive_timeout(1);
   d.server->Get(".*", [&d](const httplib::Request& req, httplib::Response& res) { d.handle(req, res, nullptr); });
-  d.server->Post(".*", [&d](const httplib::Request& req, httplib::Response& res,
-                           const httplib::ContentReader& reader) { d.handle(req, res, &reader); });
+  d.server->Post(".*", [&d](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    d.handle(req, res, &reader);
+  });
   if (d.config.port == 0) {
     d.port = d.server->bind_to_any_port("127.0.0.1");
   } else {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "reply_script.h"
-#include "service_types.h"
+#include "tools/archive-service/reply_script.h"
+#include "tools/archive-service/service_types.h"
 
 namespace archive_service {
 

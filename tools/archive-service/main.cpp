@@ -18,9 +18,9 @@
 #include <iostream>
 #include <string>
 
-#include "archive_service.h"
-#include "package_reception.h"
-#include "test_certificates.h"
+#include "tools/archive-service/archive_service.h"
+#include "tools/archive-service/package_reception.h"
+#include "tools/archive-service/test_certificates.h"
 
 namespace {
 

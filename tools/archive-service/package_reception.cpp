@@ -1,4 +1,4 @@
-#include "package_reception.h"
+#include "tools/archive-service/package_reception.h"
 
 #include <openssl/evp.h>
 #include <stdlib.h>

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "archive_service.h"
+#include "tools/archive-service/archive_service.h"
 
 namespace archive_service {
 

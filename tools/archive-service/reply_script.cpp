@@ -1,4 +1,4 @@
-#include "reply_script.h"
+#include "tools/archive-service/reply_script.h"
 
 #include <fstream>
 #include <sstream>
@@ -16,10 +16,18 @@ std::string unescape(const std::string& text, int lineNumber) {
     }
     if (++i == text.size()) throw ReplyScriptError("line " + std::to_string(lineNumber) + ": lone \\ at the end");
     switch (text[i]) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '\\': out += '\\'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+        out += '\\';
+        break;
       default:
         throw ReplyScriptError("line " + std::to_string(lineNumber) + ": unknown escape \\" + text[i]);
     }

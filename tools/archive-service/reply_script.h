@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "service_types.h"
+#include "tools/archive-service/service_types.h"
 
 namespace archive_service {
 

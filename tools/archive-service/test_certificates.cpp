@@ -1,4 +1,4 @@
-#include "test_certificates.h"
+#include "tools/archive-service/test_certificates.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -58,8 +58,8 @@ Owned<X509> newCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, 
   check(X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400L * validDays) != nullptr, "validity");
   check(X509_set_pubkey(cert.get(), key) == 1, "public key");
   X509_NAME* name = X509_get_subject_name(cert.get());
-  check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1,
-                                   -1, 0) == 1,
+  check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
+                                   0) == 1,
         "subject name");
   X509* signer = issuer ? issuer : cert.get();
   check(X509_set_issuer_name(cert.get(), X509_get_subject_name(signer)) == 1, "issuer name");
@@ -96,8 +96,7 @@ void writeCertificate(const std::string& path, X509* cert) {
 
 void writeKey(const std::string& path, EVP_PKEY* key) {
   Owned<FILE> file = openForWriting(path, 0600);
-  check(PEM_write_PrivateKey(file.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
-        ("writing " + path).c_str());
+  check(PEM_write_PrivateKey(file.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, ("writing " + path).c_str());
   check(std::fclose(file.release()) == 0, ("writing " + path).c_str());
 }
 

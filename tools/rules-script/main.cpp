@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "rules_script_writer.h"
-#include "zaltor_conf.h"
+#include "foundation/zaltor_conf.h"
+#include "tools/rules-script/rules_script_writer.h"
 
 namespace {
 

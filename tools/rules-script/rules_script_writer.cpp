@@ -1,8 +1,8 @@
-#include "rules_script_writer.h"
+#include "tools/rules-script/rules_script_writer.h"
 
 #include <sstream>
 
-#include "untCriptografia.h"
+#include "foundation/untCriptografia.h"
 
 namespace {
 

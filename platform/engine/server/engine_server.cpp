@@ -1,4 +1,4 @@
-#include "engine_server.h"
+#include "platform/engine/server/engine_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -23,18 +23,18 @@
 #include <thread>
 #include <vector>
 
-#include "engine_error.h"
-#include "local_session.h"
-#include "login_throttle.h"
-#include "name_case.h"
-#include "refusal_log.h"
-#include "remote_errors.h"
-#include "remote_session.h"
-#include "server_configuration.h"
-#include "tls_channel.h"
-#include "tls_psk.h"
-#include "wire_protocol.h"
-#include "worker_pool.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/local_session.h"
+#include "platform/engine/name_case.h"
+#include "platform/engine/server/login_throttle.h"
+#include "platform/engine/server/refusal_log.h"
+#include "platform/engine/server/remote_errors.h"
+#include "platform/engine/server/remote_session.h"
+#include "platform/engine/server/tls_channel.h"
+#include "platform/engine/server/tls_psk.h"
+#include "platform/engine/server/wire_protocol.h"
+#include "platform/engine/server/worker_pool.h"
+#include "platform/engine/server_configuration.h"
 
 namespace engine::server {
 

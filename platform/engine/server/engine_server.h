@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "engine.h"
+#include "platform/engine/engine.h"
 
 namespace engine::server {
 

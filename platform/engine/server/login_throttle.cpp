@@ -1,4 +1,4 @@
-#include "login_throttle.h"
+#include "platform/engine/server/login_throttle.h"
 
 #include <algorithm>
 

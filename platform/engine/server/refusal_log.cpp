@@ -1,4 +1,4 @@
-#include "refusal_log.h"
+#include "platform/engine/server/refusal_log.h"
 
 namespace engine::server {
 

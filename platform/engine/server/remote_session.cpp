@@ -1,8 +1,8 @@
-#include "remote_session.h"
+#include "platform/engine/server/remote_session.h"
 
-#include "engine_error.h"
-#include "remote_errors.h"
-#include "wire_protocol.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/server/remote_errors.h"
+#include "platform/engine/server/wire_protocol.h"
 
 namespace engine::server {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "session.h"
-#include "tls_channel.h"
-#include "tls_psk.h"
+#include "platform/engine/server/tls_channel.h"
+#include "platform/engine/server/tls_psk.h"
+#include "platform/engine/session.h"
 
 namespace engine::server {
 

@@ -1,4 +1,4 @@
-#include "tls_channel.h"
+#include "platform/engine/server/tls_channel.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "wire_protocol.h"
+#include "platform/engine/server/wire_protocol.h"
 
 namespace engine::server {
 

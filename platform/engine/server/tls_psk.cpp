@@ -1,12 +1,12 @@
-#include "tls_psk.h"
+#include "platform/engine/server/tls_psk.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <cstring>
 
-#include "engine_error.h"
-#include "remote_errors.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/server/remote_errors.h"
 
 namespace engine::server {
 

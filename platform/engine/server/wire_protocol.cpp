@@ -1,4 +1,4 @@
-#include "wire_protocol.h"
+#include "platform/engine/server/wire_protocol.h"
 
 #include <bit>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "value.h"
+#include "platform/engine/value.h"
 
 namespace engine::server::wire {
 

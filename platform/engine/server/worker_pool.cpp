@@ -1,4 +1,4 @@
-#include "worker_pool.h"
+#include "platform/engine/server/worker_pool.h"
 
 #include <new>
 #include <system_error>

@@ -1,9 +1,9 @@
 // The dialect's text work, case by case.
-#include "dialect.h"
+#include "platform/engine/dialect.h"
 
 #include <gtest/gtest.h>
 
-#include "engine_error.h"
+#include "platform/engine/engine_error.h"
 
 using namespace engine;
 using namespace engine::dialect;

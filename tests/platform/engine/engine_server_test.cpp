@@ -3,11 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine.h"
-#include "engine_error.h"
-#include "local_session.h"
-#include "session.h"
-#include "temp_dir.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/local_session.h"
+#include "platform/engine/session.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 
@@ -146,9 +146,8 @@ TEST(EngineServer, StartsAndStopsItsListener) {
   }
   EXPECT_EQ(live, 0);
   // A listener that cannot start leaves the folder free.
-  setServerListenerFactory([](Engine&) -> std::unique_ptr<ServerListener> {
-    throw EngineError(kSqliteErrorBase + 1, "port in use");
-  });
+  setServerListenerFactory(
+      [](Engine&) -> std::unique_ptr<ServerListener> { throw EngineError(kSqliteErrorBase + 1, "port in use"); });
   Engine failing;
   failing.setSettings(serverSettings(dir));
   EXPECT_THROW(failing.activate(), EngineError);

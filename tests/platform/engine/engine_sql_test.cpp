@@ -5,10 +5,10 @@
 #include <fstream>
 #include <limits>
 
-#include "engine_error.h"
-#include "local_session.h"
-#include "salvage.h"
-#include "temp_dir.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/local_session.h"
+#include "platform/engine/salvage.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 

@@ -1,13 +1,13 @@
 // Queries, tables and the in-memory database on a real database file.
 #include <gtest/gtest.h>
 
-#include "database.h"
-#include "engine_error.h"
-#include "local_session.h"
-#include "memory_store.h"
-#include "query.h"
-#include "table.h"
-#include "temp_dir.h"
+#include "platform/engine/database.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/local_session.h"
+#include "platform/engine/memory_store.h"
+#include "platform/engine/query.h"
+#include "platform/engine/table.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 
@@ -21,12 +21,13 @@ class EngineObjects : public ::testing::Test {
     database.directory = dir.path().string();
     database.sessionName = "sesObjetos";
     database.connect();
-    session.execute("zaltor",
-                    "CREATE TABLE tab_grupo_opcao (gro_codigo INTEGER, gru_codigo INTEGER, opc_codigo INTEGER, "
-                    "opc_nome VARCHAR(50), opc_ativo BOOLEAN, opc_data TIMESTAMP, opc_foto BLOB, PRIMARY KEY (gro_codigo));"
-                    "INSERT INTO tab_grupo_opcao VALUES(1, 10, 100, 'um', True, '2009-01-31 10:20:30', NULL);"
-                    "INSERT INTO tab_grupo_opcao VALUES(2, 10, 200, 'dois', False, '2009-02-01', NULL);"
-                    "INSERT INTO tab_grupo_opcao VALUES(3, 20, 300, NULL, NULL, NULL, NULL);");
+    session.execute(
+        "zaltor",
+        "CREATE TABLE tab_grupo_opcao (gro_codigo INTEGER, gru_codigo INTEGER, opc_codigo INTEGER, "
+        "opc_nome VARCHAR(50), opc_ativo BOOLEAN, opc_data TIMESTAMP, opc_foto BLOB, PRIMARY KEY (gro_codigo));"
+        "INSERT INTO tab_grupo_opcao VALUES(1, 10, 100, 'um', True, '2009-01-31 10:20:30', NULL);"
+        "INSERT INTO tab_grupo_opcao VALUES(2, 10, 200, 'dois', False, '2009-02-01', NULL);"
+        "INSERT INTO tab_grupo_opcao VALUES(3, 20, 300, NULL, NULL, NULL, NULL);");
   }
   Query query(const std::string& sql) {
     Query q("qryTeste");

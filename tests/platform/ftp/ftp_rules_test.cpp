@@ -9,7 +9,7 @@
 
 #include "platform/ftp/ftp_commands.h"
 #include "platform/ftp/ftp_folder.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

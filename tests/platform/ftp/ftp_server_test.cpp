@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/ftp/ftp_folder.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/imaging/image_file.h"
-#include "sample_images.h"
-#include "temp_dir.h"
+#include "tests/platform/imaging/sample_images.h"
+#include "tests/support/temp_dir.h"
 
 TEST(JpegCheck, DamagedDataIsToldFromSoundData) {
   TempDir dir;

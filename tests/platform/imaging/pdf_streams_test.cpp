@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "platform/imaging/image_file.h"
-#include "sample_images.h"
-#include "temp_dir.h"
+#include "tests/platform/imaging/sample_images.h"
+#include "tests/support/temp_dir.h"
 
 using imaging::PageKind;
 

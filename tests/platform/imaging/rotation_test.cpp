@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sample_images.h"
+#include "tests/platform/imaging/sample_images.h"
 
 using imaging::Rotate;
 using imaging::Rotation;

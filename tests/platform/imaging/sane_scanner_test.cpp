@@ -5,8 +5,8 @@
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/image_info.h"
 #include "platform/imaging/scanner.h"
-#include "sane_test_folder.h"
-#include "temp_dir.h"
+#include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/temp_dir.h"
 
 using namespace imaging;
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_scanner.h"
+#include "tests/support/imaging/fake_scanner.h"
 
 using namespace imaging;
 

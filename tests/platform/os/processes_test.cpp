@@ -5,11 +5,11 @@
 #include <atomic>
 #include <filesystem>
 
-#include "child_process.h"
-#include "proc_table.h"
-#include "temp_dir.h"
-#include "untFuncoesWindows.h"
-#include "untProcessos.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untProcessos.h"
+#include "platform/os/proc_table.h"
+#include "tests/platform/os/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

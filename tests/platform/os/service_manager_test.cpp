@@ -1,13 +1,13 @@
 // The systemd side of the service manager: state mapping and the systemctl calls, against a
 // stand-in systemctl script (no user systemd runs here).
-#include "service_manager.h"
+#include "platform/os/service_manager.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace zaltor::os;
 

@@ -1,5 +1,5 @@
 // Running programs without a shell, bounded in time.
-#include "subprocess.h"
+#include "platform/os/subprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
 using zaltor::os::runCommand;

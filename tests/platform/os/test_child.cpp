@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "untProcessos.h"
+#include "foundation/untProcessos.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "temp_dir.h"
-#include "untFuncoesWindows.h"
-#include "version_block_reader.h"
+#include "foundation/untFuncoesWindows.h"
+#include "platform/os/version_block_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 using Lines = std::vector<std::string>;

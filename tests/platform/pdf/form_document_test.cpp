@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 #include "platform/pdf/page_renderer.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/contract-templates/contract_templates.h"
 
 namespace ct = contract_templates;

@@ -1,5 +1,3 @@
-#include "untConsultarWEB.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,10 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "https_test_service.h"
-#include "temp_dir.h"
-#include "web_client.h"
-#include "windows1252.h"
+#include "foundation/untConsultarWEB.h"
+#include "foundation/windows1252.h"
+#include "platform/web/web_client.h"
+#include "tests/support/https_test_service.h"
+#include "tests/support/temp_dir.h"
 
 using archive_service::ReceivedRequest;
 using archive_service::ServiceReply;

@@ -1,4 +1,4 @@
-#include "web_client.h"
+#include "platform/web/web_client.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <random>
 
-#include "form_encoding.h"
-#include "https_test_service.h"
-#include "temp_dir.h"
+#include "platform/web/form_encoding.h"
+#include "tests/support/https_test_service.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transporte_falhas.h"
 
 using archive_service::ReceivedRequest;
 using archive_service::ServiceReply;
@@ -140,6 +141,43 @@ TEST(WebClientTest, MultipartSendsFieldsInOrderThenTheFileWithHeaderAndProgress)
   ASSERT_FALSE(progress.empty());
   EXPECT_GT(progress.back().sendTotal, archive.size());
   EXPECT_EQ(progress.back().sent, progress.back().sendTotal);
+}
+
+TEST(WebClientTest, UploadThatMeetsAFailingPeerFailsWithinItsTimeLimit) {
+  TempDir dir;
+  const std::string archive = randomBytes(2 * 1024 * 1024);
+  const std::string path = dir.file("124.zlt");
+  writeFileBytes(path, archive);
+  struct Caso {
+    TransporteFalhas::Falha falha;
+    web::WebError::Kind tipo;
+    int codigo;  // 0: any transport error
+  } casos[] = {
+      {TransporteFalhas::Falha::Erro5xx, web::WebError::Kind::Http, 503},
+      {TransporteFalhas::Falha::CortarNoEnvio, web::WebError::Kind::Transport, 0},
+      {TransporteFalhas::Falha::Travar, web::WebError::Kind::Transport, 0},
+  };
+  for (const auto& c : casos) {
+    TransporteFalhas peer(c.falha);
+    web::RequestOptions options;
+    options.timeoutSeconds = 2;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      web::postMultipart(peer.url("/recepcao"), {{"username", "operador"}}, {"file", path, ""}, options);
+      ADD_FAILURE() << "an upload to a failing peer reported success";
+    } catch (const web::WebError& e) {
+      EXPECT_EQ(e.kind(), c.tipo) << e.what();
+      if (c.codigo != 0) {
+        EXPECT_EQ(e.code(), c.codigo) << e.what();
+      }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    EXPECT_EQ(peer.conexoes(), 1);
+    if (c.falha == TransporteFalhas::Falha::CortarNoEnvio) {
+      EXPECT_GT(peer.bytesCorpo(), 0u);
+      EXPECT_LT(peer.bytesCorpo(), archive.size());
+    }
+  }
 }
 
 TEST(WebClientTest, MultipartWithAMissingFileFailsBeforeSending) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/os/subprocess.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

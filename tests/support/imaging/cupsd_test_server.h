@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 class CupsdTestServer {
  public:

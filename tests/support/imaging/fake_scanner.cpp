@@ -1,4 +1,4 @@
-#include "fake_scanner.h"
+#include "tests/support/imaging/fake_scanner.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "fake_webcam.h"
+#include "tests/support/imaging/fake_webcam.h"
 
 namespace imaging {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 class SaneTestFolder {
  public:

@@ -4,9 +4,9 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "temp_dir.h"
-#include "untConsultarWEB.h"
-#include "web_client.h"
+#include "foundation/untConsultarWEB.h"
+#include "platform/web/web_client.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,10 +19,9 @@ TEST(ArchiveServiceProcessTest, ServesItsScriptRecordsAndStopsOnTerm) {
                  "consulta cod=20     ok:Empresa Ação|\n");
 
   QProcess service;
-  service.start(kProgram,
-                {"--tls-dir", QString::fromStdString(dir.file("tls")), "--script",
-                 QString::fromStdString(dir.file("respostas.txt")), "--record",
-                 QString::fromStdString(dir.file("record.jsonl"))});
+  service.start(kProgram, {"--tls-dir", QString::fromStdString(dir.file("tls")), "--script",
+                           QString::fromStdString(dir.file("respostas.txt")), "--record",
+                           QString::fromStdString(dir.file("record.jsonl"))});
   ASSERT_TRUE(service.waitForStarted(10000));
   std::string address;
   for (int i = 0; i < 100 && !service.canReadLine(); ++i) service.waitForReadyRead(100);
@@ -52,9 +51,8 @@ TEST(ArchiveServiceProcessTest, RefusesABadScriptWithItsLine) {
   TempDir dir;
   writeFileBytes(dir.file("ruim.txt"), "consulta\n");
   QProcess service;
-  service.start(kProgram,
-                {"--tls-dir", QString::fromStdString(dir.file("tls")), "--script",
-                 QString::fromStdString(dir.file("ruim.txt"))});
+  service.start(kProgram, {"--tls-dir", QString::fromStdString(dir.file("tls")), "--script",
+                           QString::fromStdString(dir.file("ruim.txt"))});
   ASSERT_TRUE(service.waitForFinished(10000));
   EXPECT_EQ(service.exitCode(), 1);
   EXPECT_TRUE(service.readAllStandardError().contains("line 1"));

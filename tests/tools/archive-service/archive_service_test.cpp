@@ -1,4 +1,4 @@
-#include "archive_service.h"
+#include "tools/archive-service/archive_service.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <regex>
 #include <sstream>
 
-#include "https_test_service.h"
-#include "reply_script.h"
-#include "web_client.h"
-#include "windows1252.h"
+#include "foundation/windows1252.h"
+#include "platform/web/web_client.h"
+#include "tests/support/https_test_service.h"
+#include "tools/archive-service/reply_script.h"
 
 using archive_service::ReceivedRequest;
 using archive_service::ReplyScript;
@@ -78,9 +78,9 @@ TEST(ReplyScriptTest, BadLinesAreNamed) {
 
 TEST(ArchiveServiceTest, CodeRulesComeBeforeTheScriptAndUnknownRequestsGetTheFixedText) {
   HttpsTestService svc;
-  svc->setScript(ReplyScript::parse(
-      "consulta cod=20 ok:do script|\n"
-      "recepcao *      Recebido@enviook{protocolo}|{agora}\n"));
+  svc->setScript(
+      ReplyScript::parse("consulta cod=20 ok:do script|\n"
+                         "recepcao *      Recebido@enviook{protocolo}|{agora}\n"));
   svc->addRule([](const ReceivedRequest& r) -> std::optional<ServiceReply> {
     if (r.value("cod") == "20" && r.value("cpf") == "1") return ServiceReply::text("ok:da regra|");
     return std::nullopt;

@@ -1,6 +1,6 @@
 // The stand-in's check of an uploaded package, on packages made by hand: what it accepts, what it
 // refuses as "erroZB", and how the status query and a second sending see an accepted one.
-#include "package_reception.h"
+#include "tools/archive-service/package_reception.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/zip/zip_archive.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

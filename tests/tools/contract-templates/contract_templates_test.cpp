@@ -8,7 +8,7 @@
 
 #include "platform/pdf/form_document.h"
 #include "platform/pdf/page_renderer.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace ct = contract_templates;
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "engine_error.h"
-#include "server_fixture.h"
+#include "platform/engine/engine_error.h"
+#include "tests/support/server_fixture.h"
 
 using namespace engine;
 using namespace std::chrono_literals;

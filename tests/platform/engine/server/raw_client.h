@@ -6,11 +6,11 @@
 #include <string>
 #include <thread>
 
-#include "engine_error.h"
-#include "server_fixture.h"
-#include "tls_channel.h"
-#include "tls_psk.h"
-#include "wire_protocol.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/server/tls_channel.h"
+#include "platform/engine/server/tls_psk.h"
+#include "platform/engine/server/wire_protocol.h"
+#include "tests/support/server_fixture.h"
 
 inline engine::RemoteSettings remoteSettings(int port, const std::string& sessionName,
                                              const std::string& user = ServerFixture::kUser,

@@ -9,13 +9,13 @@
 #include <chrono>
 #include <thread>
 
-#include "engine_error.h"
-#include "remote_errors.h"
-#include "server_fixture.h"
-#include "table.h"
-#include "tls_channel.h"
-#include "tls_psk.h"
-#include "wire_protocol.h"
+#include "platform/engine/engine_error.h"
+#include "platform/engine/server/remote_errors.h"
+#include "platform/engine/server/tls_channel.h"
+#include "platform/engine/server/tls_psk.h"
+#include "platform/engine/server/wire_protocol.h"
+#include "platform/engine/table.h"
+#include "tests/support/server_fixture.h"
 
 using namespace engine;
 using namespace std::chrono_literals;

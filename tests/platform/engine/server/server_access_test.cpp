@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "access_rules.h"
-#include "raw_client.h"
-#include "remote_errors.h"
-#include "temp_dir.h"
+#include "platform/engine/access_rules.h"
+#include "platform/engine/server/remote_errors.h"
+#include "tests/platform/engine/server/raw_client.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 

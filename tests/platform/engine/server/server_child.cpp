@@ -15,7 +15,7 @@
 #include <iostream>
 #include <string>
 
-#include "server_fixture.h"
+#include "tests/support/server_fixture.h"
 
 namespace {
 

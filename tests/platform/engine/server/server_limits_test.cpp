@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "../../os/child_process.h"
-#include "raw_client.h"
-#include "refusal_log.h"
-#include "remote_errors.h"
-#include "worker_pool.h"
+#include "platform/engine/server/refusal_log.h"
+#include "platform/engine/server/remote_errors.h"
+#include "platform/engine/server/worker_pool.h"
+#include "tests/platform/engine/server/raw_client.h"
+#include "tests/platform/os/child_process.h"
 
 using namespace engine;
 using namespace std::chrono_literals;

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "login_throttle.h"
-#include "raw_client.h"
-#include "remote_errors.h"
+#include "platform/engine/server/login_throttle.h"
+#include "platform/engine/server/remote_errors.h"
+#include "tests/platform/engine/server/raw_client.h"
 
 using namespace engine;
 using namespace std::chrono_literals;

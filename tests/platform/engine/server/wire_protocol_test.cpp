@@ -1,5 +1,5 @@
 // The byte form of the messages between remote sessions and the server.
-#include "wire_protocol.h"
+#include "platform/engine/server/wire_protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,48 @@
+#pragma once
+// Upkeep of the station's database without an administrator: verifying and optimising the
+// database folder, repairs chosen by the engine's error number, whether the scan server's
+// database answers, and the operator's retry question when a client station lost its server.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/engine/engine_error.h"
+#include "platform/engine/server/engine_server.h"
+
+struct TabelaRotinas;
+
+class QObject;
+
+// Verifies and optimises every table file of Diretorio (a copy of each database goes into
+// Diretorio + "BackUp/" first) and deletes foreign files; the engine's own side files (-wal,
+// -shm, -journal) stay. Resultado: "True" or the first problem.
+void OrganizarDB(QObject* Owner, const std::string& DatabaseName, const std::string& SessionName,
+                 const std::string& Diretorio, const std::string& ArquivoLog, std::string& Resultado);
+
+// A repair step chosen by the error's number. Only in the process whose engine raised the error:
+// a station working through a remote session never repairs its own files for the server's error.
+// A repair that fails raises its exception to the caller.
+void AutoCorrecaoDB(const engine::EngineError& E);
+
+// "True" when the database of the station Servidor answers (its presence row in tab_reserva);
+// otherwise "False" or the failure's message. Never raises.
+void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, const std::string& ArquivoLog,
+                                const std::string& Chave, std::string& Resultado);
+
+// On a client station that may ask: probes the server and, while it does not answer, asks the
+// operator to try again (any other answer ends the program). 1 when it re-activated the remote
+// session, 0 otherwise.
+int ReconectarServidorDB();
+
+// Puts these routines into the routine table for the database-access layer and installs the
+// engine's network side (a server engine listens for its clients, a client station reaches its
+// server; the server's refusals go to the log). The program calls it once, before InicializaDB.
+// Before the program ends for want of its server the tray icon is switched off
+// (DesligarIconeBandeja of the table).
+void InstalarRotinasManutencaoDB(TabelaRotinas& Tabela);
+
+// The database server's options: its refusals go to the log, and the installation may lower or
+// raise the connection caps in zaltor.conf ([banco] max_conexoes, max_logins_pendentes). Ler
+// answers a setting (LerConfiguracao in the program).
+engine::server::ServerOptions OpcoesServidorDB(
+    const std::function<std::optional<std::string>(const std::string&, const std::string&)>& Ler);

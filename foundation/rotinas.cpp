@@ -1,0 +1,79 @@
+#include "foundation/rotinas.h"
+
+#include <mutex>
+#include <set>
+
+#include "foundation/untSalvarLogTxt.h"
+
+std::string TextoRotinaNaoInstalada(const char* Nome) { return std::string("rotina não instalada: ") + Nome; }
+
+void RegistrarRotinaNaoInstalada(const char* Nome, bool SempreRegistrar) {
+  static std::mutex mutex;
+  static std::set<std::string> registradas;
+  {
+    std::lock_guard lock(mutex);
+    if (!registradas.insert(Nome).second && !SempreRegistrar) return;
+  }
+  SalvarLog("Rotinas", gloArquivoLog, TextoRotinaNaoInstalada(Nome));
+}
+
+std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
+  const std::vector<const RotinaBase*> todas{&OrganizarDB,
+                                             &AutoCorrecaoDB,
+                                             &ReconectarServidorDB,
+                                             &CarregarConfiguracao,
+                                             &AtualizarStatus,
+                                             &DefinirCores,
+                                             &Inicializar,
+                                             &AplicarLayoutQuiosque,
+                                             &TrayIconClick,
+                                             &AtivarIconeBandeja,
+                                             &DesligarIconeBandeja,
+                                             &FormResize,
+                                             &btnAvancarClick,
+                                             &btnVoltarClick,
+                                             &btnConfigurarSistemaClick,
+                                             &btnRelatorioClick,
+                                             &FormClose,
+                                             &ConfigurarSistema,
+                                             &SalvarConfigBkp,
+                                             &RestaurarConfigBkp,
+                                             &AtualizarZaltor,
+                                             &ServidorFTPAtivo,
+                                             &AtivarServidorFTP,
+                                             &PararServidorFTP,
+                                             &CarregarDriver,
+                                             &AcionarSaida,
+                                             &LerBotao,
+                                             &MostrarPrimeiraTela,
+                                             &MostrarTela,
+                                             &VerificarConexao,
+                                             &DescartarPacote,
+                                             &AcaoValidarTela,
+                                             &PreencherContratoVexa,
+                                             &Digitalizar,
+                                             &MontarPacote,
+                                             &MontarPacoteIndexado,
+                                             &ReenviarPacote,
+                                             &EnviarContratos,
+                                             &EnviarDigMassa};
+  return todas;
+}
+
+// Every field is a routine of the same size; a field missing from the list above fails here.
+static_assert(sizeof(TabelaRotinas) == 39 * sizeof(Rotina<void()>));
+
+TabelaRotinas& Rotinas() {
+  static TabelaRotinas tabela;
+  return tabela;
+}
+
+int RegistrarRotinasNaoInstaladas(const TabelaRotinas& Tabela) {
+  int vazias = 0;
+  for (const RotinaBase* rotina : Tabela.Todas()) {
+    if (rotina->Instalada()) continue;
+    RegistrarRotinaNaoInstalada(rotina->Nome(), true);
+    ++vazias;
+  }
+  return vazias;
+}

@@ -1,0 +1,191 @@
+#pragma once
+// The routine table: the one place where the units that cannot include each other meet (the
+// start-up, the station roles, the main form, the wizard, the forms, the upkeep of the database
+// and the workers). Every field carries a routine's name; the program fills the table once, in
+// app/main.cpp, before anything runs, and each module fills only its own fields (its
+// Instalar... function takes the table). Tests fill the same table.
+//
+// A field nobody filled is never silent: the start-up writes one log line for it
+// ("rotina não instalada: X"), a call writes that line too (once per run and field) and answers
+// failure: false, 0, an empty text, or false for a routine without an answer.
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+class QObject;
+class QWidget;
+namespace engine {
+class EngineError;
+}
+struct PacoteGuardado;
+struct TAcao;
+struct DadosContrato;
+
+// The log line of a routine nobody installed.
+std::string TextoRotinaNaoInstalada(const char* Nome);
+// Writes that line to the log (once per name and run when SempreRegistrar is false).
+void RegistrarRotinaNaoInstalada(const char* Nome, bool SempreRegistrar = false);
+
+class RotinaBase {
+ public:
+  explicit RotinaBase(const char* nome) : nome_(nome) {}
+  virtual ~RotinaBase() = default;
+  const char* Nome() const { return nome_; }
+  virtual bool Instalada() const = 0;
+
+ protected:
+  RotinaBase(const RotinaBase&) = default;
+  RotinaBase& operator=(const RotinaBase&) = default;
+
+ private:
+  const char* nome_;
+};
+
+template <class Assinatura>
+class Rotina;
+
+template <class R, class... A>
+class Rotina<R(A...)> final : public RotinaBase {
+ public:
+  // What a call answers: the routine's own answer, or whether it ran for a routine without one.
+  using Resposta = std::conditional_t<std::is_void_v<R>, bool, R>;
+
+  explicit Rotina(const char* nome) : RotinaBase(nome) {}
+  Rotina(const Rotina&) = default;
+  Rotina& operator=(const Rotina&) = default;
+
+  Rotina& operator=(std::function<R(A...)> corpo) {
+    corpo_ = std::move(corpo);
+    return *this;
+  }
+  Rotina& operator=(std::nullptr_t) {
+    corpo_ = nullptr;
+    return *this;
+  }
+
+  bool Instalada() const override { return static_cast<bool>(corpo_); }
+
+  Resposta operator()(A... args) const {
+    if (!corpo_) {
+      RegistrarRotinaNaoInstalada(Nome());
+      return Resposta{};
+    }
+    if constexpr (std::is_void_v<R>) {
+      corpo_(std::forward<A>(args)...);
+      return true;
+    } else {
+      return corpo_(std::forward<A>(args)...);
+    }
+  }
+
+ private:
+  std::function<R(A...)> corpo_;
+};
+
+struct TabelaRotinas {
+  // --- Database upkeep (filled by the upkeep module) ---
+  // Verify and optimise every table after the schema run; the answer text is ignored.
+  Rotina<void(const std::string& DatabaseName, const std::string& SessionName, const std::string& Diretorio,
+              const std::string& ArquivoLog)>
+      OrganizarDB{"OrganizarDB"};
+  // Repair after an engine error.
+  Rotina<void(const engine::EngineError& E)> AutoCorrecaoDB{"AutoCorrecaoDB"};
+  // The operator's reconnect question after a lost connection: 1 reconnected, 0 not.
+  Rotina<int()> ReconectarServidorDB{"ReconectarServidorDB"};
+
+  // --- Start-up and station roles (filled by the station initialisation) ---
+  // Leaves the one station configuration row in gloDBQuery.
+  Rotina<void()> CarregarConfiguracao{"CarregarConfiguracao"};
+  // The status line of the main form.
+  Rotina<void(QObject* Sender)> AtualizarStatus{"AtualizarStatus"};
+  // The six colours of the main form and its panels (form red, green, blue; panels red, green, blue).
+  Rotina<void(int, int, int, int, int, int)> DefinirCores{"DefinirCores"};
+  // Puts the station into its role.
+  Rotina<void()> Inicializar{"Inicializar"};
+
+  // --- Main form (filled by the main form's module) ---
+  // Kiosk layout: "&Fechar" disabled, borderless form filling the work area, header hidden.
+  Rotina<void()> AplicarLayoutQuiosque{"AplicarLayoutQuiosque"};
+  // The tray icon's left click: asks for the login when nobody is logged in (also what a second
+  // start of the program asks for).
+  Rotina<void()> TrayIconClick{"TrayIconClick"};
+  // The tray icon put into the tray; taken away before the program ends for want of its server.
+  Rotina<void()> AtivarIconeBandeja{"AtivarIconeBandeja"};
+  Rotina<void()> DesligarIconeBandeja{"DesligarIconeBandeja"};
+  // The form's resize handler (layout of the screen area and buttons).
+  Rotina<void()> FormResize{"FormResize"};
+  // The wizard buttons.
+  Rotina<void()> btnAvancarClick{"btnAvancarClick"};
+  Rotina<void()> btnVoltarClick{"btnVoltarClick"};
+  // The configuration button: the configuration dialog, then a new initialisation.
+  Rotina<void()> btnConfigurarSistemaClick{"btnConfigurarSistemaClick"};
+  // The transfer report.
+  Rotina<void()> btnRelatorioClick{"btnRelatorioClick"};
+  // Closing the main form (logs the operator out, deletes this station's reservations and pages).
+  Rotina<void()> FormClose{"FormClose"};
+
+  // --- Configuration (filled by the configuration module) ---
+  // The station configuration dialog; answers the dialog's result ("mrOk", "mrCancel").
+  Rotina<std::string()> ConfigurarSistema{"ConfigurarSistema"};
+  // "config.bkp": written from the row in gloDBQuery; replayed into the empty table (answers
+  // whether it ran).
+  Rotina<void()> SalvarConfigBkp{"SalvarConfigBkp"};
+  Rotina<bool()> RestaurarConfigBkp{"RestaurarConfigBkp"};
+
+  // --- Update check ---
+  // The argument is the server field (empty on server and stand-alone stations).
+  Rotina<void(const std::string& CampoServidor)> AtualizarZaltor{"AtualizarZaltor"};
+
+  // --- FTP server of an FTP scan server ---
+  Rotina<bool()> ServidorFTPAtivo{"ServidorFTPAtivo"};
+  Rotina<void()> AtivarServidorFTP{"AtivarServidorFTP"};
+  Rotina<void()> PararServidorFTP{"PararServidorFTP"};
+
+  // --- Button box of a local scan server ---
+  // Creates the port component when missing and opens its driver; answers whether it worked.
+  Rotina<bool()> CarregarDriver{"CarregarDriver"};
+  // Sets output line Saida (0, 1, or 2 for both) to Valor; answers whether it worked.
+  Rotina<bool(int Saida, bool Valor)> AcionarSaida{"AcionarSaida"};
+  // Reads the box's button; answers whether it is pressed.
+  Rotina<bool()> LerBotao{"LerBotao"};
+
+  // --- Wizard ---
+  // The first screen: the selection of the history's first entry, the screen built and laid out.
+  // The argument is the screen's index in gloTelas.
+  Rotina<void(int IndiceTela)> MostrarPrimeiraTela{"MostrarPrimeiraTela"};
+  // Shows screen IndiceTela of gloTelas in the main form's screen area.
+  Rotina<void(int IndiceTela)> MostrarTela{"MostrarTela"};
+  // Before a database step of the wizard: answers true when the scan-server connection had been
+  // lost and came back (the unfinished package was discarded and the wizard restarted).
+  Rotina<bool()> VerificarConexao{"VerificarConexao"};
+  // Discards the unfinished package of the station NomeComputador; answers whether it worked.
+  Rotina<bool(const std::string& NomeComputador)> DescartarPacote{"DescartarPacote"};
+  // Validates the screen's entries and writes them to the package (moving on when complete).
+  Rotina<bool(const TAcao& Acao)> AcaoValidarTela{"AcaoValidarTela"};
+  // Creates the contract form with these values, shows it modally and frees it; answers whether
+  // the operator completed it.
+  Rotina<bool(const DadosContrato& Dados)> PreencherContratoVexa{"PreencherContratoVexa"};
+
+  // --- Capture, packages and uploads ---
+  // Scans a batch with the station's scanner; answers whether pages arrived.
+  Rotina<bool()> Digitalizar{"Digitalizar"};
+  // Builds the package of the current request; answers whether it was built.
+  Rotina<bool()> MontarPacote{"MontarPacote"};
+  // Builds the waiting mass packages with their index data; answers whether it worked.
+  Rotina<bool()> MontarPacoteIndexado{"MontarPacoteIndexado"};
+  // Sends one stored package again, in the foreground with the progress window.
+  Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
+  // The worker threads' sends of contracts and mass packages.
+  Rotina<bool()> EnviarContratos{"EnviarContratos"};
+  Rotina<void()> EnviarDigMassa{"EnviarDigMassa"};
+
+  // Every field, for the start-up check and for tests.
+  std::vector<const RotinaBase*> Todas() const;
+};
+
+// The program's table.
+TabelaRotinas& Rotinas();
+
+// One log line for every empty field; answers how many were empty.
+int RegistrarRotinasNaoInstaladas(const TabelaRotinas& Tabela = Rotinas());

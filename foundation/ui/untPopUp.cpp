@@ -1,0 +1,158 @@
+#include "foundation/ui/untPopUp.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "foundation/untSalvarLogTxt.h"
+
+namespace {
+
+AbridorLink abridorLink;
+int displayTimeMs = 0;
+
+// Notices on the screen now; a new one takes the lowest free place in the stack.
+std::vector<QPointer<JanelaPopUp>>& noticesShown() {
+  static std::vector<QPointer<JanelaPopUp>> shown;
+  return shown;
+}
+
+int freeStackPlace() {
+  auto& shown = noticesShown();
+  shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QPointer<JanelaPopUp>& p) { return p.isNull(); }),
+              shown.end());
+  for (int place = 0;; ++place) {
+    bool taken = std::any_of(shown.begin(), shown.end(),
+                             [place](const QPointer<JanelaPopUp>& p) { return p->posicaoNaPilha() == place; });
+    if (!taken) return place;
+  }
+}
+
+}  // namespace
+
+JanelaPopUp::JanelaPopUp(QWidget* owner, const QString& titulo, const QString& url, const QString& texto)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      url_(url) {
+  setObjectName("MSNPopUp");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFixedSize(kLargura, kAltura);
+  if (!url_.isEmpty()) setCursor(Qt::PointingHandCursor);
+
+  auto* title = new QLabel(titulo, this);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  title->setWordWrap(true);
+
+  // A long text scrolls inside the fixed window instead of being cut.
+  auto* text = new QLabel(texto);
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidget(text);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet("background: transparent;");
+  scroll->viewport()->setAutoFillBackground(false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 6, 8, 6);
+  layout->setSpacing(4);
+  layout->addWidget(title);
+  layout->addWidget(scroll, 1);
+}
+
+JanelaPopUp::~JanelaPopUp() = default;
+
+void JanelaPopUp::mostrar(int displayMs) {
+  QScreen* screen =
+      parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  if (!screen) throw std::runtime_error("nenhuma tela disponível");
+  QRect area = screen->availableGeometry();
+
+  posicaoNaPilha_ = freeStackPlace();
+  noticesShown().emplace_back(this);
+  posicaoFinal_ =
+      QPoint(area.right() + 1 - kMargem - kLargura, area.bottom() + 1 - (posicaoNaPilha_ + 1) * (kAltura + kMargem));
+
+  // Slides up from the bottom edge into its place.
+  move(posicaoFinal_.x(), area.bottom() + 1);
+  show();
+  animacao_ = new QPropertyAnimation(this, "pos", this);
+  animacao_->setDuration(300);
+  animacao_->setStartValue(pos());
+  animacao_->setEndValue(posicaoFinal_);
+  animacao_->start();
+
+  tempo_ = new QTimer(this);
+  tempo_->setSingleShot(true);
+  connect(tempo_, &QTimer::timeout, this, &JanelaPopUp::sumir);
+  tempo_->start(displayMs);
+}
+
+void JanelaPopUp::sumir() {
+  auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+  fade->setDuration(400);
+  fade->setStartValue(1.0);
+  fade->setEndValue(0.0);
+  connect(fade, &QPropertyAnimation::finished, this, &QWidget::close);
+  fade->start();
+}
+
+void JanelaPopUp::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QLinearGradient gradient(0, 0, 0, height());
+  gradient.setColorAt(0, Qt::white);
+  gradient.setColorAt(1, QColor(0xC0, 0xC0, 0xC0));  // silver
+  painter.fillRect(rect(), gradient);
+  painter.setPen(QColor(0x80, 0x80, 0x80));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void JanelaPopUp::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || url_.isEmpty()) return;
+  if (abridorLink)
+    abridorLink(url_.toStdString());
+  else
+    QDesktopServices::openUrl(QUrl(url_));
+}
+
+void DefinirAbridorLink(AbridorLink abridor) { abridorLink = std::move(abridor); }
+
+void MostraPopUp(QWidget* Owner, const std::string& ArquivoLog, const std::string& Titulo, const std::string& URL,
+                 const std::string& Texto, std::string& Resultado) {
+  Resultado = "Erro exibindo popup. (COD050516)";
+  try {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+      throw std::runtime_error("a aplicação não tem janelas");
+    auto* janela = new JanelaPopUp(Owner, QString::fromStdString(Titulo), QString::fromStdString(URL),
+                                   QString::fromStdString(Texto));
+    try {
+      janela->mostrar(displayTimeMs > 0 ? displayTimeMs : JanelaPopUp::kExibicaoMs);
+    } catch (...) {
+      delete janela;
+      throw;
+    }
+  } catch (const std::exception& e) {
+    SalvarLog("MostraPopUp", ArquivoLog, std::string(e.what()) + " (COD050516)");
+  }
+  Resultado = "True";
+}
+
+namespace popup_testing {
+void setDisplayTime(int ms) { displayTimeMs = ms; }
+}  // namespace popup_testing

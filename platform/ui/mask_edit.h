@@ -1,0 +1,37 @@
+#pragma once
+// An edit that follows an edit mask (edit_mask.h): typed characters go to the mask's places one by
+// one, literals are stepped over, unfilled places show the mask's blank. Without a mask it is a
+// plain line edit.
+#include <QLineEdit>
+
+#include "platform/ui/edit_mask.h"
+
+namespace ui {
+
+class MaskEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit MaskEdit(QWidget* parent = nullptr);
+
+  void setEditMask(const QString& mascara);
+  const QString& editMask() const { return mascaraTexto_; }
+  // The text the form reads (literals kept or dropped by the mask, blanks trimmed).
+  QString maskedText() const;
+  void setMaskedText(const QString& texto);
+  // The text as shown, with literals and blanks.
+  QString editText() const { return QLineEdit::text(); }
+  bool complete() const { return mascara_.empty() || mascara_.complete(); }
+  bool valid() const { return mascara_.empty() || mascara_.valid(); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* evento) override;
+  void focusInEvent(QFocusEvent* evento) override;
+
+ private:
+  void mostrar(int cursor);
+
+  QString mascaraTexto_;
+  EditMask mascara_;
+};
+
+}  // namespace ui

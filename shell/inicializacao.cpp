@@ -1,0 +1,353 @@
+#include "shell/inicializacao.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "database/portas_servidor_db.h"
+#include "database/script_banco.h"
+#include "foundation/rotinas.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untNTSecurityU.h"
+#include "foundation/zaltor_conf.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/inicializacao_regras.h"
+#include "shell/script_regras.h"
+#include "shell/untZaltor.h"
+#include "workflow/assistente.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/operador.h"
+#include "workflow/telas.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kOperacaoInicializacao = "Inicialização";
+
+void progresso(int percentual) { AtualizarProgresso(TextoProgressoIntegridade(percentual), percentual); }
+
+std::string arquivoDestePrograma() {
+  std::error_code erro;
+  const fs::path programa = fs::read_symlink("/proc/self/exe", erro);
+  return erro ? std::string() : programa.string();
+}
+
+std::string pastaDoArquivo(const std::string& arquivo) {
+  return ComBarraFinal(fs::path(arquivo).parent_path().string());
+}
+
+std::string semBarraFinal(std::string pasta) {
+  while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
+  return pasta;
+}
+
+// Creates the folder with every missing parent. The work folder must moreover be a real folder
+// of this user, closed to everybody else: package pages pass through it in the clear. A data
+// folder may be a symbolic link to a folder.
+bool criarPasta(const std::string& pasta, bool privada) {
+  std::error_code erro;
+  fs::create_directories(pasta, erro);
+  struct stat info {};
+  if (!privada) return ::stat(pasta.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  // Without the final "/", so that a symbolic link is seen as what it is.
+  if (::lstat(semBarraFinal(pasta).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  return info.st_uid == ::geteuid() && ::chmod(pasta.c_str(), 0700) == 0;
+}
+
+[[noreturn]] void falhaCriandoPasta(QWidget* janela, const std::string& pasta, bool subpasta) {
+  FinalizarComMensagem(janela, MensagemErroCriandoDiretorio(pasta), kOperacaoInicializacao,
+                       LogErroCriandoDiretorio(pasta, subpasta));
+}
+
+[[noreturn]] void falhaConfiguracao(QWidget* janela, const std::string& secao, const std::string& chave) {
+  const std::string texto = TextoConfiguracaoAusente(secao, chave, arquivoConfiguracao());
+  FinalizarComMensagem(janela, texto + kFimMensagemSuporte, kOperacaoInicializacao, texto);
+}
+
+std::string configuracaoObrigatoria(QWidget* janela, const std::string& secao, const std::string& chave) {
+  const auto valor = LerConfiguracao(secao, chave);
+  if (!valor || valor->empty()) falhaConfiguracao(janela, secao, chave);
+  return *valor;
+}
+
+void abrirBancoComoServidor(TfrmZaltorQZ* form, std::string& resultado) {
+  InicializaDB(form, true, 0, true, kTimeoutRemotoDB, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
+               gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB,
+               gloSessaoServidor, gloServidorDB, ChaveBase, gloScriptBanco, resultado);
+}
+
+// The station configuration row that CarregarConfiguracao left in gloDBQuery.
+void lerConfiguracaoEstacao() {
+  if (!gloDBQuery || !gloDBQuery->active() || gloDBQuery->eof()) return;
+  const engine::Query& q = *gloDBQuery;
+  const bool servidor = q.fieldByName("con_servidor").asBoolean();
+  const bool scannerRede = q.fieldByName("con_scaner_rede").asBoolean();
+  gloEstacaoIsolada = !servidor && !scannerRede;
+  gloScannerRede = scannerRede;
+  gloEstacaoServidor = servidor;
+  const engine::Field aguardar = q.fieldByName("con_aguardar_envio");
+  gloAguardarEnvio = aguardar.isNull() ? true : aguardar.asBoolean();
+  gloModoFTP = q.fieldByName("con_modo_ftp").asBoolean();
+  gloScanner = q.fieldByName("con_scaner").asString();
+  if (!gloEstacaoIsolada) gloServidorDB = q.fieldByName("con_servidor_host").asString();
+  gloUsarServico = q.fieldByName("con_servico").asBoolean();
+}
+
+void lerVersaoRegra(QWidget* janela) {
+  std::string resultado;
+  ConsultarDB(janela, "SELECT * FROM tab_regra", gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery8.get(), resultado);
+  if (resultado != "True" || !gloDBQuery8) {
+    FinalizarComMensagem(janela, "Erro consultando última versão para a regra." + kFimMensagemSuporte, "AutoConfig",
+                         resultado);
+  }
+  const engine::Query& q = *gloDBQuery8;
+  gloVersaoRegra = q.fieldByName("reg_versao").asString() + q.fieldByName("reg_release").asString() +
+                   q.fieldByName("reg_build").asString();
+}
+
+void limparTabelasDoServidor(QWidget* janela) {
+  std::string resultado;
+  AlterarDB(janela, 3, gloNomeDB, gloArquivoLog, ChaveDados, kSqlEsvaziarPaginas, resultado);
+  if (resultado != "True") SalvarLog("Inicialização-TAB_DOCUMENTO_DIG", gloArquivoLog, resultado);
+  AlterarDB(janela, 3, gloNomeDB, gloArquivoLog, ChaveDados, kSqlReiniciarContadorReserva, resultado);
+  if (resultado != "True") SalvarLog("Inicialização-TAB_RESERVA", gloArquivoLog, resultado);
+}
+
+}  // namespace
+
+bool SubstituirAtualizador(const std::string& DiretorioExe, std::string& Erro) {
+  const std::string novo = DiretorioExe + "Atualiza2";
+  std::error_code erro;
+  if (!fs::exists(novo, erro)) return true;
+  // A rename over the old file: there is never a moment without an updater.
+  fs::rename(novo, DiretorioExe + "Atualiza", erro);
+  if (erro) {
+    Erro = erro.message();
+    return false;
+  }
+  return true;
+}
+
+void ReenviarPacotesGuardados(QWidget* Owner) {
+  std::string resultado;
+  ConsultarDB(Owner,
+              " SELECT pac_id, pac_usuario, pac_cpfcnpj, pac_rg, pac_md5, pac_pdv, pac_versao, pac_tentativas  , "
+              "pac_ultimo_erro, pac_adicional, pac_ad_protocolo, pac_ad_acesso, pac_tipo, pac_data_dig, "
+              "pac_codigo_auxiliar , pac_insp_online, pac_processamento_online FROM tab_pacotes WHERE pac_status IN "
+              "(1,2) AND pac_arquivo IS NOT NULL AND (pac_tentativas IS NULL OR pac_tentativas < 50)",
+              gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery5.get(), resultado);
+  if (resultado != "True" || !gloDBQuery5) {
+    FinalizarComMensagem(Owner, "Erro consultando digitalizações não enviadas." + kFimMensagemSuporte,
+                         kOperacaoInicializacao, resultado);
+  }
+  engine::Query& q = *gloDBQuery5;
+  if (q.isEmpty()) return;
+
+  // The packages go out one after the other; a lost server is not asked about meanwhile.
+  gloPermiteReconexao = false;
+  for (q.first(); !q.eof(); q.next()) {
+    auto texto = [&q](const char* campo) { return q.fieldByName(campo).asString(); };
+    const PacoteGuardado pacote{texto("pac_id"),
+                                texto("pac_usuario"),
+                                texto("pac_cpfcnpj"),
+                                texto("pac_rg"),
+                                texto("pac_md5"),
+                                texto("pac_pdv"),
+                                texto("pac_versao"),
+                                texto("pac_tentativas"),
+                                texto("pac_ultimo_erro"),
+                                texto("pac_adicional"),
+                                texto("pac_ad_protocolo"),
+                                texto("pac_ad_acesso"),
+                                texto("pac_tipo"),
+                                texto("pac_data_dig"),
+                                texto("pac_codigo_auxiliar"),
+                                texto("pac_insp_online"),
+                                texto("pac_processamento_online")};
+    Rotinas().ReenviarPacote(Owner, pacote, gloUrlDestinoPacote);
+  }
+  gloPermiteReconexao = true;
+}
+
+void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
+  TfrmZaltorQZ* form = Sender;
+  const TabelaRotinas& rotinas = Rotinas();
+
+  // 1. Initial state, progress window, the program folder. The state comes first: the window
+  // marks the wait, and no activation may ask for the login until the start-up has ended.
+  gloInicializando = true;
+  gloTipoInfPDV = 2;
+  gloRecuoStatus = 1;
+  gloDBOcupado = 0;
+  gloAguardeAtivo = false;
+  gloPermiteReconexao = true;
+  gloReinicializando = false;
+  MostrarProgresso(form, kTextoVerificandoIntegridade);
+  rotinas.DefinirCores(255, 255, 255, 255, 255, 255);
+  gloVersaoWindows = ObterVersaoWindows();
+  const std::string programa = Opcoes.ArquivoPrograma.empty() ? arquivoDestePrograma() : Opcoes.ArquivoPrograma;
+  gloDiretorioExe = pastaDoArquivo(programa);
+  gloVersaoArquivo.clear();
+  CarregarConfiguracaoWeb();
+  // The log file is known from the start, so that the failures of the first steps reach it on a
+  // station whose data folder exists.
+  std::string todosUsuarios;
+  LerVariavelAmbiente("ALLUSERSPROFILE", todosUsuarios);
+  const std::string idioma = ObterIdiomaSistema();
+  gloArquivoLog = PastaDadosPadrao(gloVersaoWindows, gloDiretorioExe, todosUsuarios, idioma) + "zaltor.log";
+
+  // 2. Free space of the program's drive.
+  const auto verificarEspaco = Opcoes.VerificarEspacoDisco ? Opcoes.VerificarEspacoDisco : VerificarEspacoDisco;
+  if (!verificarEspaco(gloDiretorioExe, kEspacoMinimoKB)) {
+    FinalizarComMensagem(
+        form, "Espaço em disco livre menor que 100MB. Insuficiente para realizar digitalização." + kFimMensagemContato,
+        kOperacaoInicializacao, "Espaço em disco livre menor que 100MB");
+  }
+
+  // 3. Version.
+  LerVersaoArquivo(programa, gloVersaoArquivo);
+  gloVersaoSistema = VersaoSistemaDasLinhas(gloVersaoArquivo);
+  progresso(10);
+
+  // 4. A fresh work folder.
+  std::string temp;
+  LerVariavelAmbiente("TEMP", temp);
+  gloDiretorioTemp = ComBarraFinal(temp) + "Zaltor/";
+  // A link in the work folder's place is removed itself; what it points to is left alone.
+  ExcluirPasta(form, semBarraFinal(gloDiretorioTemp));
+  if (Opcoes.EsperaPastaTrabalhoMs > 0) QThread::msleep(static_cast<unsigned long>(Opcoes.EsperaPastaTrabalhoMs));
+  if (!criarPasta(gloDiretorioTemp, true)) falhaCriandoPasta(form, gloDiretorioTemp, false);
+
+  // 5. Data folder.
+  gloDiretorioDados = PastaDadosPadrao(gloVersaoWindows, gloDiretorioExe, todosUsuarios, idioma);
+
+  // 6, 7. Log file and data folders. The network tuning of the original system has no
+  // counterpart here; the log says so once the folder that holds it exists.
+  gloArquivoLog = gloDiretorioDados + "zaltor.log";
+  if (!criarPasta(gloDiretorioDados, false)) falhaCriandoPasta(form, gloDiretorioDados, false);
+  SalvarLog(kOperacaoInicializacao, gloArquivoLog, kLogAjusteRede);
+  // Every routine nobody installed is named in the log once.
+  RegistrarRotinasNaoInstaladas();
+  if (!criarPasta(gloDiretorioDados + "FTP/", false)) falhaCriandoPasta(form, gloDiretorioDados + "FTP/", true);
+  if (!criarPasta(gloDiretorioDados + "Data/", false)) falhaCriandoPasta(form, gloDiretorioDados + "Data/", true);
+
+  // 8. The data tree opened to the station's users.
+  if (!SistemaSemPermissoes(gloVersaoWindows)) {
+    std::string erro;
+    try {
+      for (const std::string& pasta : {gloDiretorioDados, gloDiretorioDados + "Data/", gloDiretorioDados + "FTP/"}) {
+        if (!LiberarAcessoDiretorio(pasta)) {
+          erro = "não foi possível aplicar as permissões em " + pasta;
+          break;
+        }
+      }
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    if (!erro.empty()) {
+      SalvarLog(kOperacaoInicializacao, gloArquivoLog,
+                "Erro alterando permissão no diretório: " + gloDiretorioDados +
+                    " e seus subdiretórios. ExceptionMSG: " + erro);
+    }
+  }
+
+  // 9. FTP folder.
+  gloDiretorioFTP = gloDiretorioDados + "FTP/";
+  progresso(20);
+
+  // 10. Database values; the secrets come from the installation's settings.
+  if (!CarregarChaveBase()) falhaConfiguracao(form, "cifra", "chave_base");
+  gloDiretorioDB = gloDiretorioDados + "Data/";
+  gloSenhaCriptografiaDB = configuracaoObrigatoria(form, "banco", "senha_criptografia");
+  try {
+    ObterNomeComputador(gloServidorDB);
+  } catch (const std::exception& e) {
+    FinalizarComMensagem(form, std::string("Erro obtendo o nome do computador: ") + e.what() + kFimMensagemSuporte,
+                         kOperacaoInicializacao, std::string("Erro obtendo o nome do computador: ") + e.what());
+  }
+  gloUsuarioDB = "zaltor";
+  gloSenhaUsuarioDB = configuracaoObrigatoria(form, "banco", "senha_usuario");
+  gloNomeDB = "zaltor";
+  gloDescricaoDB.clear();
+  gloSessaoServidor = "sesServidor_" + gloServidorDB;
+
+  // 11. Schema list and the parameter lines of a new rules script.
+  MontarScriptBanco(gloScriptBanco);
+  PrepararScriptRegras();
+  progresso(30);
+
+  // 12. Role presets.
+  gloEstacaoServidor = false;
+  gloScannerRede = false;
+  gloEstacaoIsolada = true;
+  gloConfigurando = false;
+
+  // 13, 14. Every station opens its own database as a server at start, whatever its role.
+  std::string resultado;
+  abrirBancoComoServidor(form, resultado);
+  if (resultado != "True") {
+    if (gloScriptLido) RestaurarScriptRegras();
+    abrirBancoComoServidor(form, resultado);
+    if (resultado != "True") {
+      FinalizarComMensagem(form,
+                           "Erro inicializando o banco de dados para consulta de parâmetros." + kFimMensagemSuporte);
+    }
+  }
+
+  // 15 to 17. Parameters, data key, kiosk layout, the companion libraries, the rules.
+  LerParametros();
+  progresso(40);
+  VerificarBibliotecasCompanheiras();
+  ExecutarScriptRegras();
+  progresso(50);
+
+  // 18. The station configuration.
+  if (rotinas.CarregarConfiguracao()) lerConfiguracaoEstacao();
+  rotinas.AtualizarStatus(form);
+  progresso(60);
+
+  // 19. Rules version and the update check.
+  lerVersaoRegra(form);
+  if (gloEstacaoServidor || gloEstacaoIsolada) rotinas.AtualizarZaltor("");
+  progresso(80);
+
+  // 20. The scan server's presence row of an earlier run.
+  AlterarDB(form, 3, gloNomeDB, gloArquivoLog, ChaveDados, kSqlExcluirReservaServidor, resultado);
+  if (resultado != "True") {
+    FinalizarComMensagem(form, "Erro excluindo reservas." + kFimMensagemSuporte, kOperacaoInicializacao, resultado);
+  }
+
+  // 21, 22. Stored packages go out again in the foreground.
+  FecharProgresso();
+  ReenviarPacotesGuardados(form);
+
+  // 23. Pages and reservations of an earlier run.
+  if (gloEstacaoServidor || gloEstacaoIsolada) limparTabelasDoServidor(form);
+
+  // 24. The station in its role.
+  rotinas.Inicializar();
+
+  // 25. A new updater left by the last update.
+  std::string erroAtualizador;
+  if (!SubstituirAtualizador(gloDiretorioExe, erroAtualizador)) {
+    std::string resposta;
+    MostraDialogo(form, kCaptionAtencao,
+                  "Erro atualizando o Atualiza.exe, se o problema persistir entre em contato com o suporte.\r\n" +
+                      erroAtualizador,
+                  {bdOk}, idInformacao, resposta);
+  }
+
+  // 26.
+  gloInicializando = false;
+}

@@ -1,0 +1,96 @@
+#include "foundation/rotinas.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/windows1252.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class RotinasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    anterior_ = gloArquivoLog;
+    gloArquivoLog = dir_.file("zaltor.log");
+  }
+  void TearDown() override {
+    gloArquivoLog = anterior_;
+    Rotinas() = {};
+  }
+  std::string log() const { return windows1252ToUtf8(readFileBytes(gloArquivoLog)); }
+  int ocorrencias(const std::string& texto) const {
+    const std::string l = log();
+    int n = 0;
+    for (auto p = l.find(texto); p != std::string::npos; p = l.find(texto, p + 1)) ++n;
+    return n;
+  }
+
+  TempDir dir_;
+  std::string anterior_;
+};
+
+TEST_F(RotinasTest, EmptyRoutineIsLoggedAndAnswersFailure) {
+  TabelaRotinas tabela;
+  // Each kind of answer: a routine without one says it did not run; the others answer false,
+  // zero or an empty text, never a success.
+  EXPECT_FALSE(tabela.Inicializar());
+  EXPECT_FALSE(tabela.CarregarDriver());
+  EXPECT_FALSE(tabela.AcionarSaida(2, false));
+  EXPECT_EQ(tabela.ReconectarServidorDB(), 0);
+  EXPECT_EQ(tabela.ConfigurarSistema(), "");
+  EXPECT_EQ(ocorrencias("ROTINAS=> rotina não instalada: CarregarDriver"), 1);
+  EXPECT_EQ(ocorrencias("rotina não instalada: ConfigurarSistema"), 1);
+  // A routine called again (a timer item every few seconds) does not flood the log.
+  tabela.CarregarDriver();
+  EXPECT_EQ(ocorrencias("rotina não instalada: CarregarDriver"), 1);
+}
+
+TEST_F(RotinasTest, InstalledRoutineRunsWithItsArgumentsAndAnswers) {
+  TabelaRotinas tabela;
+  int saida = -1;
+  bool valor = true;
+  tabela.AcionarSaida = [&](int s, bool v) {
+    saida = s;
+    valor = v;
+    return true;
+  };
+  int vezes = 0;
+  tabela.Inicializar = [&] { ++vezes; };
+  EXPECT_TRUE(tabela.AcionarSaida(2, false));
+  EXPECT_EQ(saida, 2);
+  EXPECT_FALSE(valor);
+  EXPECT_TRUE(tabela.Inicializar());
+  EXPECT_EQ(vezes, 1);
+  tabela.Inicializar = nullptr;
+  EXPECT_FALSE(tabela.Inicializar());
+  EXPECT_EQ(vezes, 1);
+}
+
+TEST_F(RotinasTest, StartUpNamesEveryEmptyRoutineOnce) {
+  TabelaRotinas tabela;
+  const int total = static_cast<int>(tabela.Todas().size());
+  tabela.Inicializar = [] {};
+  tabela.OrganizarDB = [](auto&&...) {};
+  EXPECT_EQ(RegistrarRotinasNaoInstaladas(tabela), total - 2);
+  EXPECT_EQ(ocorrencias("rotina não instalada: "), total - 2);
+  EXPECT_EQ(ocorrencias("rotina não instalada: Inicializar"), 0);
+  EXPECT_EQ(ocorrencias("rotina não instalada: DescartarPacote"), 1);
+  // Every field carries its own name.
+  for (const RotinaBase* r : tabela.Todas()) {
+    EXPECT_EQ(ocorrencias(std::string("rotina não instalada: ") + r->Nome() + "\r"), r->Instalada() ? 0 : 1)
+        << r->Nome();
+  }
+}
+
+TEST_F(RotinasTest, OneStatementResetsTheProgramTable) {
+  Rotinas().TrayIconClick = [] {};
+  ASSERT_TRUE(Rotinas().TrayIconClick.Instalada());
+  Rotinas() = {};
+  EXPECT_FALSE(Rotinas().TrayIconClick.Instalada());
+  EXPECT_STREQ(Rotinas().TrayIconClick.Nome(), "TrayIconClick");
+}
+
+}  // namespace

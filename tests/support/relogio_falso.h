@@ -1,0 +1,27 @@
+#pragma once
+// A clock for tests: time stands still until a pause moves it on, so a pause takes no real time.
+// Installed for as long as the object lives.
+#include <atomic>
+#include <chrono>
+
+#include "foundation/relogio.h"
+
+class RelogioFalso final : public Relogio {
+ public:
+  RelogioFalso() { DefinirRelogio(this); }
+  ~RelogioFalso() override { DefinirRelogio(nullptr); }
+  RelogioFalso(const RelogioFalso&) = delete;
+  RelogioFalso& operator=(const RelogioFalso&) = delete;
+
+  Instante Agora() override { return Instante(std::chrono::milliseconds(agoraMs_.load())); }
+  void Dormir(std::chrono::milliseconds Duracao) override {
+    agoraMs_ += Duracao.count();
+    ++pausas_;
+  }
+  void Avancar(std::chrono::milliseconds Duracao) { agoraMs_ += Duracao.count(); }
+  int Pausas() const { return pausas_; }
+
+ private:
+  std::atomic<long long> agoraMs_{1'000'000};
+  std::atomic<int> pausas_{0};
+};
