@@ -6,10 +6,13 @@
 #include "globais.h"
 #include "inicializacao_estacao.h"
 #include "servidor_ftp.h"
+#include "shell/botoes_assistente.h"
 #include "untAtualizarZaltor.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
 #include "untZaltor.h"
+#include "workflow/untSolicitarLogin.h"
+#include "workflow/untZaltorFuncoes.h"
 
 namespace {
 
@@ -46,6 +49,11 @@ void InstalarLoginEConfiguracao() {
   r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
   r.PararServidorFTP = PararServidorFTP;
   r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
+  // The wizard: the first screen after each load of the rules, the configuration button.
+  r.MostrarPrimeiraTela = MostrarPrimeiraTela;
+  r.ConfigurarSistemaClick = btnConfigurarSistemaClick;
   DefinirRotinasEstacao(std::move(r));
+  // A new login discards what the station left unfinished and restarts the wizard.
+  gloDescartarPacoteNoLogin = DescartarPacote;
   gloAoSolicitarAtivacao = CliqueEsquerdoBandeja;
 }

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "painel.h"
+#include "shell/botoes_assistente.h"
+#include "shell/tela_assistente.h"
 #include "untControlesCodigo.h"
 
 namespace {
@@ -211,6 +213,10 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
                   PopupMenu,
                   AbriroZaltor1,
                   Sair1};
+
+  // The wizard's screen and the handlers of the buttons and strips.
+  assistente_ = new TTelaAssistente(this);
+  LigarBotoesAssistente(this);
 
   if (const QScreen* tela = QGuiApplication::primaryScreen()) {
     move(tela->availableGeometry().center() - rect().center());

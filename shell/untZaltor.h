@@ -23,6 +23,7 @@ class QScrollArea;
 class QTextEdit;
 class TLMDButton;
 class TPainel;
+class TTelaAssistente;
 
 class TfrmZaltorQZ : public QMainWindow {
  public:
@@ -43,6 +44,9 @@ class TfrmZaltorQZ : public QMainWindow {
 
   // A second start of the program asked this one to come forward.
   void AtivacaoSolicitada();
+
+  // The wizard's screen on this form (also gloVisaoAssistente while the form lives).
+  TTelaAssistente* Assistente() const { return assistente_; }
 
   QFrame* pnlCabecalho = nullptr;
   QLabel* imgCliente = nullptr;
@@ -74,6 +78,7 @@ class TfrmZaltorQZ : public QMainWindow {
 
  private:
   std::array<QObject*, kComponentCount> componentes_{};
+  TTelaAssistente* assistente_ = nullptr;
 };
 
 // The application's main form, once created.
