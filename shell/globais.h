@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "untBancoDadosDBISAM.h"  // gloDiretorioDados, gloDiretorioDB, gloServidorDB, gloEstacaoServidor, ...
-#include "untConsultarWEB.h"      // gloUrlConsulta (par_oracle)
-#include "untCriptografia.h"      // ChaveBase, ChaveDados, gloDiretorioTemp
-#include "untSalvarLogTxt.h"      // gloArquivoLog
-#include "untServiceManeger.h"    // gloUsarServico (par_servico)
 #include "foundation/pasta_programa.h"  // gloDiretorioExe
-#include "workflow/pedido_atual.h"     // gloUsaIMEI (par_imei)
+#include "untBancoDadosDBISAM.h"        // gloDiretorioDados, gloDiretorioDB, gloServidorDB, gloEstacaoServidor, ...
+#include "untConsultarWEB.h"            // gloUrlConsulta (par_oracle)
+#include "untCriptografia.h"            // ChaveBase, ChaveDados, gloDiretorioTemp
+#include "untSalvarLogTxt.h"            // gloArquivoLog
+#include "untServiceManeger.h"          // gloUsarServico (par_servico)
+#include "workflow/pedido_atual.h"      // gloUsaIMEI (par_imei)
 
 // ---- Start-up -----------------------------------------------------------------------------
 inline std::uint8_t gloVersaoWindows = 0;  // ObterVersaoWindows

@@ -210,12 +210,16 @@ void TTelaAssistente::reempilhar() {
   for (const QWidget* w : componentes) entrada.push_back({!w->isHidden(), w->height()});
   const std::vector<int> topos = EmpilharGrupos(entrada);
   int fundo = 0;
+  int direita = 0;
   for (std::size_t k = 0; k < componentes.size(); ++k) {
-    componentes[k]->move(componentes[k]->x(), topos[k]);
-    if (!componentes[k]->isHidden()) fundo = std::max(fundo, topos[k] + componentes[k]->height());
+    QWidget* w = componentes[k];
+    w->move(w->x(), topos[k]);
+    if (w->isHidden()) continue;
+    fundo = std::max(fundo, topos[k] + w->height());
+    direita = std::max(direita, w->x() + w->width());
   }
-  // The screen area scrolls when the groups reach below it.
-  form_->sbxCentral->widget()->setMinimumHeight(fundo);
+  // The screen area scrolls when the groups reach beyond it.
+  form_->sbxCentral->widget()->setMinimumSize(direita, fundo);
 }
 
 void TTelaAssistente::FormResize(QObject* Sender) {
