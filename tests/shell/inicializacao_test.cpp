@@ -24,6 +24,7 @@
 #include "operador.h"
 #include "process_end.h"
 #include "rules_script_writer.h"
+#include "shell/tela_assistente.h"
 #include "temp_dir.h"
 #include "untControlesCodigo.h"
 #include "untDialog.h"
@@ -37,6 +38,7 @@
 #include "untZaltor.h"
 #include "version_block_reader.h"
 #include "windows1252.h"
+#include "workflow/untSequencia.h"
 
 namespace fs = std::filesystem;
 
@@ -481,4 +483,10 @@ TEST_F(Inicializacao, DemoStationAsksForTheLoginAndShowsItselfToTheTestAccount) 
   EXPECT_EQ(gloUsuario, "demo");
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(fs::exists(programa + "config.bkp"));
+  // The first screen of the rules stands on the form, its choice group built.
+  ASSERT_NE(form.Assistente(), nullptr);
+  EXPECT_EQ(form.Assistente()->Componentes().size(), 1u);
+  EXPECT_EQ(form.windowTitle().toStdString().rfind("Tipo de atendimento - ", 0), 0u)
+      << form.windowTitle().toStdString();
+  EXPECT_EQ(gloTopo, 0);
 }
