@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -28,7 +29,10 @@ std::string lower(std::string s) {
 
 Configuracao parseConfiguracao(const std::string& text) {
   Configuracao out;
-  std::istringstream in(text);
+  // Editors on the stations may save the file with a UTF-8 byte-order mark; it is no part of the
+  // first line.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  std::istringstream in(text.starts_with(kBom) ? text.substr(kBom.size()) : text);
   std::string line, section;
   while (std::getline(in, line)) {
     line = trim(line);

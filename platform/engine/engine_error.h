@@ -30,6 +30,7 @@ inline constexpr int kUnsupportedStatement = 21009;
 inline constexpr int kConfigurationError = 21010; // the server configuration file could not be used
 inline constexpr int kNotActive = 21011;          // engine or session used while inactive
 inline constexpr int kConversionError = 21012;    // a field read as a type its value cannot give
+inline constexpr int kAccessDenied = 21013;       // a statement the session's rights do not allow
 
 class EngineError : public std::runtime_error {
  public:

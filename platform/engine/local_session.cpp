@@ -57,6 +57,17 @@ void LocalSession::detachDatabase(const std::string& name) {
   databases_.erase(upperAscii(name));
 }
 
+void LocalSession::restrictAccess(RightsOf rightsOf) {
+  std::lock_guard lock(mutex_);
+  rightsOf_ = std::move(rightsOf);
+}
+
+void LocalSession::interrupt() {
+  std::lock_guard lock(mutex_);
+  for (auto& [name, attached] : databases_)
+    if (attached.connection) attached.connection->interrupt();
+}
+
 std::shared_ptr<SqliteConnection> LocalSession::open(const std::string& database) {
   std::lock_guard lock(mutex_);
   auto it = databases_.find(upperAscii(database));
@@ -77,7 +88,10 @@ std::shared_ptr<SqliteConnection> LocalSession::open(const std::string& database
     // name: SQLite sees that its file was moved.
     if (identity != std::make_pair(attached.device, attached.inode)) attached.connection.reset();
   }
-  if (!attached.connection) connect(database, attached);
+  if (!attached.connection) {
+    connect(database, attached);
+    if (rightsOf_) attached.connection->restrictTo(rightsOf_(database));
+  }
   return attached.connection;
 }
 

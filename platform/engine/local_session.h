@@ -33,6 +33,13 @@ class LocalSession : public Session {
   void attachDatabase(const std::string& name, const std::string& folder);
   void detachDatabase(const std::string& name);
 
+  // A session run for someone else (a remote client): each database it opens from now on is
+  // held to the rights the function gives for its name (access_rules.h).
+  using RightsOf = std::function<unsigned(const std::string& database)>;
+  void restrictAccess(RightsOf rightsOf);
+  // Stops the statement running in this session now, from any thread (it fails with an error).
+  void interrupt();
+
  protected:
   void doActivate() override;
   void doDeactivate() override;
@@ -52,6 +59,7 @@ class LocalSession : public Session {
 
   std::string privateFolder_;
   FolderResolver resolver_;
+  RightsOf rightsOf_;
   std::mutex mutex_;
   std::map<std::string, Attached> databases_;  // by upper-case name
 };

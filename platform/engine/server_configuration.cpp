@@ -72,12 +72,24 @@ std::string hashPassword(const std::string& password) {
          hex(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
 }
 
+bool matches(const std::string& stored, const std::string& password);
+
+// A hash no password is checked against in earnest: a login for a user without a usable hash
+// runs the same derivation on it, so that the answer takes as long as for a wrong password and
+// the time tells nobody which user names exist.
+void spendLikeAPasswordCheck(const std::string& password) {
+  static const std::string dummy = hashPassword("");
+  (void)matches(dummy, password);
+}
+
 bool matches(const std::string& stored, const std::string& password) {
   std::stringstream in(stored);
   std::string scheme, iterations, salt, digest;
   if (!std::getline(in, scheme, '$') || scheme != "pbkdf2-sha256" || !std::getline(in, iterations, '$') ||
-      !std::getline(in, salt, '$') || !std::getline(in, digest))
+      !std::getline(in, salt, '$') || !std::getline(in, digest)) {
+    spendLikeAPasswordCheck(password);
     return false;  // the built-in user's "!" and anything unreadable match nothing
+  }
   try {
     const std::string expected = unhex(digest);
     const std::string actual = pbkdf2(password, unhex(salt), std::stoi(iterations));
@@ -226,6 +238,7 @@ void ServerConfiguration::removeUser(const std::string& name) {
 bool ServerConfiguration::verifyPassword(const std::string& name, const std::string& password) const {
   for (const auto& u : load().users)
     if (same(u.user.name, name)) return matches(u.hash, password);
+  spendLikeAPasswordCheck(password);
   return false;
 }
 

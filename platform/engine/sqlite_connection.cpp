@@ -1,5 +1,6 @@
 #include "sqlite_connection.h"
 
+#include "access_rules.h"
 #include "dialect.h"
 #include "engine_error.h"
 
@@ -31,8 +32,28 @@ SqliteConnection::~SqliteConnection() {
   if (db_) sqlite3_close_v2(db_);
 }
 
+void SqliteConnection::restrictTo(unsigned rights) {
+  rights_ = rights;
+  sqlite3_set_authorizer(
+      db_,
+      [](void* self, int action, const char* a, const char* b, const char* database, const char*) -> int {
+        auto* c = static_cast<SqliteConnection*>(self);
+        const AccessDecision d = decideAccess(c->rights_, action, a, b, database);
+        if (d.allowed) return SQLITE_OK;
+        if (c->denial_.empty()) c->denial_ = d.reason;
+        return SQLITE_DENY;
+      },
+      this);
+}
+
 void SqliteConnection::fail() const {
-  throw errorFromSqlite(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), folder_);
+  const int code = sqlite3_extended_errcode(db_);
+  std::string denial;
+  denial.swap(denial_);
+  if ((code & 0xFF) == SQLITE_AUTH || !denial.empty())
+    throw EngineError(kAccessDenied, denial.empty() ? std::string(sqlite3_errmsg(db_)) : denial,
+                      EngineError::Details{{}, {}, folder_});
+  throw errorFromSqlite(code, sqlite3_errmsg(db_), folder_);
 }
 
 void SqliteConnection::exec(const std::string& sql) {

@@ -25,6 +25,12 @@ class SqliteConnection {
   // Callers hold it around a statement and the questions that go with it.
   std::recursive_mutex& mutex() { return mutex_; }
 
+  // From now on every statement is checked against the rights on this database
+  // (access_rules.h); a refused one fails with kAccessDenied and the reason.
+  void restrictTo(unsigned rights);
+  // Makes the statement running now (from another thread) stop with an error.
+  void interrupt() { sqlite3_interrupt(db_); }
+
   [[noreturn]] void fail() const;
   void exec(const std::string& sql);
   // Runs one statement with its parameters and reads every row.
@@ -39,6 +45,9 @@ class SqliteConnection {
   sqlite3* db_ = nullptr;
   std::string folder_;
   std::recursive_mutex mutex_;
+  unsigned rights_ = 0;
+  // Why the last statement was refused by the rights check (empty: it was not).
+  mutable std::string denial_;
 };
 
 // A prepared statement; finalised when it goes.

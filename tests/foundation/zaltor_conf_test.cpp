@@ -1,13 +1,14 @@
+#include "zaltor_conf.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "temp_dir.h"
-#include "zaltor_conf.h"
 
 TEST(Configuracao, ParsesSectionsKeysAndComments) {
-  const auto conf = parseConfiguracao(
-      "; comentario\n[Banco]\n senha = s3cr=et \n#outro\n[login]\nConta_Teste=TESTE\r\nsem igual\n");
+  const auto conf =
+      parseConfiguracao("; comentario\n[Banco]\n senha = s3cr=et \n#outro\n[login]\nConta_Teste=TESTE\r\nsem igual\n");
   EXPECT_EQ(conf.at("banco/senha"), "s3cr=et");
   EXPECT_EQ(conf.at("login/conta_teste"), "TESTE");
   EXPECT_EQ(conf.size(), 2u);
@@ -22,6 +23,19 @@ TEST(Configuracao, ReadsTheFileNamedByTheEnvironment) {
   setenv("ZALTOR_CONF", dir.file("none.conf").c_str(), 1);
   EXPECT_FALSE(LerConfiguracao("cifra", "chave_base").has_value());
   unsetenv("ZALTOR_CONF");
+}
+
+TEST(Configuracao, AFileSavedWithAByteOrderMarkReadsLikeOneWithout) {
+  TempDir dir;
+  writeFileBytes(dir.file("zaltor.conf"), "\xEF\xBB\xBF[cifra]\r\nchave_base=frase\r\n");
+  setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
+  EXPECT_EQ(LerConfiguracao("cifra", "chave_base").value_or("(nada)"), "frase");
+  unsetenv("ZALTOR_CONF");
+  // A mark on a key line of the first section, too.
+  EXPECT_EQ(parseConfiguracao("\xEF\xBB\xBF"
+                              "chave=valor\n")
+                .count("/chave"),
+            1u);
 }
 
 TEST(Configuracao, ModuleFolderIsTheTestBinaryFolder) {

@@ -1,6 +1,7 @@
 #include "engine_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,17 +19,22 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "engine_error.h"
 #include "local_session.h"
+#include "login_throttle.h"
 #include "name_case.h"
+#include "refusal_log.h"
 #include "remote_errors.h"
 #include "remote_session.h"
 #include "server_configuration.h"
 #include "tls_channel.h"
 #include "tls_psk.h"
 #include "wire_protocol.h"
+#include "worker_pool.h"
 
 namespace engine::server {
 
@@ -122,19 +128,77 @@ wire::ErrorReply replyFor(const EngineError& e) {
   return {e.number(), e.text(), e.details().tableName, e.details().indexName, e.details().databaseFolder};
 }
 
-class EngineServer;
+// A count held while an object lives.
+class Counted {
+ public:
+  explicit Counted(std::atomic<int>& count) : count_(&count) { ++*count_; }
+  ~Counted() {
+    if (count_) --*count_;
+  }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
 
-// One client connection, served by its own thread.
+ private:
+  std::atomic<int>* count_;
+};
+
+std::string addressOf(const sockaddr_storage& ss) {
+  char buf[INET6_ADDRSTRLEN] = {0};
+  if (ss.ss_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&ss)->sin_addr, buf, sizeof buf);
+  } else if (ss.ss_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&ss);
+    if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr))
+      ::inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], buf, sizeof buf);
+    else
+      ::inet_ntop(AF_INET6, &in6->sin6_addr, buf, sizeof buf);
+  }
+  return buf[0] ? buf : "?";
+}
+
+// While a logged-in connection is idle, a worker waits this long for its next request before
+// handing the connection back to the watching thread: a client that sends request after
+// request is served without a hand-over each time (unless other connections wait for a thread).
+constexpr int kLingerMs = 20;
+
+// One client connection. It is either parked (the accepting thread watches its socket until
+// it is readable or its deadline passes) or with a worker, never both.
 struct Connection {
-  std::thread thread;
-  std::atomic<bool> done{false};
-  // Guards writes to the channel; while busy the connection thread runs a request and the
+  enum class Stage { Handshake, Login, Session };
+
+  Connection(std::atomic<int>& total, std::atomic<int>& pending)
+      : counted(total), pendingLogin(std::in_place, pending) {}
+
+  Counted counted;
+  std::optional<Counted> pendingLogin;  // until the login is accepted
+  std::unique_ptr<TlsChannel> channel;
+  std::string peer;
+  bool adminPort = false;
+  Stage stage = Stage::Handshake;
+  Clock::time_point accepted;
+  Deadline deadline;  // while parked: the end of the wait
+  short waitFor = POLLIN;
+
+  // After the login.
+  std::string user;
+  std::function<void()> releaseSlot;  // the user's connection slot
+  std::unique_ptr<LocalSession> session;
+  std::map<std::string, std::optional<std::string>> databases;  // asked name -> configured name, when allowed
+
+  // Guards writes to the channel once logged in: while busy a worker runs a request and the
   // heartbeat may write "working" frames.
   std::mutex writeMutex;
-  TlsChannel* channel = nullptr;
   bool busy = false;
   Clock::time_point lastWrite;
+  std::atomic<bool> gone{false};  // the client left while its request ran
+
+  ~Connection() {
+    session.reset();
+    if (channel) channel->close();
+    if (releaseSlot) releaseSlot();
+  }
 };
+using ConnectionPtr = std::shared_ptr<Connection>;
 
 class EngineServer : public ServerListener {
  public:
@@ -142,26 +206,35 @@ class EngineServer : public ServerListener {
       : engine_(engine),
         options_(std::move(options)),
         configuration_(engine.settings().serverConfigurationFile),
-        folder_(std::filesystem::path(engine.settings().serverConfigurationFile).parent_path().string()) {
+        folder_(std::filesystem::path(engine.settings().serverConfigurationFile).parent_path().string()),
+        refusals_([this](const std::string& line) { log(line); }, std::chrono::seconds(options_.refusalLogSeconds),
+                  options_.refusalLogLines),
+        throttle_(options_.failedLoginsBeforeDelay, std::chrono::milliseconds(options_.failedLoginDelayMs),
+                  std::chrono::milliseconds(options_.maxFailedLoginDelayMs)),
+        pool_(options_.workerThreads) {
     const EngineSettings& s = engine.settings();
     if (s.serverEncryptionPassword.empty())
       throw EngineError(kServerStartFailed, "The database server needs an encryption password");
     context_ = makeServerContext(derivePreSharedKey(s.serverEncryptionPassword));
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ < 0) throw EngineError(kServerStartFailed, std::string("eventfd: ") + std::strerror(errno));
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd_ < 0 || wakeFd_ < 0) {
+      const int err = errno;
+      closeListeners();
+      throw EngineError(kServerStartFailed, std::string("eventfd: ") + std::strerror(err));
+    }
     try {
       mainFd_ = openListener(s.mainAddress, s.mainPort);
       adminFd_ = openListener(s.adminAddress, s.adminPort);
+      acceptThread_ = std::thread([this] { acceptLoop(); });
+      heartbeatThread_ = std::thread([this] { heartbeatLoop(); });
     } catch (...) {
+      stopThreads();
       closeListeners();
       throw;
     }
-    {
-      std::lock_guard lock(gPortsMutex);
-      gPorts[&engine_] = {boundPort(mainFd_), boundPort(adminFd_)};
-    }
-    acceptThread_ = std::thread([this] { acceptLoop(); });
-    heartbeatThread_ = std::thread([this] { heartbeatLoop(); });
+    std::lock_guard lock(gPortsMutex);
+    gPorts[&engine_] = {boundPort(mainFd_), boundPort(adminFd_)};
   }
 
   ~EngineServer() override {
@@ -169,22 +242,8 @@ class EngineServer : public ServerListener {
       std::lock_guard lock(gPortsMutex);
       gPorts.erase(&engine_);
     }
-    {
-      std::lock_guard lock(heartbeatMutex_);
-      stopping_ = true;
-    }
-    heartbeatWake_.notify_all();
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto w = ::write(stopFd_, &one, sizeof one);
-    if (acceptThread_.joinable()) acceptThread_.join();
-    if (heartbeatThread_.joinable()) heartbeatThread_.join();
-    std::list<std::shared_ptr<Connection>> connections;
-    {
-      std::lock_guard lock(connectionsMutex_);
-      connections.swap(connections_);
-    }
-    for (auto& c : connections)
-      if (c->thread.joinable()) c->thread.join();
+    stopThreads();
+    refusals_.flush();
     closeListeners();
   }
 
@@ -196,77 +255,458 @@ class EngineServer : public ServerListener {
       std::cerr << "database server: " << text << std::endl;
   }
 
-  void closeListeners() {
-    if (mainFd_ >= 0) ::close(mainFd_);
-    if (adminFd_ >= 0) ::close(adminFd_);
-    if (stopFd_ >= 0) ::close(stopFd_);
-    mainFd_ = adminFd_ = stopFd_ = -1;
+  // Every wait of every connection ends at once (the stop descriptor stays readable), running
+  // statements are interrupted, and the threads are joined.
+  void stopThreads() {
+    {
+      std::lock_guard lock(heartbeatMutex_);
+      stopping_ = true;
+    }
+    heartbeatWake_.notify_all();
+    if (stopFd_ >= 0) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const auto w = ::write(stopFd_, &one, sizeof one);
+    }
+    interruptBusy();
+    if (acceptThread_.joinable()) acceptThread_.join();
+    if (heartbeatThread_.joinable()) heartbeatThread_.join();
+    interruptBusy();
+    pool_.stop();
+    std::lock_guard lock(returningMutex_);
+    returning_.clear();
   }
 
-  void reapFinished() {
-    std::list<std::shared_ptr<Connection>> finished;
-    {
-      std::lock_guard lock(connectionsMutex_);
-      for (auto it = connections_.begin(); it != connections_.end();) {
-        if ((*it)->done) {
-          finished.push_back(*it);
-          it = connections_.erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
-    for (auto& c : finished)
-      if (c->thread.joinable()) c->thread.join();
+  void interruptBusy() {
+    std::lock_guard lock(busyMutex_);
+    for (const auto& c : busy_)
+      if (c->session) c->session->interrupt();
   }
+
+  void closeListeners() {
+    for (int* fd : {&mainFd_, &adminFd_, &stopFd_, &wakeFd_}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
+  }
+
+  bool stopping() {
+    std::lock_guard lock(heartbeatMutex_);
+    return stopping_;
+  }
+
+  // ---- the accepting and watching thread ----
 
   void acceptLoop() {
+    std::vector<ConnectionPtr> parked;
+    Clock::time_point backoffUntil{};
+    std::chrono::milliseconds backoff{0};
+    std::vector<pollfd> fds;
     for (;;) {
-      pollfd fds[3] = {{mainFd_, POLLIN, 0}, {adminFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-      const int rc = ::poll(fds, 3, 1000);
-      if (fds[2].revents & POLLIN) return;
-      reapFinished();
-      if (rc <= 0) continue;
+      auto now = Clock::now();
+      const bool listening = now >= backoffUntil;
+      fds.clear();
+      fds.push_back({stopFd_, POLLIN, 0});
+      fds.push_back({wakeFd_, POLLIN, 0});
+      fds.push_back({listening ? mainFd_ : -1, POLLIN, 0});
+      fds.push_back({listening ? adminFd_ : -1, POLLIN, 0});
+      Clock::time_point next = now + std::chrono::seconds(1);
+      if (!listening) next = std::min(next, backoffUntil);
+      for (const auto& c : parked) {
+        fds.push_back({c->channel->socket(), static_cast<short>(c->waitFor | POLLRDHUP), 0});
+        next = std::min(next, c->deadline);
+      }
+      const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+      const int rc =
+          ::poll(fds.data(), static_cast<nfds_t>(fds.size()), static_cast<int>(std::max<long long>(waitMs, 0)));
+      if (rc < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (fds[0].revents & POLLIN) break;
+      now = Clock::now();
+
+      // Connections whose socket has news go to a worker; those past their deadline end.
+      std::vector<ConnectionPtr> still;
+      still.reserve(parked.size());
+      for (std::size_t i = 0; i < parked.size(); ++i) {
+        ConnectionPtr& c = parked[i];
+        if (rc > 0 && fds[4 + i].revents)
+          dispatch(std::move(c));
+        else if (now >= c->deadline)
+          expire(*c);
+        else
+          still.push_back(std::move(c));
+      }
+      parked.swap(still);
+
+      if (fds[1].revents & POLLIN) {
+        std::uint64_t count;
+        [[maybe_unused]] const auto r = ::read(wakeFd_, &count, sizeof count);
+        std::lock_guard lock(returningMutex_);
+        for (auto& c : returning_) parked.push_back(std::move(c));
+        returning_.clear();
+      }
+
       for (int i = 0; i < 2; ++i) {
-        if (!(fds[i].revents & POLLIN)) continue;
-        const int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) continue;
-        auto connection = std::make_shared<Connection>();
-        const bool adminPort = i == 1;
-        std::lock_guard lock(connectionsMutex_);
-        connections_.push_back(connection);
-        connection->thread = std::thread([this, connection, fd, adminPort] {
-          serve(*connection, fd, adminPort);
-          connection->done = true;
-        });
+        if (!(fds[2 + i].revents & POLLIN)) continue;
+        if (!acceptSome(fds[2 + i].fd, i == 1, parked, now)) {
+          // Out of descriptors (or memory): the pending connection stays in the queue; listening
+          // pauses a while, longer each time, instead of failing the same call at full speed.
+          backoff = backoff.count() == 0 ? std::chrono::milliseconds(50)
+                                         : std::min(backoff * 2, std::chrono::milliseconds(1000));
+          backoffUntil = now + backoff;
+          break;
+        }
+        backoff = std::chrono::milliseconds(0);
       }
     }
+    for (auto& c : parked) c.reset();
   }
 
+  // Accepts what waits on a listener; false when accepting fails for lack of resources.
+  bool acceptSome(int listener, bool adminPort, std::vector<ConnectionPtr>& parked, Clock::time_point now) {
+    for (int n = 0; n < 64; ++n) {
+      sockaddr_storage ss{};
+      socklen_t len = sizeof ss;
+      const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&ss), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        const int err = errno;
+        if (err == EINTR || err == ECONNABORTED || err == EPROTO) continue;
+        if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+          refusals_.refused(std::string("Connections wait: cannot accept (") + std::strerror(err) + ")");
+          return false;
+        }
+        return true;  // EAGAIN: nothing more waits
+      }
+      const std::string peer = addressOf(ss);
+      if (throttle_.blocked(peer, now)) {
+        ::close(fd);
+        refusals_.refused("Connection from " + peer + " refused: too many failed logins, retry later");
+        continue;
+      }
+      if (connections_ >= options_.maxConnections || pendingLogins_ >= options_.maxPendingLogins) {
+        if (!evictLongestWaiting(parked)) {
+          ::close(fd);
+          refusals_.refused("Connection from " + peer + " refused: too many connections (at most " +
+                            std::to_string(options_.maxConnections) + ", " + std::to_string(options_.maxPendingLogins) +
+                            " before login)");
+          continue;
+        }
+      }
+      try {
+        auto c = std::make_shared<Connection>(connections_, pendingLogins_);
+        c->channel = std::make_unique<TlsChannel>(fd, context_.get(), true, stopFd_);
+        c->peer = peer;
+        c->adminPort = adminPort;
+        c->accepted = now;
+        c->deadline = now + std::chrono::seconds(options_.loginSeconds);
+        parked.push_back(std::move(c));
+      } catch (const ChannelError& e) {
+        refusals_.refused("Connection from " + peer + " dropped: " + e.what());
+      } catch (const std::bad_alloc&) {
+        ::close(fd);
+        refusals_.refused("Connection from " + peer + " dropped: out of memory");
+      }
+    }
+    return true;
+  }
+
+  // Makes room for a new connection by dropping the one that has waited longest for its login.
+  bool evictLongestWaiting(std::vector<ConnectionPtr>& parked) {
+    auto oldest = parked.end();
+    for (auto it = parked.begin(); it != parked.end(); ++it)
+      if ((*it)->stage != Connection::Stage::Session &&
+          (oldest == parked.end() || (*it)->accepted < (*oldest)->accepted))
+        oldest = it;
+    if (oldest == parked.end()) return false;
+    refusals_.refused("Connection from " + (*oldest)->peer + " closed: no login yet while others wait");
+    parked.erase(oldest);
+    return true;
+  }
+
+  void expire(Connection& c) {
+    if (c.stage == Connection::Stage::Session)
+      log("Connection of user '" + printable(c.user) + "' from " + c.peer + " closed: idle for too long");
+    else if (c.channel->receivedAnything())
+      refusals_.refused("Connection from " + c.peer + " closed: no login in time");
+  }
+
+  void dispatch(ConnectionPtr c) {
+    const bool loggedIn = c->stage == Connection::Stage::Session;
+    const std::string peer = c->peer;
+    if (!pool_.post([this, c] { serve(c); }, loggedIn))
+      refusals_.refused("Connection from " + peer + " refused: no thread could be started to serve it");
+  }
+
+  // A worker hands a connection back to be watched until it has news or the deadline passes.
+  void park(ConnectionPtr c, short events, Deadline deadline) {
+    c->waitFor = events;
+    c->deadline = deadline;
+    {
+      std::lock_guard lock(returningMutex_);
+      returning_.push_back(std::move(c));
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto w = ::write(wakeFd_, &one, sizeof one);
+  }
+
+  // ---- the heartbeat: "working" frames, clients that left, log summaries ----
+
   void heartbeatLoop() {
-    const auto interval = std::chrono::milliseconds(options_.workingIntervalMs);
+    const auto interval = std::chrono::milliseconds(std::max(options_.workingIntervalMs, 10));
     std::unique_lock lock(heartbeatMutex_);
     while (!stopping_) {
       heartbeatWake_.wait_for(lock, interval / 2);
       if (stopping_) break;
       lock.unlock();
-      std::list<std::shared_ptr<Connection>> connections;
+      std::vector<ConnectionPtr> busy;
       {
-        std::lock_guard listLock(connectionsMutex_);
-        connections = connections_;
+        std::lock_guard busyLock(busyMutex_);
+        busy.assign(busy_.begin(), busy_.end());
       }
-      for (auto& c : connections) {
-        std::lock_guard writeLock(c->writeMutex);
-        if (!c->busy || !c->channel || Clock::now() - c->lastWrite < interval) continue;
-        try {
-          c->channel->writeFrame(wire::encodeBare(wire::MessageType::Working), deadlineIn(std::chrono::seconds(5)));
-        } catch (const ChannelError&) {
-          c->busy = false;  // the link is gone; the reply will fail and end the connection
+      for (auto& c : busy) {
+        bool left = false;
+        pollfd p{c->channel->socket(), POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) left = true;
+        if (!left) {
+          std::lock_guard writeLock(c->writeMutex);
+          if (!c->busy || Clock::now() - c->lastWrite < interval) continue;
+          try {
+            c->channel->writeFrame(wire::encodeBare(wire::MessageType::Working), deadlineIn(std::chrono::seconds(5)));
+            c->lastWrite = Clock::now();
+          } catch (const ChannelError&) {
+            left = true;
+          }
         }
-        c->lastWrite = Clock::now();
+        if (left && !c->gone.exchange(true)) c->session->interrupt();
       }
+      refusals_.tick();
       lock.lock();
     }
+  }
+
+  // ---- the workers ----
+
+  void serve(const ConnectionPtr& c) {
+    try {
+      if (c->stage == Connection::Stage::Handshake) {
+        bool wantWrite = false;
+        if (!c->channel->handshakeStep(wantWrite)) return park(c, wantWrite ? POLLOUT : POLLIN, c->deadline);
+        c->stage = Connection::Stage::Login;
+      }
+      if (c->stage == Connection::Stage::Login) {
+        bool wantWrite = false;
+        const auto frame = c->channel->tryReadFrame(wire::kMaxLoginFrame, wantWrite);
+        if (!frame) return park(c, wantWrite ? POLLOUT : POLLIN, c->deadline);
+        if (!login(*c, *frame)) return;
+      }
+    } catch (const ChannelError& e) {
+      if (e.kind() == ChannelError::Kind::Garbled)
+        refusals_.refused("Connection from " + c->peer + " refused: garbled frame (" + e.what() + ")");
+      else if (e.kind() == ChannelError::Kind::Failed)
+        refusals_.refused("Connection from " + c->peer +
+                          " refused: the encryption handshake failed, the encryption password may differ (" + e.what() +
+                          ")");
+      return;
+    } catch (const wire::ProtocolError& e) {
+      refusals_.refused("Connection from " + c->peer + " refused: garbled login (" + e.what() + ")");
+      return;
+    } catch (const std::exception& e) {
+      refusals_.refused("Connection from " + c->peer + " failed before the login: " + e.what());
+      return;
+    }
+    serveRequests(c);
+  }
+
+  // Counts a login against the user's connection limit; false when the limit is reached.
+  bool takeConnectionSlot(const std::string& user, int limit) {
+    std::lock_guard lock(slotsMutex_);
+    int& used = slots_[upperAscii(user)];
+    if (limit > 0 && used >= limit) return false;
+    ++used;
+    return true;
+  }
+  void releaseConnectionSlot(const std::string& user) {
+    std::lock_guard lock(slotsMutex_);
+    --slots_[upperAscii(user)];
+  }
+
+  // Checks a login; true when accepted and the session is ready. A refusal is answered, logged
+  // and ends the connection.
+  bool login(Connection& c, const std::string& frame) {
+    const wire::LoginRequest login = wire::decodeLogin(frame);
+    std::string refusal, detail;
+    bool badPassword = false;
+    int limit = 0;
+    try {
+      if (login.version != wire::kProtocolVersion) {
+        refusal = "Unsupported protocol version " + std::to_string(login.version);
+      } else if (!configuration_.verifyPassword(login.user, login.password)) {
+        refusal = "Invalid user name or password";
+        badPassword = true;
+      } else {
+        bool known = false;
+        for (const auto& u : configuration_.users()) {
+          if (upperAscii(u.name) != upperAscii(login.user)) continue;
+          known = true;
+          limit = u.maxConnections;
+          if (c.adminPort && !u.administrator) refusal = "Only administrators may use the administration port";
+        }
+        if (!known) refusal = "Invalid user name or password";
+      }
+    } catch (const EngineError& e) {
+      // What went wrong with the server's own files is for its log, not for the client.
+      refusal = "The server cannot check logins at the moment";
+      detail = e.text();
+    }
+    if (refusal.empty() && !takeConnectionSlot(login.user, limit))
+      refusal = "The user '" + login.user + "' has reached its connection limit";
+    if (!refusal.empty()) {
+      std::string line = "Login of user '" + printable(login.user) + "' from " + c.peer + " refused: " + refusal;
+      if (!detail.empty()) line += " (" + detail + ")";
+      if (badPassword) {
+        const auto delay = throttle_.failed(c.peer);
+        if (delay.count() > 0)
+          line += "; further connections from there are refused for " + std::to_string(delay.count()) + " ms";
+      }
+      refusals_.refused(line);
+      try {
+        c.channel->writeFrame(wire::encodeError({kLoginRefused, refusal, {}, {}, {}}),
+                              deadlineIn(std::chrono::seconds(2)));
+      } catch (const ChannelError&) {
+      }
+      return false;
+    }
+    throttle_.succeeded(c.peer);
+    c.user = login.user;
+    c.releaseSlot = [this, user = login.user] { releaseConnectionSlot(user); };
+    c.session = std::make_unique<LocalSession>(
+        "ServidorDB_" + std::to_string(++sessionCounter_) + "_" + login.sessionName, folder_,
+        [this](const std::string& database) { return databaseFolder(database); });
+    c.session->restrictAccess(
+        [this, user = login.user](const std::string& database) { return configuration_.rights(database, user); });
+    c.session->activate();
+    c.stage = Connection::Stage::Session;
+    c.pendingLogin.reset();
+    c.lastWrite = Clock::now();
+    c.channel->writeFrame(wire::encodeBare(wire::MessageType::LoginAccepted),
+                          deadlineIn(std::chrono::seconds(options_.idleLimitSeconds)));
+    return true;
+  }
+
+  // Runs the requests of a logged-in connection while they come, then parks it.
+  void serveRequests(const ConnectionPtr& c) {
+    try {
+      for (;;) {
+        if (!c->channel->hasBufferedBytes()) {
+          pollfd p[2] = {{c->channel->socket(), POLLIN | POLLRDHUP, 0}, {stopFd_, POLLIN, 0}};
+          int rc;
+          // Others waiting for a thread go first: then the connection is handed back at once.
+          const int linger = pool_.jobsWaiting() ? 0 : kLingerMs;
+          do rc = ::poll(p, 2, linger);
+          while (rc < 0 && errno == EINTR);
+          if (p[1].revents & POLLIN) return;
+          if (rc <= 0) return park(c, POLLIN, deadlineIn(std::chrono::seconds(options_.idleLimitSeconds)));
+        }
+        if (!serveRequest(c)) return;
+      }
+    } catch (const ChannelError& e) {
+      const std::string user = printable(c->user);
+      if (e.kind() == ChannelError::Kind::Garbled)
+        log("Connection of user '" + user + "' from " + c->peer + " closed: garbled frame (" + e.what() + ")");
+      else if (e.kind() == ChannelError::Kind::Timeout)
+        log("Connection of user '" + user + "' from " + c->peer + " closed: idle for too long");
+      else if (e.kind() == ChannelError::Kind::Failed)
+        log("Connection of user '" + user + "' from " + c->peer + " lost: " + e.what());
+    } catch (const wire::ProtocolError& e) {
+      log("Connection of user '" + printable(c->user) + "' from " + c->peer + " closed: garbled frame (" + e.what() +
+          ")");
+    } catch (const std::exception& e) {
+      log("Connection of user '" + printable(c->user) + "' from " + c->peer + " failed: " + e.what());
+    }
+  }
+
+  // The configured name of a database the user may use, looked up once per connection.
+  std::optional<std::string> allowedDatabase(Connection& c, const std::string& asked) {
+    const std::string key = upperAscii(asked);
+    auto it = c.databases.find(key);
+    if (it == c.databases.end()) {
+      std::optional<std::string> name;
+      for (const auto& d : configuration_.databases())
+        if (upperAscii(d.name) == key) name = d.name;
+      if (name && configuration_.rights(*name, c.user) == 0) name.reset();
+      it = c.databases.emplace(key, name).first;
+    }
+    return it->second;
+  }
+
+  // Reads and answers one request; false when the connection ends.
+  bool serveRequest(const ConnectionPtr& self) {
+    Connection& c = *self;
+    const auto idle = deadlineIn(std::chrono::seconds(options_.idleLimitSeconds));
+    const std::uint32_t length = c.channel->readFrameLength(idle);
+    if (length == 0 || length > wire::kMaxFrame)
+      throw ChannelError(ChannelError::Kind::Garbled, "frame of " + std::to_string(length) + " bytes refused");
+    if (length > options_.maxRequestBytes) {
+      c.channel->discard(length, idle);
+      log("Request of user '" + printable(c.user) + "' from " + c.peer + " refused: " + std::to_string(length) +
+          " bytes");
+      send(c, wire::encodeError({kRequestTooLarge,
+                                 "The request of " + std::to_string(length) + " bytes is larger than the " +
+                                     std::to_string(options_.maxRequestBytes) + " bytes the server accepts",
+                                 {},
+                                 {},
+                                 {}}));
+      return true;
+    }
+    const std::string payload = c.channel->readPayload(length, idle);
+    switch (wire::messageType(payload)) {
+      case wire::MessageType::Ping:
+        send(c, wire::encodeBare(wire::MessageType::Pong));
+        return true;
+      case wire::MessageType::Logout:
+        return false;
+      case wire::MessageType::Execute:
+        break;
+      default:
+        throw wire::ProtocolError("a message only the server sends");
+    }
+    wire::ExecuteRequest request;
+    try {
+      request = wire::decodeExecute(payload);
+    } catch (const wire::LimitError& e) {
+      send(c, wire::encodeError({kRequestTooLarge, std::string("The request is refused: ") + e.what(), {}, {}, {}}));
+      return true;
+    }
+    std::string reply;
+    {
+      std::lock_guard lock(c.writeMutex);
+      c.busy = true;
+      c.lastWrite = Clock::now();  // the first "working" frame only once the request takes long
+    }
+    {
+      std::lock_guard lock(busyMutex_);
+      busy_.insert(self);
+    }
+    try {
+      const auto database = allowedDatabase(c, request.database);
+      if (!database)
+        throw EngineError(kDatabaseNotFound,
+                          "The database '" + request.database + "' does not exist or the user has no rights on it");
+      if (stopping()) throw EngineError(kServerFailure, "The database server is stopping");
+      reply = wire::encodeResult(c.session->execute(*database, request.sql, request.params));
+    } catch (const EngineError& e) {
+      reply = wire::encodeError(replyFor(e));
+    } catch (const std::exception& e) {
+      reply = wire::encodeError({kServerFailure, e.what(), {}, {}, {}});
+    }
+    {
+      std::lock_guard lock(busyMutex_);
+      busy_.erase(self);
+    }
+    if (c.gone) {
+      log("Request of user '" + printable(c.user) + "' from " + c.peer + " stopped: the client is gone");
+      return false;
+    }
+    send(c, reply);
+    return true;
   }
 
   // The connection threads read the configuration file themselves, never through the engine
@@ -284,178 +724,32 @@ class EngineServer : public ServerListener {
     c.lastWrite = Clock::now();
   }
 
-  // Counts a login against the user's connection limit; false when the limit is reached.
-  bool takeConnectionSlot(const std::string& user, int limit) {
-    std::lock_guard lock(slotsMutex_);
-    int& used = slots_[upperAscii(user)];
-    if (limit > 0 && used >= limit) return false;
-    ++used;
-    return true;
-  }
-  void releaseConnectionSlot(const std::string& user) {
-    std::lock_guard lock(slotsMutex_);
-    --slots_[upperAscii(user)];
-  }
-
-  void serve(Connection& c, int fd, bool adminPort) {
-    std::unique_ptr<TlsChannel> channel;
-    try {
-      channel = std::make_unique<TlsChannel>(fd, context_.get(), true, stopFd_);
-    } catch (const ChannelError& e) {
-      log(std::string("Connection dropped: ") + e.what());
-      return;
-    }
-    const std::string peer = channel->peerAddress();
-    const auto loginDeadline = deadlineIn(std::chrono::seconds(options_.loginSeconds));
-    wire::LoginRequest login;
-    try {
-      channel->handshake(loginDeadline);
-      login = wire::decodeLogin(channel->readFrame(wire::kMaxLoginFrame, loginDeadline));
-    } catch (const ChannelError& e) {
-      if (e.kind() == ChannelError::Kind::Garbled)
-        log("Connection from " + peer + " refused: garbled frame (" + e.what() + ")");
-      else if (e.kind() == ChannelError::Kind::Failed)
-        log("Connection from " + peer +
-            " refused: the encryption handshake failed, the encryption password "
-            "may differ (" +
-            e.what() + ")");
-      else if (e.kind() == ChannelError::Kind::Timeout && channel->receivedAnything())
-        log("Connection from " + peer + " closed: no login in time");
-      return;
-    } catch (const wire::ProtocolError& e) {
-      log("Connection from " + peer + " refused: garbled login (" + e.what() + ")");
-      return;
-    }
-
-    std::string refusal;
-    int limit = 0;
-    try {
-      if (login.version != wire::kProtocolVersion) {
-        refusal = "Unsupported protocol version " + std::to_string(login.version);
-      } else if (!configuration_.verifyPassword(login.user, login.password)) {
-        refusal = "Invalid user name or password";
-      } else {
-        bool known = false;
-        for (const auto& u : configuration_.users()) {
-          if (upperAscii(u.name) != upperAscii(login.user)) continue;
-          known = true;
-          limit = u.maxConnections;
-          if (adminPort && !u.administrator) refusal = "Only administrators may use the administration port";
-        }
-        if (!known) refusal = "Invalid user name or password";
-      }
-    } catch (const EngineError& e) {
-      refusal = e.text();
-    }
-    if (refusal.empty() && !takeConnectionSlot(login.user, limit))
-      refusal = "The user '" + login.user + "' has reached its connection limit";
-    if (!refusal.empty()) {
-      log("Login of user '" + printable(login.user) + "' from " + peer + " refused: " + refusal);
-      try {
-        channel->writeFrame(wire::encodeError({kLoginRefused, refusal, {}, {}, {}}),
-                            deadlineIn(std::chrono::seconds(2)));
-      } catch (const ChannelError&) {
-      }
-      channel->close();
-      return;
-    }
-
-    {
-      std::lock_guard lock(c.writeMutex);
-      c.channel = channel.get();
-    }
-    try {
-      serveSession(c, login);
-    } catch (const ChannelError& e) {
-      const std::string user = printable(login.user);
-      if (e.kind() == ChannelError::Kind::Garbled)
-        log("Connection of user '" + user + "' from " + peer + " closed: garbled frame (" + e.what() + ")");
-      else if (e.kind() == ChannelError::Kind::Timeout)
-        log("Connection of user '" + printable(login.user) + "' from " + peer + " closed: idle for too long");
-      else if (e.kind() == ChannelError::Kind::Failed)
-        log("Connection of user '" + printable(login.user) + "' from " + peer + " lost: " + e.what());
-    } catch (const wire::ProtocolError& e) {
-      log("Connection of user '" + printable(login.user) + "' from " + peer + " closed: garbled frame (" + e.what() +
-          ")");
-    } catch (const std::exception& e) {
-      log("Connection of user '" + printable(login.user) + "' from " + peer + " failed: " + e.what());
-    }
-    {
-      std::lock_guard lock(c.writeMutex);
-      c.channel = nullptr;
-      c.busy = false;
-    }
-    releaseConnectionSlot(login.user);
-    channel->close();
-  }
-
-  void serveSession(Connection& c, const wire::LoginRequest& login) {
-    LocalSession session("ServidorDB_" + std::to_string(++sessionCounter_) + "_" + login.sessionName, folder_,
-                         [this](const std::string& database) { return databaseFolder(database); });
-    session.activate();
-    send(c, wire::encodeBare(wire::MessageType::LoginAccepted));
-    std::map<std::string, bool> allowed;  // rights per database, looked up once
-    for (;;) {
-      const std::string payload =
-          c.channel->readFrame(wire::kMaxFrame, deadlineIn(std::chrono::seconds(options_.idleLimitSeconds)));
-      switch (wire::messageType(payload)) {
-        case wire::MessageType::Ping:
-          send(c, wire::encodeBare(wire::MessageType::Pong));
-          break;
-        case wire::MessageType::Logout:
-          return;
-        case wire::MessageType::Execute: {
-          const wire::ExecuteRequest request = wire::decodeExecute(payload);
-          std::string reply;
-          {
-            std::lock_guard lock(c.writeMutex);
-            c.busy = true;
-            c.lastWrite = Clock::now();  // the first "working" frame only once the request takes long
-          }
-          try {
-            auto it = allowed.find(upperAscii(request.database));
-            if (it == allowed.end())
-              it = allowed
-                       .emplace(upperAscii(request.database),
-                                databaseFolder(request.database).has_value() &&
-                                    configuration_.rights(request.database, login.user) != 0)
-                       .first;
-            if (!it->second)
-              throw EngineError(kDatabaseNotFound, "The database '" + request.database +
-                                                       "' does not exist or the user has no rights on it");
-            reply = wire::encodeResult(session.execute(request.database, request.sql, request.params));
-          } catch (const EngineError& e) {
-            reply = wire::encodeError(replyFor(e));
-          } catch (const std::exception& e) {
-            reply = wire::encodeError({kServerFailure, e.what(), {}, {}, {}});
-          }
-          send(c, reply);
-          break;
-        }
-        default:
-          throw wire::ProtocolError("a message only the server sends");
-      }
-    }
-  }
-
   Engine& engine_;
   ServerOptions options_;
   const ServerConfiguration configuration_;
   const std::string folder_;
+  RefusalLog refusals_;
+  LoginThrottle throttle_;
   SslCtxPtr context_;
   int mainFd_ = -1;
   int adminFd_ = -1;
   int stopFd_ = -1;
+  int wakeFd_ = -1;
+  std::atomic<int> connections_{0};
+  std::atomic<int> pendingLogins_{0};
   std::thread acceptThread_;
   std::thread heartbeatThread_;
   std::mutex heartbeatMutex_;
   std::condition_variable heartbeatWake_;
   bool stopping_ = false;
-  std::mutex connectionsMutex_;
-  std::list<std::shared_ptr<Connection>> connections_;
+  std::mutex returningMutex_;
+  std::vector<ConnectionPtr> returning_;
+  std::mutex busyMutex_;
+  std::set<ConnectionPtr> busy_;
   std::mutex slotsMutex_;
   std::map<std::string, int> slots_;
   std::atomic<int> sessionCounter_{0};
+  WorkerPool pool_;
 };
 
 }  // namespace

@@ -3,8 +3,14 @@
 // on its main and administration ports (empty address: every local address) until it
 // deactivates. Each connection is TLS under the key derived from the engine's encryption
 // password, then a user/password login against the server configuration; each logged-in
-// connection works in a local session of its own, with its own SQLite connection. Failed
-// handshakes, refused logins and garbled frames are logged and end that connection only.
+// connection works in a local session of its own, with its own SQLite connection, held to the
+// user's rights on each database. Failed handshakes, refused logins and garbled frames are
+// logged (refusals at a limited rate) and end that connection only.
+//
+// One thread accepts and watches every waiting connection; a bounded pool of threads runs the
+// handshakes, logins and requests, so an idle or silent connection holds no thread, only its
+// socket.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +27,25 @@ struct ServerOptions {
   int workingIntervalMs = 1000;
   // Time a new connection has for the handshake and the login.
   int loginSeconds = 10;
+  // Connections at once, logged in or not; beyond it a new one is refused at once.
+  int maxConnections = 256;
+  // Connections at once that have not logged in yet. When either limit is reached, the new
+  // connection takes the place of the one that has waited longest for its login, if any.
+  int maxPendingLogins = 32;
+  // Threads that run handshakes, logins and requests.
+  int workerThreads = 64;
+  // The largest request a logged-in client may send; a larger one is read past and answered
+  // with an error (kRequestTooLarge), and the connection stays.
+  std::size_t maxRequestBytes = 256u * 1024u * 1024u;
+  // Refused connections and logins: this many log lines in full per interval, then one line
+  // with the count of the others when the interval is over.
+  int refusalLogSeconds = 60;
+  int refusalLogLines = 10;
+  // After this many failed logins in a row, a peer's next connections are refused for
+  // failedLoginDelayMs, doubling with each further failure up to maxFailedLoginDelayMs.
+  int failedLoginsBeforeDelay = 5;
+  int failedLoginDelayMs = 1000;
+  int maxFailedLoginDelayMs = 30000;
   // Where refusals and failures are written; empty: standard error.
   std::function<void(const std::string&)> log;
 };

@@ -10,5 +10,6 @@ inline constexpr int kProtocolError = 21103;      // a peer sent something that 
 inline constexpr int kServerStartFailed = 21104;  // a listening port could not be opened
 inline constexpr int kServerFailure = 21105;      // the server failed a request for a reason of its own
 inline constexpr int kNotEncrypted = 21106;       // an unencrypted remote session was asked for
+inline constexpr int kRequestTooLarge = 21107;    // a request beyond the server's size or parameter limit
 
 }  // namespace engine::server

@@ -7,10 +7,10 @@
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -60,38 +60,42 @@ std::string lastSslError() {
   return buf;
 }
 
-// A write to a socket the peer has closed raises SIGPIPE, which would end the process. While a
-// guard lives, the signal is held for this thread; one it caused is taken back before the mask
-// is restored, so no other part of the program sees it.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
-  }
-  ~SigpipeGuard() {
-    if (!wasPending_) {
-      sigset_t pipe;
-      sigemptyset(&pipe);
-      sigaddset(&pipe, SIGPIPE);
-      const timespec none{0, 0};
-      while (sigtimedwait(&pipe, nullptr, &none) > 0) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeGuard(const SigpipeGuard&) = delete;
-  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+// A write to a socket the peer has closed would raise SIGPIPE, which ends the process. The TLS
+// layer writes through this socket method, which sends with MSG_NOSIGNAL: the write fails with
+// EPIPE instead, and no signal reaches any part of the program. It is the standard socket method
+// in every other respect.
+int sendWithoutSignal(BIO* bio, const char* data, int length) {
+  int fd = -1;
+  BIO_get_fd(bio, &fd);
+  errno = 0;
+  ssize_t n;
+  do n = ::send(fd, data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
+  while (n < 0 && errno == EINTR);
+  BIO_clear_retry_flags(bio);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_write(bio);
+  return static_cast<int>(n);
+}
 
- private:
-  sigset_t old_{};
-  bool wasPending_ = false;
-};
+int putsWithoutSignal(BIO* bio, const char* text) {
+  return sendWithoutSignal(bio, text, static_cast<int>(std::strlen(text)));
+}
+
+const BIO_METHOD* socketWithoutSignal() {
+  static BIO_METHOD* method = [] {
+    const BIO_METHOD* base = BIO_s_socket();
+    BIO_METHOD* m =
+        BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "socket without SIGPIPE");
+    if (!m) return m;
+    BIO_meth_set_write(m, sendWithoutSignal);
+    BIO_meth_set_puts(m, putsWithoutSignal);
+    BIO_meth_set_read(m, BIO_meth_get_read(base));
+    BIO_meth_set_ctrl(m, BIO_meth_get_ctrl(base));
+    BIO_meth_set_create(m, BIO_meth_get_create(base));
+    BIO_meth_set_destroy(m, BIO_meth_get_destroy(base));
+    return m;
+  }();
+  return method;
+}
 
 }  // namespace
 
@@ -101,7 +105,12 @@ TlsChannel::TlsChannel(int fd, SSL_CTX* ctx, bool serverSide, int cancelFd) : fd
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   peer_ = peerOf(fd_);
   ssl_ = SSL_new(ctx);
-  if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1) {
+  BIO* bio = ssl_ && socketWithoutSignal() ? BIO_new(socketWithoutSignal()) : nullptr;
+  if (bio) {
+    BIO_set_fd(bio, fd_, BIO_NOCLOSE);
+    SSL_set_bio(ssl_, bio, bio);
+  }
+  if (!ssl_ || !bio) {
     if (ssl_) SSL_free(ssl_);
     ssl_ = nullptr;
     ::close(fd_);
@@ -186,12 +195,73 @@ void TlsChannel::handshake(Deadline deadline) {
     }
   }
   receivedAnything_ = true;
-  SigpipeGuard guard;
   completeSslCall("TLS handshake failed", deadline, [this] { return SSL_do_handshake(ssl_); });
 }
 
+bool TlsChannel::handshakeStep(bool& wantWrite) {
+  wantWrite = false;
+  if (SSL_is_server(ssl_) && !receivedAnything_) {
+    char peek;
+    ssize_t n;
+    do n = ::recv(fd_, &peek, 1, MSG_PEEK);
+    while (n < 0 && errno == EINTR);
+    if (n == 0) throw ChannelError(ChannelError::Kind::Closed, "closed before the handshake");
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+      throw ChannelError(ChannelError::Kind::Closed,
+                         std::string("closed before the handshake: ") + std::strerror(errno));
+    }
+    receivedAnything_ = true;
+  }
+  ERR_clear_error();
+  errno = 0;
+  const int rc = SSL_do_handshake(ssl_);
+  if (rc == 1) return true;
+  const int err = SSL_get_error(ssl_, rc);
+  if (err == SSL_ERROR_WANT_READ) return false;
+  if (err == SSL_ERROR_WANT_WRITE) {
+    wantWrite = true;
+    return false;
+  }
+  failWith(rc, "TLS handshake failed");
+}
+
+std::optional<std::string> TlsChannel::tryReadFrame(std::size_t maxSize, bool& wantWrite) {
+  wantWrite = false;
+  for (;;) {
+    std::size_t want = 4;
+    if (partial_.size() >= 4) {
+      const std::uint32_t length = wire::frameLength(reinterpret_cast<const unsigned char*>(partial_.data()));
+      if (length == 0 || length > maxSize)
+        throw ChannelError(ChannelError::Kind::Garbled, "frame of " + std::to_string(length) + " bytes refused");
+      want = 4 + static_cast<std::size_t>(length);
+      if (partial_.size() == want) {
+        std::string payload = partial_.substr(4);
+        partial_.clear();
+        return payload;
+      }
+    }
+    char buf[4096];
+    const std::size_t n = std::min(sizeof buf, want - partial_.size());
+    std::size_t got = 0;
+    ERR_clear_error();
+    errno = 0;
+    const int rc = SSL_read_ex(ssl_, buf, n, &got);
+    if (rc == 1) {
+      partial_.append(buf, got);
+      continue;
+    }
+    const int err = SSL_get_error(ssl_, rc);
+    if (err == SSL_ERROR_WANT_READ) return std::nullopt;
+    if (err == SSL_ERROR_WANT_WRITE) {
+      wantWrite = true;
+      return std::nullopt;
+    }
+    failWith(rc, "receiving failed");
+  }
+}
+
 void TlsChannel::writeRaw(std::string_view bytes, Deadline deadline) {
-  SigpipeGuard guard;
   std::size_t done = 0;
   while (done < bytes.size()) {
     std::size_t written = 0;
@@ -208,30 +278,54 @@ void TlsChannel::writeFrame(std::string_view payload, Deadline deadline) {
 }
 
 void TlsChannel::readExact(char* out, std::size_t n, Deadline deadline) {
-  SigpipeGuard guard;
   std::size_t done = 0;
-  while (done < n) {
-    std::size_t got = 0;
-    completeSslCall("receiving failed", deadline, [&] { return SSL_read_ex(ssl_, out + done, n - done, &got); });
-    done += got;
+  while (done < n) done += readSome(out + done, n - done, deadline);
+}
+
+std::size_t TlsChannel::readSome(char* out, std::size_t n, Deadline deadline) {
+  std::size_t got = 0;
+  completeSslCall("receiving failed", deadline, [&] { return SSL_read_ex(ssl_, out, n, &got); });
+  return got;
+}
+
+std::uint32_t TlsChannel::readFrameLength(Deadline deadline) {
+  unsigned char header[4];
+  readExact(reinterpret_cast<char*>(header), sizeof header, deadline);
+  return wire::frameLength(header);
+}
+
+std::string TlsChannel::readPayload(std::uint32_t length, Deadline deadline) {
+  // Grown step by step as the bytes come: a peer that announces a huge frame and sends little
+  // costs only what it sent.
+  constexpr std::size_t kChunk = 256 * 1024;
+  std::string payload;
+  while (payload.size() < length) {
+    const std::size_t want = std::min<std::size_t>(kChunk, length - payload.size());
+    const std::size_t at = payload.size();
+    payload.resize(at + want);
+    payload.resize(at + readSome(payload.data() + at, want, deadline));
   }
+  return payload;
+}
+
+void TlsChannel::discard(std::uint64_t length, Deadline deadline) {
+  char sink[16 * 1024];
+  while (length > 0)
+    length -= readSome(sink, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof sink, length)), deadline);
 }
 
 std::string TlsChannel::readFrame(std::size_t maxSize, Deadline deadline) {
-  unsigned char header[4];
-  readExact(reinterpret_cast<char*>(header), sizeof header, deadline);
-  const std::uint32_t length = wire::frameLength(header);
+  const std::uint32_t length = readFrameLength(deadline);
   if (length == 0 || length > maxSize)
     throw ChannelError(ChannelError::Kind::Garbled, "frame of " + std::to_string(length) + " bytes refused");
-  std::string payload(length, '\0');
-  readExact(payload.data(), length, deadline);
-  return payload;
+  return readPayload(length, deadline);
 }
+
+bool TlsChannel::hasBufferedBytes() const { return ssl_ && SSL_has_pending(ssl_) == 1; }
 
 void TlsChannel::close() {
   if (fd_ < 0) return;
   if (ssl_ && SSL_is_init_finished(ssl_)) {
-    SigpipeGuard guard;
     ERR_clear_error();
     SSL_shutdown(ssl_);  // one non-blocking try: the notice goes out when the socket has room
   }

@@ -4,6 +4,8 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,9 +44,25 @@ class TlsChannel {
 
   // Throws ChannelError.
   void handshake(Deadline deadline);
+  // The same steps without waiting, for a caller that waits on the socket itself: true once the
+  // handshake is done, false while the peer has to send (or the socket take) more first;
+  // wantWrite then tells which. Throws ChannelError.
+  bool handshakeStep(bool& wantWrite);
+  // One frame if it is there whole, without waiting; the bytes of a frame still arriving are
+  // kept for the next call. Throws ChannelError (Garbled beyond maxSize, Closed, Failed).
+  std::optional<std::string> tryReadFrame(std::size_t maxSize, bool& wantWrite);
   void writeFrame(std::string_view payload, Deadline deadline);
-  // Reads one frame; a frame announcing more than maxSize bytes is Garbled.
+  // Reads one frame; a frame announcing more than maxSize bytes (or none) is Garbled.
   std::string readFrame(std::size_t maxSize, Deadline deadline);
+  // The same in steps: the length a frame announces, then its payload. The payload's buffer
+  // grows with the bytes that arrive, so an announcement alone costs nothing.
+  std::uint32_t readFrameLength(Deadline deadline);
+  std::string readPayload(std::uint32_t length, Deadline deadline);
+  // Reads and drops that many payload bytes (a frame refused for its size).
+  void discard(std::uint64_t length, Deadline deadline);
+  // True when received bytes already wait inside the TLS layer (the socket may look idle).
+  bool hasBufferedBytes() const;
+  int socket() const { return fd_; }
   // Sends the TLS close notice (best effort, briefly) and closes the socket.
   void close();
 
@@ -58,6 +76,8 @@ class TlsChannel {
 
  private:
   void readExact(char* out, std::size_t n, Deadline deadline);
+  // Reads what is there, at least one byte and at most n.
+  std::size_t readSome(char* out, std::size_t n, Deadline deadline);
   template <typename Call>
   void completeSslCall(const char* what, Deadline deadline, Call call);
   void waitFor(short events, Deadline deadline);
@@ -68,6 +88,7 @@ class TlsChannel {
   SSL* ssl_ = nullptr;
   std::string peer_;
   bool receivedAnything_ = false;
+  std::string partial_;  // the part of a frame tryReadFrame has received
 };
 
 // A TCP connection to host:port (name or address, IPv4 or IPv6) made before the deadline.

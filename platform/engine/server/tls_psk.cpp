@@ -88,6 +88,8 @@ SslCtxPtr makeContext(const SSL_METHOD* method, const std::string& preSharedKey)
     throw EngineError(kCannotConnect, "Cannot set up TLS 1.3: " + openSslError());
   SSL_CTX_set_num_tickets(ctx.get(), 0);
   SSL_CTX_set_options(ctx.get(), SSL_OP_NO_TICKET);
+  // Whole runs of records per read: one system call where a frame would take two or more.
+  SSL_CTX_set_read_ahead(ctx.get(), 1);
   SSL_CTX_set_ex_data(ctx.get(), keySlot(), new std::string(preSharedKey));
   return ctx;
 }

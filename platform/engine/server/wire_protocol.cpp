@@ -197,6 +197,9 @@ ExecuteRequest decodeExecute(std::string_view payload) {
   out.database = r.bytes();
   out.sql = r.bytes();
   const std::size_t n = r.count(1);
+  if (n > kMaxParameters)
+    throw LimitError("a request of " + std::to_string(n) + " parameters (at most " + std::to_string(kMaxParameters) +
+                     ")");
   out.params.reserve(n);
   for (std::size_t i = 0; i < n; ++i) out.params.push_back(r.value());
   r.end();
@@ -217,8 +220,9 @@ ResultSet decodeResult(std::string_view payload) {
   }
   const std::size_t rows = r.count(columns);
   if (columns == 0 && rows != 0) throw ProtocolError("rows without columns");
-  out.rows.resize(rows);
-  for (auto& row : out.rows) {
+  // Rows are added as they decode, so the memory follows the bytes present, not the count.
+  for (std::size_t n = 0; n < rows; ++n) {
+    Row& row = out.rows.emplace_back();
     row.reserve(columns);
     for (std::size_t i = 0; i < columns; ++i) row.push_back(r.value());
   }

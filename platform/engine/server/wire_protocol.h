@@ -17,6 +17,9 @@ inline constexpr std::uint32_t kProtocolVersion = 1;
 // A frame before the login is small; afterwards it may carry a blob of up to SQLite's limit.
 inline constexpr std::size_t kMaxLoginFrame = 64 * 1024;
 inline constexpr std::size_t kMaxFrame = 1024u * 1024u * 1024u;
+// The most parameters one request may carry: SQLite's own limit for one statement, so that a
+// request cannot make the server build millions of empty values.
+inline constexpr std::size_t kMaxParameters = 32766;
 
 enum class MessageType : std::uint8_t {
   // client to server
@@ -35,6 +38,11 @@ enum class MessageType : std::uint8_t {
 class ProtocolError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+// A well-formed message beyond a limit of the protocol (the framing is intact).
+class LimitError : public ProtocolError {
+ public:
+  using ProtocolError::ProtocolError;
 };
 
 struct LoginRequest {

@@ -24,10 +24,12 @@
 
 class CupsdTestServer {
  public:
-  explicit CupsdTestServer(const std::vector<std::string>& queues) {
+  // queues: jobs are discarded. fileQueues: each job's document lands unchanged in the queue's
+  // output file (outputOf), through a description whose one filter passes it through.
+  explicit CupsdTestServer(const std::vector<std::string>& queues, const std::vector<std::string>& fileQueues = {}) {
     port_ = FreePort();
     const std::string root = dir_.path().string();
-    for (const char* sub : {"spool", "cache", "state", "tmp", "log"})
+    for (const char* sub : {"spool", "cache", "state", "tmp", "log", "ppd", "out"})
       std::filesystem::create_directories(dir_.path() / sub);
     writeFileBytes(dir_.file("cupsd.conf"),
                    "Listen 127.0.0.1:" + std::to_string(port_) +
@@ -47,6 +49,21 @@ class CupsdTestServer {
     std::string printers;
     for (const auto& q : queues)
       printers += "<Printer " + q + ">\nState Idle\nAccepting Yes\nDeviceURI file:///dev/null\n</Printer>\n";
+    for (const auto& q : fileQueues) {
+      writeFileBytes(outputOf(q), "");
+      chmod(outputOf(q).c_str(), 0666);
+      printers += "<Printer " + q + ">\nState Idle\nAccepting Yes\nDeviceURI file://" + outputOf(q) + "\n</Printer>\n";
+      writeFileBytes(dir_.file("ppd/" + q + ".ppd"),
+                     "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+                     "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TESTE.PPD\"\n*Manufacturer: \"Teste\"\n"
+                     "*Product: \"(Teste)\"\n*ModelName: \"Teste\"\n*ShortNickName: \"Teste\"\n*NickName: \"Teste\"\n"
+                     "*PSVersion: \"(3010.000) 0\"\n*ColorDevice: False\n"
+                     "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 gziptoany\"\n"
+                     "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n"
+                     "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+                     "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n*DefaultPaperDimension: A4\n"
+                     "*PaperDimension A4: \"595 842\"\n");
+    }
     writeFileBytes(dir_.file("printers.conf"), printers);
     chmod(dir_.file("printers.conf").c_str(), 0600);
 
@@ -79,6 +96,9 @@ class CupsdTestServer {
   CupsdTestServer& operator=(const CupsdTestServer&) = delete;
 
   int port() const { return port_; }
+  // What the jobs of a file queue wrote.
+  std::string outputOf(const std::string& queue) const { return dir_.file("out/" + queue); }
+  std::string errorLog() const { return readFileBytes(dir_.file("log/error_log")); }
 
  private:
   static int FreePort() {

@@ -1,0 +1,107 @@
+#include "contract/impressao_contrato.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "platform/pdf/page_renderer.h"
+
+namespace {
+
+constexpr int kResolucaoImpressao = 300;
+
+// Page number of a page image's name; -1 for another "Contrato*.jpg".
+int PaginaDoNome(const QString& nome) {
+  static const QRegularExpression padrao(QStringLiteral("^ContratoPagina(\\d{1,9})\\.jpg$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  const auto m = padrao.match(nome);
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+}  // namespace
+
+ImpressoraQt::ImpressoraQt(std::unique_ptr<QPrinter> Impressora) : impressora_(std::move(Impressora)) {}
+ImpressoraQt::~ImpressoraQt() = default;
+
+std::string ImpressoraQt::ImprimirImagem(const QString& Arquivo) {
+  QImageReader leitor(Arquivo);
+  const QImage imagem = leitor.read();
+  if (imagem.isNull()) {
+    return "Não foi possível carregar a imagem " + Arquivo.toStdString() + ": " + leitor.errorString().toStdString();
+  }
+  QPrinter& impressora = *impressora_;
+  impressora.setPageOrientation(QPageLayout::Portrait);
+  impressora.setFullPage(true);
+  impressora.setPageMargins(QMarginsF(0, 0, 0, 0));
+  QPainter pintor;
+  if (!pintor.begin(&impressora)) return "Não foi possível iniciar o documento na impressora";
+  const QRect pagina = pintor.viewport();
+  const QSize tamanho = imagem.size().scaled(pagina.size(), Qt::KeepAspectRatio);
+  const QRect alvo(pagina.x() + (pagina.width() - tamanho.width()) / 2,
+                   pagina.y() + (pagina.height() - tamanho.height()) / 2, tamanho.width(), tamanho.height());
+  pintor.drawImage(alvo, imagem);
+  if (impressora.printerState() == QPrinter::Error) {
+    impressora.abort();
+    pintor.end();
+    return "A impressora recusou a página " + Arquivo.toStdString();
+  }
+  if (!pintor.end() || impressora.printerState() == QPrinter::Error) {
+    return "Falha ao enviar a página " + Arquivo.toStdString() + " para a impressora";
+  }
+  return "OK";
+}
+
+QString NomeImagemPagina(int Pagina) { return QStringLiteral("ContratoPagina%1.jpg").arg(Pagina); }
+
+std::vector<QString> ImagensContrato(const QString& Pasta) {
+  const QStringList nomes =
+      QDir(Pasta).entryList({QStringLiteral("Contrato*.jpg")}, QDir::Files | QDir::Hidden, QDir::Name);
+  std::vector<QString> lista(nomes.begin(), nomes.end());
+  std::stable_sort(lista.begin(), lista.end(), [](const QString& a, const QString& b) {
+    const int pa = PaginaDoNome(a), pb = PaginaDoNome(b);
+    if ((pa < 0) != (pb < 0)) return pb < 0;
+    return pa < pb;
+  });
+  return lista;
+}
+
+bool ExcluirImagensContrato(const QString& Pasta) {
+  bool todas = true;
+  for (const QString& nome : ImagensContrato(Pasta)) todas = QFile::remove(QDir(Pasta).filePath(nome)) && todas;
+  return todas;
+}
+
+bool GravarImagensContrato(const pdf::PageRenderer& Documento, const QString& Pasta, std::string& Erro) {
+  for (int pagina = 1; pagina <= Documento.pageCount(); ++pagina) {
+    const QImage imagem = Documento.renderPage(pagina, kResolucaoImpressao);
+    const QString arquivo = QDir(Pasta).filePath(NomeImagemPagina(pagina));
+    if (imagem.isNull() || !imagem.save(arquivo, "JPG")) {
+      Erro = "Não foi possível gerar a imagem da página " + std::to_string(pagina) + " do contrato (" +
+             arquivo.toStdString() + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string ImprimirImagensContrato(const QString& Pasta, ImpressoraContrato& Impressora) {
+  std::string resultado;
+  for (;;) {
+    const std::vector<QString> imagens = ImagensContrato(Pasta);
+    if (imagens.empty()) break;
+    const QString arquivo = QDir(Pasta).filePath(imagens.front());
+    resultado = Impressora.ImprimirImagem(arquivo);
+    if (resultado != "OK") break;
+    if (!QFile::remove(arquivo)) {
+      // A page left behind would print again and again.
+      resultado = "Não foi possível excluir a imagem impressa " + arquivo.toStdString();
+      break;
+    }
+  }
+  return resultado;
+}

@@ -1,0 +1,146 @@
+// PDF forms over qpdf and poppler, on templates written by the contract-templates tool.
+#include "platform/pdf/form_document.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "platform/pdf/page_renderer.h"
+#include "temp_dir.h"
+#include "tools/contract-templates/contract_templates.h"
+
+namespace ct = contract_templates;
+
+namespace {
+
+int TotalFormFields(const pdf::PageRenderer& renderer) {
+  int total = 0;
+  for (int p = 1; p <= renderer.pageCount(); ++p) total += renderer.formFieldCount(p);
+  return total;
+}
+
+QString AllText(const pdf::PageRenderer& renderer) {
+  QString text;
+  for (int p = 1; p <= renderer.pageCount(); ++p) text += renderer.pageText(p) + "\n";
+  return text;
+}
+
+}  // namespace
+
+TEST(FormDocument, FillsByTitleFlattensEveryFieldAndPopplerReadsTheValues) {
+  TempDir dir;
+  const std::string path = dir.file("002.zlt");
+  ct::WriteTemplate(path, 1);
+  pdf::FormDocument doc;
+  ASSERT_TRUE(doc.load(path)) << doc.lastError();
+  EXPECT_EQ(doc.pageCount(), 2);
+  EXPECT_EQ(doc.fieldCount(), static_cast<int>(ct::Fields(1).size()));
+
+  EXPECT_EQ(doc.fieldValue("Text1"), "");
+  ASSERT_TRUE(doc.setFieldValue("Text1", "JOÃO CONCEIÇÃO ÁVILA"));
+  ASSERT_TRUE(doc.setFieldValue("Text2", "12.345.678-9"));
+  ASSERT_TRUE(doc.setFieldValue("Check Box31", "X"));
+  EXPECT_EQ(doc.fieldValue("Text1"), "JOÃO CONCEIÇÃO ÁVILA");
+  EXPECT_EQ(doc.fieldValue("Check Box31"), "X");
+  EXPECT_EQ(doc.fieldValue("Check Box30"), "");
+  EXPECT_FALSE(doc.setFieldValue("Text999", "x"));
+  EXPECT_FALSE(doc.setFieldValue("Check Box30", "sim"));
+
+  const pdf::FlattenResult result = doc.flattenAll();
+  EXPECT_EQ(result.fieldsLeft, 0);
+  // Each pass flattens fields 1 to n while the rest move up, so later indices wait for the next.
+  EXPECT_GT(result.passes, 1);
+  EXPECT_EQ(doc.fieldCount(), 0);
+
+  pdf::PageRenderer renderer;
+  ASSERT_TRUE(renderer.load(doc.bytes()));
+  EXPECT_EQ(renderer.pageCount(), 2);
+  EXPECT_EQ(TotalFormFields(renderer), 0);
+  const QString text = AllText(renderer);
+  EXPECT_TRUE(text.contains(QStringLiteral("JOÃO CONCEIÇÃO ÁVILA"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("12.345.678-9")));
+  // The ticked box draws its on-state appearance; the clear ones draw nothing.
+  EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\bX\\b"))), 1) << text.toStdString();
+
+  // A saved and reloaded copy holds no form either.
+  const std::string saved = dir.file("saida.pdf");
+  ASSERT_TRUE(doc.save(saved));
+  pdf::FormDocument again;
+  ASSERT_TRUE(again.load(saved));
+  EXPECT_EQ(again.fieldCount(), 0);
+}
+
+TEST(FormDocument, FlatteningByIndexRenumbersTheFieldsThatFollow) {
+  TempDir dir;
+  const std::string path = dir.file("003.zlt");
+  ct::WriteTemplate(path, 2);
+  pdf::FormDocument doc;
+  ASSERT_TRUE(doc.load(path));
+  const int n = doc.fieldCount();
+  const std::string second = doc.fieldTitle(2);
+  EXPECT_FALSE(doc.flattenField(0));
+  EXPECT_FALSE(doc.flattenField(n + 1));
+  ASSERT_TRUE(doc.flattenField(1));
+  EXPECT_EQ(doc.fieldCount(), n - 1);
+  EXPECT_EQ(doc.fieldTitle(1), second);
+}
+
+TEST(FormDocument, PassesStopWhenAFieldCanNeverBeFlattened) {
+  TempDir dir;
+  const std::string path = dir.file("001-inflexivel.zlt");
+  ct::WriteTemplate(path, 0, ct::Variant::Unflattenable);
+  pdf::FormDocument doc;
+  ASSERT_TRUE(doc.load(path));
+  ASSERT_TRUE(doc.setFieldValue("Text1", "MARIA"));
+  const pdf::FlattenResult result = doc.flattenAll();
+  EXPECT_EQ(result.fieldsLeft, 1);
+  EXPECT_EQ(doc.fieldTitle(1), ct::kUnflattenableTitle);
+  EXPECT_GT(result.passes, 1);
+  EXPECT_LT(result.passes, 20);
+  pdf::PageRenderer renderer;
+  ASSERT_TRUE(renderer.load(doc.bytes()));
+  EXPECT_TRUE(renderer.pageText(1).contains(QStringLiteral("MARIA")));
+}
+
+TEST(FormDocument, ADamagedFileLeavesAnEmptyDocument) {
+  TempDir dir;
+  const std::string path = dir.file("001-danificado.zlt");
+  ct::WriteTemplate(path, 0, ct::Variant::Damaged);
+  for (const std::string& file : {path, dir.file("ausente.zlt")}) {
+    pdf::FormDocument doc;
+    EXPECT_FALSE(doc.load(file)) << file;
+    EXPECT_FALSE(doc.lastError().empty());
+    EXPECT_FALSE(doc.loaded());
+    EXPECT_EQ(doc.pageCount(), 0);
+    EXPECT_EQ(doc.fieldCount(), 0);
+    EXPECT_FALSE(doc.setFieldValue("Text1", "x"));
+    EXPECT_EQ(doc.flattenAll().passes, 0);
+    EXPECT_TRUE(doc.bytes().isEmpty());
+    pdf::PageRenderer renderer;
+    EXPECT_FALSE(renderer.loadFile(file));
+    EXPECT_EQ(renderer.pageCount(), 0);
+    EXPECT_TRUE(renderer.renderPage(1, 120).isNull());
+  }
+}
+
+TEST(PageRenderer, RendersAPageAtTheAskedResolution) {
+  TempDir dir;
+  const std::string path = dir.file("005.zlt");
+  ct::WriteTemplate(path, 4);
+  pdf::PageRenderer renderer;
+  ASSERT_TRUE(renderer.loadFile(path));
+  EXPECT_EQ(renderer.pageCount(), ct::PageCount(4));
+  // An A4 page is 595 by 842 points, 72 to the inch.
+  struct Case {
+    int dpi, width, height;
+  };
+  for (const Case c : {Case{120, 992, 1403}, Case{30, 248, 351}, Case{300, 2479, 3508}}) {
+    const QImage image = renderer.renderPage(1, c.dpi);
+    EXPECT_NEAR(image.width(), c.width, 1) << c.dpi;
+    EXPECT_NEAR(image.height(), c.height, 1) << c.dpi;
+  }
+  EXPECT_TRUE(renderer.renderPage(0, 120).isNull());
+  EXPECT_TRUE(renderer.renderPage(renderer.pageCount() + 1, 120).isNull());
+  EXPECT_TRUE(renderer.renderPage(1, 0).isNull());
+  EXPECT_TRUE(renderer.renderPage(1, -30).isNull());
+}
