@@ -15,10 +15,12 @@
 #include "foundation/companion_images.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/untSalvarLogTxt.h"
 #include "shell/grupos_escolha.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/painel.h"
 #include "shell/status_estacao.h"
+#include "shell/untInicializacao.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
@@ -237,7 +239,12 @@ void TTelaAssistente::FormResize(QObject* Sender) {
     TestarConexaoWEB();
     if (antes != gloInspecaoOnline && f->isVisible() && f->isEnabled()) {
       gloReinicializando = true;
-      QTimer::singleShot(0, f, [] { Inicializar(); });
+      QTimer::singleShot(0, f, [] {
+        if (gloGanchosInicializacao.Inicializar)
+          gloGanchosInicializacao.Inicializar();
+        else
+          SalvarLog("FormResize", gloArquivoLog, "Rotina não disponível: Inicializar.");
+      });
     }
   }
 

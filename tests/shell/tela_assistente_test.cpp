@@ -30,9 +30,11 @@
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"
 #include "shell/painel.h"
+#include "shell/untInicializacao.h"
 #include "shell/untZaltor.h"
 #include "workflow/acoes_assistente.h"
 #include "workflow/assistente.h"
+#include "workflow/estado_conexao.h"
 #include "workflow/layout_assistente.h"
 #include "workflow/rotinas_assistente.h"
 #include "workflow/untControlesCodigo.h"
@@ -427,6 +429,29 @@ TEST_F(TelaAssistente, ClickThatMovesTheScreenDoesNotDeleteItsSender) {
   EXPECT_FALSE(botao.isNull());  // still alive while its click returned
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(botao.isNull());
+}
+
+TEST_F(TelaAssistente, ConnectionChangeOnTheFirstScreenInitialisesAfterTheLayoutPass) {
+  int inicializacoes = 0;
+  const GanchosInicializacao anteriores = gloGanchosInicializacao;
+  gloGanchosInicializacao.Inicializar = [&inicializacoes] { ++inicializacoes; };
+  f()->show();
+  QCoreApplication::processEvents();
+  // The probe of a station without web services turns the on-line inspection off.
+  gloInspecaoOnline = true;
+  gloReinicializando = false;
+  t()->FormResize(f());
+  EXPECT_FALSE(gloInspecaoOnline);
+  EXPECT_TRUE(gloReinicializando);
+  EXPECT_EQ(inicializacoes, 0);  // not inside the layout pass
+  QCoreApplication::processEvents();
+  EXPECT_EQ(inicializacoes, 1);
+  // No change, no new initialisation.
+  t()->FormResize(f());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(inicializacoes, 1);
+  gloGanchosInicializacao = anteriores;
+  gloReinicializando = false;
 }
 
 TEST_F(TelaAssistente, RepeatedMoveRunsAfterTheCurrentEvent) {
