@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -22,6 +23,7 @@
 #include "untNetworkManeger.h"
 #include "untProcessos.h"
 #include "untSalvarLogTxt.h"
+#include "zaltor_conf.h"
 
 namespace fs = std::filesystem;
 
@@ -436,5 +438,30 @@ void InstalarRotinasManutencaoDB() {
   rotinas.AutoCorrecaoDB = AutoCorrecaoDB;
   rotinas.ReconectarServidorDB = ReconectarServidorDB;
   DefinirRotinasManutencaoDB(std::move(rotinas));
-  engine::server::ensureInstalled([](const std::string& linha) { SalvarLog("ServidorDB", gloArquivoLog, linha); });
+  engine::server::ensureInstalled(OpcoesServidorDB(
+      [](const std::string& secao, const std::string& chave) { return LerConfiguracao(secao, chave); }));
+}
+
+engine::server::ServerOptions OpcoesServidorDB(
+    const std::function<std::optional<std::string>(const std::string&, const std::string&)>& Ler) {
+  engine::server::ServerOptions opcoes;
+  opcoes.log = [](const std::string& linha) { SalvarLog("ServidorDB", gloArquivoLog, linha); };
+  // A value that is not a whole number of at least 1 keeps the default and is logged once.
+  const auto limite = [&](const char* chave, int& destino) {
+    const auto texto = Ler("banco", chave);
+    if (!texto) return;
+    int valor = 0;
+    const auto* fim = texto->data() + texto->size();
+    const auto r = std::from_chars(texto->data(), fim, valor);
+    if (r.ec != std::errc() || r.ptr != fim || valor < 1) {
+      SalvarLog("ServidorDB", gloArquivoLog,
+                std::string("Valor inválido de ") + chave + " em zaltor.conf: \"" + *texto + "\"; mantido " +
+                    std::to_string(destino) + ".");
+      return;
+    }
+    destino = valor;
+  };
+  limite("max_conexoes", opcoes.maxConnections);
+  limite("max_logins_pendentes", opcoes.maxPendingLogins);
+  return opcoes;
 }

@@ -3,9 +3,11 @@
 // database folder, repairs chosen by the engine's error number, whether the scan server's
 // database answers, and the operator's retry question when a client station lost its server.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine_error.h"
+#include "engine_server.h"
 
 class QObject;
 
@@ -34,6 +36,12 @@ int ReconectarServidorDB();
 // server engine listens for its clients, a client station reaches its server; the server's
 // refusals go to the log). The start-up calls it once, before InicializaDB.
 void InstalarRotinasManutencaoDB();
+
+// The database server's options: its refusals go to the log, and the installation may lower or
+// raise the connection caps in zaltor.conf ([banco] max_conexoes, max_logins_pendentes). Ler
+// answers a setting (LerConfiguracao in the program).
+engine::server::ServerOptions OpcoesServidorDB(
+    const std::function<std::optional<std::string>(const std::string&, const std::string&)>& Ler);
 
 // Switches the main form's tray icon off before the program ends for want of its server. Set by
 // the main form; nothing to switch off while empty.

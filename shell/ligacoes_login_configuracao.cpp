@@ -10,6 +10,7 @@
 #include "untAtualizarZaltor.h"
 #include "untAutenticacao.h"
 #include "untConfig.h"
+#include "untDispositivo.h"
 #include "untZaltor.h"
 #include "workflow/untSolicitarLogin.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -52,6 +53,9 @@ void InstalarLoginEConfiguracao() {
   // The wizard: the first screen after each load of the rules, the configuration button.
   r.MostrarPrimeiraTela = MostrarPrimeiraTela;
   r.ConfigurarSistemaClick = btnConfigurarSistemaClick;
+  // The button box of a local scan server.
+  r.CarregarDriverCaixa = CarregarDriverCaixa;
+  r.ApagarLampadasCaixa = ApagarLampadasCaixa;
   DefinirRotinasEstacao(std::move(r));
   // A new login discards what the station left unfinished and restarts the wizard.
   gloDescartarPacoteNoLogin = DescartarPacote;

@@ -672,3 +672,28 @@ TEST_F(Manutencao, ServerRefusalsGoToTheStationLog) {
 }
 
 }  // namespace
+
+// The installation's connection caps reach the server's options; a value that is not a whole
+// number of at least 1 keeps the default.
+TEST(OpcoesServidor, ConnectionCapsComeFromTheSettingsAndBadValuesKeepTheDefaults) {
+  const engine::server::ServerOptions padrao;
+  struct Caso {
+    std::optional<std::string> conexoes, pendentes;
+    int esperadoConexoes, esperadoPendentes;
+  };
+  const Caso casos[] = {
+      {std::nullopt, std::nullopt, padrao.maxConnections, padrao.maxPendingLogins},
+      {"40", "4", 40, 4},
+      {"0", "-3", padrao.maxConnections, padrao.maxPendingLogins},
+      {"12x", "", padrao.maxConnections, padrao.maxPendingLogins},
+  };
+  for (const auto& c : casos) {
+    const auto opcoes = OpcoesServidorDB([&](const std::string& secao, const std::string& chave) {
+      EXPECT_EQ(secao, "banco");
+      return chave == "max_conexoes" ? c.conexoes : c.pendentes;
+    });
+    EXPECT_EQ(opcoes.maxConnections, c.esperadoConexoes);
+    EXPECT_EQ(opcoes.maxPendingLogins, c.esperadoPendentes);
+    EXPECT_TRUE(opcoes.log);
+  }
+}

@@ -773,13 +773,11 @@ void install(ServerOptions options) {
   });
 }
 
-void ensureInstalled(std::function<void(const std::string&)> log) {
+void ensureInstalled(ServerOptions options) {
   {
     std::lock_guard lock(gOptionsMutex);
     if (gInstalled) return;
   }
-  ServerOptions options;
-  options.log = std::move(log);
   install(std::move(options));
 }
 

@@ -53,8 +53,8 @@ struct ServerOptions {
 // Installs the server listener and the remote sessions (remote_session.h) into the engine.
 // Calling it again replaces the options for servers activated afterwards.
 void install(ServerOptions options = {});
-// Installs with default options and that log, unless install() already ran.
-void ensureInstalled(std::function<void(const std::string&)> log);
+// Installs with these options, unless install() already ran.
+void ensureInstalled(ServerOptions options);
 // Removes both again.
 void uninstall();
 
