@@ -521,6 +521,13 @@ TEST_F(TelaAssistente, LinkStripOpensWebAddressesOnly) {
     QDesktopServices::unsetUrlHandler(QString::fromLatin1(esquema));
 }
 
+TEST_F(TelaAssistente, ConnectionStripExplainsTheConnection) {
+  const std::size_t antes = pedidos.size();
+  emit f()->pnlStatusConexao->clicked();
+  ASSERT_EQ(pedidos.size(), antes + 1);
+  EXPECT_NE(pedidos.back().Mensagem.find("não puderam ser validados"), std::string::npos);
+}
+
 TEST_F(TelaAssistente, ReportButtonWithoutItsFormLogsAndShowsNothing) {
   f()->btnRelatorio->click();
   EXPECT_TRUE(pedidos.size() <= 1u);  // only the mixed box's message from the build
