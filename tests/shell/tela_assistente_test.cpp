@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -13,11 +14,13 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,9 @@
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"
+#include "shell/lista_scanners.h"
 #include "shell/painel.h"
+#include "shell/untConfig.h"
 #include "shell/untInicializacao.h"
 #include "shell/untZaltor.h"
 #include "workflow/acoes_assistente.h"
@@ -519,6 +524,30 @@ TEST_F(TelaAssistente, LinkStripOpensWebAddressesOnly) {
   EXPECT_EQ(registro.abertos.size(), 1u);
   for (const char* esquema : {"http", "https", "file", "ftp"})
     QDesktopServices::unsetUrlHandler(QString::fromLatin1(esquema));
+}
+
+TEST_F(TelaAssistente, ConfigurationButtonOpensTheDialogOverADisabledForm) {
+  DefinirFonteScanners([] { return std::vector<std::string>{"Scanner A"}; });
+  bool aberto = false;
+  bool formDesabilitado = false;
+  std::function<void()> responder;
+  int tentativas = 0;
+  responder = [&] {
+    if (auto* d = qobject_cast<TFormConfiguracao*>(QApplication::activeModalWidget())) {
+      aberto = true;
+      formDesabilitado = !f()->isEnabled();
+      d->btnCancelar->click();
+    } else if (++tentativas < 500) {
+      QTimer::singleShot(10, responder);
+    }
+  };
+  QTimer::singleShot(0, responder);
+  f()->btnConfigurarSistema->click();
+  DefinirFonteScanners(nullptr);
+  EXPECT_TRUE(aberto);
+  EXPECT_TRUE(formDesabilitado);
+  EXPECT_TRUE(f()->isEnabled());
+  EXPECT_EQ(gloTopo, 0);  // cancelled: no new initialisation
 }
 
 TEST_F(TelaAssistente, ConnectionStripExplainsTheConnection) {
