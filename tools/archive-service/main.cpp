@@ -2,7 +2,11 @@
 // in a process of its own.
 //
 //   archive-service --tls-dir DIR [--port N] [--script FILE] [--record FILE] [--files DIR]
+//                   [--data-key PHRASE]
 //
+// With --data-key the reception service checks each uploaded package (unzip, MD5, the index lines
+// deciphered with that key phrase) and answers it, and the status query (code 5) tells whether a
+// package arrived; the reply script still answers everything else.
 // Makes a fresh test authority and server certificate in DIR at every start (the station trusts
 // DIR/ca.pem), listens on 127.0.0.1, prints its address ("https://127.0.0.1:<port>") as the first
 // line on standard output and serves until SIGINT or SIGTERM.
@@ -15,19 +19,22 @@
 #include <string>
 
 #include "archive_service.h"
+#include "package_reception.h"
 #include "test_certificates.h"
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: archive-service --tls-dir DIR [--port N] [--script FILE] [--record FILE] [--files DIR]\n";
+  std::cerr << "usage: archive-service --tls-dir DIR [--port N] [--script FILE] [--record FILE] [--files DIR] "
+               "[--data-key PHRASE]\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string tlsDir, scriptFile;
+  std::string tlsDir, scriptFile, dataKey;
+  bool checkPackages = false;
   archive_service::ServiceConfig config;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
@@ -47,6 +54,9 @@ int main(int argc, char** argv) {
       config.recordFile = value;
     } else if (option == "--files") {
       config.filesFolder = value;
+    } else if (option == "--data-key") {
+      dataKey = value;
+      checkPackages = true;
     } else {
       return usage();
     }
@@ -67,6 +77,11 @@ int main(int argc, char** argv) {
     config.keyFile = certificates.keyFile;
     archive_service::ArchiveService service(config);
     if (!scriptFile.empty()) service.setScript(archive_service::ReplyScript::load(scriptFile));
+    archive_service::PackageReception reception({dataKey, ""});
+    if (checkPackages) {
+      service.addRule(reception.uploadRule());
+      service.addRule(reception.statusRule());
+    }
     service.start();
     std::cout << service.url() << std::endl;
     int received = 0;

@@ -1,0 +1,88 @@
+#include "dropping_proxy.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+int connectLoopback(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+DroppingProxy::DroppingProxy(int upstreamPort, std::size_t cutAfterClientBytes)
+    : upstreamPort_(upstreamPort), cutAfter_(cutAfterClientBytes) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = 0;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+    throw std::runtime_error("dropping proxy: cannot listen on 127.0.0.1");
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { run(); });
+}
+
+DroppingProxy::~DroppingProxy() {
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
+  ::close(listener_);
+}
+
+void DroppingProxy::run() {
+  while (!stopping_) {
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client >= 0) relay(client);  // one connection at a time is all a test needs
+  }
+}
+
+void DroppingProxy::relay(int client) {
+  int upstream = connectLoopback(upstreamPort_);
+  std::size_t sent = 0;
+  char buffer[4096];
+  bool open = upstream >= 0;
+  while (open && !stopping_) {
+    pollfd p[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+    if (::poll(p, 2, 50) <= 0) continue;
+    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = ::read(client, buffer, sizeof buffer);
+      if (n <= 0) break;
+      std::size_t pass = std::min<std::size_t>(static_cast<std::size_t>(n), cutAfter_ - sent);
+      if (pass > 0 && ::write(upstream, buffer, pass) != static_cast<ssize_t>(pass)) break;
+      sent += pass;
+      if (sent >= cutAfter_) {
+        ++cuts_;
+        break;
+      }
+    }
+    if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = ::read(upstream, buffer, sizeof buffer);
+      if (n <= 0 || ::write(client, buffer, static_cast<std::size_t>(n)) != n) break;
+    }
+  }
+  // A reset rather than an orderly end: the peer sees the connection dropped.
+  linger hard{1, 0};
+  ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  ::close(client);
+  if (upstream >= 0) ::close(upstream);
+}
