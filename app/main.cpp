@@ -5,9 +5,12 @@
 #include "ligacoes_login_configuracao.h"
 #include "lista_scanners.h"
 #include "prjZaltorQZ.h"
+#include "rel_transfer_relatorio.h"
 #include "untAtualizarZaltor.h"
 #include "untInicializacao.h"
 #include "untManutencaoDB.h"
+#include "untRelTransfer.h"
+#include "untZaltor.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
@@ -23,5 +26,8 @@ int main(int argc, char** argv) {
   // The update check of a server or stand-alone station at start-up (a client checks in its
   // initialisation, through the station routines).
   gloGanchosInicializacao.AtualizarZaltor = [] { AtualizarZaltorEstacao(""); };
+  // The main form's report button opens the transfer report.
+  gloAbrirRelatorioEnvios = AbrirRelTransfer;
+  gloVisualizarRelTransfer = VisualizarRelTransfer;
   return ExecutarZaltor(aplicacao);
 }

@@ -191,8 +191,6 @@ void btnConfigurarSistemaClick() {
   f->setEnabled(true);
 }
 
-void btnRelatorioClick() { rotina(gloRotinasBotoesAssistente.AbrirRelatorioEnvios, "btnRelatorioClick"); }
-
 void pnlLinkClick() {
   if (gloModoQuiosque || !frmZaltorQZ) return;
   const std::string link = frmZaltorQZ->pnlLink->text().trimmed().toStdString();
@@ -234,7 +232,6 @@ void LigarBotoesAssistente(TfrmZaltorQZ* Form) {
   QObject::connect(Form->btnAvancar, &QAbstractButton::clicked, Form, [] { btnAvancarClick(); });
   QObject::connect(Form->btnVoltar, &QAbstractButton::clicked, Form, [] { btnVoltarClick(); });
   QObject::connect(Form->btnConfigurarSistema, &QAbstractButton::clicked, Form, [] { btnConfigurarSistemaClick(); });
-  QObject::connect(Form->btnRelatorio, &QAbstractButton::clicked, Form, [] { btnRelatorioClick(); });
   QObject::connect(Form->pnlLink, &TPainel::clicked, Form, [] { pnlLinkClick(); });
   QObject::connect(Form->pnlStatusConexao, &TPainel::clicked, Form, [] { pnlStatusConexaoClick(); });
 }

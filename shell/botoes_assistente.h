@@ -1,6 +1,6 @@
 #pragma once
-// The main form's buttons that move the wizard, open the configuration and the transfer report,
-// and the clicks on the link and connection strips. All run on the user-interface thread.
+// The main form's buttons that move the wizard and open the configuration, and the clicks on the
+// link and connection strips (the report button is the form's own). All run on the user-interface thread.
 #include <functional>
 #include <string>
 
@@ -9,8 +9,6 @@ class TfrmZaltorQZ;
 // Routines of forms and modes built elsewhere. An empty routine logs "Rotina não disponível."
 // under its name and answers false.
 struct RotinasBotoesAssistente {
-  // Opens the transfer report form.
-  std::function<bool()> AbrirRelatorioEnvios;
   // The mass-indexing mode's steps: index and send the shown package, and step back in the list
   // (answers false when the list stands at its first row).
   std::function<bool()> AvancarIndexacaoMassa;
@@ -27,7 +25,6 @@ void LigarBotoesAssistente(TfrmZaltorQZ* Form);
 void btnAvancarClick();
 void btnVoltarClick();
 void btnConfigurarSistemaClick();
-void btnRelatorioClick();
 void pnlLinkClick();
 
 // Whether a link may be opened: an http or https address with a host.

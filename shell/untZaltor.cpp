@@ -11,10 +11,13 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "foundation/untCriptografia.h"
 #include "painel.h"
 #include "shell/botoes_assistente.h"
 #include "shell/tela_assistente.h"
 #include "untControlesCodigo.h"
+#include "untDialog.h"
+#include "untSalvarLogTxt.h"
 
 namespace {
 
@@ -221,6 +224,17 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
   if (const QScreen* tela = QGuiApplication::primaryScreen()) {
     move(tela->availableGeometry().center() - rect().center());
   }
+  connect(btnRelatorio, &QPushButton::clicked, this, [this] { btnRelatorioClick(); });
+}
+
+void TfrmZaltorQZ::btnRelatorioClick() {
+  if (!gloAbrirRelatorioEnvios) {
+    SalvarLog("Relatorio", gloArquivoLog, "Relatório de envios não instalado.");
+    std::string r;
+    MostraDialogo(this, kCaptionAtencao, "Relatório de envios indisponível.", {bdOk}, idErro, r);
+    return;
+  }
+  gloAbrirRelatorioEnvios(this);
 }
 
 TfrmZaltorQZ::~TfrmZaltorQZ() {

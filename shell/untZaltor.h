@@ -48,6 +48,9 @@ class TfrmZaltorQZ : public QMainWindow {
   // The wizard's screen on this form (also gloVisaoAssistente while the form lives).
   TTelaAssistente* Assistente() const { return assistente_; }
 
+  // "&Relatório de Envios": the transfer report's window, modally (gloAbrirRelatorioEnvios).
+  void btnRelatorioClick();
+
   QFrame* pnlCabecalho = nullptr;
   QLabel* imgCliente = nullptr;
   QLabel* imgZaltor = nullptr;
@@ -87,3 +90,7 @@ inline TfrmZaltorQZ* frmZaltorQZ = nullptr;
 // What the form does when a second start asks it to come forward (ask for the login when nobody
 // is logged in and show the window). Set by the tray and login code; nothing happens while empty.
 inline std::function<void()> gloAoSolicitarAtivacao;
+
+// Opens the transfer report's window modally over owner; set where the program is put together.
+// While empty, the report button logs and shows that the report is not available.
+inline std::function<void(QWidget* owner)> gloAbrirRelatorioEnvios;

@@ -557,14 +557,13 @@ TEST_F(TelaAssistente, ConnectionStripExplainsTheConnection) {
   EXPECT_NE(pedidos.back().Mensagem.find("não puderam ser validados"), std::string::npos);
 }
 
-TEST_F(TelaAssistente, ReportButtonWithoutItsFormLogsAndShowsNothing) {
+TEST_F(TelaAssistente, ReportButtonOpensTheReportOnce) {
+  std::vector<QWidget*> donos;
+  gloAbrirRelatorioEnvios = [&donos](QWidget* dono) { donos.push_back(dono); };
   f()->btnRelatorio->click();
-  EXPECT_TRUE(pedidos.size() <= 1u);  // only the mixed box's message from the build
-  EXPECT_NE(log().find("Rotina não disponível."), std::string::npos);
-  bool aberto = false;
-  gloRotinasBotoesAssistente.AbrirRelatorioEnvios = [&aberto] { return aberto = true; };
-  f()->btnRelatorio->click();
-  EXPECT_TRUE(aberto);
+  gloAbrirRelatorioEnvios = nullptr;
+  ASSERT_EQ(donos.size(), 1u);
+  EXPECT_EQ(donos[0], f());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,82 @@
+#include "platform/xlsx/workbook.h"
+
+#include <xlsxwriter.h>
+
+namespace xlsx {
+
+struct Workbook::Impl {
+  lxw_workbook* book = nullptr;
+  lxw_worksheet* sheet = nullptr;
+  lxw_format* text = nullptr;
+  lxw_format* dateTime = nullptr;
+  bool failed = false;
+};
+
+Workbook::Workbook(const std::string& path) : impl_(std::make_unique<Impl>()) {
+  impl_->book = workbook_new(path.c_str());
+  if (!impl_->book) {
+    error_ = "cannot create " + path;
+    return;
+  }
+  impl_->sheet = workbook_add_worksheet(impl_->book, nullptr);
+  impl_->text = workbook_add_format(impl_->book);
+  format_set_num_format(impl_->text, "@");
+  impl_->dateTime = workbook_add_format(impl_->book);
+  format_set_num_format(impl_->dateTime, "dd/mm/yyyy hh:mm:ss");
+}
+
+Workbook::~Workbook() {
+  // A workbook never closed is dropped without leaving its file behind half-written.
+  if (impl_->book) close();
+}
+
+bool Workbook::ok() const { return impl_->book && impl_->sheet && !impl_->failed; }
+
+static void check(lxw_error e, bool& failed) {
+  if (e != LXW_NO_ERROR) failed = true;
+}
+
+void Workbook::writeText(int row, int col, const std::string& value) {
+  if (!ok()) return;
+  check(worksheet_write_string(impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value.c_str(),
+                               impl_->text),
+        impl_->failed);
+}
+
+void Workbook::writeNumber(int row, int col, double value) {
+  if (!ok()) return;
+  check(worksheet_write_number(impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, nullptr),
+        impl_->failed);
+}
+
+void Workbook::writeDateTime(int row, int col, const DateTime& v) {
+  if (!ok()) return;
+  lxw_datetime d{v.year, v.month, v.day, v.hour, v.minute, static_cast<double>(v.second)};
+  check(worksheet_write_datetime(impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), &d,
+                                 impl_->dateTime),
+        impl_->failed);
+}
+
+void Workbook::setColumnWidth(int col, double width) {
+  if (!ok()) return;
+  check(worksheet_set_column(impl_->sheet, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col), width, nullptr),
+        impl_->failed);
+}
+
+bool Workbook::close() {
+  if (!impl_->book) return false;
+  const lxw_error e = workbook_close(impl_->book);
+  impl_->book = nullptr;
+  impl_->sheet = nullptr;
+  if (e != LXW_NO_ERROR) {
+    error_ = lxw_strerror(e);
+    return false;
+  }
+  if (impl_->failed) {
+    error_ = "a cell could not be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace xlsx

@@ -1,0 +1,197 @@
+#include "shell/rel_transfer_planilha.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QUrl>
+#include <algorithm>
+
+#include "platform/xlsx/workbook.h"
+#include "shell/globais.h"
+#include "untDialog.h"
+
+namespace {
+
+CelulaPlanilha texto(const std::string& t) { return {CelulaPlanilha::Texto, t, 0, {}}; }
+CelulaPlanilha numero(double n) { return {CelulaPlanilha::Numero, {}, n, {}}; }
+CelulaPlanilha dataHora(const QDateTime& d) {
+  if (!d.isValid()) return {};
+  return {CelulaPlanilha::DataHora, {}, 0, d};
+}
+
+std::string decifrar(const std::string& armazenado) {
+  if (armazenado.empty()) return {};
+  return fsrRelatorioUserFunction("CryptString", {"False", armazenado, ""});
+}
+
+std::string maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
+
+}  // namespace
+
+PlanilhaRelTransfer MontarPlanilhaRelTransfer(const DadosRelTransfer& dados, bool usaIMEI,
+                                              const std::string& captionMsisdn, const QDateTime& emitidoEm) {
+  PlanilhaRelTransfer p;
+  p.push_back({texto("STATUS:"), texto(dados.parametros.status)});
+  p.push_back({texto("DATA INICIAL:"), texto(dados.parametros.dataInicial)});
+  p.push_back({texto("DATA FINAL:"), texto(dados.parametros.dataFinal)});
+  p.push_back({texto("EMITIDO EM:"), dataHora(emitidoEm)});
+  p.push_back({texto("SERVIDOR:"), texto(dados.parametros.servidor)});
+
+  std::vector<CelulaPlanilha> titulos{texto("PROTOCOLO"), texto(maiusculas(captionMsisdn))};
+  if (usaIMEI) titulos.push_back(texto("IMEI"));
+  for (const char* t : {"CPF/CNPJ", "TIPO", "USUÁRIO", "DATA DIGITALIZAÇÃO", "DATA ENVIO", "ADICIONAL", "TENTATIVAS",
+                        "ÚLTIMA MENSAGEM"})
+    titulos.push_back(texto(t));
+  p.push_back(std::move(titulos));
+
+  auto acessoCelulas = [usaIMEI](const AcessoRelTransfer& a, std::vector<CelulaPlanilha>& linha) {
+    linha.push_back(texto(decifrar(a.acesso)));
+    if (usaIMEI) linha.push_back(texto(decifrar(a.imei)));
+  };
+
+  for (const auto& pac : dados.pacotes) {
+    std::vector<CelulaPlanilha> linha{texto(pac.protocolo)};
+    if (pac.acessos.empty()) {
+      linha.push_back({});
+      if (usaIMEI) linha.push_back({});
+    } else {
+      acessoCelulas(pac.acessos.front(), linha);
+    }
+    linha.push_back(texto(pac.cpfcnpj));
+    linha.push_back(texto(pac.tipo));
+    linha.push_back(texto(pac.usuario));
+    linha.push_back(dataHora(pac.dataDig));
+    linha.push_back(dataHora(pac.dataEnv));
+    linha.push_back(texto(pac.adicional));
+    if (pac.pendente()) {
+      linha.push_back(numero(pac.tentativas));
+      linha.push_back(texto(pac.mensagem));
+    } else {
+      linha.push_back({});
+      if (pac.adicional == "Sim")
+        linha.push_back(texto(pac.mensagem));
+      else if (!pac.imei.empty())
+        linha.push_back(texto("IMEI: " + pac.mensagem));
+      else
+        linha.push_back({});
+    }
+    p.push_back(std::move(linha));
+    for (std::size_t i = 1; i < pac.acessos.size(); ++i) {
+      std::vector<CelulaPlanilha> mais{CelulaPlanilha{}};
+      acessoCelulas(pac.acessos[i], mais);
+      p.push_back(std::move(mais));
+    }
+  }
+  return p;
+}
+
+std::vector<double> LargurasPlanilhaRelTransfer(const PlanilhaRelTransfer& planilha) {
+  std::vector<double> larguras;
+  for (const auto& linha : planilha) {
+    if (linha.size() > larguras.size()) larguras.resize(linha.size(), 8.0);
+    for (std::size_t c = 0; c < linha.size(); ++c) {
+      double w = 0;
+      switch (linha[c].tipo) {
+        case CelulaPlanilha::Texto:
+          w = QString::fromStdString(linha[c].texto).size();
+          break;
+        case CelulaPlanilha::Numero:
+          w = QString::number(linha[c].numero).size();
+          break;
+        case CelulaPlanilha::DataHora:
+          w = 19;
+          break;
+        case CelulaPlanilha::Vazia:
+          break;
+      }
+      larguras[c] = std::max(larguras[c], w + 2);
+    }
+  }
+  return larguras;
+}
+
+bool GravarPlanilhaRelTransfer(const PlanilhaRelTransfer& planilha, const std::string& caminho, std::string& erro) {
+  xlsx::Workbook livro(caminho);
+  if (!livro.ok()) {
+    erro = livro.error();
+    return false;
+  }
+  for (std::size_t r = 0; r < planilha.size(); ++r) {
+    for (std::size_t c = 0; c < planilha[r].size(); ++c) {
+      const auto& cel = planilha[r][c];
+      const int row = static_cast<int>(r), col = static_cast<int>(c);
+      switch (cel.tipo) {
+        case CelulaPlanilha::Texto:
+          livro.writeText(row, col, cel.texto);
+          break;
+        case CelulaPlanilha::Numero:
+          livro.writeNumber(row, col, cel.numero);
+          break;
+        case CelulaPlanilha::DataHora: {
+          const QDate d = cel.dataHora.date();
+          const QTime t = cel.dataHora.time();
+          livro.writeDateTime(row, col, {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
+          break;
+        }
+        case CelulaPlanilha::Vazia:
+          break;
+      }
+    }
+  }
+  const auto larguras = LargurasPlanilhaRelTransfer(planilha);
+  for (std::size_t c = 0; c < larguras.size(); ++c) livro.setColumnWidth(static_cast<int>(c), larguras[c]);
+  if (!livro.close()) {
+    erro = livro.error();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+std::string nomeNovo(const std::string& pasta) {
+  const std::string base =
+      pasta + "RelTransfer_" + QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString();
+  std::string caminho = base + ".xlsx";
+  for (int n = 1; QFileInfo::exists(QString::fromStdString(caminho)); ++n)
+    caminho = base + "_" + std::to_string(n) + ".xlsx";
+  return caminho;
+}
+
+void avisar(QWidget* owner, const std::string& caption, const std::string& mensagem) {
+  std::string r;
+  MostraDialogo(owner, caption, mensagem, {bdOk}, idInformacao, r);
+}
+
+}  // namespace
+
+bool AbrirNoProgramaPadrao(const std::string& caminho) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(caminho)));
+}
+
+std::string ExportarRelTransfer(QWidget* owner, const FiltroRelTransfer& filtro, bool usaIMEI, const std::string& pasta,
+                                const AbridorPlanilha& abrir, CampoRelTransfer* foco) {
+  DadosRelTransfer dados;
+  CampoRelTransfer campo;
+  const auto resultado = BuscarRelTransfer(owner, filtro, dados, campo);
+  if (foco) *foco = campo;
+  if (resultado != ResultadoBuscaRelTransfer::Listou) return {};
+  const PlanilhaRelTransfer planilha =
+      MontarPlanilhaRelTransfer(dados, usaIMEI, gloCaptionMsisdn, QDateTime::currentDateTime());
+  QDir().mkpath(QString::fromStdString(pasta));
+  const std::string caminho = nomeNovo(pasta);
+  std::string erro;
+  if (!GravarPlanilhaRelTransfer(planilha, caminho, erro)) {
+    SalvarLog("RelTransfer", gloArquivoLog, "Exportação: " + erro);
+    QFile::remove(QString::fromStdString(caminho));
+    avisar(owner, "Erro na exportação das transferências.", "Microsoft Excel não está respondendo.");
+    return {};
+  }
+  if (!abrir || !abrir(caminho)) {
+    SalvarLog("RelTransfer", gloArquivoLog, "Exportação: nenhum programa abriu " + caminho);
+    avisar(owner, "Exportação do relatório indisponível.", "Microsoft Excel não está instalado.");
+  }
+  return caminho;
+}
