@@ -13,7 +13,9 @@
 
 namespace {
 
-QString paraQt(const std::string& texto) { return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())); }
+QString paraQt(const std::string& texto) {
+  return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
 
 // Message texts carry Windows line breaks.
 QString textoDaMensagem(const std::string& mensagem) {
@@ -22,7 +24,34 @@ QString textoDaMensagem(const std::string& mensagem) {
   return texto;
 }
 
+// The glyph the button table names for a caption; nothing for a caption outside the table.
+const char* glifoDaLegenda(const std::string& legenda) {
+  for (int tipo = bdOk; tipo <= bdSair; ++tipo) {
+    const BotaoDialogoInfo& info = InfoBotaoDialogo(static_cast<TBotaoDialogo>(tipo));
+    if (legenda == info.Legenda) return info.Glifo;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+QPushButton* CriaBotaoDialogo(QWidget* Form, const std::string& Caption, int Left, int Top,
+                              const FontesFigurasDialogo& Biblioteca, std::function<void()> AoClicar) {
+  using namespace layout_dialogo;
+  auto* botao = new QPushButton(paraQt(Caption), Form);
+  botao->setGeometry(Left, Top, LarguraBotao, AlturaBotao);
+  const char* glifo = glifoDaLegenda(Caption);
+  if (glifo != nullptr && Biblioteca.Glifo) {
+    const QIcon icone = Biblioteca.Glifo(glifo);
+    if (!icone.isNull()) {
+      botao->setIcon(icone);
+      const QList<QSize> tamanhos = icone.availableSizes();
+      if (!tamanhos.isEmpty()) botao->setIconSize(tamanhos.front());
+    }
+  }
+  if (AoClicar) QObject::connect(botao, &QPushButton::clicked, botao, std::move(AoClicar));
+  return botao;
+}
 
 JanelaDialogo::JanelaDialogo(QWidget* owner, const PedidoDialogo& pedido, const FontesFigurasDialogo& fontes)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -46,21 +75,10 @@ JanelaDialogo::JanelaDialogo(QWidget* owner, const PedidoDialogo& pedido, const 
 
   const int quantidade = static_cast<int>(pedido.Botoes.size());
   for (int i = 0; i < quantidade; ++i) {
-    const TBotaoDialogo tipo = pedido.Botoes[static_cast<std::size_t>(i)];
-    const BotaoDialogoInfo& info = InfoBotaoDialogo(tipo);
-    auto* botao = new QPushButton(QString::fromUtf8(info.Legenda), this);
-    botao->setGeometry(EsquerdaBotaoDialogo(i, quantidade), TopoBotao, LarguraBotao, AlturaBotao);
-    if (fontes.Glifo) {
-      const QIcon glifo = fontes.Glifo(info.Glifo);
-      if (!glifo.isNull()) {
-        botao->setIcon(glifo);
-        const QList<QSize> tamanhos = glifo.availableSizes();
-        if (!tamanhos.isEmpty()) botao->setIconSize(tamanhos.front());
-      }
-    }
+    const BotaoDialogoInfo& info = InfoBotaoDialogo(pedido.Botoes[static_cast<std::size_t>(i)]);
     const int resultado = info.ResultadoModal;
-    connect(botao, &QPushButton::clicked, this, [this, resultado] { done(resultado); });
-    botoes_.push_back(botao);
+    botoes_.push_back(CriaBotaoDialogo(this, info.Legenda, EsquerdaBotaoDialogo(i, quantidade), TopoBotao, fontes,
+                                       [this, resultado] { done(resultado); }));
   }
 
   figura_ = new QLabel(this);

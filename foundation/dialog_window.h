@@ -19,8 +19,14 @@ class QTextEdit;
 struct FontesFigurasDialogo {
   std::function<QIcon(const std::string& nome)> IconeJanela;
   std::function<QPixmap(const std::string& nome)> Figura;  // already transparent
-  std::function<QIcon(const std::string& nome)> Glifo;    // normal and disabled images
+  std::function<QIcon(const std::string& nome)> Glifo;     // normal and disabled images
 };
+
+// One button of the message dialog, owned by Form: Caption at (Left, Top) in the button's default
+// size, the glyph the button table names for that caption (none for another caption or when the
+// library has none) and AoClicar run on each click.
+QPushButton* CriaBotaoDialogo(QWidget* Form, const std::string& Caption, int Left, int Top,
+                              const FontesFigurasDialogo& Biblioteca, std::function<void()> AoClicar);
 
 class JanelaDialogo : public QDialog {
  public:

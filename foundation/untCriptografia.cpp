@@ -91,8 +91,7 @@ int base64Value(char c) {
 class FileChainer {
  public:
   FileChainer(const CipherKey& key, bool encrypt)
-      : key_(key), encrypt_(encrypt), ctx_(key.context(EVP_des_ede3_cbc(), encrypt, key.iv.data())),
-        chain_(key.iv) {}
+      : key_(key), encrypt_(encrypt), ctx_(key.context(EVP_des_ede3_cbc(), encrypt, key.iv.data())), chain_(key.iv) {}
 
   // Processes len bytes; len is a multiple of 8 except for the last call.
   void process(const unsigned char* in, unsigned char* out, std::size_t len) {
@@ -183,8 +182,8 @@ std::string base64Encode(std::string_view bytes) {
   out.reserve(4 * ((bytes.size() + 2) / 3));
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
     out += kAlphabet[(v >> 18) & 63];
     out += kAlphabet[(v >> 12) & 63];
     out += kAlphabet[(v >> 6) & 63];
@@ -253,13 +252,12 @@ void CryptFile(bool Criptografar, const std::string& Arquivo, const std::string&
   bool ok = false;
   try {
     src = ::open(Arquivo.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st {};
     if (src >= 0 && ::fstat(src, &st) == 0 && S_ISREG(st.st_mode)) {
       dst = ::mkstemp(tempName.data());
       if (dst >= 0) {
         const CipherKey key(utf8ToWindows1252(Frase));
-        ok = ::fchmod(dst, st.st_mode & 07777) == 0 && cipherFileInto(src, dst, key, Criptografar) &&
-             ::fsync(dst) == 0;
+        ok = ::fchmod(dst, st.st_mode & 07777) == 0 && cipherFileInto(src, dst, key, Criptografar) && ::fsync(dst) == 0;
       }
     }
   } catch (const std::exception&) {
@@ -281,22 +279,38 @@ void CryptFile(bool Criptografar, const std::string& Arquivo, const std::string&
 }
 
 void CryptFileLines(bool Tipo, const std::string& Arquivo, const std::string& Frase) {
+  namespace fs = std::filesystem;
   const std::string phrase = utf8ToWindows1252(Frase);
   std::ifstream in(Arquivo, std::ios::binary);
   if (!in) throw std::ios_base::failure("Não foi possível abrir o arquivo " + Arquivo);
-  std::vector<std::string> lines;
+  std::string text;
   std::string line;
   do {
     std::getline(in, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(CryptStringBytes(Tipo, line, phrase));
+    text += CryptStringBytes(Tipo, line, phrase);
+    text += "\r\n";
   } while (in && in.peek() != std::char_traits<char>::eof());
   if (in.bad()) throw std::ios_base::failure("Erro de leitura em " + Arquivo);
   in.close();
 
-  std::ofstream out(Arquivo, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::ios_base::failure("Não foi possível gravar o arquivo " + Arquivo);
-  for (const auto& l : lines) out << l << "\r\n";
-  out.flush();
-  if (!out) throw std::ios_base::failure("Erro de gravação em " + Arquivo);
+  // As in CryptFile: the new lines go to a private file beside the original, which is renamed
+  // over it only when it is complete, so a full disk leaves the old file as it was.
+  struct stat st {};
+  if (::stat(Arquivo.c_str(), &st) != 0) throw std::ios_base::failure("Não foi possível abrir o arquivo " + Arquivo);
+  std::string tempName = (fs::path(Arquivo).parent_path() / ".cryptfile.XXXXXX").string();
+  if (fs::path(Arquivo).parent_path().empty()) tempName = ".cryptfile.XXXXXX";
+  const int dst = ::mkstemp(tempName.data());
+  if (dst < 0) throw std::ios_base::failure("Não foi possível gravar o arquivo " + Arquivo);
+  bool ok = ::fchmod(dst, st.st_mode & 07777) == 0 &&
+            writeAll(dst, reinterpret_cast<const unsigned char*>(text.data()), text.size()) && ::fsync(dst) == 0;
+  if (::close(dst) != 0) ok = false;
+  if (!ok) {
+    ::unlink(tempName.c_str());
+    throw std::ios_base::failure("Erro de gravação em " + Arquivo);
+  }
+  if (renameFile(tempName.c_str(), Arquivo.c_str()) != 0 && renameFile(tempName.c_str(), Arquivo.c_str()) != 0) {
+    ::unlink(tempName.c_str());
+    throw std::ios_base::failure("Não foi possível mover o arquivo " + Arquivo);
+  }
 }

@@ -23,7 +23,8 @@ void CryptFile(bool Criptografar, const std::string& Arquivo, const std::string&
                const std::string& Frase, std::string& Resultado);
 
 // Replaces every line of the text file by its CryptString result; lines end in CR LF afterwards.
-// Throws std::ios_base::failure when the file cannot be read or written.
+// Throws std::ios_base::failure when the file cannot be read or written; the file is replaced
+// whole by a rename, so a failure leaves it as it was.
 void CryptFileLines(bool Tipo, const std::string& Arquivo, const std::string& Frase);
 
 // Base64 as the cipher writes it (standard alphabet, padding, no line breaks) and reads it
@@ -32,7 +33,7 @@ std::string base64Encode(std::string_view bytes);
 std::string base64Decode(std::string_view text);
 
 namespace cipher_testing {
-// Lets tests make the final rename of CryptFile fail; nullptr restores the real rename.
+// Lets tests make the final rename of CryptFile and CryptFileLines fail; nullptr restores the real rename.
 using RenameFunction = int (*)(const char* from, const char* to);
 void setRenameFunction(RenameFunction fn);
 // The 24-byte Triple DES key and the 8-byte initial vector a phrase gives.

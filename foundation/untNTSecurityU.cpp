@@ -1,7 +1,9 @@
 #include "untNTSecurityU.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <system_error>
@@ -16,6 +18,52 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// Closes the descriptor when it goes.
+struct Descritor {
+  explicit Descritor(int f) : fd(f) {}
+  ~Descritor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descritor(const Descritor&) = delete;
+  Descritor& operator=(const Descritor&) = delete;
+  int fd;
+};
+
+// One open file or folder.
+bool aplicarNoDescritor(int fd, const IdentificadorGrupo& Sid, MascaraAcesso Mascara) {
+  if (!Sid) return false;
+  std::error_code ec;
+  return zaltor::os::grantGroupAccess(fd, *Sid, Mascara, ec);
+}
+
+// The folder open on dirfd and everything below it. Every entry is opened from its folder's
+// descriptor without following a symbolic link, so a link put in place of an entry during the
+// walk is never followed to somewhere else.
+bool conteudoDoDescritor(int dirfd, const IdentificadorGrupo& Sid, MascaraAcesso Mascara) {
+  if (!aplicarNoDescritor(dirfd, Sid, Mascara)) return false;
+  const int lista = ::dup(dirfd);
+  if (lista < 0) return false;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(lista), ::closedir);
+  if (!dir) {
+    ::close(lista);
+    return false;
+  }
+  while (dirent* e = ::readdir(dir.get())) {
+    if (e->d_name[0] == '.') continue;
+    struct stat st {};
+    if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    // Links are never followed; pipes, sockets and devices hold no station data.
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+    const Descritor fd(zaltor::os::openForAccessListAt(dirfd, e->d_name));
+    struct stat aberto {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &aberto) != 0) return false;
+    const bool ok =
+        S_ISDIR(aberto.st_mode) ? conteudoDoDescritor(fd.fd, Sid, Mascara) : aplicarNoDescritor(fd.fd, Sid, Mascara);
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool AplicarPermissao(const std::string& Caminho, const IdentificadorGrupo& Sid, MascaraAcesso Mascara,
@@ -26,20 +74,11 @@ bool AplicarPermissao(const std::string& Caminho, const IdentificadorGrupo& Sid,
 }
 
 bool AplicarPermissaoConteudo(const std::string& Diretorio, const IdentificadorGrupo& Sid, MascaraAcesso Mascara) {
-  if (!AplicarPermissao(Diretorio, Sid, Mascara, false)) return false;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(Diretorio.c_str()), ::closedir);
-  if (!dir) return false;
-  while (dirent* e = ::readdir(dir.get())) {
-    if (e->d_name[0] == '.') continue;
-    const std::string path = Diretorio + "/" + e->d_name;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    if (S_ISLNK(st.st_mode)) continue;
-    const bool ok =
-        S_ISDIR(st.st_mode) ? AplicarPermissaoConteudo(path, Sid, Mascara) : AplicarPermissao(path, Sid, Mascara, true);
-    if (!ok) return false;
-  }
-  return true;
+  if (!Sid) return false;
+  const Descritor fd(zaltor::os::openForAccessList(Diretorio, true));
+  struct stat st {};
+  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return conteudoDoDescritor(fd.fd, Sid, Mascara);
 }
 
 bool AplicarPermissaoArvore(const std::string& Diretorio, const IdentificadorGrupo& Sid, MascaraAcesso Mascara) {
@@ -48,8 +87,13 @@ bool AplicarPermissaoArvore(const std::string& Diretorio, const IdentificadorGru
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (!AplicarPermissaoConteudo(folder, Sid, Mascara)) return false;
-  return AplicarPermissao(folder, Sid, Mascara, false);
+  if (!Sid) return false;
+  // The folder the caller named (a link to it is followed here), then the walk below it from its
+  // descriptor, then that same folder once more.
+  const Descritor fd(zaltor::os::openForAccessList(folder, true));
+  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (!conteudoDoDescritor(fd.fd, Sid, Mascara)) return false;
+  return aplicarNoDescritor(fd.fd, Sid, Mascara);
 }
 
 bool LiberarAcessoDiretorio(const std::string& Diretorio) {

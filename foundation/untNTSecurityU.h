@@ -24,10 +24,12 @@ bool LiberarAcessoDiretorio(const std::string& Diretorio);
 // The walk for any group and rights: the folder's contents, then the folder once more.
 bool AplicarPermissaoArvore(const std::string& Diretorio, const IdentificadorGrupo& Sid, MascaraAcesso Mascara);
 
-// One folder and everything below it; names beginning with "." are skipped, symbolic links are
-// never followed, and the walk stops at the first failure.
+// One folder and everything below it; names beginning with "." are skipped, symbolic links below
+// the folder are never followed (each entry is opened from its folder's descriptor), pipes,
+// sockets and devices are left alone, and the walk stops at the first failure.
 bool AplicarPermissaoConteudo(const std::string& Diretorio, const IdentificadorGrupo& Sid, MascaraAcesso Mascara);
 
-// One folder or file: the group's old entries are replaced by one new entry. Arquivo marks a file
+// One folder or file: the group's old entries are replaced by one new entry; nobody else's rights
+// change. Arquivo marks a file
 // reached by the walk (it changes nothing here: files never pass entries on).
 bool AplicarPermissao(const std::string& Caminho, const IdentificadorGrupo& Sid, MascaraAcesso Mascara, bool Arquivo);

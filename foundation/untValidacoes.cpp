@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -55,8 +56,10 @@ void ValidarCPF(const std::string& CPF, std::string& Resultado) {
   Resultado = "False";
   if (CPF.size() < 11 || !leadingDigits(CPF, 9)) return;
   if (!checkDigitsMatch(CPF, kCpfWeights1, kCpfWeights2)) return;
+  // Only the first 11 characters are the number: "11111111111 " is the same refused number.
+  const std::string_view number(CPF.data(), 11);
   for (const char* refused : kCpfRefused)
-    if (CPF == refused) return;
+    if (number == refused) return;
   Resultado = "True";
 }
 

@@ -240,14 +240,15 @@ void Inicializar() {
             form && form->pnlInformacoesAdd ? form->pnlInformacoesAdd->text().toStdString() : TextoStatusPapel());
   TestarConexaoWEB();
 
-  // 8. The rules. A station without them stays without a screen and says why.
+  // 8. The rules. A station without them says why and ends: it would stay a process without any
+  // window or screen.
   CarregarTelas(form, gloArquivoLog, gloNomeDB, resultado, form, form ? form->sbxCentral : nullptr,
                 form ? form->edtInstrucoesConteudo : nullptr, {gloInspecaoOnline, gloReinicializando, gloAmbiente});
   if (resultado != "True") {
     FecharProgresso();
     SalvarLog(kOperacao, gloArquivoLog, resultado);
     avisar(resultado);
-    return;
+    FinalizarZaltor();
   }
 
   // 9. The history starts at the first screen.

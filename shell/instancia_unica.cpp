@@ -56,9 +56,14 @@ bool InstanciaUnica::escutar() {
     while (QLocalSocket* socket = servidor_->nextPendingConnection()) {
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        int pedidos = 0;
         while (socket->canReadLine()) {
-          if (socket->readLine().trimmed() == QByteArrayLiteral("WM_USER")) emit AtivacaoSolicitada();
+          if (socket->readLine().trimmed() == QByteArrayLiteral("WM_USER")) ++pedidos;
         }
+        // The handlers open modal dialogs, whose event loops may delete this socket: they run
+        // from the event loop once this read is over, never inside it.
+        for (int i = 0; i < pedidos; ++i)
+          QMetaObject::invokeMethod(this, &InstanciaUnica::AtivacaoSolicitada, Qt::QueuedConnection);
       });
     }
   });

@@ -46,20 +46,21 @@ std::string pastaDoArquivo(const std::string& arquivo) {
   return ComBarraFinal(fs::path(arquivo).parent_path().string());
 }
 
-// Creates the folder with every missing parent. The work folder must moreover be a real folder
-// of this user, closed to everybody else: package pages pass through it in the clear.
 std::string semBarraFinal(std::string pasta) {
   while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
   return pasta;
 }
 
+// Creates the folder with every missing parent. The work folder must moreover be a real folder
+// of this user, closed to everybody else: package pages pass through it in the clear. A data
+// folder may be a symbolic link to a folder.
 bool criarPasta(const std::string& pasta, bool privada) {
   std::error_code erro;
   fs::create_directories(pasta, erro);
-  // Without the final "/", so that a symbolic link is seen as what it is.
   struct stat info {};
+  if (!privada) return ::stat(pasta.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  // Without the final "/", so that a symbolic link is seen as what it is.
   if (::lstat(semBarraFinal(pasta).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  if (!privada) return true;
   return info.st_uid == ::geteuid() && ::chmod(pasta.c_str(), 0700) == 0;
 }
 
@@ -190,8 +191,8 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
     if (form != nullptr) form->AplicarLayoutQuiosque();
   };
 
-  // 1. Progress window, initial state, the program folder.
-  MostrarProgresso(form, kTextoVerificandoIntegridade);
+  // 1. Initial state, progress window, the program folder. The state comes first: the window
+  // marks the wait, and no activation may ask for the login until the start-up has ended.
   gloInicializando = true;
   gloTipoInfPDV = 2;
   gloRecuoStatus = 1;
@@ -199,6 +200,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloAguardeAtivo = false;
   gloPermiteReconexao = true;
   gloReinicializando = false;
+  MostrarProgresso(form, kTextoVerificandoIntegridade);
   if (ganchos.DefinirCores) ganchos.DefinirCores(255, 255, 255, 255, 255, 255);
   gloVersaoWindows = ObterVersaoWindows();
   const std::string programa = Opcoes.ArquivoPrograma.empty() ? arquivoDestePrograma() : Opcoes.ArquivoPrograma;

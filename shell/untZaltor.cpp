@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/untCriptografia.h"
+#include "globais.h"
 #include "painel.h"
 #include "shell/botoes_assistente.h"
 #include "shell/tela_assistente.h"
@@ -262,5 +263,11 @@ void TfrmZaltorQZ::AplicarLayoutQuiosque() {
 }
 
 void TfrmZaltorQZ::AtivacaoSolicitada() {
+  // The start-up asks for the login itself at its end; a later start meanwhile changes nothing.
+  if (gloInicializando) {
+    if (!gloArquivoLog.empty())
+      SalvarLog("Inicialização", gloArquivoLog, "Pedido de ativação ignorado durante a inicialização.");
+    return;
+  }
   if (gloAoSolicitarAtivacao) gloAoSolicitarAtivacao();
 }

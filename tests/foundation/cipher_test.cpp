@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +37,8 @@ TEST(CipherKey, ReferenceKeyAndInitialVector) {
 TEST(CipherKey, WholePhraseIsHashedAndThirdKeyEndsInZeros) {
   const std::string a = "12345678901234567890-a", b = "12345678901234567890-b";
   EXPECT_NE(cipher_testing::derivedKey(a), cipher_testing::derivedKey(b));
-  for (const auto& phrase : {a, b, std::string()}) EXPECT_EQ(cipher_testing::derivedKey(phrase).substr(20), std::string(4, '\0'));
+  for (const auto& phrase : {a, b, std::string()})
+    EXPECT_EQ(cipher_testing::derivedKey(phrase).substr(20), std::string(4, '\0'));
 }
 
 TEST(CryptString, ReferenceValues) {
@@ -67,15 +70,16 @@ TEST(CryptString, ChangeAtPositionOnlyAffectsLaterBytes) {
 }
 
 TEST(CryptString, RoundTripsAccentsAndEveryByte) {
-  EXPECT_EQ(CryptString(false, CryptString(true, "Atenção: não há € aqui", kPhrase), kPhrase), "Atenção: não há € aqui");
+  EXPECT_EQ(CryptString(false, CryptString(true, "Atenção: não há € aqui", kPhrase), kPhrase),
+            "Atenção: não há € aqui");
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(CryptStringBytes(false, CryptStringBytes(true, all, "k"), "k"), all);
 }
 
 TEST(CryptString, MalformedInputNeverFails) {
-  EXPECT_EQ(CryptString(false, "c", kPhrase), "");            // partial group ignored
-  EXPECT_EQ(CryptString(false, "cA==xy", kPhrase), "A");       // trailing partial group ignored
+  EXPECT_EQ(CryptString(false, "c", kPhrase), "");        // partial group ignored
+  EXPECT_EQ(CryptString(false, "cA==xy", kPhrase), "A");  // trailing partial group ignored
   EXPECT_EQ(CryptString(false, "cA==", "outra chave").size() > 0, true);
   EXPECT_NO_THROW(CryptString(false, "!!!!@@@@", kPhrase));
 }
@@ -131,7 +135,10 @@ TEST(CryptFile, Messages) {
   int calls = 0;
   static int* counter = nullptr;
   counter = &calls;
-  cipher_testing::setRenameFunction([](const char*, const char*) { ++*counter; return -1; });
+  cipher_testing::setRenameFunction([](const char*, const char*) {
+    ++*counter;
+    return -1;
+  });
   CryptFile(true, path, dir.path().string(), kPhrase, result);
   cipher_testing::setRenameFunction(nullptr);
   EXPECT_EQ(result, "Não foi possível mover o arquivo!");
@@ -169,4 +176,33 @@ TEST(CryptFileLines, EmptyFileBecomesOneEmptyLineAndMissingFileThrows) {
   CryptFileLines(true, path, kPhrase);
   EXPECT_EQ(readFileBytes(path), "\r\n");
   EXPECT_THROW(CryptFileLines(true, dir.file("none.txt"), kPhrase), std::ios_base::failure);
+}
+
+TEST(CryptFileLines, AFailedWriteOrRenameLeavesTheFileAsItWas) {
+  TempDir dir;
+  const std::string path = dir.file("lines.txt");
+  const std::string original = std::string(200, 'x') + "\r\n" + std::string(200, 'y') + "\r\n";
+  writeFileBytes(path, original);
+  const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(dir.path()), {}); };
+
+  // A full disk: no file of this process may grow past 300 bytes, so the enciphered lines
+  // (longer than the plain ones) cannot all be written.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 300;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(CryptFileLines(true, path, kPhrase), std::ios_base::failure);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(readFileBytes(path), original);
+  EXPECT_EQ(entries(), 1);  // no temporary file left behind
+
+  // The final rename fails.
+  cipher_testing::setRenameFunction([](const char*, const char*) { return -1; });
+  EXPECT_THROW(CryptFileLines(true, path, kPhrase), std::ios_base::failure);
+  cipher_testing::setRenameFunction(nullptr);
+  EXPECT_EQ(readFileBytes(path), original);
+  EXPECT_EQ(entries(), 1);
 }

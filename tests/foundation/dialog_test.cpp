@@ -50,10 +50,21 @@ std::function<void(JanelaDialogo*)> Clicar(int indice) {
 }  // namespace
 
 TEST(DialogLayout, RoundsHalvesToEven) {
-  struct Caso { int numerador, denominador, esperado; };
-  for (const Caso& c : std::vector<Caso>{{263, 2, 132}, {5, 2, 2}, {7, 2, 4}, {-3, 2, -2}, {-5, 2, -2},
-                                         {-7, 5, -1}, {173, 3, 58}, {83, 4, 21}, {10, -4, -2}, {6, 3, 2}}) {
-    EXPECT_EQ(DividirArredondandoParaPar(c.numerador, c.denominador), c.esperado) << c.numerador << "/" << c.denominador;
+  struct Caso {
+    int numerador, denominador, esperado;
+  };
+  for (const Caso& c : std::vector<Caso>{{263, 2, 132},
+                                         {5, 2, 2},
+                                         {7, 2, 4},
+                                         {-3, 2, -2},
+                                         {-5, 2, -2},
+                                         {-7, 5, -1},
+                                         {173, 3, 58},
+                                         {83, 4, 21},
+                                         {10, -4, -2},
+                                         {6, 3, 2}}) {
+    EXPECT_EQ(DividirArredondandoParaPar(c.numerador, c.denominador), c.esperado)
+        << c.numerador << "/" << c.denominador;
   }
 }
 
@@ -93,15 +104,22 @@ TEST(DialogWindow, PlacesButtonsInCallersOrder) {
 }
 
 TEST(DialogWindow, EveryButtonKindCaptionAndAnswer) {
-  struct Caso { TBotaoDialogo botao; const char* legenda; const char* resposta; };
-  const std::vector<Caso> casos{
-      {bdOk, "&OK", "mrOk"},           {bdCancelar, "&Cancelar", "mrCancel"},
-      {bdAbortar, "&Abortar", "mrAbort"}, {bdRepetir, "&Repetir", "mrRetry"},
-      {bdIgnorar, "&Ignorar", "mrIgnore"}, {bdSim, "&Sim", "mrYes"},
-      {bdNao, "&Não", "mrNo"},         {bdTodos, "&Todos", "mrAll"},
-      {bdSimParaTodos, "Si&m Para Todos", "mrYesToAll"},
-      {bdNaoParaTodos, "Nã&o Para Todos", "mrNoToAll"},
-      {bdSair, "Sai&r", "mrCancel"}};
+  struct Caso {
+    TBotaoDialogo botao;
+    const char* legenda;
+    const char* resposta;
+  };
+  const std::vector<Caso> casos{{bdOk, "&OK", "mrOk"},
+                                {bdCancelar, "&Cancelar", "mrCancel"},
+                                {bdAbortar, "&Abortar", "mrAbort"},
+                                {bdRepetir, "&Repetir", "mrRetry"},
+                                {bdIgnorar, "&Ignorar", "mrIgnore"},
+                                {bdSim, "&Sim", "mrYes"},
+                                {bdNao, "&Não", "mrNo"},
+                                {bdTodos, "&Todos", "mrAll"},
+                                {bdSimParaTodos, "Si&m Para Todos", "mrYesToAll"},
+                                {bdNaoParaTodos, "Nã&o Para Todos", "mrNoToAll"},
+                                {bdSair, "Sai&r", "mrCancel"}};
   for (const Caso& c : casos) {
     JanelaDialogo janela(nullptr, PedidoDialogo{"c", "m", {bdOk, c.botao}, 0}, {});
     QPushButton* botao = janela.botoes().at(1);
@@ -137,20 +155,59 @@ TEST(DialogWindow, FixedSizeTextBoxAndColours) {
 }
 
 TEST(DialogWindow, AsksForThePicturesOfItsIconCode) {
-  struct Caso { int icone; const char* janela; const char* figura; };
-  for (const Caso& c : std::vector<Caso>{{idInformacao, "information", "i"}, {idPergunta, "question", "q"},
-                                         {idErro, "error", "e"}, {7, "error", "e"}}) {
+  struct Caso {
+    int icone;
+    const char* janela;
+    const char* figura;
+  };
+  for (const Caso& c : std::vector<Caso>{{idInformacao, "information", "i"},
+                                         {idPergunta, "question", "q"},
+                                         {idErro, "error", "e"},
+                                         {7, "error", "e"}}) {
     std::vector<std::string> pedidos;
     FontesFigurasDialogo fontes;
-    fontes.IconeJanela = [&](const std::string& n) { pedidos.push_back("icon:" + n); return QIcon(); };
-    fontes.Figura = [&](const std::string& n) { pedidos.push_back("bitmap:" + n); return QPixmap(); };
-    fontes.Glifo = [&](const std::string& n) { pedidos.push_back("glyph:" + n); return QIcon(); };
+    fontes.IconeJanela = [&](const std::string& n) {
+      pedidos.push_back("icon:" + n);
+      return QIcon();
+    };
+    fontes.Figura = [&](const std::string& n) {
+      pedidos.push_back("bitmap:" + n);
+      return QPixmap();
+    };
+    fontes.Glifo = [&](const std::string& n) {
+      pedidos.push_back("glyph:" + n);
+      return QIcon();
+    };
     JanelaDialogo janela(nullptr, PedidoDialogo{"c", "m", {bdSim, bdNaoParaTodos, bdSair}, c.icone}, fontes);
     EXPECT_EQ(pedidos, (std::vector<std::string>{std::string("icon:") + c.janela, "glyph:ok", "glyph:no", "glyph:exit",
                                                  std::string("bitmap:") + c.figura}));
     EXPECT_TRUE(janela.figura()->pixmap().isNull());
     EXPECT_TRUE(janela.botoes()[0]->icon().isNull());
   }
+}
+
+TEST(DialogWindow, CriaBotaoDialogoTakesItsGlyphByCaption) {
+  QWidget dono;
+  std::vector<std::string> pedidos;
+  FontesFigurasDialogo biblioteca;
+  biblioteca.Glifo = [&](const std::string& n) {
+    pedidos.push_back(n);
+    QPixmap glifo(18, 18);
+    glifo.fill(Qt::green);
+    return QIcon(glifo);
+  };
+  int cliques = 0;
+  QPushButton* botao = CriaBotaoDialogo(&dono, "Nã&o Para Todos", 21, 173, biblioteca, [&] { ++cliques; });
+  EXPECT_EQ(botao->parent(), &dono);
+  EXPECT_EQ(botao->text(), QStringLiteral("Nã&o Para Todos"));
+  EXPECT_EQ(botao->geometry(), QRect(21, 173, 75, 25));
+  EXPECT_FALSE(botao->icon().isNull());
+  botao->click();
+  EXPECT_EQ(cliques, 1);
+  // A caption outside the table gets no glyph.
+  QPushButton* outro = CriaBotaoDialogo(&dono, "&Outro", 0, 0, biblioteca, nullptr);
+  EXPECT_TRUE(outro->icon().isNull());
+  EXPECT_EQ(pedidos, std::vector<std::string>{"no"});
 }
 
 TEST(MostraDialogo, AnswersThePressedButton) {
@@ -160,17 +217,20 @@ TEST(MostraDialogo, AnswersThePressedButton) {
 }
 
 TEST(MostraDialogo, CloseBoxAnswersCancelAndEscapeDoesNothing) {
-  EXPECT_EQ(Mostrar({bdSim, bdNao}, [](JanelaDialogo* j) {
-              QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-              QApplication::sendEvent(j, &esc);
-              EXPECT_TRUE(j->isVisible());
-              j->close();
-            }),
+  EXPECT_EQ(Mostrar({bdSim, bdNao},
+                    [](JanelaDialogo* j) {
+                      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                      QApplication::sendEvent(j, &esc);
+                      EXPECT_TRUE(j->isVisible());
+                      j->close();
+                    }),
             "mrCancel");
 }
 
 TEST(MostraDialogo, ClosingWithoutResultKeepsTheValue) {
-  EXPECT_EQ(Mostrar({bdOk}, [](JanelaDialogo* j) { j->done(0); }, "valor anterior"), "valor anterior");
+  EXPECT_EQ(Mostrar(
+                {bdOk}, [](JanelaDialogo* j) { j->done(0); }, "valor anterior"),
+            "valor anterior");
 }
 
 TEST(MostraDialogo, AnswererSeamShowsNothingAndRecordsTheRequest) {

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <QString>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
 
+#include "outro_usuario.h"
 #include "temp_dir.h"
 #include "untFuncoesWindows.h"
 #include "version_block_reader.h"
@@ -117,6 +119,20 @@ TEST(FuncoesWindows, AutostartEntryNamedUpToTheFirstDotCreatedOnceRemovedOnce) {
   EXPECT_EQ(fs::directory_iterator(dir.path() / "xdg" / "autostart"), fs::directory_iterator());  // no leftovers
 }
 
+TEST(FuncoesWindows, TestsKeepTheUsersFoldersInASandbox) {
+  // Every test process starts with its home and XDG folders in a private temporary folder, so no
+  // test writes an autostart entry for the whole system or into the real user's folders.
+  const fs::path temporaria = fs::temp_directory_path();
+  for (const char* variavel :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const char* valor = std::getenv(variavel);
+    ASSERT_NE(valor, nullptr) << variavel;
+    EXPECT_EQ(std::string(valor).rfind(temporaria.string(), 0), 0u) << variavel << "=" << valor;
+  }
+  EXPECT_EQ(CaminhoAtalhoInicializacao("/opt/Zaltor/Zaltor").rfind(temporaria.string(), 0), 0u);
+  EXPECT_TRUE(fs::is_directory(fs::path(std::getenv("XDG_CONFIG_DIRS")) / "autostart"));
+}
+
 TEST(FuncoesWindows, AutostartFolderDefaultsToTheSystemOne) {
   SavedEnvironment saved({"XDG_CONFIG_DIRS"});
   setOrUnset("XDG_CONFIG_DIRS", nullptr);
@@ -183,13 +199,21 @@ TEST(FuncoesWindows, ExcluirArquivosDeletesMatchingFilesOnly) {
 }
 
 TEST(FuncoesWindows, ExcluirArquivosStopsWhenAFileCannotBeDeleted) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may delete anything";
   TempDir dir;
   fs::create_directory(dir.path() / "fechada");
   writeFileBytes(dir.file("fechada/a.tif"), "x");
-  ::chmod(dir.file("fechada").c_str(), 0500);
-  EXPECT_FALSE(ExcluirArquivos(dir.file("fechada/*.*")));
-  ::chmod(dir.file("fechada").c_str(), 0700);
+  const std::string mascara = dir.file("fechada/*.*");
+  if (PodeTrocarDeUsuario()) {
+    // Root may delete anything: another user, who may read the folder but not write it, tries.
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(dir.file("fechada").c_str(), 0755);
+    EXPECT_EQ(ExecutarComoOutroUsuario(dir.path().string(), [] { return ExcluirArquivos("fechada/*.*") ? 1 : 0; }), 0);
+  } else {
+    ::chmod(dir.file("fechada").c_str(), 0500);
+    EXPECT_FALSE(ExcluirArquivos(mascara));
+    ::chmod(dir.file("fechada").c_str(), 0700);
+  }
+  EXPECT_TRUE(fs::exists(dir.file("fechada/a.tif")));
 }
 
 TEST(FuncoesWindows, DiskSpaceRuleCountsWholeKilobytes) {

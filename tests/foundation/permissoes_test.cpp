@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "outro_usuario.h"
 #include "temp_dir.h"
 #include "untNTSecurityU.h"
 
@@ -56,6 +57,23 @@ unsigned otherPerms(const std::string& path, acl_type_t type = ACL_TYPE_ACCESS) 
   for (const auto& e : entries(path, type))
     if (e.tag == ACL_OTHER) return e.perms;
   return 99;
+}
+
+// What the named user or group can really do: its entry as far as the mask lets it work.
+unsigned effectivePerms(const std::string& path, acl_tag_t tag, unsigned id, acl_type_t type = ACL_TYPE_ACCESS) {
+  unsigned mask = 7, perms = 99;
+  for (const auto& e : entries(path, type)) {
+    if (e.tag == ACL_MASK) mask = e.perms;
+    if (e.tag == tag && e.id == id) perms = e.perms;
+  }
+  return perms == 99 ? 99 : perms & mask;
+}
+
+void setAcl(const std::string& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
+  acl_t acl = acl_from_text(text);
+  ASSERT_NE(acl, nullptr) << text;
+  ASSERT_EQ(acl_set_file(path.c_str(), type, acl), 0) << path;
+  acl_free(acl);
 }
 
 class Permissoes : public ::testing::Test {
@@ -159,4 +177,66 @@ TEST_F(Permissoes, PathsAndIdentifiers) {
   // A single file given directly.
   EXPECT_TRUE(AplicarPermissao(root + "/.oculto", gid, 4, false));
   EXPECT_EQ(groupEntries(root + "/.oculto", gid), (std::vector<Entry>{{ACL_GROUP, gid, 4}}));
+}
+
+TEST_F(Permissoes, NobodyElseGainsRightsAndOnlyTheNewEntryIsPassedOn) {
+  // A reader whose entry says more than the mask lets it have, on a file and on the folder.
+  const std::string file = root + "/FTP/pagina.tif";
+  setAcl(file, "u::rw-,u:4242:rw-,g::rw-,g:4343:rwx,m::r--,o::---");
+  setAcl(root, "u::rwx,u:4242:rwx,g::rwx,g:4343:rwx,m::r-x,o::---");
+  ASSERT_TRUE(entries(root, ACL_TYPE_DEFAULT).empty());
+
+  ASSERT_TRUE(LiberarAcessoDiretorio(root));
+  for (const std::string& path : {file, root}) {
+    const unsigned before = path == file ? 4u : 5u;
+    EXPECT_EQ(effectivePerms(path, ACL_USER, 4242), before) << path;
+    EXPECT_EQ(effectivePerms(path, ACL_GROUP, 4343), before) << path;
+    EXPECT_EQ(effectivePerms(path, ACL_GROUP, gid), path == file ? 6u : 7u) << path;
+  }
+  // The folder's new default list: owner, group, other and the new entry, nothing else.
+  const auto inherited = entries(root, ACL_TYPE_DEFAULT);
+  EXPECT_EQ(
+      inherited,
+      (std::vector<Entry>{
+          {ACL_USER_OBJ, 0, 7}, {ACL_GROUP_OBJ, 0, 5}, {ACL_GROUP, gid, 7}, {ACL_MASK, 0, 7}, {ACL_OTHER, 0, 0}}));
+
+  // A default list the folder already has keeps its other entries as they worked.
+  setAcl(root + "/Data", "u::rwx,u:4242:rwx,g::---,m::r-x,o::---", ACL_TYPE_DEFAULT);
+  ASSERT_TRUE(LiberarAcessoDiretorio(root));
+  EXPECT_EQ(effectivePerms(root + "/Data", ACL_USER, 4242, ACL_TYPE_DEFAULT), 5u);
+  EXPECT_EQ(effectivePerms(root + "/Data", ACL_GROUP, gid, ACL_TYPE_DEFAULT), 7u);
+}
+
+TEST_F(Permissoes, AFileTheAccountMayNotChangeStopsTheWalk) {
+  if (!PodeTrocarDeUsuario()) GTEST_SKIP() << "needs root to give the tree to another user";
+  // A folder's inherited list is reached through /proc/self/fd, which the other user must be able
+  // to reach (a bare root folder made by mktemp is closed to everybody but root).
+  ::chmod(dir.path().c_str(), 0755);
+  if (ExecutarComoOutroUsuario(dir.path().string(), [] { return ::access("/proc/self/fd", X_OK) == 0 ? 1 : 0; }) != 1)
+    GTEST_SKIP() << "the other user cannot reach /proc/self/fd on this machine";
+  // The tree belongs to the other user, except one file that stays root's.
+  ::chmod(dir.path().c_str(), 0755);
+  for (const auto& p : fs::recursive_directory_iterator(root))
+    ASSERT_EQ(::lchown(p.path().c_str(), kUidOutroUsuario, kGidOutroUsuario), 0);
+  ASSERT_EQ(::chown(root.c_str(), kUidOutroUsuario, kGidOutroUsuario), 0);
+  const std::string closed = root + "/FTP/pagina.tif";
+  ASSERT_EQ(::chown(closed.c_str(), 0, kGidOutroUsuario), 0);
+  ::chmod(closed.c_str(), 0640);
+
+  const auto answer =
+      ExecutarComoOutroUsuario(dir.path().string(), [] { return LiberarAcessoDiretorio("dados") ? 1 : 0; });
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, 0);
+  EXPECT_TRUE(groupEntries(closed, kGidOutroUsuario).empty());
+  // What was done before the failure stays: the folder itself is the first to get its entry.
+  EXPECT_EQ(groupEntries(root, kGidOutroUsuario), (std::vector<Entry>{{ACL_GROUP, kGidOutroUsuario, 7}}));
+
+  // Without the closed file the same user gets through the whole tree, also through a file of
+  // its own that it may not read.
+  ASSERT_EQ(::chown(closed.c_str(), kUidOutroUsuario, kGidOutroUsuario), 0);
+  const std::string unreadable = root + "/Data/zaltor.1zt";
+  ::chmod(unreadable.c_str(), 0200);
+  EXPECT_EQ(ExecutarComoOutroUsuario(dir.path().string(), [] { return LiberarAcessoDiretorio("dados") ? 1 : 0; }), 1);
+  EXPECT_EQ(groupEntries(closed, kGidOutroUsuario), (std::vector<Entry>{{ACL_GROUP, kGidOutroUsuario, 6}}));
+  EXPECT_EQ(groupEntries(unreadable, kGidOutroUsuario), (std::vector<Entry>{{ACL_GROUP, kGidOutroUsuario, 6}}));
 }

@@ -59,15 +59,31 @@ TEST(BibliotecaCompanheiraSemPrograma, MissingOrBrokenFileIsAClearResult) {
     EXPECT_FALSE(quebrada.carregada());
     EXPECT_EQ(quebrada.estado(), BibliotecaCompanheira::Estado::FalhaCarga);
     EXPECT_FALSE(quebrada.erro().empty());
-
-    // Only plain names inside the program folder are loaded.
-    for (const char* nome : {"../zlt02.so", "/usr/lib/zlt02.so", "sub/zlt02.so", ""}) {
-      const BibliotecaCompanheira fora(nome);
-      EXPECT_FALSE(fora.carregada()) << nome;
-      EXPECT_EQ(fora.estado(), BibliotecaCompanheira::Estado::ArquivoAusente) << nome;
-    }
   }
   DefinirPastaBibliotecasCompanheiras("");
+}
+
+TEST_F(BibliotecaCompanheiraTest, OnlyPlainNamesInsideTheProgramFolderAreLoaded) {
+  // A real library waits at every path a name could lead to outside the program folder: above it,
+  // in a subfolder and in an unrelated folder given by absolute path.
+  TempDir raiz;
+  const std::filesystem::path programa = raiz.path() / "programa";
+  std::filesystem::create_directories(programa / "sub");
+  std::filesystem::create_directories(raiz.path() / "outra");
+  const std::filesystem::path real = std::filesystem::path(pasta_) / kArquivoZlt02;
+  for (const auto& destino :
+       {raiz.path() / kArquivoZlt02, programa / "sub" / kArquivoZlt02, raiz.path() / "outra" / kArquivoZlt02})
+    std::filesystem::copy_file(real, destino);
+  DefinirPastaBibliotecasCompanheiras(programa.string());
+
+  const std::string absoluto = (raiz.path() / "outra" / kArquivoZlt02).string();
+  for (const std::string& nome : {std::string("../") + kArquivoZlt02, absoluto, std::string("sub/") + kArquivoZlt02,
+                                  std::string("./sub/") + kArquivoZlt02, std::string()}) {
+    const BibliotecaCompanheira fora(nome);
+    EXPECT_FALSE(fora.carregada()) << nome;
+    EXPECT_EQ(fora.estado(), BibliotecaCompanheira::Estado::ArquivoAusente) << nome;
+  }
+  EXPECT_FALSE(zlt02Mapeada());
 }
 
 TEST(BibliotecaCompanheiraSemPrograma, DefaultFolderIsTheExecutables) {

@@ -317,9 +317,13 @@ TEST_F(EstacaoTest, DiscardsOnlyThisStationsUnfinishedWork) {
   EXPECT_EQ(linhas("SELECT res_computador FROM tab_reserva"), (std::vector<std::vector<std::string>>{{"OUTRA"}}));
 }
 
-TEST_F(EstacaoTest, FailedRulesLoadIsShownAndLeavesNoScreen) {
+TEST_F(EstacaoTest, FailedRulesLoadIsShownAndEndsTheProgram) {
   ASSERT_EQ(alterar("DELETE FROM tab_telas"), "True");
-  Inicializar();
+  {
+    // A station without screens would stay as a process without any window.
+    zaltor::os::ScopedEndThrows seam;
+    EXPECT_THROW(Inicializar(), zaltor::os::ProcessEndRequested);
+  }
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem, "Não existem telas cadastradas.");
   EXPECT_NE(log().find("Não existem telas cadastradas."), std::string::npos);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -17,9 +20,11 @@
 #include "../database/banco_teste.h"
 #include "companion_library.h"
 #include "configuracao_estacao.h"
+#include "fake_service_manager.h"
 #include "globais.h"
 #include "inicializacao_estacao.h"
 #include "inicializacao_regras.h"
+#include "instancia_unica.h"
 #include "ligacoes_login_configuracao.h"
 #include "operador.h"
 #include "process_end.h"
@@ -59,6 +64,11 @@ std::vector<std::string> regrasDemo() {
   return linhas;
 }
 
+std::string semBarra(std::string pasta) {
+  while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
+  return pasta;
+}
+
 std::string juntar(const std::vector<std::string>& linhas) {
   std::string texto;
   for (const auto& l : linhas) texto += l + "\n";
@@ -95,6 +105,10 @@ class Inicializacao : public ::testing::Test {
     setenv("TEMP", arquivo("temp").c_str(), 1);
     setenv("ALLUSERSPROFILE", arquivo("todos").c_str(), 1);
     setenv("ZALTOR_CONF", arquivo("zaltor.conf").c_str(), 1);
+    // The station's autostart entry and its watchdog unit stay inside the test's folder.
+    fs::create_directories(arquivo("xdg") + "/autostart");
+    setenv("XDG_CONFIG_DIRS", arquivo("xdg").c_str(), 1);
+    zaltor::os::setServiceManager(&servicos);
     conf = "[cifra]\nchave_base=" + kFrase + "\n[banco]\nsenha_criptografia=cifra-teste\nsenha_usuario=usuario-teste\n";
     regras = regrasDemo();
 
@@ -134,6 +148,7 @@ class Inicializacao : public ::testing::Test {
     DefinirPastaBibliotecasCompanheiras("");
     gloGanchosInicializacao = {};
     gloAcoesFormulario = {};
+    zaltor::os::setServiceManager(nullptr);
   }
 
   // Writes the settings and the rules script, then runs the start-up. True when the run ended the
@@ -169,6 +184,7 @@ class Inicializacao : public ::testing::Test {
   std::string pastaEspaco;
   std::int64_t kbPedidos = 0;
   TfrmZaltorQZ form;
+  zaltor::os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
   std::vector<std::string> reenviados;
   std::string urlReenvio;
@@ -324,6 +340,37 @@ TEST_F(Inicializacao, WorkFolderOfAnotherOwnerOrALinkIsRefused) {
   EXPECT_FALSE(fs::is_symlink(arquivo("temp") + "/Zaltor"));
   EXPECT_TRUE(fs::is_directory(arquivo("temp") + "/Zaltor"));
   EXPECT_EQ(readFileBytes(arquivo("outro") + "/fica.txt"), "de outro");
+}
+
+TEST_F(Inicializacao, DataFolderGivenAsALinkToAFolderOfThisUserIsAccepted) {
+  const std::string real = arquivo("dados-reais");
+  fs::create_directories(real);
+  fs::create_directories(fs::path(semBarra(dados)).parent_path());
+  fs::create_directory_symlink(real, semBarra(dados));
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  EXPECT_TRUE(dialogos.empty()) << ultimaMensagem();
+  EXPECT_TRUE(fs::is_symlink(semBarra(dados)));
+  EXPECT_TRUE(fs::is_directory(real + "/Data"));
+  EXPECT_TRUE(fs::is_directory(real + "/FTP"));
+  EXPECT_TRUE(fs::exists(real + "/zaltor.log"));
+}
+
+TEST_F(Inicializacao, ActivationsWaitForTheEndOfTheStartUp) {
+  int ativacoes = 0;
+  gloAoSolicitarAtivacao = [&] { ++ativacoes; };
+  bool aguardandoNoMeio = false;
+  gloGanchosInicializacao.PrepararServidorBanco = [&] {
+    // A later start while the progress window is up.
+    aguardandoNoMeio = gloAguardeAtivo;
+    form.AtivacaoSolicitada();
+  };
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  EXPECT_TRUE(aguardandoNoMeio);
+  EXPECT_EQ(ativacoes, 0);
+  EXPECT_TRUE(logTem("Inicialização", "Pedido de ativação ignorado durante a inicialização."));
+  form.AtivacaoSolicitada();  // once the start-up has ended
+  EXPECT_EQ(ativacoes, 1);
+  gloAoSolicitarAtivacao = nullptr;
 }
 
 TEST_F(Inicializacao, MissingInstallationSettingEndsTheProgram) {
@@ -489,4 +536,85 @@ TEST_F(Inicializacao, DemoStationAsksForTheLoginAndShowsItselfToTheTestAccount) 
   EXPECT_EQ(form.windowTitle().toStdString().rfind("Tipo de atendimento - ", 0), 0u)
       << form.windowTitle().toStdString();
   EXPECT_EQ(gloTopo, 0);
+}
+
+TEST_F(Inicializacao, SecondStartWhileTheLoginIsAskedThenLoggingInDoesNotCrash) {
+  // The program's own wiring; the first instance listens on its socket as the program does.
+  gloGanchosInicializacao = {};
+  InstalarInicializacaoEstacao();
+  InstalarLoginEConfiguracao();
+  conf += "[login]\nconta_teste=demo\n";
+  std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
+  for (std::string linha; std::getline(estacao, linha);) {
+    if (!linha.empty() && linha.rfind("--", 0) != 0) regras.push_back(linha);
+  }
+  const std::string runtime = arquivo("run");
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  InstanciaUnica primeira(QString::fromStdString(runtime + "/TfrmZaltorQZ"));
+  ASSERT_TRUE(primeira.Iniciar());
+  QObject::connect(&primeira, &InstanciaUnica::AtivacaoSolicitada, &form, &TfrmZaltorQZ::AtivacaoSolicitada);
+  frmZaltorQZ = &form;
+  gloLogado = false;
+  gloUsuario.clear();
+
+  // The login at the end of the start-up is cancelled: the station waits in the tray.
+  std::function<void()> cancelar;
+  int tentativas = 0;
+  cancelar = [&] {
+    if (auto* login = dynamic_cast<TFormLogin*>(QApplication::activeModalWidget())) {
+      login->botaoCancelar()->click();
+    } else if (++tentativas < 1000) {
+      QTimer::singleShot(10, cancelar);
+    }
+  };
+  QTimer::singleShot(0, cancelar);
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  ASSERT_FALSE(gloLogado);
+
+  // The second start: the real program, which finds the first, asks it to come forward and ends.
+  QProcess segunda;
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime));
+  ambiente.insert(QStringLiteral("ZALTOR_CONF"), QString::fromStdString(arquivo("nao-existe.conf")));
+  ambiente.insert(QStringLiteral("TEMP"), QString::fromStdString(arquivo("temp-segunda")));
+  ambiente.insert(QStringLiteral("ALLUSERSPROFILE"), QString::fromStdString(arquivo("dados-segunda")));
+  segunda.setProcessEnvironment(ambiente);
+  segunda.start(QString::fromUtf8(std::getenv("ZALTOR_PROGRAM_DIR")) + QStringLiteral("/Zaltor"), {});
+  ASSERT_TRUE(segunda.waitForStarted(10000));
+
+  // The activation asks for the login. The operator answers only after the second program has
+  // gone and its connection has closed, then logs in.
+  bool pedido = false;
+  QElapsedTimer desdeOFim;
+  std::function<void()> entrar;
+  tentativas = 0;
+  entrar = [&] {
+    auto* login = dynamic_cast<TFormLogin*>(QApplication::activeModalWidget());
+    if (login != nullptr && segunda.state() == QProcess::NotRunning) {
+      if (!desdeOFim.isValid()) desdeOFim.start();
+      if (desdeOFim.elapsed() >= 300) {
+        pedido = true;
+        login->usuario()->setText(QStringLiteral("demo"));
+        login->senha()->setText(QStringLiteral("demo"));
+        login->botaoOk()->click();
+        return;
+      }
+    }
+    if (++tentativas < 2000) QTimer::singleShot(10, entrar);
+  };
+  QTimer::singleShot(0, entrar);
+  QElapsedTimer relogio;
+  relogio.start();
+  while (!gloLogado && relogio.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // A little more of the event loop after the login, where the read of the closed connection went on.
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  frmZaltorQZ = nullptr;
+
+  EXPECT_EQ(segunda.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(segunda.exitCode(), 0);
+  EXPECT_TRUE(pedido);
+  EXPECT_TRUE(gloLogado);
+  EXPECT_EQ(gloUsuario, "demo");
+  EXPECT_TRUE(form.isVisible());
 }
