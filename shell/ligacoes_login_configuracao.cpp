@@ -5,12 +5,14 @@
 
 #include "foundation/rotinas.h"
 #include "shell/autenticacao.h"
+#include "shell/botoes_assistente.h"
 #include "shell/globais.h"
 #include "shell/servidor_ftp.h"
 #include "shell/untAtualizarZaltor.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "workflow/untDispositivo.h"
+#include "workflow/untZaltorFuncoes.h"
 
 namespace {
 
@@ -56,5 +58,13 @@ void InstalarLoginEConfiguracao(TabelaRotinas& r) {
     std::string resultado;
     AcionarSaida(gloLPT.get(), Saida, Valor, resultado);
     return resultado == "True";
+  };
+  // The wizard: the first screen after each load of the rules, the configuration button, and the
+  // discard of what the station left unfinished when an operator logs in.
+  r.MostrarPrimeiraTela = MostrarPrimeiraTela;
+  r.btnConfigurarSistemaClick = btnConfigurarSistemaClick;
+  r.DescartarPacote = [](const std::string&) {
+    DescartarPacote();
+    return true;
   };
 }

@@ -14,9 +14,11 @@
 #include "foundation/rotinas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
-#include "shell/globais.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/panel.h"
+#include "shell/botoes_assistente.h"
+#include "shell/globais.h"
+#include "shell/tela_assistente.h"
 #include "workflow/controles_codigo.h"
 
 namespace {
@@ -216,6 +218,10 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
                   PopupMenu,
                   AbriroZaltor1,
                   Sair1};
+
+  // The wizard's screen and the handlers of the buttons and strips.
+  assistente_ = new TTelaAssistente(this);
+  LigarBotoesAssistente(this);
 
   if (const QScreen* tela = QGuiApplication::primaryScreen()) {
     move(tela->availableGeometry().center() - rect().center());

@@ -25,6 +25,7 @@ namespace ui {
 class TLMDButton;
 class TPainel;
 }  // namespace ui
+class TTelaAssistente;
 
 class TfrmZaltorQZ : public QMainWindow {
  public:
@@ -45,6 +46,9 @@ class TfrmZaltorQZ : public QMainWindow {
 
   // A second start of the program asked this one to come forward.
   void AtivacaoSolicitada();
+
+  // The wizard's screen on this form (also gloVisaoAssistente while the form lives).
+  TTelaAssistente* Assistente() const { return assistente_; }
 
   // "&Relatório de Envios": the transfer report's window, modally (gloAbrirRelatorioEnvios).
   void btnRelatorioClick();
@@ -79,6 +83,7 @@ class TfrmZaltorQZ : public QMainWindow {
 
  private:
   std::array<QObject*, kComponentCount> componentes_{};
+  TTelaAssistente* assistente_ = nullptr;
 };
 
 // The application's main form, once created.

@@ -36,12 +36,14 @@
 #include "shell/instancia_unica.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/script_regras.h"
+#include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/temp_dir.h"
 #include "tools/rules-script/rules_script_writer.h"
 #include "workflow/controles_codigo.h"
 #include "workflow/operador.h"
+#include "workflow/sequencia.h"
 #include "workflow/solicitar_login.h"
 #include "workflow/telas.h"
 
@@ -529,6 +531,12 @@ TEST_F(Inicializacao, DemoStationAsksForTheLoginAndShowsItselfToTheTestAccount) 
   EXPECT_EQ(gloUsuario, "demo");
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(fs::exists(programa + "config.bkp"));
+  // The first screen of the rules stands on the form, its choice group built.
+  ASSERT_NE(form.Assistente(), nullptr);
+  EXPECT_EQ(form.Assistente()->Componentes().size(), 1u);
+  EXPECT_EQ(form.windowTitle().toStdString().rfind("Tipo de atendimento - ", 0), 0u)
+      << form.windowTitle().toStdString();
+  EXPECT_EQ(gloTopo, 0);
 }
 
 TEST_F(Inicializacao, SecondStartWhileTheLoginIsAskedThenLoggingInDoesNotCrash) {

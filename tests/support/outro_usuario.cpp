@@ -1,4 +1,4 @@
-#include "outro_usuario.h"
+#include "tests/support/outro_usuario.h"
 
 #include <grp.h>
 #include <signal.h>

@@ -374,12 +374,13 @@ using DemoTelas = BancoRegras;
 // The demo rules give the wizard a whole path: every move and validation leads to a screen the
 // rules define, the first screen included.
 TEST_F(DemoTelas, EveryMoveOfTheDemoLeadsToALoadedScreen) {
-  for (const char* arquivo : {"regras-demo.sql", "regras-demo-telas.sql"})
+  // As the demo run joins them: regras-demo.sql first, then the other rule files in name order.
+  for (const char* arquivo : {"regras-demo.sql", "regras-demo-escolhas.sql", "regras-demo-telas.sql"})
     for (const std::string& sql : linhasDemo(arquivo)) ASSERT_EQ(alterar(sql), "True") << sql;
 
   for (bool online : {false, true}) {
     ASSERT_EQ(carregar(online), "True");
-    ASSERT_EQ(gloTelas.size(), 5u);
+    ASSERT_EQ(gloTelas.size(), 7u);
     EXPECT_GE(LocalizarTela(gloTelaInicial), 0);
     int movimentos = 0;
     for (const TTela& tela : gloTelas) {
@@ -392,7 +393,7 @@ TEST_F(DemoTelas, EveryMoveOfTheDemoLeadsToALoadedScreen) {
         }
       }
     }
-    EXPECT_EQ(movimentos, 4);
+    EXPECT_EQ(movimentos, 6);
     // Screen 3 shows the offers while on line and the notice otherwise.
     const TTela& dados = gloTelas[static_cast<std::size_t>(LocalizarTela(3))];
     ASSERT_EQ(dados.Grupos.size(), 2u);
@@ -405,6 +406,13 @@ TEST_F(DemoTelas, EveryMoveOfTheDemoLeadsToALoadedScreen) {
   EXPECT_EQ(atendimento.Opcoes[1].Acoes.size(), 1u);
   EXPECT_EQ(atendimento.Opcoes[2].Titulo, "Troca de titularidade");
   EXPECT_EQ(gloTelas[1].Instrucoes.size(), 2u);
+  // Between the request kind and the document list: the choice screens.
+  EXPECT_EQ(atendimento.Acoes.at(0).Pro.TelaDestino, 10);
+  const TTela& planos = gloTelas[static_cast<std::size_t>(LocalizarTela(10))];
+  ASSERT_EQ(planos.Grupos.size(), 3u);
+  EXPECT_EQ(planos.Grupos[2].Tipo, "MIX 1R..NC");
+  EXPECT_EQ(planos.Grupos[0].Acoes.at(0).Pro.TelaDestino, 11);
+  EXPECT_EQ(gloTelas[static_cast<std::size_t>(LocalizarTela(11))].Grupos[0].Acoes.at(0).Pro.TelaDestino, 2);
 }
 
 }  // namespace

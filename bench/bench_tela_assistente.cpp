@@ -1,0 +1,128 @@
+// Building a wizard screen of five choice groups with 40 options on the main form (the groups,
+// their click wiring and their fitting), against building the same widgets directly with Qt.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "shell/tela_assistente.h"
+#include "shell/untZaltor.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTipos[] = {"RADIO", "CHECK", "MIX 1R..NC", "RADIO", "CHECK"};
+
+TTela telaDeCinco() {
+  TTela t;
+  t.Codigo = 1;
+  t.Titulo = "Bancada";
+  for (int g = 0; g < 5; ++g) {
+    TGrupo grupo;
+    grupo.Codigo = g + 1;
+    grupo.Titulo = "Grupo " + std::to_string(g + 1);
+    grupo.Tipo = kTipos[g];
+    for (int o = 0; o < 8; ++o) {
+      TOpcao op;
+      op.Codigo = g * 100 + o;
+      op.Titulo = "Opção " + std::to_string(o + 1) + " do grupo " + std::to_string(g + 1);
+      op.TipoMix = o < 3 ? "RADIO" : "CHECK";
+      grupo.Opcoes.push_back(op);
+    }
+    t.Grupos.push_back(grupo);
+  }
+  return t;
+}
+
+TfrmZaltorQZ& formulario() {
+  static TfrmZaltorQZ* form = [] {
+    gloTelas = {telaDeCinco()};
+    gloTelaInicial = 1;
+    IniciarSequencia(1, 1);
+    return new TfrmZaltorQZ;
+  }();
+  return *form;
+}
+
+void BM_MostrarTela(benchmark::State& state) {
+  TfrmZaltorQZ& form = formulario();
+  TTelaAssistente* tela = form.Assistente();
+  for (auto _ : state) {
+    tela->MostrarTela(gloTelas[0]);
+    for (int g = 0; g < 5; ++g) tela->AjustarGrupo(g);
+    // The previous screen's controls go as they would once the click returns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The same widgets, built and placed by hand: a box per group, a radio button or check box per
+// option, each connected to a click handler, the previous screen deleted.
+void BM_QtDireto(benchmark::State& state) {
+  TfrmZaltorQZ& form = formulario();
+  QWidget* area = form.sbxCentral->widget();
+  const TTela& t = gloTelas[0];
+  std::vector<QGroupBox*> anteriores;
+  int cliques = 0;
+  for (auto _ : state) {
+    for (QGroupBox* g : anteriores) delete g;
+    anteriores.clear();
+    int topo = 0;
+    for (std::size_t g = 0; g < t.Grupos.size(); ++g) {
+      auto* caixa = new QGroupBox(QString::fromStdString(t.Grupos[g].Titulo), area);
+      const bool radio = g == 0 || g == 3;
+      const bool misto = g == 2;
+      int y = misto ? 20 : 15;
+      for (std::size_t o = 0; o < t.Grupos[g].Opcoes.size(); ++o) {
+        const TOpcao& op = t.Grupos[g].Opcoes[o];
+        QAbstractButton* b =
+            (radio || (misto && op.TipoMix == "RADIO"))
+                ? static_cast<QAbstractButton*>(new QRadioButton(QString::fromStdString(op.Titulo), caixa))
+                : static_cast<QAbstractButton*>(new QCheckBox(QString::fromStdString(op.Titulo), caixa));
+        QObject::connect(b, &QAbstractButton::clicked, caixa, [&cliques] { ++cliques; });
+        b->setGeometry(8, y, 250, 25);
+        y += 25;
+      }
+      caixa->setGeometry(g == 0 ? 0 : 425, topo, g == 0 ? 420 : 317, y + 5);
+      caixa->show();
+      if (g > 0) topo += y + 10;
+      anteriores.push_back(caixa);
+    }
+  }
+  for (QGroupBox* g : anteriores) delete g;
+  benchmark::DoNotOptimize(cliques);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MostrarTela)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_QtDireto)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const fs::path pasta = fs::temp_directory_path() / ("zaltor-bench-tela-" + std::to_string(getpid()));
+  fs::create_directories(pasta);
+  gloArquivoLog = (pasta / "zaltor.log").string();
+  QApplication aplicacao(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("BM_MostrarTela/real_time", "BM_QtDireto/real_time");
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(pasta, ec);
+  return 0;
+}

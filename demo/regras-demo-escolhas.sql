@@ -1,0 +1,55 @@
+-- Demo rules, choice screens: between the kind of request (screen 1) and the document list
+-- (screen 2, regras-demo-telas.sql) the operator picks the plan, the extra services and the
+-- bill (screen 10), then how the phone comes (screen 11). Same format as regras-demo.sql; the demo
+-- run appends this file after regras-demo.sql. Screen 1 moves here through the group action of
+-- regras-demo-telas.sql.
+--
+-- Screen 10: a radio group, a check group and a mixed box. The prepaid plan hides the direct
+-- debit of the bill; the other plans show it again.
+INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (10, 'Plano e serviços', 'Escolha o plano do cliente e os serviços adicionais.' || char(13) || char(10) || 'Depois clique em Avançar.', 'https://127.0.0.1:@PORTA@/ajuda/planos')
+INSERT INTO tab_regra_tela (reg_codigo, tel_codigo) VALUES (1, 10)
+INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (10, 'Plano', 1, 'RADIO')
+INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (11, 'Serviços adicionais', 2, 'CHECK')
+INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (12, 'Fatura', 3, 'MIX 1R..NC')
+INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (10, 10, 10)
+INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (11, 10, 11)
+INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (12, 10, 12)
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (20, 'Controle 15 GB')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (21, 'Pós-pago 40 GB')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (22, 'Pré-pago')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (23, 'Seguro do aparelho')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (24, 'Roaming internacional')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (25, 'Conta digital')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo, opc_tipo_mix) VALUES (26, 'Fatura por e-mail', 'RADIO')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo, opc_tipo_mix) VALUES (27, 'Fatura impressa', 'RADIO')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo, opc_tipo_mix) VALUES (28, 'Débito automático', 'CHECK')
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (20, 10, 20, 1)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (21, 10, 21, 2)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (22, 10, 22, 3)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (23, 11, 23, 1)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (24, 11, 24, 2)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (25, 11, 25, 3)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (26, 12, 26, 1)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (27, 12, 27, 2)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (28, 12, 28, 3)
+INSERT INTO tab_opcao_acao (opa_codigo, opc_codigo, opa_acao, opa_tela_destino, opa_menssagem, opa_codigo_opcao) VALUES (10, 20, 3, 0, '', 28)
+INSERT INTO tab_opcao_acao (opa_codigo, opc_codigo, opa_acao, opa_tela_destino, opa_menssagem, opa_codigo_opcao) VALUES (11, 21, 3, 0, '', 28)
+INSERT INTO tab_opcao_acao (opa_codigo, opc_codigo, opa_acao, opa_tela_destino, opa_menssagem, opa_codigo_opcao) VALUES (12, 22, 2, 0, '', 28)
+INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino) VALUES (10, 10, 1, 11)
+--
+-- Screen 11: how the phone comes, and what the operator checked with the customer.
+INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (11, 'Aparelho', 'Informe como o cliente recebe o aparelho.', '')
+INSERT INTO tab_regra_tela (reg_codigo, tel_codigo) VALUES (1, 11)
+INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (13, 'Aparelho', 1, 'RADIO')
+INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (14, 'Conferência com o cliente', 2, 'CHECK')
+INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (13, 11, 13)
+INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (14, 11, 14)
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (29, 'Cliente traz o aparelho')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (30, 'Aparelho novo da loja')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (31, 'Aparelho ligado e desbloqueado')
+INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (32, 'Chip inserido no aparelho')
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (29, 13, 29, 1)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (30, 13, 30, 2)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (31, 14, 31, 1)
+INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (32, 14, 32, 2)
+INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino) VALUES (11, 13, 1, 2)

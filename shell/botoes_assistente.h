@@ -1,0 +1,39 @@
+#pragma once
+// The main form's buttons that move the wizard and open the configuration, and the clicks on the
+// link and connection strips (the report button is the form's own). All run on the user-interface thread.
+#include <functional>
+#include <string>
+
+class TfrmZaltorQZ;
+
+// Routines of forms and modes built elsewhere. An empty routine logs "Rotina não disponível."
+// under its name and answers false.
+struct RotinasBotoesAssistente {
+  // The mass-indexing mode's steps: index and send the shown package, and step back in the list
+  // (answers false when the list stands at its first row).
+  std::function<bool()> AvancarIndexacaoMassa;
+  std::function<bool()> VoltarIndexacaoMassa;
+  // Keeps the status line and appends the mass list's position when a screen of kind INDMASSA is
+  // reached.
+  std::function<bool()> IniciarIndexacaoMassa;
+};
+inline RotinasBotoesAssistente gloRotinasBotoesAssistente;
+
+// Connects the form's buttons and strips to the handlers below.
+void LigarBotoesAssistente(TfrmZaltorQZ* Form);
+
+void btnAvancarClick();
+void btnVoltarClick();
+void btnConfigurarSistemaClick();
+void pnlLinkClick();
+
+// Whether a link may be opened: an http or https address with a host.
+bool LinkPermitido(const std::string& Link);
+
+// The builders' step that repeats the move that led to a screen that is not to be shown: clicks
+// Avançar or Voltar again (gloBotaoAcionado decides), once the current event has returned.
+void RepetirUltimoMovimento();
+
+// The first screen of the history shown on the main form (after each load of the rules): its
+// selection seeded, its groups built, the layout run, Avançar enabled and Voltar disabled.
+void MostrarPrimeiraTela(int IndiceTela);

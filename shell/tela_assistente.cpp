@@ -1,0 +1,318 @@
+#include "shell/tela_assistente.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStringList>
+#include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
+
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/ui/companion_images.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "shell/grupos_escolha.h"
+#include "shell/inicializacao.h"
+#include "shell/inicializacao_estacao.h"
+#include "foundation/rotinas.h"
+#include "platform/ui/panel.h"
+#include "shell/status_estacao.h"
+#include "shell/untZaltor.h"
+#include "workflow/assistente.h"
+#include "workflow/controles_codigo.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/layout_assistente.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
+#include "workflow/untZaltorFuncoes.h"
+
+namespace {
+
+QRect rect(const Retangulo& r) { return {r.Left, r.Top, r.Width, r.Height}; }
+
+void glifo(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
+  if (!botao || !botao->icon().isNull()) return;
+  const QImage imagem = LerBitmapZlt02(zlt02, nome);
+  if (imagem.isNull()) return;
+  botao->setIcon(GlifoBotao(imagem, 2));
+  botao->setIconSize(QSize(imagem.width() / 2, imagem.height()));
+}
+
+void logo(QLabel* figura, const BibliotecaCompanheira& zlt02, const char* nome) {
+  const QImage imagem = LerBitmapZlt02(zlt02, nome);
+  if (!imagem.isNull()) figura->setPixmap(QPixmap::fromImage(imagem));
+}
+
+}  // namespace
+
+TTelaAssistente::TTelaAssistente(TfrmZaltorQZ* Form) : QObject(Form), form_(Form) {
+  setObjectName(QStringLiteral("TelaAssistente"));
+  form_->installEventFilter(this);
+  gloVisaoAssistente = this;
+}
+
+TTelaAssistente::~TTelaAssistente() {
+  if (gloVisaoAssistente == this) gloVisaoAssistente = nullptr;
+}
+
+bool TTelaAssistente::eventFilter(QObject* Objeto, QEvent* Evento) {
+  if (Objeto == form_ && Evento->type() == QEvent::Resize) FormResize(form_);
+  return QObject::eventFilter(Objeto, Evento);
+}
+
+QWidget* TTelaAssistente::Grupo(int g) const {
+  return g >= 0 && g < static_cast<int>(grupos_.size()) ? grupos_[static_cast<std::size_t>(g)].data() : nullptr;
+}
+
+TGrupoEscolha* TTelaAssistente::escolha(int g) const { return qobject_cast<TGrupoEscolha*>(Grupo(g)); }
+
+std::vector<QWidget*> TTelaAssistente::Componentes() const {
+  std::vector<QWidget*> r;
+  for (const auto& g : grupos_)
+    if (g) r.push_back(g.data());
+  return r;
+}
+
+void TTelaAssistente::MostrarTela(const TTela& Tela) {
+  // The click that led here may come from one of these controls: they go once it returns.
+  for (auto& g : grupos_)
+    if (g) {
+      g->hide();
+      g->deleteLater();
+    }
+  grupos_.clear();
+
+  form_->setWindowTitle(QString::fromStdString(Tela.Titulo + " - " + Tela.Versao));
+  form_->edtInstrucoesConteudo->clear();
+  if (!Tela.Instrucoes.empty()) {
+    QStringList linhas;
+    for (const std::string& l : Tela.Instrucoes) linhas << QString::fromStdString(l);
+    form_->edtInstrucoesConteudo->setPlainText(linhas.join(QLatin1Char('\n')));
+  }
+
+  QWidget* area = form_->sbxCentral->widget();
+  const TTela tela = Tela;  // an action run below may reload nothing, but may show another screen
+  for (std::size_t i = 0; i < tela.Grupos.size(); ++i) {
+    const int g = static_cast<int>(i);
+    QWidget* controle = MontarGrupo(tela.Grupos[i], g, area);
+    grupos_.emplace_back(controle);
+    if (auto* e = qobject_cast<TGrupoEscolha*>(controle)) {
+      const bool misto = e->tipo() == TGrupoEscolha::Tipo::Misto;
+      connect(e, &TGrupoEscolha::clique, this, [g, misto](int controle) { OpcaoClick(g, misto ? controle : -1); });
+    }
+  }
+  // A mixed box's default radio button counts as clicked, once every group of the screen exists
+  // (its actions may act on a later group).
+  const std::vector<QPointer<QWidget>> construidos = grupos_;
+  for (std::size_t i = 0; i < construidos.size(); ++i) {
+    auto* e = qobject_cast<TGrupoEscolha*>(construidos[i].data());
+    if (!e || e->tipo() != TGrupoEscolha::Tipo::Misto) continue;
+    for (int c = 0; c < e->quantidade(); ++c)
+      if (auto* r = qobject_cast<QRadioButton*>(e->item(c)); r && r->isChecked()) {
+        OpcaoClick(static_cast<int>(i), c);
+        break;
+      }
+    if (grupos_.size() != construidos.size() || !std::equal(grupos_.begin(), grupos_.end(), construidos.begin()))
+      return;  // that click showed another screen
+  }
+}
+
+void TTelaAssistente::MostrarLink(const std::string& Link) { form_->pnlLink->setText(QString::fromStdString(Link)); }
+
+void TTelaAssistente::AjustarLayout() { FormResize(form_); }
+
+void TTelaAssistente::HabilitarAvancar(bool Habilitado) { form_->btnAvancar->setEnabled(Habilitado); }
+
+void TTelaAssistente::HabilitarVoltar(bool Habilitado) { form_->btnVoltar->setEnabled(Habilitado); }
+
+void TTelaAssistente::OcultarMontandoTela() { form_->pnlMontandoTela->hide(); }
+
+int TTelaAssistente::QuantidadeControles(int g) const {
+  const TGrupoEscolha* e = escolha(g);
+  return e ? e->quantidade() : 0;
+}
+
+bool TTelaAssistente::ControleVisivel(int g, int c) const {
+  if (c < 0) {
+    const QWidget* w = Grupo(g);
+    return w && !w->isHidden();
+  }
+  const TGrupoEscolha* e = escolha(g);
+  const QWidget* item = e ? e->item(c) : nullptr;
+  return item && !item->isHidden();
+}
+
+void TTelaAssistente::ExibirControle(int g, int c, bool Visivel) {
+  QWidget* w = c < 0 ? Grupo(g) : (escolha(g) ? escolha(g)->item(c) : nullptr);
+  if (w) w->setVisible(Visivel);
+}
+
+void TTelaAssistente::HabilitarControle(int g, int c, bool Habilitado) {
+  QWidget* w = c < 0 ? Grupo(g) : (escolha(g) ? escolha(g)->item(c) : nullptr);
+  if (w) w->setEnabled(Habilitado);
+}
+
+bool TTelaAssistente::Marcado(int g, int c) const {
+  const TGrupoEscolha* e = escolha(g);
+  const QAbstractButton* b = e ? e->botao(c) : nullptr;
+  return b && b->isChecked();
+}
+
+void TTelaAssistente::Marcar(int g, int c, bool Marcar) {
+  if (TGrupoEscolha* e = escolha(g)) e->marcar(c, Marcar);
+}
+
+int TTelaAssistente::ItemSelecionado(int g) const {
+  const TGrupoEscolha* e = escolha(g);
+  return e ? e->selecionado() : -1;
+}
+
+bool TTelaAssistente::BotaoRadio(int g, int c) const {
+  const TGrupoEscolha* e = escolha(g);
+  return e && qobject_cast<QRadioButton*>(e->item(c)) != nullptr;
+}
+
+void TTelaAssistente::AjustarGrupo(int g) {
+  if (TGrupoEscolha* e = escolha(g)) {
+    AjusteGrupo a;
+    if (e->tipo() == TGrupoEscolha::Tipo::Misto) {
+      std::vector<ItemGrupo> itens;
+      for (int i = 0; i < e->quantidade(); ++i) {
+        const QWidget* w = e->item(i);
+        itens.push_back({!w->isHidden(), w->height(), qobject_cast<const QCheckBox*>(w) != nullptr});
+      }
+      a = AjustarGrupoMisto(itens);
+    } else {
+      std::vector<bool> visiveis;
+      for (int i = 0; i < e->quantidade(); ++i) visiveis.push_back(!e->item(i)->isHidden());
+      a = AjustarGrupoItens(visiveis);
+    }
+    const bool misto = e->tipo() == TGrupoEscolha::Tipo::Misto;
+    for (int i = 0; i < e->quantidade(); ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (a.Topos[k] < 0) continue;
+      QWidget* w = e->item(i);
+      const int esquerda = a.Esquerdas[k] >= 0 ? a.Esquerdas[k] : (misto ? w->x() : 8);
+      const int largura = misto ? w->width() : std::max(e->width() - 16, 10);
+      w->setGeometry(esquerda, a.Topos[k], largura, a.Alturas[k]);
+    }
+    e->resize(e->width(), a.Altura);
+    e->setVisible(a.Visivel);
+  }
+  reempilhar();
+}
+
+void TTelaAssistente::reempilhar() {
+  const std::vector<QWidget*> componentes = Componentes();
+  std::vector<ComponenteTela> entrada;
+  for (const QWidget* w : componentes) entrada.push_back({!w->isHidden(), w->height()});
+  const std::vector<int> topos = EmpilharGrupos(entrada);
+  int fundo = 0;
+  int direita = 0;
+  for (std::size_t k = 0; k < componentes.size(); ++k) {
+    QWidget* w = componentes[k];
+    w->move(w->x(), topos[k]);
+    if (w->isHidden()) continue;
+    fundo = std::max(fundo, topos[k] + w->height());
+    direita = std::max(direita, w->x() + w->width());
+  }
+  // The screen area scrolls when the groups reach beyond it.
+  form_->sbxCentral->widget()->setMinimumSize(direita, fundo);
+}
+
+void TTelaAssistente::FormResize(QObject* Sender) {
+  ++profundidadeLayout_;
+  struct Saida {
+    int& p;
+    ~Saida() { --p; }
+  } saida{profundidadeLayout_};
+  TfrmZaltorQZ* f = form_;
+
+  // 1. On the first screen the connection is probed; a change of the on-line state initialises
+  // the station again once this event has returned.
+  if (gloTopo == 0 && profundidadeLayout_ == 1) {
+    const bool antes = gloInspecaoOnline;
+    TestarConexaoWEB();
+    if (antes != gloInspecaoOnline && f->isVisible() && f->isEnabled()) {
+      gloReinicializando = true;
+      QTimer::singleShot(0, f, [] { Rotinas().Inicializar(); });
+    }
+  }
+
+  // 2-6. The strips and the screen area.
+  const BibliotecaCompanheira zlt02(kArquivoZlt02);
+  EntradaLayoutPrincipal e;
+  // The outer size of the window as the layout counts it: the client area with its border and
+  // title bar.
+  e.LarguraForm = f->width() + 7;
+  e.AlturaForm = f->height() + 34;
+  e.CabecalhoVisivel = !f->pnlCabecalho->isHidden();
+  e.LarguraRotuloInstrucoes = f->lblInstrucoesCaption->width();
+  e.AlturaBotaoSair = f->btnSair->height();
+  e.LarguraSair = f->btnSair->width();
+  e.LarguraConfigurar = f->btnConfigurarSistema->width();
+  e.LarguraRelatorio = f->btnRelatorio->width();
+  e.LarguraAvancar = f->btnAvancar->width();
+  e.LarguraVoltar = f->btnVoltar->width();
+  std::vector<QWidget*> quadros;
+  for (QWidget* w : Componentes())
+    if (qobject_cast<QGroupBox*>(w)) quadros.push_back(w);
+  e.QuantidadeGrupos = static_cast<int>(quadros.size());
+  const LayoutPrincipal l = CalcularLayoutPrincipal(e);
+
+  f->pnlCabecalho->setGeometry(rect(l.pnlCabecalho));
+  f->imgCliente->setGeometry(rect(l.imgCliente));
+  logo(f->imgCliente, zlt02, "LOGO-CLIENTE");
+  f->imgZaltor->setGeometry(rect(l.imgZaltor));
+  logo(f->imgZaltor, zlt02, "LOGO-ZALTOR");
+  f->pnlInstrucoes->setGeometry(rect(l.pnlInstrucoes));
+  f->lblInstrucoesCaption->move(l.lblInstrucoesCaption.Left, l.lblInstrucoesCaption.Top);
+  f->edtInstrucoesConteudo->setGeometry(rect(l.edtInstrucoesConteudo));
+  f->pnlInformacoes->setGeometry(rect(l.pnlInformacoes));
+  f->sbxCentral->setGeometry(rect(l.sbxCentral));
+  f->pnlMontandoTela->setGeometry(rect(l.sbxCentral));
+
+  // 7. The first group in the left column, the others in the right one.
+  for (std::size_t k = 0; k < quadros.size(); ++k)
+    quadros[k]->setGeometry(l.Grupos[k].Left, quadros[k]->y(), l.Grupos[k].Width, quadros[k]->height());
+
+  // 8. The choices brought in line with the controls, each group re-fitted.
+  gloReaplicandoSelecao = true;
+  const std::vector<QPointer<QWidget>> grupos = grupos_;
+  for (std::size_t i = 0; i < grupos.size(); ++i) {
+    if (grupos_.size() != grupos.size() || !std::equal(grupos_.begin(), grupos_.end(), grupos.begin())) break;
+    const int g = static_cast<int>(i);
+    if (TGrupoEscolha* c = escolha(g)) {
+      if (c->tipo() == TGrupoEscolha::Tipo::Radio && c->selecionado() >= 0) {
+        OpcaoClick(g);
+      } else if (c->tipo() == TGrupoEscolha::Tipo::Check) {
+        for (int n = 0; n <= c->quantidade(); ++n) OpcaoClick(g);
+      }
+    }
+    if (Grupo(g)) AjustarGrupo(g);
+  }
+  gloReaplicandoSelecao = false;
+
+  // 9. The button row.
+  f->btnSair->move(l.LeftSair, l.TopoBotoes);
+  f->btnConfigurarSistema->move(l.LeftConfigurar, l.TopoBotoes);
+  f->btnConfigurarSistema->setEnabled(gloTopo == 0 && PermiteConfigurar());
+  f->btnRelatorio->move(l.LeftRelatorio, l.TopoBotoes);
+  f->btnRelatorio->setEnabled(gloTopo == 0);
+  f->btnAvancar->move(l.LeftAvancar, l.TopoBotoes);
+  f->btnVoltar->move(l.LeftVoltar, l.TopoBotoes);
+  glifo(f->btnSair, zlt02, "EXIT");
+  glifo(f->btnConfigurarSistema, zlt02, "CONNECT");
+  glifo(f->btnRelatorio, zlt02, "REPORT");
+  glifo(f->btnAvancar, zlt02, "AVANCAR");
+  glifo(f->btnVoltar, zlt02, "VOLTAR");
+
+  // 10-11.
+  if (const int t = TelaAtual(); t >= 0) MostrarLink(gloTelas[static_cast<std::size_t>(t)].Link);
+  AtualizarStatus(Sender);
+}
