@@ -30,6 +30,7 @@ int TrabalhosDaFila() {
 
 TEST(ImpressaoCups, APagePrintsAsOneJobAndAFailedPageQueuesNothing) {
   if (::access("/usr/sbin/cupsd", X_OK) != 0) GTEST_SKIP() << "cupsd não instalado";
+  if (!FiltrosCupsAlcancaveis()) GTEST_SKIP() << "os filtros do CUPS não são alcançáveis pelo usuário da impressão";
   // The server points CUPS_SERVER at itself before Qt or libcups first ask for a print server.
   CupsdTestServer cupsd({}, {kFila});
   ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromLatin1(kFila)))

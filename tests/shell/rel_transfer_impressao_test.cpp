@@ -21,6 +21,7 @@ class RelTransferImpressao : public RelTransferDados {};
 
 TEST_F(RelTransferImpressao, ThePrintedJobHoldsEveryPage) {
   if (::access("/usr/sbin/cupsd", X_OK) != 0) GTEST_SKIP() << "cupsd não instalado";
+  if (!FiltrosCupsAlcancaveis()) GTEST_SKIP() << "os filtros do CUPS não são alcançáveis pelo usuário da impressão";
   CupsdTestServer cupsd({}, {kFila});
   ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromLatin1(kFila)))
       << QPrinterInfo::availablePrinterNames().join(",").toStdString();

@@ -22,6 +22,18 @@
 
 #include "tests/support/temp_dir.h"
 
+// A server started by root runs its filters as an unprivileged user; on a machine whose folders
+// above the filters are closed to others (some bare build roots close "/" itself) no job can get
+// through its filters, so the tests that print whole jobs have nothing to check there.
+inline bool FiltrosCupsAlcancaveis() {
+  if (geteuid() != 0) return true;
+  for (const char* pasta : {"/", "/usr", "/usr/lib", "/usr/lib/cups", "/usr/lib/cups/filter"}) {
+    struct stat st {};
+    if (::stat(pasta, &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
 class CupsdTestServer {
  public:
   // queues: jobs are discarded. fileQueues: each job's document lands unchanged in the queue's
