@@ -81,6 +81,13 @@ int main(int argc, char** argv) {
     const rlimit nproc{threads, threads};
     if (::setrlimit(RLIMIT_NPROC, &nproc) != 0) return 3;
     if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) return 3;
+    // Where the folders above the server's own are closed to other users (some bare build roots
+    // close "/"), "nobody" cannot reach its databases and the test has nothing to show.
+    if (::access(server.folder().c_str(), R_OK | W_OK | X_OK) != 0) {
+      std::printf("skip: the user nobody cannot reach the server's folder\n");
+      std::fflush(stdout);
+      return 0;
+    }
   } else if (mode == "files") {
     const rlim_t files = static_cast<rlim_t>(openDescriptors() + headroom);
     const rlimit nofile{files, files};
