@@ -18,6 +18,7 @@
 
 #include "foundation/windows1252.h"
 #include "platform/web/form_encoding.h"
+#include "tools/archive-service/package_reception.h"
 
 namespace archive_service {
 
@@ -59,19 +60,6 @@ void addFormFields(std::string_view text, std::vector<ReceivedField>& fields) {
     }
     start = end + 1;
   }
-}
-
-std::string md5Hex(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0x0F];
-  }
-  return out;
 }
 
 // Passwords sent by the station stay out of the record file.

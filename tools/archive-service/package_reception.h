@@ -59,4 +59,7 @@ class PackageReception {
   long nextProtocol_ = 1000;
 };
 
+// The MD5 of the bytes as 32 lower-case hex digits.
+std::string md5Hex(const std::string& bytes);
+
 }  // namespace archive_service
