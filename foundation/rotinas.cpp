@@ -56,12 +56,15 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &MontarPacoteIndexado,
                                              &ReenviarPacote,
                                              &EnviarContratos,
-                                             &EnviarDigMassa};
+                                             &EnviarDigMassa,
+                                             &MontarReservaScanner,
+                                             &TimerReserva,
+                                             &TimerDispositivo};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 39 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 42 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;
