@@ -104,8 +104,9 @@ void TimerReserva() {
   pool.Habilitar(kItemReserva, false);
 
   // 1. A reservation waiting or being scanned.
-  std::string r = consultar("SELECT res_computador FROM tab_reserva WHERE res_id <> 0 AND res_status in (1,2)",
-                            gloDBQueryTimerReserva.get());
+  std::string r = consultar(
+      "SELECT res_computador, res_status FROM tab_reserva WHERE res_id <> 0 AND res_status in (1,2)",
+      gloDBQueryTimerReserva.get());
   if (r != "True") {
     SalvarLog(kLogReserva, gloArquivoLog, r);
     habilitarItem(kItemReserva);
@@ -114,6 +115,18 @@ void TimerReserva() {
   if (gloDBQueryTimerReserva->isEmpty()) {
     habilitarItem(kItemReserva);
     return;
+  }
+
+  // A reservation at state 2 while no scan job runs belongs to a server that stopped in the middle
+  // of a page (killed or cut off): it waits for the button again, or nobody would ever scan the
+  // rest of its pages.
+  if (gloDBQueryTimerReserva->fieldByName("res_status").asInteger() == 2 && TThreadDigitalizar::Ativos() == 0) {
+    r = alterar("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0 AND res_status = 2");
+    if (r != "True") {
+      SalvarLog(kLogReserva, gloArquivoLog, r);
+      habilitarItem(kItemReserva);
+      return;
+    }
   }
 
   // 2. The reserving station's work list.
@@ -130,12 +143,15 @@ void TimerReserva() {
     habilitarItem(kItemReserva);
     return;
   }
-  // 3.
-  if (gloDBQuery4->isEmpty()) {
+  // 3. The scan starts at the first page still without image: pages already stored (before the
+  // server stopped, or all of them while the client has not yet ended its reservation) are not
+  // scanned again, which would put the sheet on the scanner into another page's row.
+  gloDBQuery4->first();
+  while (!gloDBQuery4->eof() && !gloDBQuery4->fieldByName("dod_arquivo").isNull()) gloDBQuery4->next();
+  if (gloDBQuery4->eof()) {
     habilitarItem(kItemReserva);
     return;
   }
-  gloDBQuery4->first();
 
   // 4. An FTP scan server takes the pages from its FTP folder.
   if (gloModoFTP) {

@@ -1,0 +1,436 @@
+// The database server killed under a client mid-scan. The scan server (which serves the database)
+// runs as a child process with the fake button box, an operator pressing green and the SANE test
+// device; a client station, another child, has reserved the scanner. The server is killed with
+// SIGKILL right after a press, while the page is being scanned and stored, and comes back on the
+// same ports. Every page of the client must then be stored exactly once, or the client must have
+// been told and its request discarded: no page silently lost, none scanned again into a row that
+// already had its image, no reservation left stuck.
+#include <QApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
+#include "database/sql_texto.h"
+#include "foundation/untFuncoesWindows.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/code_button.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/pool_timers.h"
+#include "shell/reserva_scanner.h"
+#include "shell/servidor_scanner.h"
+#include "tests/platform/os/child_process.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/lpt/fake_port.h"
+#include "tests/workflow/visao_falsa.h"
+#include "workflow/assistente.h"
+#include "workflow/operador.h"
+#include "workflow/untDispositivo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kPaginas = 4;
+const char* const kCliente = "CLIENTE1";
+
+bool esperar(const std::function<bool()>& pronto, std::chrono::milliseconds limite) {
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  while (std::chrono::steady_clock::now() < fim) {
+    if (pronto()) return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return pronto();
+}
+
+std::string env(const char* nome) {
+  const char* v = std::getenv(nome);
+  return v ? v : "";
+}
+
+// The scan server station, run as a child process (skipped when run directly). It serves its
+// database from ZALTOR_SM_PASTA on the ports given (0: free ones, written to portas.txt), and its
+// operator presses green whenever the ready lamp is on and the reserving station has pages left.
+// Each press writes "apertou <page>" to eventos.txt and each page seen stored afterwards
+// "guardada <page>". It
+// ends when the file "parar" appears (or after two minutes).
+TEST(EstacaoServidorMorto, Servidor) {
+  if (env("ZALTOR_SM_PAPEL") != "servidor") GTEST_SKIP() << "só roda como servidor de outro teste";
+  const std::string pasta = env("ZALTOR_SM_PASTA");
+  zaltor::os::ScopedEndThrows fim;
+  gloArquivoLog = pasta + "/servidor.log";
+  gloDiretorioDB = pasta + "/Data/";
+  UsarCredenciaisBancoTeste();
+  gloEstacaoServidor = true;
+  gloSessaoServidor = "sesServidor_PC";
+  gloSessaoCliente = "sesClient_PC";
+  ChaveDados = kChaveTeste;
+  gloUsuario = "servidor";
+  gloModoFTP = false;
+  gloScanner = "test:0";
+  gloDiretorioTemp = pasta + "/tmp/";
+  fs::create_directories(gloDiretorioTemp);
+  portas_db_testing::DefinirPortasServidorDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()),
+                                             std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
+  SaneTestFolder sane("test-picture \"Color pattern\"\n");
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas;
+  ResponderDialogos(pedidos, respostas);
+  InstalarRotinasManutencaoDB(Rotinas());
+  std::vector<std::string> script;
+  MontarScriptBanco(script);
+  ASSERT_EQ(AbrirBancoEstacao("PC", kChaveTeste, script), "True");
+  std::string r;
+  if (env("ZALTOR_SM_SEMEAR") == "1") {
+    std::string sql =
+        "INSERT INTO tab_documentos VALUES (7, 'RG', 4);"
+        "INSERT INTO tab_reserva VALUES (0, 'servidor', 'PC', '2026-12-17', 0, 312, '0');";
+    for (int p = 1; p <= kPaginas; ++p)
+      sql += "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
+             "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (7, " +
+             std::to_string(p) + ", " + TextoSQL(kCliente) + ", 'jpg', True, 150, 2, 90, 0, 0);";
+    AlterarDB(nullptr, 3, "zaltor", gloArquivoLog, kChaveTeste, sql, r);
+    ASSERT_EQ(r, "True");
+  }
+  const auto portas = engine::server::listeningPorts(*gloDBEngine);
+  ASSERT_TRUE(portas);
+  writeFileBytes(pasta + "/portas.tmp", std::to_string(portas->main) + " " + std::to_string(portas->admin));
+  fs::rename(pasta + "/portas.tmp", pasta + "/portas.txt");
+
+  lpt::FakePortState porta;
+  lpt::FakePortState* estado = &porta;
+  DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
+  ASSERT_TRUE(CarregarDriverCaixa());
+  InstalarServidorScanner(Rotinas());
+  auto& pool = PoolTimersZaltor();
+  pool.RemoverTodos();
+  pool.AoDisparar = [](int item) {
+    if (item == kItemReserva) Rotinas().TimerReserva();
+    if (item == kItemDispositivo) Rotinas().TimerDispositivo();
+  };
+  pool.Adicionar(kItemReserva, 300);
+
+  const auto faltando = [] {
+    auto q = CriarQueryDB("qryFaltando");
+    std::string res;
+    ConsultarDB(nullptr,
+                "SELECT d.dod_pagina FROM tab_documentos_digitalizados d, tab_reserva r WHERE r.res_id <> 0 AND "
+                "r.res_status = 1 AND d.dod_owner = r.res_computador AND d.dod_arquivo is null",
+                gloArquivoLog, "zaltor", kChaveTeste, q.get(), res);
+    return res == "True" ? q->recordCount() : 0;
+  };
+  const auto guardada = [](const std::string& pagina) {
+    auto q = CriarQueryDB("qryGuardada");
+    std::string res;
+    ConsultarDB(nullptr,
+                "SELECT dod_pagina FROM tab_documentos_digitalizados WHERE doc_codigo = 7 AND dod_pagina = " + pagina +
+                    " AND dod_arquivo is not null",
+                gloArquivoLog, "zaltor", kChaveTeste, q.get(), res);
+    return res == "True" && !q->isEmpty();
+  };
+  std::ofstream eventos(pasta + "/eventos.txt", std::ios::app);
+  std::size_t escritasAoApertar = 0;
+  std::string paginaApertada;
+  esperar(
+      [&] {
+        const bool pronta = !porta.writes.empty() && porta.writes.back() == 0x01;
+        const bool pressionado = (porta.status & lpt::kStatusAcknowledge) == 0;
+        if (!paginaApertada.empty() && TThreadDigitalizar::Ativos() == 0 && guardada(paginaApertada)) {
+          eventos << "guardada " << paginaApertada << std::endl;
+          paginaApertada.clear();
+        }
+        if (!pressionado && pronta && TThreadDigitalizar::Ativos() == 0 && faltando() > 0 && !gloDBQuery4->eof()) {
+          paginaApertada = std::to_string(gloDBQuery4->fieldByName("dod_pagina").asInteger());
+          eventos << "apertou " << paginaApertada << std::endl;
+          porta.SetPin(10, false);
+          escritasAoApertar = porta.writes.size();
+        } else if (pressionado && porta.writes.size() > escritasAoApertar) {
+          porta.SetPin(10, true);
+        }
+        return fs::exists(pasta + "/parar");
+      },
+      120s);
+  esperar([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
+  pool.RemoverTodos();
+  pool.AoDisparar = nullptr;
+  gloLPT.reset();
+  DefinirFabricaPortaLPT(nullptr);
+  Rotinas() = {};
+  InicializaDB(nullptr, true, 1, r);
+}
+
+// The client station (skipped when run directly): reserves the scanner and waits for its pages;
+// its operator answers "&Sim" when asked to try the connection again. Every message shown goes to
+// resultado.txt at once (the program may end right after it).
+TEST(EstacaoServidorMorto, Cliente) {
+  if (env("ZALTOR_SM_PAPEL") != "cliente") GTEST_SKIP() << "só roda como cliente de outro teste";
+  const std::string pasta = env("ZALTOR_SM_PASTA");
+  std::ofstream saida(pasta + "/resultado.txt");
+  zaltor::os::ScopedEndThrows fim;
+  nome_computador_testing::DefinirNomeComputador(kCliente);
+  gloArquivoLog = pasta + "/zaltor.log";
+  gloDiretorioTemp = pasta + "/tmp/";
+  fs::create_directories(gloDiretorioTemp);
+  ChaveDados = kChaveTeste;
+  UsarCredenciaisBancoTeste();
+  gloUsuario = "maria";
+  gloSessaoCliente = std::string("sesClient_") + kCliente;
+  gloEstacaoServidor = false;
+  gloEstacaoIsolada = false;
+  gloPermiteReconexao = true;
+  gloServidorDB = "127.0.0.1";
+  gloTimeoutReserva = 10;
+  portas_db_testing::DefinirPortasServidorDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()),
+                                             std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
+  int falhas = 0;
+  DefinirRespondedorDialogo([&](const PedidoDialogo& p) {
+    saida << "mensagem=" << p.Mensagem.substr(0, p.Mensagem.find('\r')) << "\n" << std::flush;
+    if (p.Mensagem.rfind("Falha de comunicação", 0) == 0) {
+      ++falhas;
+      std::this_thread::sleep_for(100ms);  // the operator reads before answering
+      return std::string(falhas < 600 ? "mrYes" : "mrNo");
+    }
+    return std::string("mrOk");
+  });
+  InstalarRotinasManutencaoDB(Rotinas());
+  std::string r;
+  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "", gloSenhaCriptografiaDB,
+               "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente, "127.0.0.1", ChaveDados, {},
+               r);
+  ASSERT_EQ(r, "True");
+  int avancos = 0;
+  Rotinas().btnAvancarClick = [&avancos] { ++avancos; };
+  VisaoFalsa visao;
+  gloVisaoAssistente = &visao;
+  QWidget painel;
+  painel.resize(600, 300);
+  TVisaoReserva* v = MontarReservaScanner(&painel);
+  ASSERT_TRUE(esperar([v] { return v->btnReservar->isEnabled(); }, 20s));
+  v->btnReservar->click();
+  saida << "reservou=1\n" << std::flush;
+  // Until the pages are in, or the connection was found lost: the operator was told, the request
+  // discarded and the view stopped (the wizard starts again).
+  QPointer<QTimer> timer(v->Timer);
+  const auto parado = [&] { return falhas > 0 && (!timer || !timer->isActive()); };
+  try {
+    esperar([&] { return avancos > 0 || (parado() && !esperar([&] { return !parado(); }, 2s)); }, 60s);
+  } catch (const zaltor::os::ProcessEndRequested&) {
+    saida << "finalizado=1\n";
+  }
+  saida << "avancos=" << avancos << "\nfalhas=" << falhas << "\n" << std::flush;
+  Rotinas() = {};
+  gloVisaoAssistente = nullptr;
+  InicializaDB(nullptr, false, 1, r);
+}
+
+class ServidorMorto : public ::testing::Test {
+ protected:
+  std::unique_ptr<ChildProcess> filho(const std::string& papel, const std::string& pasta, int porta, int admin,
+                                      bool semear = false) {
+    setenv("ZALTOR_SM_PAPEL", papel.c_str(), 1);
+    setenv("ZALTOR_SM_PASTA", pasta.c_str(), 1);
+    setenv("ZALTOR_SM_PORTA", std::to_string(porta).c_str(), 1);
+    setenv("ZALTOR_SM_ADMIN", std::to_string(admin).c_str(), 1);
+    setenv("ZALTOR_SM_SEMEAR", semear ? "1" : "0", 1);
+    auto f = std::make_unique<ChildProcess>(std::vector<std::string>{
+        fs::read_symlink("/proc/self/exe").string(),
+        "--gtest_filter=EstacaoServidorMorto." + std::string(papel == "servidor" ? "Servidor" : "Cliente")});
+    for (const char* v : {"ZALTOR_SM_PAPEL", "ZALTOR_SM_PASTA", "ZALTOR_SM_PORTA", "ZALTOR_SM_ADMIN", "ZALTOR_SM_SEMEAR"})
+      unsetenv(v);
+    return f;
+  }
+
+  // The server's events so far.
+  std::vector<std::string> eventos(const std::string& pasta) {
+    std::vector<std::string> r;
+    std::ifstream f(pasta + "/eventos.txt");
+    std::string linha;
+    while (std::getline(f, linha)) r.push_back(linha);
+    return r;
+  }
+  static int contar(const std::vector<std::string>& linhas, const std::string& prefixo) {
+    return static_cast<int>(
+        std::count_if(linhas.begin(), linhas.end(), [&](const std::string& l) { return l.rfind(prefixo, 0) == 0; }));
+  }
+
+  void rodar(bool congelarCliente);
+
+  TempDir dir;
+};
+
+// congelarCliente: the client is held still (SIGSTOP) from just before the kill until the server is
+// back and has had time to go on, so that it never sees the server gone.
+void ServidorMorto::rodar(bool congelarCliente) {
+  const std::string pastaServidor = dir.file("servidor");
+  const std::string pastaCliente = dir.file("cliente");
+  fs::create_directories(pastaServidor);
+  fs::create_directories(pastaCliente);
+
+  auto servidor = filho("servidor", pastaServidor, 0, 0, true);
+  ASSERT_TRUE(esperar([&] { return fs::exists(pastaServidor + "/portas.txt"); }, 60s)) << servidor->readLine(1s);
+  std::istringstream portas(readFileBytes(pastaServidor + "/portas.txt"));
+  int porta = 0, admin = 0;
+  portas >> porta >> admin;
+  auto cliente = filho("cliente", pastaCliente, porta, admin);
+
+  // The second press: the server is killed while that page is scanned and stored.
+  ASSERT_TRUE(esperar([&] { return contar(eventos(pastaServidor), "apertou") >= 2; }, 60s))
+      << readFileBytes(pastaCliente + "/resultado.txt");
+  if (congelarCliente) ::kill(cliente->pid(), SIGSTOP);
+  std::this_thread::sleep_for(60ms);
+  ::kill(servidor->pid(), SIGKILL);
+  ASSERT_TRUE(servidor->waitExit(10s));
+  const std::size_t linhasAntes = eventos(pastaServidor).size();
+
+  // The server comes back on the same ports and goes on.
+  fs::remove(pastaServidor + "/portas.txt");
+  servidor = filho("servidor", pastaServidor, porta, admin);
+  ASSERT_TRUE(esperar([&] { return fs::exists(pastaServidor + "/portas.txt"); }, 60s));
+  if (congelarCliente) {
+    // The server goes on by itself: the rest of the pages are stored while the client is still.
+    const bool todas = esperar([&] { return contar(eventos(pastaServidor), "guardada") >= kPaginas; }, 60s);
+    ::kill(cliente->pid(), SIGCONT);
+    std::string todasLinhas;
+    for (const auto& l : eventos(pastaServidor)) todasLinhas += l + "\n";
+    EXPECT_TRUE(todas) << "the server did not go on with the client's pages after it came back\n" << todasLinhas;
+  }
+  const bool clienteAcabou = esperar([&] { return cliente->waitExit(1ms).has_value(); }, 120s);
+  // Let the server print what it stored last, then stop it and read the database it served.
+  std::this_thread::sleep_for(1500ms);
+  writeFileBytes(pastaServidor + "/parar", "");
+  EXPECT_TRUE(servidor->waitExit(60s));
+  const auto linhas = eventos(pastaServidor);
+  ASSERT_TRUE(clienteAcabou) << "the client did not end";
+  const std::string resultado = readFileBytes(pastaCliente + "/resultado.txt");
+
+  // Pages seen stored before the kill are never pressed for again.
+  std::set<std::string> guardadasAntes;
+  for (std::size_t i = 0; i < linhasAntes; ++i)
+    if (linhas[i].rfind("guardada ", 0) == 0) guardadasAntes.insert(linhas[i].substr(9));
+  int reescaneadas = 0;
+  for (std::size_t i = linhasAntes; i < linhas.size(); ++i)
+    if (linhas[i].rfind("apertou ", 0) == 0 && guardadasAntes.count(linhas[i].substr(8))) ++reescaneadas;
+
+  PortasLivresDB portasLivres;
+  gloArquivoLog = dir.file("leitura.log");
+  gloDiretorioDB = pastaServidor + "/Data/";
+  UsarCredenciaisBancoTeste();
+  gloEstacaoServidor = true;
+  gloSessaoServidor = "sesLeitura";
+  ASSERT_EQ(AbrirBancoEstacao("PC", kChaveTeste), "True");
+  auto contar = [](const std::string& sql) {
+    return static_cast<int>(std::get<std::int64_t>(gloDBSession->execute("zaltor", sql).rows.at(0).at(0)));
+  };
+  const int linhasPagina = contar("SELECT count(*) FROM tab_documentos_digitalizados");
+  const int comImagem = contar("SELECT count(*) FROM tab_documentos_digitalizados WHERE dod_arquivo is not null");
+  const int reservas = contar("SELECT count(*) FROM tab_reserva WHERE res_id <> 0");
+  std::string r;
+  InicializaDB(nullptr, true, 1, r);
+
+  const bool avancou = resultado.find("avancos=1") != std::string::npos;
+  const bool avisado = resultado.find("mensagem=") != std::string::npos;
+  std::printf(
+      "Servidor de banco morto no meio da digitalização%s: %d páginas, %d guardadas, %d linhas restantes, %d "
+      "redigitalizadas, cliente %s\n",
+      congelarCliente ? " (cliente parado durante a queda)" : "", kPaginas, comImagem, linhasPagina, reescaneadas,
+      avancou ? "concluiu" : (avisado ? "avisado e pedido descartado" : "sem aviso"));
+  std::string todasLinhas;
+  for (const auto& l : linhas) todasLinhas += l + "\n";
+  EXPECT_EQ(reescaneadas, 0) << "a page stored before the kill was scanned again\n" << todasLinhas;
+  EXPECT_TRUE(avancou || avisado) << resultado;
+  if (avancou) {
+    // Every page stored once, and the reservation ended.
+    EXPECT_EQ(linhasPagina, kPaginas);
+    EXPECT_EQ(comImagem, kPaginas);
+  } else {
+    // The client was told and discarded its request: no half-stored request stays behind.
+    EXPECT_EQ(linhasPagina, 0) << resultado;
+  }
+  EXPECT_EQ(reservas, 0) << "a reservation was left behind\n" << resultado;
+}
+
+TEST_F(ServidorMorto, PagesAreStoredOnceOrTheClientIsToldAfterTheServerIsKilledMidScan) { rodar(false); }
+
+TEST_F(ServidorMorto, AClientThatNeverSawTheServerGoGetsItsRemainingPagesOnceTheServerIsBack) { rodar(true); }
+
+// What the restarted server finds, in one process: a reservation left at state 2 by the server
+// that died, and pages already stored.
+class ServidorReiniciado : public BancoTeste {
+ protected:
+  void SetUp() override {
+    BancoTeste::SetUp();
+    std::vector<std::string> script;
+    MontarScriptBanco(script);
+    ASSERT_EQ(abrirServidor(script), "True");
+    ChaveDados = kChaveTeste;
+    gloModoFTP = false;
+    std::string sql =
+        "INSERT INTO tab_documentos VALUES (7, 'RG', 4);"
+        "INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, res_versaoexe, res_statusbkp) "
+        "VALUES ('maria', 'CLIENTE1', '2026-12-17', 2, 312, '0');";
+    for (int p = 1; p <= 3; ++p)
+      sql += "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
+             "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (7, " +
+             std::to_string(p) + ", 'CLIENTE1', 'jpg', True, 50, 1, 80, 0, 0);";
+    ASSERT_EQ(alterar(sql), "True");
+    ResponderDialogos(pedidos, respostas);
+    lpt::FakePortState* estado = &porta;
+    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
+    ASSERT_TRUE(CarregarDriverCaixa());
+    porta.writes.clear();
+    auto& pool = PoolTimersZaltor();
+    pool.RemoverTodos();
+    pool.Adicionar(kItemReserva, 500);
+    pool.Habilitar(kItemReserva, false);
+  }
+  void TearDown() override {
+    PoolTimersZaltor().RemoverTodos();
+    gloLPT.reset();
+    DefinirFabricaPortaLPT(nullptr);
+    DefinirRespondedorDialogo(nullptr);
+    BancoTeste::TearDown();
+  }
+  int status() {
+    return static_cast<int>(
+        std::get<std::int64_t>(cru("SELECT res_status FROM tab_reserva WHERE res_id <> 0").rows.at(0).at(0)));
+  }
+
+  lpt::FakePortState porta;
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas;
+};
+
+TEST_F(ServidorReiniciado, AReservationLeftScanningWaitsAgainAtTheFirstPageWithoutImage) {
+  ASSERT_EQ(alterar("UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x' WHERE dod_pagina = 1"), "True");
+  TimerReserva();
+  EXPECT_EQ(status(), 1);
+  EXPECT_EQ(porta.writes, (std::vector<uint8_t>{0x01}));
+  EXPECT_TRUE(PoolTimersZaltor().Existe(kItemDispositivo));
+  ASSERT_FALSE(gloDBQuery4->eof());
+  EXPECT_EQ(gloDBQuery4->fieldByName("dod_pagina").asInteger(), 2);
+}
+
+TEST_F(ServidorReiniciado, AReservationWhosePagesAreAllStoredLightsNothing) {
+  ASSERT_EQ(alterar("UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x'"), "True");
+  TimerReserva();
+  EXPECT_TRUE(porta.writes.empty());
+  EXPECT_FALSE(PoolTimersZaltor().Existe(kItemDispositivo));
+  EXPECT_TRUE(PoolTimersZaltor().Habilitado(kItemReserva));
+}
+
+}  // namespace
