@@ -198,6 +198,7 @@ TEST_F(Reserva, ViewHasItsComponentsInOrderAndWaitsForTheFirstTick) {
 TEST_F(Reserva, ReserveThenTheTickPutsItInState1AndTheGridListsThePages) {
   nome_computador_testing::DefinirNomeComputador("CLIENTE1");
   ASSERT_EQ(alterar(sqlPaginas("CLIENTE1")), "True");
+  painel.resize(672, 300);  // the main form's screen area
   TVisaoReserva* v = MontarReservaScanner(&painel);
   ReservaTimer(v);
   v->btnReservar->click();
