@@ -11,6 +11,7 @@
 #include "shell/rel_transfer_relatorio.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
+#include "workflow/indexacao_massa.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
   InstalarLoginEConfiguracao(rotinas);
   // The main form's kiosk layout.
   InstalarRotinasFormularioPrincipal(rotinas);
+  // The member writer of mass packages, used by the mass scan and the mass indexing.
+  InstalarIndexacaoMassa(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The main form's report button opens the transfer report.
