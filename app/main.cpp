@@ -10,6 +10,7 @@
 #include "shell/prjZaltorQZ.h"
 #include "shell/rel_transfer_relatorio.h"
 #include "shell/untRelTransfer.h"
+#include "shell/indexacao_massa_tela.h"
 #include "shell/untZaltor.h"
 #include "workflow/indexacao_massa.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   InstalarRotinasFormularioPrincipal(rotinas);
   // The member writer of mass packages, used by the mass scan and the mass indexing.
   InstalarIndexacaoMassa(rotinas);
+  // The mass-indexing screen and the mass-indexing steps of Avançar and Voltar.
+  InstalarTelaIndexacaoMassa(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The main form's report button opens the transfer report.

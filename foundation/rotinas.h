@@ -189,9 +189,11 @@ struct TabelaRotinas {
       MontarPacoteIndexado{"MontarPacoteIndexado"};
   // Sends one stored package again, in the foreground with the progress window.
   Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
-  // The worker threads' sends of contracts and mass packages.
+  // The worker threads' sends of contracts and mass packages. EnviarDigMassa starts the worker
+  // that sends the package PacId: mode 0 is the first send of a package just built (its work
+  // folder kept), any other mode a resend of the stored archive.
   Rotina<bool()> EnviarContratos{"EnviarContratos"};
-  Rotina<void()> EnviarDigMassa{"EnviarDigMassa"};
+  Rotina<void(const std::string& PacId, int Modo)> EnviarDigMassa{"EnviarDigMassa"};
 
   // Every field, for the start-up check and for tests.
   std::vector<const RotinaBase*> Todas() const;

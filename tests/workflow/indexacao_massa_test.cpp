@@ -3,6 +3,9 @@
 // stored form under the two flags; and the unpacking of a waiting package's archive.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <functional>
+
 #include "foundation/rotinas.h"
 #include "tests/workflow/massa_teste.h"
 
@@ -178,6 +181,194 @@ TEST_F(IndexacaoMassa, FailuresAnswerFalseWithTheirMessage) {
   EXPECT_FALSE(montar(false, true, arquivos, r));
   EXPECT_EQ(r, "Registro do pacote não encontrado.");
   EXPECT_NE(log().find("MONTARPACOTEINDEXADO=> Registro do pacote não encontrado. Pacote: 41"), std::string::npos);
+}
+
+// A zip written by python3's zipfile with the given entries (name, bytes), for names our own zip
+// writer never writes.
+void zipPython(const std::string& arquivo, const std::vector<std::pair<std::string, std::string>>& entradas,
+               const std::string& pastaTeste) {
+  std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n";
+  int n = 0;
+  for (const auto& [nome, bytes] : entradas) {
+    const std::string origem = pastaTeste + "/py-" + std::to_string(n++);
+    writeFileBytes(origem, bytes);
+    script += "z.write('" + origem + "','" + nome + "')\n";
+  }
+  script += "z.close()\n";
+  QProcess p;
+  p.start("python3", {"-c", QString::fromStdString(script), QString::fromStdString(arquivo)});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+TEST_F(IndexacaoMassa, AnArchiveThatCannotBeUnpackedLeavesNoFolderKeepsTheRowAndTheNextLoadRetries) {
+  struct Caso {
+    std::string nome;
+    std::function<std::string(IndexacaoMassa&)> arquivo;  // the bad archive to store
+    std::string mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"arquivo danificado",
+       [](IndexacaoMassa& t) {
+         const std::string bom = t.dir.file("bom.zlt");
+         const std::string origem = t.dir.file("7-1.jpg");
+         writeFileBytes(origem, jpegRuido(200, 200, 5));
+         zip::addFiles(bom, {origem});
+         std::string bytes = readFileBytes(bom);
+         bytes.resize(bytes.size() / 2);
+         writeFileBytes(t.dir.file("danificado.zlt"), bytes);
+         return t.dir.file("danificado.zlt");
+       },
+       "Erro descompactando o pacote"},
+      {"entrada ../",
+       [](IndexacaoMassa& t) {
+         zipPython(t.dir.file("fora.zlt"), {{"7-1.jpg", jpegRuido(50, 50, 6)}, {"../fora.jpg", "fora"}},
+                   t.dir.path().string());
+         return t.dir.file("fora.zlt");
+       },
+       "Erro descompactando o pacote"},
+      {"sem arquivo na linha", [](IndexacaoMassa&) { return std::string(); }, "Erro descompactando o pacote"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    sql("DELETE FROM tab_pacotes");
+    pacoteEsperando(pacId, imagensPadrao());
+    const std::string ruim = c.arquivo(*this);
+    if (ruim.empty()) {
+      sql("UPDATE tab_pacotes SET pac_arquivo = NULL WHERE pac_id = " + pacId);
+    } else {
+      armazenar(pacId, ruim);
+    }
+    const std::string guardado = arquivoDe(pacId);
+
+    const std::string r = ExtrairPacote(pacId);
+    EXPECT_EQ(r.rfind(c.mensagem, 0), 0u) << r;
+    EXPECT_FALSE(fs::exists(pasta())) << "no partial folder for Avançar to send";
+    EXPECT_TRUE(fs::is_empty(gloDiretorioTemp)) << "no staging folder left behind";
+    EXPECT_FALSE(fs::exists(fs::path(gloDiretorioTemp).parent_path().parent_path() / "fora.jpg"));
+    EXPECT_EQ(arquivoDe(pacId), guardado);
+    EXPECT_EQ(colunaDe(pacId, "pac_status"), "-2");
+    EXPECT_NE(log().find("EXTRAIRPACOTE=> " + r), std::string::npos);
+
+    // The row's archive repaired: the next load unpacks it.
+    const std::string origem = dir.file("reparo-" + std::to_string(&c - casos.data()));
+    fs::create_directories(origem);
+    const auto imagens = imagensPadrao();
+    std::vector<std::string> arquivos;
+    for (const auto& i : imagens) {
+      writeFileBytes(origem + "/" + i.nome, i.bytes);
+      arquivos.push_back(origem + "/" + i.nome);
+    }
+    zip::addFiles(origem + ".zlt", arquivos);
+    armazenar(pacId, origem + ".zlt");
+    ASSERT_EQ(ExtrairPacote(pacId), "True");
+    EXPECT_EQ(readFileBytes(pasta() + "7-2.jpg"), imagens[1].bytes);
+    EXPECT_EQ(nomes(ImagensPastaPacote(pasta())), (std::vector<std::string>{"12-1.jpg", "7-1.jpg", "7-2.jpg"}));
+    ExcluirPastaPacote(pacId);
+  }
+}
+
+TEST_F(IndexacaoMassa, AnExistingFolderIsUsedAsItIs) {
+  pacoteEsperando(pacId, imagensPadrao());
+  fs::create_directories(pasta());
+  writeFileBytes(pasta() + "7-1.jpg", "editado");
+  ASSERT_EQ(ExtrairPacote(pacId), "True");
+  EXPECT_EQ(readFileBytes(pasta() + "7-1.jpg"), "editado");
+  EXPECT_FALSE(fs::exists(pasta() + "7-2.jpg"));
+  EXPECT_NE(ExtrairPacote("../41"), "True");
+}
+
+TEST(LayoutIndexacaoMassa, PhoneCpfBothAndNeither) {
+  struct Caso {
+    std::string nome;
+    int acesso, cpf;
+    std::vector<Retangulo> controles;
+    std::vector<bool> visivel;
+    std::vector<int> ordemTab;
+  };
+  // Panel 650 x 300; labels 13 high (60 and 25 wide), edits 21 high, buttons 75 x 25.
+  const Retangulo b90Topo0{131, 0, 75, 25}, b180Topo0{207, 0, 75, 25}, excluirTopo0{524, 0, 105, 25};
+  const Retangulo b90Topo5{131, 5, 75, 25}, b180Topo5{207, 5, 75, 25}, excluirTopo5{524, 5, 105, 25};
+  const std::vector<Caso> casos = {
+      {"nenhum",
+       0,
+       -1,
+       {{10, 0, 60, 13},
+        {10, 0, 110, 21},
+        {10, 0, 25, 13},
+        {10, 0, 110, 21},
+        {10, 4, 110, 296},
+        {121, 26, 519, 274},
+        b90Topo0,
+        b180Topo0,
+        excluirTopo0},
+       {false, false, false, false, true, true, true, true, true},
+       {-1, -1, -1, -1, 2, 6, 3, 4, 5}},
+      {"telefone",
+       1,
+       0,
+       {{10, 5, 60, 13},
+        {10, 19, 110, 21},
+        {10, 0, 25, 13},
+        {10, 0, 110, 21},
+        {10, 40, 110, 255},
+        {121, 31, 519, 264},
+        b90Topo5,
+        b180Topo5,
+        excluirTopo5},
+       {true, true, false, false, true, true, true, true, true},
+       {-1, 0, -1, -1, 2, 6, 3, 4, 5}},
+      {"CPF",
+       -1,
+       1,
+       {{10, 0, 60, 13},
+        {10, 0, 110, 21},
+        {10, 5, 25, 13},
+        {10, 19, 110, 21},
+        {10, 40, 110, 260},
+        {121, 26, 519, 274},
+        b90Topo0,
+        b180Topo0,
+        excluirTopo0},
+       {false, false, true, true, true, true, true, true, true},
+       {-1, -1, -1, 1, 2, 6, 3, 4, 5}},
+      {"ambos",
+       1,
+       1,
+       {{10, 5, 60, 13},
+        {10, 19, 110, 21},
+        {10, 41, 25, 13},
+        {10, 55, 110, 21},
+        {10, 76, 110, 219},
+        {121, 31, 519, 264},
+        b90Topo5,
+        b180Topo5,
+        excluirTopo5},
+       {true, true, true, true, true, true, true, true, true},
+       {-1, 0, -1, 1, 2, 6, 3, 4, 5}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EntradaLayoutIndexacaoMassa e;
+    e.LarguraPainel = 650;
+    e.AlturaPainel = 300;
+    e.ExigeAcesso = c.acesso;
+    e.ExigeCpfCnpj = c.cpf;
+    e.AlturaRotulo = 13;
+    e.LarguraRotuloAcesso = 60;
+    e.LarguraRotuloCpf = 25;
+    e.AlturaEdit = 21;
+    const LayoutIndexacaoMassa l = CalcularLayoutIndexacaoMassa(e);
+    for (int i = 0; i < LayoutIndexacaoMassa::kControles; ++i) {
+      SCOPED_TRACE("controle " + std::to_string(i));
+      const Retangulo& r = l.Controles[i];
+      const Retangulo& x = c.controles[static_cast<std::size_t>(i)];
+      EXPECT_EQ(std::vector<int>({r.Left, r.Top, r.Width, r.Height}),
+                std::vector<int>({x.Left, x.Top, x.Width, x.Height}));
+      EXPECT_EQ(l.Visivel[i], c.visivel[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(l.OrdemTab[i], c.ordemTab[static_cast<std::size_t>(i)]);
+    }
+  }
 }
 
 }  // namespace
