@@ -331,7 +331,10 @@ QWidget* MontarGrupoIndexacaoMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWid
   auto* p = new TPainelIndexacaoMassa(Container);
   gPainel = p;
   p->Posicionar();
-  if (p->edtAcesso->isVisible()) p->edtAcesso->setFocus();
+  // The phone edit takes the focus once the screen is on view.
+  QTimer::singleShot(0, p->edtAcesso, [e = p->edtAcesso] {
+    if (e->isVisible()) e->setFocus();
+  });
   CarregarImagensPacote(pacId, p->ListaImagens, p->Imagem);
   return p;
 }
