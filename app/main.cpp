@@ -12,6 +12,7 @@
 #include "shell/untRelTransfer.h"
 #include "shell/indexacao_massa_tela.h"
 #include "shell/untZaltor.h"
+#include "workflow/finalizacao_assistente.h"
 #include "workflow/indexacao_massa.h"
 
 int main(int argc, char** argv) {
@@ -39,5 +40,8 @@ int main(int argc, char** argv) {
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;
-  return ExecutarZaltor(aplicacao);
+  const int resultado = ExecutarZaltor(aplicacao);
+  // The wizard's rules, history and texts (the operator's password among them) cleared at the end.
+  FinalizarAssistente();
+  return resultado;
 }
