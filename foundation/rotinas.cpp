@@ -38,6 +38,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &AvancarIndexacaoMassa,
                                              &VoltarIndexacaoMassa,
                                              &FormClose,
+                                             &FormHide,
                                              &ConfigurarSistema,
                                              &SalvarConfigBkp,
                                              &RestaurarConfigBkp,
@@ -59,12 +60,13 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &MontarPacoteIndexado,
                                              &ReenviarPacote,
                                              &EnviarContratos,
-                                             &EnviarDigMassa};
+                                             &EnviarDigMassa,
+                                             &IniciarThreadDigitalizar};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 42 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 44 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -33,6 +33,7 @@
 #include "workflow/indexacao_massa.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/pedido_atual.h"
+#include "workflow/reenviar_pacote.h"
 #include "workflow/sequencia.h"
 #include "workflow/untZaltorFuncoes.h"
 
@@ -477,7 +478,7 @@ void AvancarIndexacaoMassa() {
   if (r != "True") falhaIndexacao(pacId, "Erro atualizando registro - " + r);
 
   // The first send runs on its worker; the screen moves on meanwhile.
-  Rotinas().EnviarDigMassa(pacId, 0);
+  Rotinas().EnviarDigMassa(pacId, 0, PacoteGuardado{});
   proximoPacote(p, LinhaListaMassa(), false);
 }
 

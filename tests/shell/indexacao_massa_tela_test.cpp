@@ -36,6 +36,7 @@
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
+#include "workflow/threads_envio.h"
 
 namespace {
 
@@ -87,13 +88,12 @@ class TelaIndexacaoMassa : public MassaTeste {
     Rotinas() = {};
     InstalarIndexacaoMassa(Rotinas());
     InstalarTelaIndexacaoMassa(Rotinas());
-    // The worker of the first send: the package goes out once the click has returned.
-    Rotinas().EnviarDigMassa = [this](const std::string& PacId, int Modo) {
+    // The real worker of the first send, with the packages it was given recorded.
+    InstalarRotinasEnvio(Rotinas());
+    const auto trabalhador = Rotinas().EnviarDigMassa;
+    Rotinas().EnviarDigMassa = [this, trabalhador](const std::string& PacId, int Modo, const PacoteGuardado& Linha) {
       envios.push_back(PacId + "/" + n(Modo));
-      QTimer::singleShot(0, frmZaltorQZ, [PacId] {
-        std::string r;
-        EnviarPacote(frmZaltorQZ, PacId, gloUrlDestinoPacote, false, false, true, r);
-      });
+      return trabalhador(PacId, Modo, Linha);
     };
     gloTopo = 0;
     gloModoQuiosque = false;
@@ -115,6 +115,7 @@ class TelaIndexacaoMassa : public MassaTeste {
     esperar();
   }
   void TearDown() override {
+    EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(20)));
     delete frmZaltorQZ;
     frmZaltorQZ = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
