@@ -400,6 +400,23 @@ TEST_F(Reserva, AFailedScanKeepsState1AndTheSamePage) {
   EXPECT_EQ(porta.writes, (std::vector<uint8_t>{0x01, 0x00, 0x02, 0x00, 0x01}));
 }
 
+// An unplugged box: the job's first lamp command fails, the program says why and ends.
+TEST_F(Reserva, AnUnpluggedBoxEndsTheScanJobWithTheDevicesText) {
+  porta.SetPin(13, true);
+  TrabalhoDigitalizar t;
+  t.Scanner = "test:0";
+  t.ArquivoLog = gloArquivoLog;
+  t.DocCodigo = "7";
+  t.Pagina = "1";
+  t.Dono = "CLIENTE1";
+  t.Arquivo = gloDiretorioTemp + "7-1.jpg";
+  t.ItemTimer = kItemDispositivo;
+  EXPECT_THROW(ThreadDigitalizar(t), zaltor::os::ProcessEndRequested);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, "ThreadDigitalizar: Dispositivo não encontrado.");
+  EXPECT_FALSE(fs::exists(t.Arquivo));
+}
+
 // A client that logs off while its page is being scanned takes its rows along: the page is
 // dropped with a log line and the server goes on watching.
 TEST_F(Reserva, AClientLoggingOffMidScanLeavesTheServerRunning) {
