@@ -331,7 +331,7 @@ std::vector<DefinicaoPagina> Tipo3() {
 std::vector<DefinicaoPagina> Tipo4() {
   std::vector<D> cessionario = Cessionario("tf", "n1Text7", "n2Text7", "btnConsultarCPF6", "btnConsultarCNPJ6",
                                            "btnConsultarCEP4", "edtNumeroFixa", "tfCheck_Box13", "tfCheck_Box14");
-  for (const D& d : std::vector<D>{N(), R("Endereço de Instalação"), C("ckbInstalacaoT", "Mesmo do de Cobrança"),
+  for (const D& d : std::vector<D>{N(), R("Endereço de Instalação"), C("ckbInstalacaoT", "Mesmo do de Cobrança"), N(),
                                    M("tfText35", "CEP:", kMascaraCEPLiterais), B("btnConsultarCEP6"),
                                    E("tfText32", "End. Instalação:", 58), E("edtNumeroFixaT", "Número:", 8), N(),
                                    E("tfText33", "Bairro:", 24), E("tfText34", "Município / UF:", 27)})

@@ -178,7 +178,9 @@ TfrmContratoVexa::TfrmContratoVexa(QWidget* Owner) : QDialog(Owner) {
   // 2. Every term hidden; the tabs are not shown, the title names the page.
   for (int t = 0; t < kTiposContrato; ++t) CriarTermo(t);
   pnlBotoes->lower();
+  // The wait panel lies behind the pages, out of sight, until a look-up runs.
   pnlConsulta->lower();
+  pnlConsulta->hide();
 
   // 3. The kind's term on page 0, in front.
   QTabWidget* termo = TermoVisivel();
@@ -328,7 +330,7 @@ void TfrmContratoVexa::CriarTermo(int Tipo) {
           continue;
         case TipoDefinicao::Rotulo: {
           auto* r = new QLabel(legenda, folha);
-          if (pagina.Grade) r->setMinimumWidth(150);
+          if (pagina.Grade) r->setMinimumWidth(r->sizeHint().width());
           r->setVisible(!d.Oculto);
           colocar(r);
           continue;
@@ -745,8 +747,10 @@ void TfrmContratoVexa::taText24Select(QComboBox* Sender) {
 void TfrmContratoVexa::ExibirConsulta(bool Concluida) {
   if (Concluida) {
     pnlConsulta->lower();
+    pnlConsulta->hide();
     setEnabled(true);
   } else {
+    pnlConsulta->show();
     pnlConsulta->raise();
     setEnabled(false);
   }
