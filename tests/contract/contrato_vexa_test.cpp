@@ -232,3 +232,196 @@ TEST_F(ContratoVexa, ForwardThroughEveryPageOfEachKind) {
     EXPECT_EQ(f->PaginaAtiva(), 0);
   }
 }
+
+namespace {
+
+std::string Atributo(const char* nome) { return std::string("O atributo \"") + nome + "\" é de preenchimento obrigatório."; }
+const char* const kCpfOuCnpj = "O atributo \"CPF\" ou o atributo \"CNPJ\" é de preenchimento obrigatório.";
+const char* const kNumeroAcesso = "Favor informar o número do acesso.";
+
+using Mudanca = std::function<void(TfrmContratoVexa&)>;
+
+Mudanca Vazio(const char* nome) {
+  return [nome](TfrmContratoVexa& f) { Definir(f, QString::fromLatin1(nome), QString()); };
+}
+Mudanca Valor(const char* nome, const char* valor) {
+  return [nome, valor](TfrmContratoVexa& f) { Definir(f, QString::fromLatin1(nome), QString::fromUtf8(valor)); };
+}
+// Clears a box without its click handler (a click on a ticked exclusive box keeps it ticked).
+Mudanca Desmarcar(const char* nome) {
+  return [nome](TfrmContratoVexa& f) { f.Caixa(QString::fromLatin1(nome))->setChecked(false); };
+}
+Mudanca Clicar(const char* nome) {
+  return [nome](TfrmContratoVexa& f) { f.Caixa(QString::fromLatin1(nome))->click(); };
+}
+Mudanca Juntas(std::initializer_list<Mudanca> passos) {
+  std::vector<Mudanca> lista(passos);
+  return [lista](TfrmContratoVexa& f) {
+    for (const auto& p : lista) p(f);
+  };
+}
+
+struct CasoObrigatorio {
+  int tipo;
+  int pagina;
+  Mudanca mudanca;
+  std::string mensagem;
+  const char* foco;  // nullptr: the focus stays where it was
+};
+
+std::vector<std::pair<std::string, std::string>> Estado(const TfrmContratoVexa& f) {
+  std::vector<std::pair<std::string, std::string>> r;
+  for (const auto& c : f.ControlesTermo()) r.emplace_back(c.Nome, c.Texto + (c.Marcado ? "[X]" : ""));
+  for (const QString& nome : f.NomesControles(f.Tipo()))
+    r.emplace_back(nome.toStdString(), f.Controle(nome)->isEnabled() ? "on" : "off");
+  return r;
+}
+
+}  // namespace
+
+// Each required-field check failing alone: its message, its focus (or none), the page and every
+// control unchanged.
+TEST_F(ContratoVexa, EachRequiredFieldCheckFailingAlone) {
+  const std::vector<CasoObrigatorio> casos = {
+      // kind 0, customer page
+      {0, 0, Valor("a1Text3", "52998"), kCpfOuCnpj, "a1Text3"},
+      {0, 0, Vazio("a1Text3"), kCpfOuCnpj, "a1Text3"},
+      {0, 0, Vazio("taText2"), Atributo("Data de Nascimento"), "taText2"},
+      {0, 0, Desmarcar("taCheck_Box1"), Atributo("Sexo"), nullptr},
+      {0, 0, Juntas({Vazio("a1Text3"), Valor("a2Text3", "11222")}), Atributo("CNPJ"), "a2Text3"},
+      {0, 0, Juntas({Vazio("a1Text3"), Valor("a2Text3", "11222333000181")}), Atributo("Responsável Legal"), "taText7"},
+      {0, 0, Vazio("taText1"), Atributo("Nome/R. Social"), "taText1"},
+      {0, 0, Vazio("taText4"), Atributo("Identidade/Insc. Estadual"), "taText4"},
+      {0, 0, Vazio("taText5"), Atributo("Orgão Exp."), "taText5"},
+      {0, 0, Vazio("taText13"), Atributo("CEP"), "taText13"},
+      {0, 0, Vazio("taText9"), Atributo("Endereço"), "taText9"},
+      {0, 0, Valor("edtEnderecoNumero", "   "), Atributo("Número"), "edtEnderecoNumero"},
+      {0, 0, Vazio("taText10"), Atributo("Bairro"), "taText10"},
+      {0, 0, Vazio("taText11"), Atributo("Município"), "taText11"},
+      {0, 0, Vazio("taText12"), Atributo("UF"), "taText12"},
+      {0, 0, Vazio("taText17"), Atributo("Nacionalidade"), "taText17"},
+      // kind 0, services, devices, payment
+      {0, 1, Desmarcar("taCheck_Box3"), "É obrigatória a marcação de pelo menos um tipo de serviço.", nullptr},
+      {0, 1, Clicar("taCheck_Box12"), "Favor informar qual é o outro tipo de serviço solicitado.", "taText18"},
+      {0, 1, Clicar("taCheck_Box5"), kNumeroAcesso, "taText19"},
+      {0, 1, Clicar("taCheck_Box6"), kNumeroAcesso, "taText20"},
+      {0, 2, Vazio("taText21"), kNumeroAcesso, "taText21"},
+      {0, 2, Vazio("taText22"), "Favor informar a \"Marca/Modelo\".", "taText22"},
+      {0, 2, Vazio("taText24"), "Favor informar o \"Plano de Serviço\".", "taText24"},
+      {0, 3, Clicar("taCheck_Box22"), "Favor informar o endereço eletrônico.", "taText81"},
+      {0, 3, Desmarcar("taCheck_Box26"), "O atributo \"Data de Vencimento\" é de marcação obrigatória.", nullptr},
+      // kind 2
+      {2, 0, Vazio("t1Text3"), kCpfOuCnpj, "t1Text3"},
+      {2, 0, Juntas({Vazio("t1Text3"), Valor("t2Text3", "112")}), Atributo("CNPJ"), "t2Text3"},
+      {2, 0, Juntas({Vazio("t1Text3"), Valor("t2Text3", "11222333000181")}), Atributo("Representante Legal"),
+       "ttText2"},
+      {2, 0, Vazio("ttText1"), Atributo("Nome/R. Social"), "ttText1"},
+      {2, 0, Vazio("ttText4"), Atributo("Identidade/Insc. Estadual"), "ttText4"},
+      {2, 0, Vazio("ttText31"), Atributo("Orgão Expedidor"), "ttText31"},
+      {2, 1, Valor("t1Text7", "1114447"), kCpfOuCnpj, "t1Text7"},
+      {2, 1, Vazio("ttText17"), Atributo("Data de Nascimento"), "ttText17"},
+      {2, 1, Desmarcar("ttCheck_Box14"), Atributo("Sexo"), nullptr},
+      {2, 1, Juntas({Vazio("t1Text7"), Valor("t2Text7", "11222333000181")}), Atributo("Representante Legal"),
+       "ttText10"},
+      {2, 1, Vazio("ttText6"), Atributo("Nome/R. Social"), "ttText6"},
+      {2, 1, Vazio("ttText14"), Atributo("CEP"), "ttText14"},
+      {2, 1, Vazio("ttText11"), Atributo("End. de Cobrança"), "ttText11"},
+      {2, 1, Vazio("edtNumero"), Atributo("Número"), "edtNumero"},
+      {2, 1, Vazio("ttText12"), Atributo("Bairro"), "ttText12"},
+      {2, 1, Vazio("ttText13"), Atributo("Município/UF"), "ttText13"},
+      {2, 1, Vazio("ttText16"), Atributo("Nacionalidade"), "ttText16"},
+      {2, 2, Vazio("ttText21"), Atributo("Número do Acesso Móvel (linha)"), "ttText21"},
+      {2, 2, Vazio("ttText22"), Atributo("Número da Conta"), "ttText22"},
+      {2, 2, Vazio("ttText23"), Atributo("Marca/Modelo da Estação Móvel"), "ttText23"},
+      // kind 3
+      {3, 0, Vazio("f1Text3"), kCpfOuCnpj, "f1Text3"},
+      {3, 0, Desmarcar("afCheck_Box2"), Atributo("Sexo"), nullptr},
+      {3, 0, Juntas({Vazio("f1Text3"), Valor("f2Text3", "11222333000181")}), Atributo("Responsável Legal"), "afText7"},
+      {3, 0, Vazio("afText5"), Atributo("Orgão Exp."), "afText5"},
+      {3, 0, Vazio("afText79"), Atributo("CEP"), "afText79"},
+      {3, 0, Vazio("edtEnderecoNumeroFixaC"), Atributo("Número"), "edtEnderecoNumeroFixaC"},
+      {3, 0, Vazio("afText76"), Atributo("Bairro"), "afText76"},
+      {3, 0, Vazio("afText70"), Atributo("Endereço"), "afText70"},
+      {3, 0, Vazio("afText73"), Atributo("UF"), "afText73"},
+      {3, 1, Desmarcar("afCheck_Box3"), "É obrigatória a marcação de pelo menos um tipo de serviço.", nullptr},
+      {3, 1, Clicar("ckbOutros"), "Favor informar qual é o outro tipo de serviço solicitado.", "afText18"},
+      {3, 1, Clicar("afCheck_Box16"), kNumeroAcesso, "afText19"},
+      {3, 1, Clicar("afCheck_Box18"), kNumeroAcesso, "afText20"},
+      {3, 2, Vazio("afText21"), kNumeroAcesso, "afText21"},
+      {3, 2, Vazio("afText22"), "Favor informar a \"Marca/Modelo\".", "afText22"},
+      {3, 2, Vazio("afText23"), "Favor informar o \"Plano de Serviço\".", "afText23"},
+      {3, 3, Clicar("afCheck_Box22"), "Favor informar o endereço eletrônico.", "afText81"},
+      {3, 3, Desmarcar("afCheck_Box24"), "O atributo \"Data de Vencimento\" é de marcação obrigatória.", nullptr},
+      // kind 4
+      {4, 0, Vazio("n1Text3"), kCpfOuCnpj, "n1Text3"},
+      {4, 0, Juntas({Vazio("n1Text3"), Valor("n2Text3", "11222333000181")}), Atributo("Representante Legal"),
+       "tfText2"},
+      {4, 0, Vazio("tfText31"), Atributo("Orgão Expedidor"), "tfText31"},
+      {4, 1, Vazio("tfText17"), Atributo("Data de Nascimento"), "tfText17"},
+      {4, 1, Juntas({Vazio("n1Text7"), Valor("n2Text7", "1122")}), Atributo("CNPJ"), "n2Text7"},
+      {4, 1, Vazio("tfText14"), Atributo("CEP"), "tfText14"},
+      {4, 1, Vazio("tfText13"), Atributo("Município/UF"), "tfText13"},
+      {4, 2, Vazio("tfText21"), Atributo("Número do Acesso Móvel (linha)"), "tfText21"},
+      {4, 2, Vazio("tfText22"), Atributo("Número da Conta"), "tfText22"},
+  };
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    const CasoObrigatorio& caso = casos[i];
+    SCOPED_TRACE("caso " + std::to_string(i) + ": tipo " + std::to_string(caso.tipo) + " página " +
+                 std::to_string(caso.pagina) + ", " + caso.mensagem);
+    auto f = Criar(caso.tipo);
+    PreencherTudo(*f, caso.tipo);
+    IrPara(*f, caso.pagina);
+    caso.mudanca(*f);
+    mensagens.clear();
+    // The focus starts on a control of the page that the check does not name.
+    QWidget* neutro = nullptr;
+    for (const QString& nome : f->NomesControles(caso.tipo)) {
+      QWidget* w = f->Controle(nome);
+      if (w->isVisibleTo(f.get()) && w->isEnabled() &&
+          (!caso.foco || nome != QLatin1String(caso.foco))) {
+        neutro = w;
+        break;
+      }
+    }
+    ASSERT_NE(neutro, nullptr);
+    neutro->setFocus();
+    ASSERT_EQ(f->focusWidget(), neutro);
+    const auto antes = Estado(*f);
+    f->imgAvancarHOClick();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0], caso.mensagem);
+    EXPECT_EQ(pedidos[0].Caption, "Zaltor QZ - Atenção");
+    EXPECT_EQ(pedidos[0].Botoes, std::vector<TBotaoDialogo>{bdOk});
+    EXPECT_EQ(pedidos[0].Icone, idInformacao);
+    EXPECT_EQ(f->PaginaAtiva(), caso.pagina);
+    EXPECT_EQ(f->focusWidget(), caso.foco ? f->Controle(QString::fromLatin1(caso.foco)) : neutro);
+    EXPECT_EQ(Estado(*f), antes);
+    mensagens.clear();
+    pedidos.clear();
+  }
+}
+
+// A company customer needs "Resp. Legal" but neither birth date nor sex; only line 1 of the device
+// grid is required; kind 3 takes "Outros:" alone as its service.
+TEST_F(ContratoVexa, ChecksThatDoNotApply) {
+  auto f = Criar(0);
+  PreencherTudo(*f, 0);
+  Definir(*f, "a1Text3", "");
+  Definir(*f, "a2Text3", "11222333000181");
+  Definir(*f, "taText2", "");
+  f->Caixa("taCheck_Box1")->setChecked(false);
+  Definir(*f, "taText7", "REPRESENTANTE");
+  EXPECT_FALSE(f->Edicao("a1Text3")->isEnabled());
+  IrPara(*f, 2);
+  for (const char* nome : {"taText32", "taText33", "taText35", "taText65", "taText68"})
+    EXPECT_TRUE(f->Texto(nome).trimmed().isEmpty() || f->Texto(nome) == "(  )    -") << nome;
+  IrPara(*f, 4);
+
+  auto fixa = Criar(3);
+  PreencherTudo(*fixa, 3);
+  IrPara(*fixa, 1);
+  fixa->Caixa("afCheck_Box3")->setChecked(false);
+  fixa->Caixa("ckbOutros")->click();
+  Definir(*fixa, "afText18", "OUTRO SERVICO");
+  IrPara(*fixa, 2);
+}
