@@ -425,3 +425,145 @@ TEST_F(ContratoVexa, ChecksThatDoNotApply) {
   Definir(*fixa, "afText18", "OUTRO SERVICO");
   IrPara(*fixa, 2);
 }
+
+// One digit in a CPF or CNPJ edit disables the other group's edits and look-up buttons on both
+// pages of the group; deleting it enables them again. The portability edits switch nothing.
+TEST_F(ContratoVexa, CpfOrCnpjSwitchesTheOtherGroupOnBothPages) {
+  struct Grupo {
+    int tipo;
+    const char* edicao;
+    std::vector<const char*> outros;
+  };
+  const std::vector<Grupo> grupos = {
+      {0, "a1Text3", {"a2Text3", "btnConsultarCNPJ", "f2Text3", "btnConsultarCNPJ7"}},
+      {3, "f1Text3", {"a2Text3", "btnConsultarCNPJ", "f2Text3", "btnConsultarCNPJ7"}},
+      {0, "a2Text3", {"a1Text3", "btnConsultarCPF", "f1Text3", "btnConsultarCPF7"}},
+      {3, "f2Text3", {"a1Text3", "btnConsultarCPF", "f1Text3", "btnConsultarCPF7"}},
+      {2, "t1Text3", {"t2Text3", "btnConsultarCNPJ3", "n2Text3", "btnConsultarCNPJ5"}},
+      {4, "n1Text3", {"t2Text3", "btnConsultarCNPJ3", "n2Text3", "btnConsultarCNPJ5"}},
+      {2, "t2Text3", {"t1Text3", "btnConsultarCPF3", "n1Text3", "btnConsultarCPF5"}},
+      {4, "n2Text3", {"t1Text3", "btnConsultarCPF3", "n1Text3", "btnConsultarCPF5"}},
+      {2, "t1Text7", {"t2Text7", "btnConsultarCNPJ4", "n2Text7", "btnConsultarCNPJ6"}},
+      {4, "n1Text7", {"t2Text7", "btnConsultarCNPJ4", "n2Text7", "btnConsultarCNPJ6"}},
+      {2, "t2Text7", {"t1Text7", "btnConsultarCPF4", "n1Text7", "btnConsultarCPF6"}},
+      {4, "n2Text7", {"t1Text7", "btnConsultarCPF4", "n1Text7", "btnConsultarCPF6"}},
+      {1, "p1Text2", {}},
+      {1, "p2Text2", {}},
+  };
+  for (const Grupo& g : grupos) {
+    SCOPED_TRACE(g.edicao);
+    auto f = Criar(g.tipo);
+    std::vector<std::pair<QString, bool>> antes;
+    for (const QString& nome : f->NomesControles(1)) antes.emplace_back(nome, f->Controle(nome)->isEnabled());
+    ui::MaskEdit* e = f->Mascara(QString::fromLatin1(g.edicao));
+    e->setFocus();
+    e->setCursorPosition(0);
+    QKeyEvent digito(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    QApplication::sendEvent(e, &digito);
+    ASSERT_EQ(e->maskedText(), "1");
+    for (const char* outro : g.outros) EXPECT_FALSE(f->Controle(QString::fromLatin1(outro))->isEnabled()) << outro;
+    for (const char* outro : {"a1Text3", "a2Text3", "t1Text3", "t2Text3", "t1Text7", "t2Text7", "p1Text2", "p2Text2"}) {
+      const bool doGrupo = std::find_if(g.outros.begin(), g.outros.end(), [&](const char* o) {
+                             return std::string(o) == outro;
+                           }) != g.outros.end();
+      if (!doGrupo) {
+        EXPECT_TRUE(f->Controle(QString::fromLatin1(outro))->isEnabled()) << outro;
+      }
+    }
+    QKeyEvent apagar(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(e, &apagar);
+    ASSERT_EQ(e->maskedText(), "");
+    for (const char* outro : g.outros) EXPECT_TRUE(f->Controle(QString::fromLatin1(outro))->isEnabled()) << outro;
+    EXPECT_TRUE(mensagens.empty());
+  }
+}
+
+// Eleven (fourteen) digits that fail the check digits: message, edit emptied and focused, the other
+// group enabled again. Good numbers stay.
+TEST_F(ContratoVexa, FullNumbersAreCheckedAtOnce) {
+  struct Caso {
+    int tipo;
+    const char* edicao;
+    const char* numero;
+    const char* mensagem;  // "" for a good number
+  };
+  const Caso casos[] = {
+      {0, "a1Text3", "52998224724", "CPF Inválido!"}, {0, "a1Text3", "52998224725", ""},
+      {3, "f1Text3", "11111111111", "CPF Inválido!"}, {1, "p1Text2", "12345678900", "CPF Inválido!"},
+      {2, "t1Text7", "11144477735", ""},              {0, "a2Text3", "11222333000182", "CNPJ Inválido!"},
+      {4, "n2Text3", "11222333000181", ""},           {1, "p2Text2", "11222333000180", "CNPJ Inválido!"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.edicao) + " " + c.numero);
+    auto f = Criar(c.tipo);
+    ui::MaskEdit* e = f->Mascara(QString::fromLatin1(c.edicao));
+    f->Controle(QStringLiteral("btnConsultarCEP"))->setFocus();
+    mensagens.clear();
+    e->setMaskedText(QString::fromLatin1(c.numero));
+    if (*c.mensagem) {
+      ASSERT_EQ(mensagens, std::vector<std::string>{c.mensagem});
+      EXPECT_EQ(e->maskedText(), "");
+      EXPECT_EQ(f->focusWidget(), e);
+      for (const char* nome : {"a1Text3", "a2Text3", "f1Text3", "f2Text3", "t1Text3", "t2Text3", "n1Text3", "n2Text3",
+                               "t1Text7", "t2Text7", "n1Text7", "n2Text7", "p1Text2", "p2Text2"})
+        EXPECT_TRUE(f->Controle(QString::fromLatin1(nome))->isEnabled()) << nome;
+    } else {
+      EXPECT_TRUE(mensagens.empty());
+      EXPECT_EQ(e->maskedText().toStdString(), c.numero);
+    }
+  }
+}
+
+// Leaving a CPF (CNPJ) edit with 1 to 10 (13) characters: message and the focus back, only where
+// the edit has that check; focus lost to a popup or to another window, or to the message itself,
+// does not run it.
+TEST_F(ContratoVexa, LeaveChecksOnlyWhereTheyExist) {
+  struct Caso {
+    int tipo;
+    const char* edicao;
+    const char* mensagem;  // "" when the edit has no leave check
+  };
+  const Caso casos[] = {
+      {0, "a1Text3", "CPF Inválido!"}, {1, "p1Text2", "CPF Inválido!"},  {2, "t1Text3", "CPF Inválido!"},
+      {2, "t1Text7", "CPF Inválido!"}, {0, "a2Text3", "CNPJ Inválido!"}, {1, "p2Text2", "CNPJ Inválido!"},
+      {2, "t2Text3", "CNPJ Inválido!"}, {2, "t2Text7", "CNPJ Inválido!"}, {3, "f1Text3", ""},
+      {3, "f2Text3", ""},              {4, "n1Text3", ""},               {4, "n2Text3", ""},
+      {4, "n1Text7", ""},              {4, "n2Text7", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.edicao);
+    auto f = Criar(c.tipo);
+    ui::MaskEdit* e = f->Mascara(QString::fromLatin1(c.edicao));
+    // The edit's page is the page shown.
+    for (int p = 0; p < f->TermoVisivel()->count(); ++p) {
+      if (f->TermoVisivel()->widget(p)->isAncestorOf(e)) f->TermoVisivel()->setCurrentIndex(p);
+    }
+    const bool cnpj = std::string(c.edicao).find("2Text") != std::string::npos;
+    const auto sair = [&](Qt::FocusReason razao) {
+      QFocusEvent evento(QEvent::FocusOut, razao);
+      QApplication::sendEvent(e, &evento);
+    };
+    // Empty, and a full number: nothing.
+    sair(Qt::TabFocusReason);
+    e->setMaskedText(cnpj ? QStringLiteral("11222333000181") : QStringLiteral("52998224725"));
+    sair(Qt::TabFocusReason);
+    EXPECT_TRUE(mensagens.empty());
+    e->setMaskedText(cnpj ? QStringLiteral("1122233300018") : QStringLiteral("5299822472"));
+    sair(Qt::PopupFocusReason);
+    sair(Qt::ActiveWindowFocusReason);
+    EXPECT_TRUE(mensagens.empty());
+    // The message takes the focus away from the edit: that must not check it again.
+    aoMostrar = [&] { sair(Qt::OtherFocusReason); };
+    f->Controle(QStringLiteral("btnConsultarCEP"))->setFocus();
+    sair(Qt::MouseFocusReason);
+    aoMostrar = nullptr;
+    if (*c.mensagem) {
+      EXPECT_EQ(mensagens, std::vector<std::string>{c.mensagem});
+      EXPECT_EQ(f->focusWidget(), e);
+      EXPECT_FALSE(e->maskedText().isEmpty());  // the leave check keeps the text
+    } else {
+      EXPECT_TRUE(mensagens.empty());
+    }
+    mensagens.clear();
+  }
+}
