@@ -567,3 +567,345 @@ TEST_F(ContratoVexa, LeaveChecksOnlyWhereTheyExist) {
     mensagens.clear();
   }
 }
+
+namespace {
+
+std::set<std::string> Marcadas(const TfrmContratoVexa& f, const std::vector<std::string>& nomes) {
+  std::set<std::string> r;
+  for (const auto& n : nomes) {
+    if (f.Caixa(QString::fromStdString(n))->isChecked()) r.insert(n);
+  }
+  return r;
+}
+
+std::vector<std::string> Serie(const std::string& prefixo, int de, int ate) {
+  std::vector<std::string> r;
+  for (int n = de; n <= ate; ++n) r.push_back(prefixo + std::to_string(n));
+  return r;
+}
+
+}  // namespace
+
+// Exclusive sets: the clicked box ticked, the others cleared, and a click on a ticked box keeps it
+// ticked (the kind 3 due days by the name's last two characters).
+TEST_F(ContratoVexa, ExclusiveCheckBoxes) {
+  const std::vector<std::vector<std::string>> conjuntos = {
+      {"taCheck_Box1", "taCheck_Box2"},   {"afCheck_Box1", "afCheck_Box2"},   {"ttCheck_Box13", "ttCheck_Box14"},
+      {"tfCheck_Box13", "tfCheck_Box14"}, {"taCheck_Box50", "taCheck_Box51"}, {"taCheck_Box32", "taCheck_Box33"},
+      {"taCheck_Box34", "taCheck_Box35"}, {"taCheck_Box37", "taCheck_Box38"}, {"afCheck_Box32", "afCheck_Box33"},
+      {"afCheck_Box34", "afCheck_Box35"}, {"afCheck_Box23", "afCheck_Box37"}, {"afCheck_Box15", "afCheck_Box16"},
+      {"afCheck_Box17", "afCheck_Box18"}, Serie("taCheck_Box", 24, 30),      Serie("afCheck_Box", 24, 30),
+  };
+  auto f = Criar(0);
+  for (const auto& conjunto : conjuntos) {
+    for (const auto& nome : conjunto) {
+      SCOPED_TRACE(nome);
+      QCheckBox* c = f->Caixa(QString::fromStdString(nome));
+      c->click();
+      EXPECT_EQ(Marcadas(*f, conjunto), std::set<std::string>{nome});
+      c->click();
+      EXPECT_EQ(Marcadas(*f, conjunto), std::set<std::string>{nome});
+    }
+  }
+  // Independent boxes.
+  for (const char* nome : {"tpCheck_Box30", "tpCheck_Box31", "tpCheck_Box34", "tpCheck_Box35", "taCheck_Box12"}) {
+    QCheckBox* c = f->Caixa(QString::fromLatin1(nome));
+    c->click();
+    EXPECT_TRUE(c->isChecked()) << nome;
+    c->click();
+    EXPECT_FALSE(c->isChecked()) << nome;
+  }
+  EXPECT_TRUE(mensagens.empty());
+}
+
+// Boxes that switch an edit: enabled while ticked, emptied as the table says.
+TEST_F(ContratoVexa, CheckBoxesThatSwitchAnEdit) {
+  auto f = Criar(0);
+  const auto estado = [&](const char* edicao) {
+    return std::make_pair(f->Edicao(QString::fromLatin1(edicao))->isEnabled(), f->Texto(QString::fromLatin1(edicao)));
+  };
+  using E = std::pair<bool, QString>;
+  // E-mail and "Via Postal" (kind 0).
+  f->Caixa("taCheck_Box22")->click();
+  EXPECT_EQ(estado("taText81"), E(true, ""));
+  EXPECT_FALSE(f->Caixa("taCheck_Box23")->isChecked());
+  f->Edicao("taText81")->setText("cliente@exemplo.com.br");
+  f->Caixa("taCheck_Box22")->click();  // stays ticked, the address stays
+  EXPECT_TRUE(f->Caixa("taCheck_Box22")->isChecked());
+  EXPECT_EQ(estado("taText81"), E(true, "cliente@exemplo.com.br"));
+  f->Caixa("taCheck_Box23")->click();
+  EXPECT_EQ(estado("taText81"), E(false, ""));
+  EXPECT_TRUE(f->Caixa("taCheck_Box23")->isChecked());
+  EXPECT_FALSE(f->Caixa("taCheck_Box22")->isChecked());
+  // Kind 3 e-mail: enabled exactly while ticked, independent of "Via Postal"/"Internet".
+  f->Caixa("afCheck_Box22")->click();
+  EXPECT_EQ(estado("afText81"), E(true, ""));
+  EXPECT_TRUE(f->Caixa("afCheck_Box23")->isChecked());
+  f->Edicao("afText81")->setText("a@b.c");
+  f->Caixa("afCheck_Box22")->click();
+  EXPECT_EQ(estado("afText81"), E(false, ""));
+  // Portability and new number (kind 0): emptied on every click.
+  for (const auto& [caixa, edicao] : {std::pair{"taCheck_Box5", "taText19"}, std::pair{"taCheck_Box6", "taText20"}}) {
+    f->Caixa(caixa)->click();
+    EXPECT_EQ(estado(edicao), E(true, "(  )    -"));
+    f->Mascara(edicao)->setMaskedText("(11)2222-3333");
+    f->Caixa(caixa)->click();
+    EXPECT_EQ(estado(edicao), E(false, "(  )    -"));
+  }
+  // Kind 3 "Sim" boxes: the number enabled exactly while "Sim" is ticked, emptied when disabled.
+  for (const auto& [nao, sim, edicao] :
+       {std::tuple{"afCheck_Box15", "afCheck_Box16", "afText19"}, std::tuple{"afCheck_Box17", "afCheck_Box18", "afText20"}}) {
+    f->Caixa(sim)->click();
+    EXPECT_EQ(estado(edicao), E(true, "(  )    -"));
+    f->Mascara(edicao)->setMaskedText("(11)2222-3333");
+    f->Caixa(sim)->click();
+    EXPECT_EQ(estado(edicao), E(true, "(11)2222-3333"));
+    f->Caixa(nao)->click();
+    EXPECT_EQ(estado(edicao), E(false, "(  )    -"));
+  }
+  // "Outros:" of kind 3.
+  f->Edicao("afText18")->setText("ALGO");
+  f->Caixa("ckbOutros")->click();
+  EXPECT_EQ(estado("afText18"), E(true, "ALGO"));
+  f->Caixa("ckbOutros")->click();
+  EXPECT_EQ(estado("afText18"), E(false, ""));
+  f->Caixa("ckbOutros")->click();
+  EXPECT_EQ(estado("afText18"), E(true, ""));
+}
+
+// "Mesmo do Cliente" copies the customer's address (a 40-character street cut to 16), disables the
+// copies and their look-up button; clearing it empties and enables them.
+TEST_F(ContratoVexa, SameAddressBoxesCopyTheAddress) {
+  auto f = Criar(3);
+  const QString rua40 = QStringLiteral("AVENIDA DOUTOR ENEAS DE CARVALHO AGUIAR ");
+  ASSERT_EQ(rua40.size(), 40);
+  Definir(*f, "afText9", rua40);
+  Definir(*f, "afText10", "CERQUEIRA CESAR");
+  Definir(*f, "afText11", "SAO PAULO");
+  Definir(*f, "afText12", "SP");
+  Definir(*f, "afText13", "05403000");
+  Definir(*f, "edtEnderecoNumeroFixa", "255");
+  struct Copia {
+    const char* caixa;
+    std::vector<const char*> destinos;
+    const char* botao;
+  };
+  const Copia copias[] = {
+      {"ckbCobranca", {"afText75", "afText76", "afText77", "afText78", "afText79", "edtEnderecoNumeroFixaC"},
+       "btnConsultarCEP7"},
+      {"ckbInstalacao", {"afText70", "afText71", "afText72", "afText73", "afText74", "edtEnderecoNumeroFixaI"},
+       "btnConsultarCEP8"},
+  };
+  const std::vector<QString> esperado = {rua40.left(16), "CERQUEIRA CESAR", "SAO PAULO", "SP", "05403000", "255"};
+  for (const Copia& c : copias) {
+    SCOPED_TRACE(c.caixa);
+    f->Caixa(c.caixa)->setEnabled(true);  // the installation box is hidden and disabled on the form
+    f->Caixa(c.caixa)->click();
+    for (std::size_t i = 0; i < c.destinos.size(); ++i) {
+      EXPECT_EQ(f->Texto(c.destinos[i]), esperado[i]) << c.destinos[i];
+      EXPECT_FALSE(f->Controle(c.destinos[i])->isEnabled()) << c.destinos[i];
+    }
+    EXPECT_FALSE(f->Controle(c.botao)->isEnabled());
+    f->Caixa(c.caixa)->click();
+    for (const char* d : c.destinos) {
+      EXPECT_EQ(f->Texto(d), "") << d;
+      EXPECT_TRUE(f->Controle(d)->isEnabled()) << d;
+    }
+    EXPECT_TRUE(f->Controle(c.botao)->isEnabled());
+  }
+  // The street edits keep to 16 characters whatever writes them.
+  f->Edicao("afText75")->setText(rua40);
+  EXPECT_EQ(f->Texto("afText75"), rua40.left(16));
+  EXPECT_FALSE(f->Caixa("ckbInstalacao")->isVisibleTo(f.get()));
+
+  // Kind 4: the installation address from the billing address.
+  auto t = Criar(4);
+  Definir(*t, "tfText11", rua40);
+  Definir(*t, "tfText12", "BAIRRO");
+  Definir(*t, "tfText13", "CIDADE UF");
+  Definir(*t, "tfText14", "05.403-000");
+  Definir(*t, "edtNumeroFixa", "12");
+  t->Caixa("ckbInstalacaoT")->click();
+  EXPECT_EQ(t->Texto("tfText32"), rua40);  // 58 characters fit
+  EXPECT_EQ(t->Texto("tfText33"), "BAIRRO");
+  EXPECT_EQ(t->Texto("tfText34"), "CIDADE UF");
+  EXPECT_EQ(t->Texto("tfText35"), "05.403-000");
+  EXPECT_EQ(t->Texto("edtNumeroFixaT"), "12");
+  EXPECT_FALSE(t->Controle("btnConsultarCEP6")->isEnabled());
+  EXPECT_FALSE(t->Controle("tfText35")->isEnabled());
+  t->Caixa("ckbInstalacaoT")->click();
+  EXPECT_EQ(t->Texto("tfText35"), "  .   -");
+  EXPECT_TRUE(t->Controle("btnConsultarCEP6")->isEnabled());
+}
+
+// Every control of each kind gives the title of its PDF field: each field of the kind's template
+// (less the copies) has a control, and the only controls without a field are the address numbers
+// (joined to the street), the boxes that copy or switch, the hidden approval lists and the kind 1
+// postcode.
+TEST_F(ContratoVexa, ControlNamesGiveTheTemplateFieldTitles) {
+  const std::map<int, std::set<std::string>> semCampo = {
+      {0, {"edtEnderecoNumero", "cbxHomologacao"}},
+      {1, {"edtCEP"}},
+      {2, {"edtNumero"}},
+      {3,
+       {"edtEnderecoNumeroFixa", "ckbCobranca", "edtEnderecoNumeroFixaC", "ckbInstalacao", "edtEnderecoNumeroFixaI",
+        "ckbOutros", "cbxHomologacaoFixa"}},
+      {4, {"edtNumeroFixa", "ckbInstalacaoT", "edtNumeroFixaT"}},
+  };
+  const std::map<int, std::set<std::string>> copias = {
+      {0, {"Text88", "Text89", "Text90"}}, {1, {}}, {2, {"Text28", "Text29", "Text30"}},
+      {3, {"Text88", "Text89", "Text90"}}, {4, {"Text28", "Text29", "Text30"}}};
+  auto f = Criar(0);
+  for (int tipo = 0; tipo < kTiposContrato; ++tipo) {
+    SCOPED_TRACE("tipo " + std::to_string(tipo));
+    gloTipoContrato = tipo;
+    TfrmContratoVexa form;
+    std::map<std::string, ct::FieldKind> campos;
+    for (const auto& campo : ct::Fields(tipo)) campos[campo.title] = campo.kind;
+    std::set<std::string> cobertos, semCampoVisto;
+    const auto controles = form.ControlesTermo();
+    ASSERT_EQ(controles.size(), form.NomesControles(tipo).size());
+    for (const ControleContrato& c : controles) {
+      const std::string titulo = TituloCampoContrato(c);
+      const auto campo = campos.find(titulo);
+      if (campo == campos.end()) {
+        semCampoVisto.insert(c.Nome);
+        continue;
+      }
+      // A check box fills a check-box field, everything else a text field.
+      EXPECT_EQ(campo->second == ct::FieldKind::CheckBox, c.TipoControle == ControleContrato::Tipo::Caixa) << c.Nome;
+      cobertos.insert(titulo);
+    }
+    EXPECT_EQ(semCampoVisto, semCampo.at(tipo));
+    std::set<std::string> faltando;
+    for (const auto& [titulo, tipoCampo] : campos) {
+      if (!cobertos.count(titulo) && !copias.at(tipo).count(titulo)) faltando.insert(titulo);
+    }
+    EXPECT_TRUE(faltando.empty()) << *faltando.begin();
+  }
+  EXPECT_EQ(TituloCampoContrato({"a1Text3", ControleContrato::Tipo::Edicao, "", false}), "Text3");
+  EXPECT_EQ(TituloCampoContrato({"taCheck_Box24", ControleContrato::Tipo::Caixa, "", false}), "Check Box24");
+}
+
+// Start states: the boxes ticked, the edits disabled and the controls hidden when the form opens;
+// masks and maximum lengths by kind of edit.
+TEST_F(ContratoVexa, StartStatesMasksAndLengths) {
+  auto f = Criar(0);
+  std::set<std::string> marcadas, desabilitados, ocultos;
+  for (int tipo = 0; tipo < kTiposContrato; ++tipo) {
+    for (const QString& nome : f->NomesControles(tipo)) {
+      QWidget* w = f->Controle(nome);
+      if (auto* c = qobject_cast<QCheckBox*>(w); c && c->isChecked()) marcadas.insert(nome.toStdString());
+      if (!w->isEnabled()) desabilitados.insert(nome.toStdString());
+      if (w->isHidden()) ocultos.insert(nome.toStdString());
+    }
+  }
+  EXPECT_EQ(marcadas, (std::set<std::string>{"taCheck_Box51", "taCheck_Box23", "taCheck_Box37", "taCheck_Box32",
+                                             "taCheck_Box35", "taCheck_Box36", "afCheck_Box15", "afCheck_Box17",
+                                             "afCheck_Box23", "afCheck_Box32", "afCheck_Box35", "afCheck_Box36"}));
+  EXPECT_EQ(desabilitados, (std::set<std::string>{"taText19", "taText20", "taText81", "afText19", "afText20",
+                                                  "afText81", "ckbInstalacao"}));
+  EXPECT_EQ(ocultos, (std::set<std::string>{"taText76", "taText77", "taText78", "taText79", "taText80",
+                                            "cbxHomologacao", "taCheck_Box36", "ttText8", "ttText9", "ckbInstalacao",
+                                            "cbxHomologacaoFixa", "afCheck_Box36"}));
+  const std::map<std::string, std::string> mascaras = {
+      {"a1Text3", kMascaraCPF},      {"t1Text7", kMascaraCPF},     {"p2Text2", kMascaraCNPJ},
+      {"n2Text3", kMascaraCNPJ},     {"taText2", kMascaraData},    {"ttText17", kMascaraData},
+      {"taText15", kMascaraTelefone}, {"taText65", kMascaraTelefone}, {"afText54", kMascaraTelefone},
+      {"tfText21", kMascaraTelefone}, {"taText13", kMascaraCEP},    {"afText79", kMascaraCEP},
+      {"edtCEP", kMascaraCEP},       {"ttText14", kMascaraCEPLiterais}, {"tfText35", kMascaraCEPLiterais}};
+  for (const auto& [nome, mascara] : mascaras)
+    EXPECT_EQ(f->Mascara(QString::fromStdString(nome))->editMask().toStdString(), mascara) << nome;
+  const std::map<std::string, int> tamanhos = {
+      {"taText1", 45},  {"taText5", 3},   {"taText6", 8},   {"taText9", 40},  {"taText81", 50}, {"taText86", 22},
+      {"taText22", 14}, {"taText100", 14}, {"ttText1", 35}, {"ttText6", 55},  {"ttText11", 58}, {"edtNumero", 8},
+      {"ttText9", 15},  {"ttText25", 14}, {"afText75", 16}, {"afText70", 16}, {"afText18", 30}, {"tfText32", 58},
+      {"edtNumeroFixaT", 8}, {"tfText24", 18}, {"tpText1", 32767}, {"tpText8", 32767}};
+  for (const auto& [nome, tamanho] : tamanhos)
+    EXPECT_EQ(f->Edicao(QString::fromStdString(nome))->maxLength(), tamanho) << nome;
+  EXPECT_EQ(f->lblTitulo->palette().color(QPalette::WindowText), QColor(0, 102, 203));
+  EXPECT_EQ(f->size(), QSize(730, 417));
+  EXPECT_TRUE(f->windowFlags() & Qt::FramelessWindowHint);
+}
+
+// Edits take upper case (the e-mail address excepted) and only characters Windows-1252 holds.
+TEST_F(ContratoVexa, EditsTakeWindows1252UpperCase) {
+  auto f = Criar(0);
+  const auto digitar = [](QLineEdit* e, const QString& texto) {
+    for (const QChar c : texto) {
+      QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(e, &tecla);
+    }
+  };
+  QLineEdit* nome = f->Edicao("taText1");
+  digitar(nome, QString::fromUtf8("joão ção€"));
+  EXPECT_EQ(nome->text(), QString::fromUtf8("JOÃO ÇÃO€"));
+  digitar(nome, QString::fromUtf8("Łő✓"));  // not in Windows-1252
+  EXPECT_EQ(nome->text(), QString::fromUtf8("JOÃO ÇÃO€"));
+  f->Caixa("taCheck_Box22")->click();
+  QLineEdit* email = f->Edicao("taText81");
+  digitar(email, QStringLiteral("Cliente@Exemplo.com"));
+  EXPECT_EQ(email->text(), "Cliente@Exemplo.com");
+  // A mask edit takes digits only.
+  ui::MaskEdit* cep = f->Mascara("taText13");
+  cep->setCursorPosition(0);
+  digitar(cep, QStringLiteral("0a1310100"));
+  EXPECT_EQ(cep->maskedText(), "01310100");
+}
+
+// Enter moves to the next control; clicking a mask edit selects its text; the picture buttons'
+// hover images; the close button ends with mrCancel.
+TEST_F(ContratoVexa, KeysClicksHoverAndClose) {
+  auto f = Criar(0);
+  QLineEdit* nome = f->Edicao("taText1");
+  nome->setFocus();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(nome, &enter);
+  EXPECT_NE(f->focusWidget(), nome);
+  EXPECT_TRUE(f->isVisible());
+
+  ui::MaskEdit* data = f->Mascara("taText2");
+  data->setMaskedText("01-02-1980");
+  data->deselect();
+  QMouseEvent soltar(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                     Qt::NoModifier);
+  QApplication::sendEvent(data, &soltar);
+  EXPECT_EQ(data->selectedText(), "01-02-1980");
+
+  const auto entrar = [](QWidget* w) {
+    QEnterEvent evento(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(w, &evento);
+  };
+  const auto sair = [](QWidget* w) {
+    QEvent evento(QEvent::Leave);
+    QApplication::sendEvent(w, &evento);
+  };
+  entrar(f->imgAvancarH);
+  EXPECT_TRUE(Visivel(f->imgAvancarHO));
+  sair(f->imgAvancarHO);
+  EXPECT_FALSE(Visivel(f->imgAvancarHO));
+  entrar(f->imgAvancarH);
+  entrar(f->imgExitH);
+  EXPECT_TRUE(Visivel(f->imgExitHO));
+  entrar(f->Image2);
+  EXPECT_FALSE(Visivel(f->imgAvancarHO));
+  EXPECT_FALSE(Visivel(f->imgExitHO));
+  entrar(f->imgExitH);
+  entrar(f->Image1);
+  EXPECT_FALSE(Visivel(f->imgExitHO));
+
+  // A click on the HO image is the button's click.
+  PreencherPagina(*f, 0, 0);
+  entrar(f->imgAvancarH);
+  QMouseEvent clique(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                     Qt::NoModifier);
+  QApplication::sendEvent(f->imgAvancarHO, &clique);
+  EXPECT_EQ(f->PaginaAtiva(), 1);
+
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(f.get(), &escape);
+  EXPECT_TRUE(f->isVisible());
+  f->imgExitHOClick();
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(f->result(), kMrCancel);
+}
