@@ -20,6 +20,7 @@
 #include "contract/untContratoVexa.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "foundation/windows1252.h"
 #include "platform/pdf/page_renderer.h"
 #include "platform/ui/mask_edit.h"
 #include "tests/support/temp_dir.h"
@@ -173,7 +174,7 @@ class ContratoVexa : public ::testing::Test {
     }
     ASSERT_TRUE(mensagens.empty());
   }
-  std::string Log() { return readFileBytes(gloArquivoLog); }
+  std::string Log() { return windows1252ToUtf8(readFileBytes(gloArquivoLog)); }
 
   TempDir dir;
   std::vector<std::string> mensagens;
@@ -908,4 +909,100 @@ TEST_F(ContratoVexa, KeysClicksHoverAndClose) {
   f->imgExitHOClick();
   EXPECT_FALSE(f->isVisible());
   EXPECT_EQ(f->result(), kMrCancel);
+}
+
+// The preview: the internal-use checks first; then the filled contract in the preview, and after
+// a successful print the script step and mrOk; another end of the preview keeps the form open.
+TEST_F(ContratoVexa, PreviewChecksTheInternalUsePageAndEndsWithOk) {
+  struct Caso {
+    int tipo;
+    const char* vazio;
+    std::string mensagem;
+  };
+  const Caso casos[] = {{0, "taText82", Atributo("Loja/Dealer")},
+                        {2, "ttText26", Atributo("Nome do Vendedor")},
+                        {3, "afText83", Atributo("Cod Loja/Dealer")},
+                        {4, "tfText24", Atributo("Loja/Dealer")},
+                        {1, nullptr, ""}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE("tipo " + std::to_string(c.tipo));
+    gloArquivoContrato = dir.file(ct::TemplateFileName(c.tipo));
+    ct::WriteTemplate(gloArquivoContrato, c.tipo);
+    auto f = Criar(c.tipo);
+    PreencherTudo(*f, c.tipo);
+    IrPara(*f, f->TermoVisivel()->count() - 1);
+    int exibicoes = 0, scripts = 0, paginas = 0, respostaPrevia = 2;
+    std::vector<ControleContrato> controles;
+    RotinasContrato().ExibirContrato = [&](TfrmContratoVexa&, std::unique_ptr<pdf::PageRenderer> documento) {
+      ++exibicoes;
+      paginas = documento ? documento->pageCount() : -1;
+      return respostaPrevia;
+    };
+    RotinasContrato().GerarScriptContrato = [&](TfrmContratoVexa& form) {
+      ++scripts;
+      controles = form.ControlesTermo();
+    };
+    if (c.vazio) {
+      Definir(*f, c.vazio, "");
+      f->imgVisualizarHOClick();
+      EXPECT_EQ(mensagens, std::vector<std::string>{c.mensagem});
+      EXPECT_EQ(f->focusWidget(), f->Controle(c.vazio));
+      EXPECT_EQ(exibicoes, 0);
+      mensagens.clear();
+      Definir(*f, c.vazio, "PREENCHIDO");
+    }
+    f->imgVisualizarHOClick();  // the preview closed without a print
+    EXPECT_EQ(exibicoes, 1);
+    EXPECT_EQ(paginas, ct::PageCount(c.tipo));
+    EXPECT_EQ(scripts, 0);
+    EXPECT_TRUE(f->isVisible());
+    respostaPrevia = kMrOk;
+    f->imgVisualizarHOClick();
+    EXPECT_EQ(scripts, 1);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(f->result(), kMrOk);
+    EXPECT_TRUE(mensagens.empty());
+  }
+  gloArquivoContrato.clear();
+}
+
+// The steps other work provides, while missing, are logged and change nothing; a plan chosen in a
+// list writes its approval number; the wait panel.
+TEST_F(ContratoVexa, MissingStepsPlanChoiceAndWaitPanel) {
+  auto f = Criar(0);
+  f->Botao("btnConsultarCPF")->click();
+  EXPECT_NE(Log().find("rotina não instalada: btnConsultarClick"), std::string::npos) << Log();
+  std::string botao;
+  RotinasContrato().ConsultarClick = [&](TfrmContratoVexa&, const std::string& b) { botao = b; };
+  f->Botao("btnConsultarCEP8")->click();
+  EXPECT_EQ(botao, "btnConsultarCEP8");
+
+  for (const auto& [lista, oculta, destino] : {std::tuple{"taText46", "cbxHomologacao", "taText50"},
+                                               std::tuple{"afText56", "cbxHomologacaoFixa", "afText60"}}) {
+    QComboBox* l = f->Lista(lista);
+    QComboBox* h = f->Lista(oculta);
+    for (int i = 1; i <= 3; ++i) {
+      l->addItem(QStringLiteral("PLANO %1").arg(i));
+      h->addItem(QStringLiteral("HOM-%1").arg(i));
+    }
+    l->setCurrentIndex(2);
+    emit l->activated(2);
+    EXPECT_EQ(f->Texto(destino), "HOM-3") << lista;
+  }
+
+  EXPECT_FALSE(Visivel(f->pnlConsulta));
+  f->ExibirConsulta(false);
+  EXPECT_TRUE(Visivel(f->pnlConsulta));
+  EXPECT_FALSE(f->isEnabled());
+  f->ExibirConsulta(true);
+  EXPECT_FALSE(Visivel(f->pnlConsulta));
+  EXPECT_TRUE(f->isEnabled());
+}
+
+// Opening the form for the wizard: a missing template shows nothing and answers mrCancel.
+TEST_F(ContratoVexa, OpeningWithoutItsTemplate) {
+  EXPECT_EQ(ExecutarContratoVexa(nullptr, 2, dir.file("003.zlt"), "chave", false, dir.path().string() + "/"),
+            kMrCancel);
+  EXPECT_EQ(gloTipoContrato, 2);
+  EXPECT_NE(Log().find("Modelo de contrato não encontrado"), std::string::npos);
 }
