@@ -9,7 +9,9 @@
 #include <array>
 #include <functional>
 
+#include "contract/consultas_contrato.h"
 #include "contract/controles_contrato.h"
+#include "contract/script_contrato.h"
 #include "contract/untContratoVexa.h"
 #include "contract/untPDFView.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -331,6 +333,9 @@ int ExecutarContratoVexa(QWidget* Owner, int TipoContrato, const std::string& Ar
 }
 
 void InstalarContratoVexa() {
+  RotinasContrato().ConsultarClick = ConsultarCadastroClick;
+  RotinasContrato().FormShow = FormShowContrato;
+  RotinasContrato().GerarScriptContrato = [](TfrmContratoVexa& Form) { ::GerarScriptContrato(Form); };
   RotinasContrato().ExibirContrato = [](TfrmContratoVexa& Form, std::unique_ptr<pdf::PageRenderer> Documento) {
     return ExibirContratoPDF(&Form, std::move(Documento));
   };

@@ -158,5 +158,6 @@ class TfrmContratoVexa : public QDialog {
 int ExecutarContratoVexa(QWidget* Owner, int TipoContrato, const std::string& ArquivoContrato,
                          const std::string& Chave, bool ConexaoOnline, const std::string& DiretorioTemp);
 
-// Fills the form's preview step with the contract preview (TfrmPDFViewer).
+// Fills the form's steps: the look-ups, the plan lists, the contract script and the preview
+// (TfrmPDFViewer).
 void InstalarContratoVexa();
