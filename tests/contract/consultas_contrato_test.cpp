@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <map>
+#include <set>
 
 #include "contract/consultas_contrato.h"
 #include "contract/untContratoVexa.h"
@@ -277,4 +278,113 @@ TEST_F(ConsultasContrato, GuardsAndTheWaitPanel) {
   EXPECT_FALSE(t->Texto("ttText14").trimmed().isEmpty());
   EXPECT_TRUE(pedidos.empty());
   aoReceber = nullptr;
+}
+
+// Off line the lists show the stored plans, without a request; the plan chosen writes its
+// approval number.
+TEST_F(ConsultasContrato, OfflinePlansFromTheTable) {
+  Sql("INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao, plc_homologacao, plc_versao, plc_tipo_contrato) "
+      "VALUES (1, 'PLANO UM', 'H-1', 3, NULL)");
+  Sql("INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao, plc_homologacao, plc_versao, plc_tipo_contrato) "
+      "VALUES (2, 'PLANO DOIS', 'H-2', 3, 31)");
+  Sql("INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao, plc_homologacao, plc_versao, plc_tipo_contrato) "
+      "VALUES (3, 'PLANO TRÊS', 'H-3', 4, 31)");
+  Sql("INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao, plc_homologacao, plc_versao, plc_tipo_contrato) "
+      "VALUES (4, 'FIXO', 'F-1', 1, 32)");
+  auto f = Criar(0);
+  EXPECT_TRUE(servico->received("consulta").empty());
+  for (const char* lista : {"taText24", "taText35", "taText46", "taText57", "taText68"}) {
+    QComboBox* l = f->Lista(lista);
+    ASSERT_EQ(l->count(), 3) << lista;
+    EXPECT_EQ(l->itemText(2), QString::fromUtf8("PLANO TRÊS"));
+    EXPECT_EQ(l->currentIndex(), -1);
+  }
+  EXPECT_EQ(f->Lista("cbxHomologacao")->count(), 3);
+  for (const char* lista : {"afText23", "afText34", "afText45", "afText56"}) EXPECT_EQ(f->Lista(lista)->count(), 1);
+  EXPECT_EQ(f->Lista("cbxHomologacaoFixa")->itemText(0), "F-1");
+  QComboBox* l = f->Lista("taText46");
+  l->setCurrentIndex(2);
+  emit l->activated(2);
+  EXPECT_EQ(f->Texto("taText50"), "H-3");
+}
+
+// On line each family asks for its plans with its stored version, runs the plan statements of
+// the reply that touch the plan table alone, and skips (and logs) the rest.
+TEST_F(ConsultasContrato, OnlinePlansRunOnlyPlanTableStatements) {
+  Sql("INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao, plc_homologacao, plc_versao, plc_tipo_contrato) "
+      "VALUES (1, 'ANTIGO', 'H-0', 7, 31)");
+  respostasServico["31"] =
+      "ok:INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao, plc_homologacao, plc_versao, "
+      "plc_tipo_contrato) VALUES (10, 'PLANO D''OURO', 'H-10', 8, 31)|"
+      "DROP TABLE tab_contrato|"
+      "INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao) VALUES (11, 'X'); DELETE FROM tab_contrato|"
+      "DELETE FROM tab_config_sistema|"
+      "UPDATE tab_plano_contrato SET plc_descricao = 'RENOVADO' WHERE plc_codigo = 1|"
+      "INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao, plc_homologacao, plc_versao, plc_tipo_contrato) "
+      "VALUES (12, 'TERCEIRO', 'H-12', 8, 31)|"
+      "INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao) VALUES (13, 'SEM FIM')";
+  respostasServico["32"] = "erro: serviço indisponível";
+  Sql("INSERT INTO tab_contrato (con_tipo, con_cpfcnpj) VALUES (1, '52998224725')");
+  // The plan request puts "cod" right after the stored body prefix, which therefore ends in "&".
+  gloUrlConsulta = servico.url("/consulta") + "?usuario=zaltor&senha=s&";
+  auto f = Criar(0, true);
+  const auto p31 = Pedidos("31");
+  const auto p32 = Pedidos("32");
+  ASSERT_EQ(p31.size(), 1u);
+  ASSERT_EQ(p32.size(), 1u);
+  EXPECT_EQ(p31[0].body, "usuario=zaltor&senha=s&cod=31&ver=7");
+  EXPECT_EQ(p31[0].value("ver"), "7");
+  EXPECT_EQ(p32[0].value("ver"), "");  // no fixed-line plan stored yet
+  EXPECT_EQ(p31[0].value("usuario"), "zaltor");
+  QComboBox* l = f->Lista("taText24");
+  ASSERT_EQ(l->count(), 3);
+  std::set<QString> planos;
+  for (int i = 0; i < l->count(); ++i) planos.insert(l->itemText(i));
+  EXPECT_EQ(planos, (std::set<QString>{"RENOVADO", "PLANO D'OURO", "TERCEIRO"}));
+  EXPECT_EQ(f->Lista("afText23")->count(), 0);
+  // The other tables are untouched.
+  auto q = CriarQueryDB("qryContratos");
+  std::string r;
+  ConsultarDB(nullptr, "SELECT con_id FROM tab_contrato", gloArquivoLog, "zaltor", kChaveTeste, q.get(), r);
+  ASSERT_EQ(r, "True");
+  EXPECT_EQ(q->recordCount(), 1);
+  const std::string log = Log();
+  for (const char* ignorado :
+       {"Comando de plano ignorado: DROP TABLE tab_contrato", "Comando de plano ignorado: INSERT INTO tab_plano_contrato "
+                                                              "(plc_codigo, plc_descricao) VALUES (11, 'X'); DELETE",
+        "Comando de plano ignorado: DELETE FROM tab_config_sistema",
+        "Comando de plano sem terminação ignorado: INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao) VALUES "
+        "(13, 'SEM FIM')"})
+    EXPECT_NE(log.find(ignorado), std::string::npos) << ignorado << "\n" << log;
+  // The third plan's approval number.
+  const int terceiro = l->findText("TERCEIRO");
+  l->setCurrentIndex(terceiro);
+  emit l->activated(terceiro);
+  EXPECT_EQ(f->Texto("taText28"), "H-12");
+}
+
+TEST(ComandosPlano, WhichStatementsMayRun) {
+  const std::pair<const char*, bool> casos[] = {
+      {"INSERT INTO tab_plano_contrato (plc_codigo) VALUES (1)", true},
+      {"  insert into TAB_PLANO_CONTRATO (plc_codigo) values (1);", true},
+      {"UPDATE tab_plano_contrato SET plc_descricao = 'A;B -- /* DROP' WHERE plc_codigo = 1", true},
+      {"DELETE FROM tab_plano_contrato WHERE plc_versao < 3", true},
+      {"DELETE FROM tab_plano_contratos", false},
+      {"DELETE FROM tab_contrato", false},
+      {"DROP TABLE tab_plano_contrato", false},
+      {"INSERT INTO tab_plano_contrato SELECT * FROM tab_config_sistema", false},
+      {"UPDATE tab_plano_contrato SET plc_descricao = 'x'; DROP TABLE tab_pacotes", false},
+      {"DELETE FROM tab_plano_contrato -- tudo", false},
+      {"UPDATE tab_plano_contrato SET plc_descricao = 'sem fim", false},
+      {"", false},
+  };
+  for (const auto& [comando, permitido] : casos) EXPECT_EQ(ComandoPlanoPermitido(comando), permitido) << comando;
+  std::string descartado;
+  EXPECT_EQ(ComandosPlano("ok:A|B||C", descartado), (std::vector<std::string>{"A", "B", ""}));
+  EXPECT_EQ(descartado, "C");
+  EXPECT_TRUE(ComandosPlano("erro|A|", descartado).empty());
+  EXPECT_EQ(CampoResposta("ok:a|b|", 2), "b");
+  EXPECT_EQ(CampoResposta("ok:a|b|", 3), "");
+  EXPECT_EQ(CampoResposta("ok:a|b", 2), "");
+  EXPECT_EQ(CampoResposta("nok:a|", 1), "");
 }
