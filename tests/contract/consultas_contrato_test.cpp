@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -306,6 +307,16 @@ TEST_F(ConsultasContrato, OfflinePlansFromTheTable) {
   l->setCurrentIndex(2);
   emit l->activated(2);
   EXPECT_EQ(f->Texto("taText50"), "H-3");
+  // The drop-down is as wide as the widest plan plus 8 pixels, never narrower than the list.
+  l->addItem(QString(60, QLatin1Char('W')));
+  l->showPopup();
+  EXPECT_EQ(l->view()->minimumWidth(), QFontMetrics(l->font()).horizontalAdvance(QString(60, QLatin1Char('W'))) + 8);
+  l->hidePopup();
+  QComboBox* curta = f->Lista("taText24");
+  curta->showPopup();
+  EXPECT_EQ(curta->view()->minimumWidth(), std::max(curta->width(), QFontMetrics(curta->font()).horizontalAdvance(
+                                                                         QString::fromUtf8("PLANO TRÊS")) + 8));
+  curta->hidePopup();
 }
 
 // On line each family asks for its plans with its stored version, runs the plan statements of
