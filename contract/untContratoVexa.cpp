@@ -373,10 +373,7 @@ void TfrmContratoVexa::CriarTermo(int Tipo) {
           auto* l = new ListaPlanos(folha);
           l->setMinimumWidth(60);
           w = l;
-          if (d.Oculto) {
-            l->setParent(folha);
-            l->hide();
-          } else {
+          if (!d.Oculto) {
             colocar(w, 1);
             connect(l, &QComboBox::activated, this, [this, l] { taText24Select(l); });
           }

@@ -399,3 +399,26 @@ TEST(ComandosPlano, WhichStatementsMayRun) {
   EXPECT_EQ(CampoResposta("ok:a|b", 2), "");
   EXPECT_EQ(CampoResposta("nok:a|", 1), "");
 }
+
+// A service that does not answer within the 30-second time-out: the transport's message is shown,
+// nothing is filled, and the form and its button come back.
+TEST_F(ConsultasContrato, LookUpTimeOut) {
+  auto f = Criar(0);
+  f->Mascara("a1Text3")->setMaskedText("52998224725");
+  const auto antes = Valores(*f);
+  servico->addRule([](const as::ReceivedRequest& r) -> std::optional<as::ServiceReply> {
+    if (r.value("cod") != "20") return std::nullopt;
+    as::ServiceReply resposta = as::ServiceReply::text(kPessoa);
+    resposta.delay = std::chrono::seconds(40);
+    return resposta;
+  });
+  const auto inicio = std::chrono::steady_clock::now();
+  f->Botao("btnConsultarCPF")->click();
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(38));
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_FALSE(pedidos[0].Mensagem.empty());
+  EXPECT_EQ(pedidos[0].Mensagem.rfind("ok:", 0), std::string::npos);
+  EXPECT_EQ(Valores(*f), antes);
+  EXPECT_TRUE(f->isEnabled());
+  EXPECT_TRUE(f->Botao("btnConsultarCPF")->isEnabled());
+}
