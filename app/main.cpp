@@ -1,6 +1,7 @@
 // Zaltor, the station's main program.
 #include <QApplication>
 
+#include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
@@ -8,11 +9,18 @@
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
+#include "shell/bandeja.h"
 #include "shell/prjZaltorQZ.h"
+#include "shell/timers_estacao.h"
 #include "shell/rel_transfer_relatorio.h"
 #include "shell/reserva_scanner.h"
 #include "shell/untRelTransfer.h"
+#include "shell/indexacao_massa_tela.h"
 #include "shell/untZaltor.h"
+#include "workflow/finalizacao_assistente.h"
+#include "workflow/indexacao_massa.h"
+#include "workflow/rotinas_assistente.h"
+#include "workflow/threads_envio.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
@@ -28,8 +36,16 @@ int main(int argc, char** argv) {
   InstalarInicializacaoEstacao(rotinas);
   // The operator login (tray click, second start) and the configuration dialog with its backup.
   InstalarLoginEConfiguracao(rotinas);
-  // The main form's kiosk layout.
+  // The resend of stored packages and the send workers (packages and contracts).
+  InstalarRotinasEnvio(rotinas);
+  // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarRotinasFormularioPrincipal(rotinas);
+  InstalarBandeja(rotinas);
+  InstalarTimersEstacao();
+  // The member writer of mass packages, used by the mass scan and the mass indexing.
+  InstalarIndexacaoMassa(rotinas);
+  // The mass-indexing screen and the mass-indexing steps of Avançar and Voltar.
+  InstalarTelaIndexacaoMassa(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The scan server's reservations (the client's view, timer items 2 and 3) and the mass-scan
@@ -39,5 +55,14 @@ int main(int argc, char** argv) {
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;
-  return ExecutarZaltor(aplicacao);
+  // The wizard's contract action opens the contract form over the active window.
+  InstalarContratoVexa();
+  rotinas.PreencherContratoVexa = [](const DadosContrato& Dados) {
+    return ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,
+                                Dados.ConexaoOnline, Dados.DiretorioTemp) == kMrOk;
+  };
+  const int resultado = ExecutarZaltor(aplicacao);
+  // The wizard's rules, history and texts (the operator's password among them) cleared at the end.
+  FinalizarAssistente();
+  return resultado;
 }

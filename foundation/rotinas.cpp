@@ -34,7 +34,11 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &btnVoltarClick,
                                              &btnConfigurarSistemaClick,
                                              &btnRelatorioClick,
+                                             &IniciarIndexacaoMassa,
+                                             &AvancarIndexacaoMassa,
+                                             &VoltarIndexacaoMassa,
                                              &FormClose,
+                                             &FormHide,
                                              &ConfigurarSistema,
                                              &SalvarConfigBkp,
                                              &RestaurarConfigBkp,
@@ -57,14 +61,13 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &ReenviarPacote,
                                              &EnviarContratos,
                                              &EnviarDigMassa,
-                                             &MontarReservaScanner,
-                                             &TimerReserva,
-                                             &TimerDispositivo};
+                                             &IniciarThreadDigitalizar,
+                                             &MontarReservaScanner};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 42 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 45 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

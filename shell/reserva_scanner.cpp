@@ -331,6 +331,5 @@ void ReservaTimer(TVisaoReserva* v) {
 
 void InstalarServidorScanner(TabelaRotinas& Tabela) {
   Tabela.MontarReservaScanner = [](QWidget* Painel) { MontarReservaScanner(Painel); };
-  Tabela.TimerReserva = TimerReserva;
-  Tabela.TimerDispositivo = TimerDispositivo;
+  Tabela.IniciarThreadDigitalizar = IniciarThreadDigitalizar;
 }

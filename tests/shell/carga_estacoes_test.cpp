@@ -24,7 +24,9 @@
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
 #include "shell/reserva_scanner.h"
+#include "shell/ligacoes_login_configuracao.h"
 #include "shell/servidor_scanner.h"
+#include "shell/timers_estacao.h"
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
@@ -218,6 +220,9 @@ class CargaEstacoes : public BancoTeste {
                       "INSERT INTO tab_reserva VALUES (0, 'servidor', 'PC', '2026-12-17', 0, 312, '0');"),
               "True");
     ResponderDialogos(pedidos, respostas);
+    // The button box's routines and the scan job, as the program installs them.
+    InstalarLoginEConfiguracao(Rotinas());
+    InstalarServidorScanner(Rotinas());
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
     ASSERT_TRUE(CarregarDriverCaixa());
@@ -239,13 +244,9 @@ class CargaEstacoes : public BancoTeste {
 
   // The server's timer items 2 and 3, run by the pool as the main form's handler runs them.
   void ligarTimersServidor() {
-    InstalarServidorScanner(Rotinas());
     auto& pool = PoolTimersZaltor();
     pool.RemoverTodos();
-    pool.AoDisparar = [](int item) {
-      if (item == kItemReserva) Rotinas().TimerReserva();
-      if (item == kItemDispositivo) Rotinas().TimerDispositivo();
-    };
+    InstalarTimersEstacao();
     pool.Adicionar(kItemReserva, 500);
   }
 
@@ -322,7 +323,7 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
   // The figures of the serving process before the stations start.
   const long rssAntes = memoriaKb("VmRSS");
   const auto inicio = std::chrono::steady_clock::now();
-  const int kLimiteSegundos = std::getenv("ZALTOR_CARGA_TESTE_LIMITE") ? std::atoi(std::getenv("ZALTOR_CARGA_TESTE_LIMITE")) : 240;
+  const int kLimiteSegundos = std::getenv("ZALTOR_CARGA_TESTE_LIMITE") ? std::atoi(std::getenv("ZALTOR_CARGA_TESTE_LIMITE")) : 180;
   std::map<int, std::unique_ptr<ChildProcess>> filhos;
   for (int i = 1; i <= kClientes; ++i) filhos[i] = cliente(i, kLimiteSegundos);
 
@@ -347,7 +348,7 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
           if (!f->waitExit(1ms)) return false;
         return true;
       },
-      std::chrono::seconds(kLimiteSegundos + 60));
+      std::chrono::seconds(kLimiteSegundos + 30));
   porta.SetPin(10, true);
   esperar([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
   const long rssDepois = memoriaKb("VmRSS");

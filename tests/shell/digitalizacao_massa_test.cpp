@@ -23,6 +23,7 @@
 #include "tests/workflow/pacote_teste.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
+#include "workflow/indexacao_massa.h"
 #include "workflow/telas.h"
 
 namespace {
@@ -52,25 +53,14 @@ class DigMassa : public BancoTeste {
                       dono + ", -1, 'N', 'operador', 'PDV1', '5.1', 0)"),
               "True");
     ResponderDialogos(pedidos, respostas);
-    // The members' writer of the mass indexing: the folder's images and an index file.
-    Rotinas().MontarPacoteIndexado = [this](QWidget*, const std::string& Pasta, std::vector<std::string>& Arquivos,
+    // The members' writer of the mass indexing, watched on its way.
+    Rotinas().MontarPacoteIndexado = [this](QWidget* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos,
                                             const std::string& PacId, bool Descriptografar, bool Criptografar,
                                             std::string& Resultado) {
       EXPECT_FALSE(Descriptografar);
       EXPECT_FALSE(Criptografar);
       pacotesMontados.push_back(PacId);
-      Resultado.clear();
-      std::vector<std::string> nomes;
-      for (const auto& e : fs::directory_iterator(Pasta))
-        if (e.path().extension() == ".jpg") nomes.push_back(e.path().filename().string());
-      std::sort(nomes.begin(), nomes.end());
-      for (const auto& n : nomes) {
-        Arquivos.push_back(Pasta + n);
-        Resultado += n.substr(0, 1) + "|";
-      }
-      writeFileBytes(Pasta + "arquivos.dat", "indice\r\n");
-      Arquivos.push_back(Pasta + "arquivos.dat");
-      return true;
+      return MontarPacoteIndexado(Owner, Pasta, Arquivos, PacId, Descriptografar, Criptografar, Resultado);
     };
     Rotinas().btnAvancarClick = [this] { ++avancos; };
     container.resize(560, 300);
@@ -300,7 +290,7 @@ TEST_F(DigMassa, FinalizarBuildsOneWaitingPackagePerSheetAndLeavesOneOpenRow) {
     EXPECT_EQ(q->fieldByName("pac_status").asInteger(), -2);
     EXPECT_EQ(q->fieldByName("pac_ultimo_erro").asString(), "Falta Indexar.");
     EXPECT_EQ(q->fieldByName("pac_tentativas").asInteger(), 0);
-    EXPECT_EQ(q->fieldByName("pac_arquivos").asString(), "7|7|");
+    EXPECT_EQ(q->fieldByName("pac_arquivos").asString(), "7-|7-|");
     EXPECT_FALSE(q->fieldByName("pac_data_dig").isNull());
     // The MD5 is the stored archive's.
     const auto blob = cru("SELECT pac_arquivo FROM tab_pacotes WHERE pac_id = " + id).rows.at(0).at(0);
@@ -335,7 +325,7 @@ TEST_F(DigMassa, AFailedZipEndsTheProgramAndEarlierPackagesKeepTheirWaitingState
   TPainelDigMassa* p = montar();
   EXPECT_THROW(FinalizarDigMassaClick(p), zaltor::os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 1u);
-  EXPECT_EQ(pedidos[0].Mensagem, "Erro na compactação dos arquivos, pacote inválido(L<4002). Favor refazer o processo.");
+  EXPECT_EQ(pedidos[0].Mensagem, "Erro na compactação dos arquivos, pacote inválido(L<4005). Favor refazer o processo.");
   const auto linhas = cru("SELECT pac_status FROM tab_pacotes ORDER BY pac_id").rows;
   ASSERT_EQ(linhas.size(), 2u);
   EXPECT_EQ(linhas[0][0], engine::Value(std::int64_t{-2}));

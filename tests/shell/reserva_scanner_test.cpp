@@ -23,9 +23,11 @@
 #include "platform/ui/code_button.h"
 #include "shell/configuracao_estacao.h"
 #include "shell/globais.h"
+#include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"
 #include "shell/reserva_scanner.h"
 #include "shell/servidor_scanner.h"
+#include "shell/timers_estacao.h"
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
@@ -42,6 +44,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// One tick of the server's timer items 2 and 3, as the pool runs them.
+void TimerReserva() { tmrZaltorTimer(kItemReserva); }
+void TimerDispositivo() { tmrZaltorTimer(kItemDispositivo); }
 
 // Lets events run until pronto answers true or the time is up; answers pronto's last answer.
 bool esperar(const std::function<bool()>& pronto, std::chrono::milliseconds limite = 20s) {
@@ -86,6 +92,9 @@ class Reserva : public BancoTeste {
               "True");
     gloVisaoAssistente = &visao;
     ResponderDialogos(pedidos, respostas);
+    // The button box's routines and the scan job, as the program installs them.
+    InstalarLoginEConfiguracao(Rotinas());
+    InstalarServidorScanner(Rotinas());
     Rotinas().btnAvancarClick = [this] { ++avancos; };
     painel.resize(600, 300);
     lpt::FakePortState* estado = &porta;
@@ -109,13 +118,9 @@ class Reserva : public BancoTeste {
 
   // The server's timer items, run by the pool as the main form's handler runs them.
   void ligarTimersServidor() {
-    InstalarServidorScanner(Rotinas());
     auto& pool = PoolTimersZaltor();
     pool.RemoverTodos();
-    pool.AoDisparar = [](int item) {
-      if (item == kItemReserva) Rotinas().TimerReserva();
-      if (item == kItemDispositivo) Rotinas().TimerDispositivo();
-    };
+    InstalarTimersEstacao();
     pool.Adicionar(kItemReserva, 500);
   }
 
@@ -198,6 +203,7 @@ TEST_F(Reserva, ViewHasItsComponentsInOrderAndWaitsForTheFirstTick) {
 TEST_F(Reserva, ReserveThenTheTickPutsItInState1AndTheGridListsThePages) {
   nome_computador_testing::DefinirNomeComputador("CLIENTE1");
   ASSERT_EQ(alterar(sqlPaginas("CLIENTE1")), "True");
+  painel.resize(672, 300);  // the main form's screen area
   TVisaoReserva* v = MontarReservaScanner(&painel);
   ReservaTimer(v);
   v->btnReservar->click();
@@ -392,6 +398,23 @@ TEST_F(Reserva, AFailedScanKeepsState1AndTheSamePage) {
   EXPECT_EQ(paginasSemImagem("CLIENTE1"), 3);
   EXPECT_TRUE(pool.Habilitado(kItemDispositivo));
   EXPECT_EQ(porta.writes, (std::vector<uint8_t>{0x01, 0x00, 0x02, 0x00, 0x01}));
+}
+
+// An unplugged box: the job's first lamp command fails, the program says why and ends.
+TEST_F(Reserva, AnUnpluggedBoxEndsTheScanJobWithTheDevicesText) {
+  porta.SetPin(13, true);
+  TrabalhoDigitalizar t;
+  t.Scanner = "test:0";
+  t.ArquivoLog = gloArquivoLog;
+  t.DocCodigo = "7";
+  t.Pagina = "1";
+  t.Dono = "CLIENTE1";
+  t.Arquivo = gloDiretorioTemp + "7-1.jpg";
+  t.ItemTimer = kItemDispositivo;
+  EXPECT_THROW(ThreadDigitalizar(t), zaltor::os::ProcessEndRequested);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, "ThreadDigitalizar: Dispositivo não encontrado.");
+  EXPECT_FALSE(fs::exists(t.Arquivo));
 }
 
 // A client that logs off while its page is being scanned takes its rows along: the page is

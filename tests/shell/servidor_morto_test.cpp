@@ -30,7 +30,9 @@
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
 #include "shell/reserva_scanner.h"
+#include "shell/ligacoes_login_configuracao.h"
 #include "shell/servidor_scanner.h"
+#include "shell/timers_estacao.h"
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
@@ -116,13 +118,11 @@ TEST(EstacaoServidorMorto, Servidor) {
   lpt::FakePortState* estado = &porta;
   DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
   ASSERT_TRUE(CarregarDriverCaixa());
+  InstalarLoginEConfiguracao(Rotinas());
   InstalarServidorScanner(Rotinas());
   auto& pool = PoolTimersZaltor();
   pool.RemoverTodos();
-  pool.AoDisparar = [](int item) {
-    if (item == kItemReserva) Rotinas().TimerReserva();
-    if (item == kItemDispositivo) Rotinas().TimerDispositivo();
-  };
+  InstalarTimersEstacao();
   pool.Adicionar(kItemReserva, 300);
 
   const auto faltando = [] {
@@ -366,7 +366,7 @@ void ServidorMorto::rodar(bool congelarCliente) {
 
 TEST_F(ServidorMorto, PagesAreStoredOnceOrTheClientIsToldAfterTheServerIsKilledMidScan) { rodar(false); }
 
-TEST_F(ServidorMorto, AClientThatNeverSawTheServerGoGetsItsRemainingPagesOnceTheServerIsBack) { rodar(true); }
+TEST_F(ServidorMorto, ServerBackOnItsPortsGoesOnWithTheRemainingPagesAndScansNoneTwice) { rodar(true); }
 
 // What the restarted server finds, in one process: a reservation left at state 2 by the server
 // that died, and pages already stored.
@@ -389,6 +389,9 @@ class ServidorReiniciado : public BancoTeste {
              std::to_string(p) + ", 'CLIENTE1', 'jpg', True, 50, 1, 80, 0, 0);";
     ASSERT_EQ(alterar(sql), "True");
     ResponderDialogos(pedidos, respostas);
+    // The button box's routines and the scan job, as the program installs them.
+    InstalarLoginEConfiguracao(Rotinas());
+    InstalarServidorScanner(Rotinas());
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
     ASSERT_TRUE(CarregarDriverCaixa());
@@ -417,7 +420,7 @@ class ServidorReiniciado : public BancoTeste {
 
 TEST_F(ServidorReiniciado, AReservationLeftScanningWaitsAgainAtTheFirstPageWithoutImage) {
   ASSERT_EQ(alterar("UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x' WHERE dod_pagina = 1"), "True");
-  TimerReserva();
+  tmrZaltorTimer(kItemReserva);
   EXPECT_EQ(status(), 1);
   EXPECT_EQ(porta.writes, (std::vector<uint8_t>{0x01}));
   EXPECT_TRUE(PoolTimersZaltor().Existe(kItemDispositivo));
@@ -427,7 +430,7 @@ TEST_F(ServidorReiniciado, AReservationLeftScanningWaitsAgainAtTheFirstPageWitho
 
 TEST_F(ServidorReiniciado, AReservationWhosePagesAreAllStoredLightsNothing) {
   ASSERT_EQ(alterar("UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x'"), "True");
-  TimerReserva();
+  tmrZaltorTimer(kItemReserva);
   EXPECT_TRUE(porta.writes.empty());
   EXPECT_FALSE(PoolTimersZaltor().Existe(kItemDispositivo));
   EXPECT_TRUE(PoolTimersZaltor().Habilitado(kItemReserva));
