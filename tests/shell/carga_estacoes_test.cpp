@@ -363,7 +363,7 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
       std::get<std::int64_t>(cru("SELECT count(*) FROM tab_documentos_digitalizados WHERE dod_arquivo is not null")
                                  .rows.at(0)
                                  .at(0)));
-  int reservasFeitas = 0, pacotesEnviados = 0, perdidos = 0, duplicados = 0;
+  int reservasFeitas = 0, tentativas = 0, pacotesEnviados = 0, perdidos = 0, duplicados = 0;
   std::map<std::string, int> recebidos;
   for (const auto& p : recepcao.packages()) recebidos[p.fileName.substr(0, p.fileName.find('.'))] += p.receptions;
   for (int i = 1; i <= kClientes; ++i) {
@@ -378,6 +378,7 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
     EXPECT_EQ(valor("envio"), "True") << nomeEstacao(i) << "\n" << registro(i);
     EXPECT_EQ(r.count("mensagem"), 0u) << nomeEstacao(i) << ": " << valor("mensagem");
     if (valor("avancos") == "1") ++reservasFeitas;
+    if (r.count("tentativas")) tentativas += std::atoi(valor("tentativas").c_str());
     const std::string pacote = valor("pacote");
     const int vezes = recebidos.count(pacote) ? recebidos[pacote] : 0;
     if (vezes == 0) ++perdidos;
@@ -393,10 +394,10 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
   EXPECT_EQ(cru("SELECT count(*) FROM tab_reserva WHERE res_id <> 0").rows.at(0).at(0), engine::Value(std::int64_t{0}));
 
   std::printf(
-      "Carga: %d estações, %d reservas, %d páginas pedidas, %d guardadas, %d apertos, %d pacotes recebidos, "
+      "Carga: %d estações, %d reservas (%d cliques em Reservar), %d páginas pedidas, %d guardadas, %d apertos, %d pacotes recebidos, "
       "%d perdidos, %d duplicados, %lld s\n"
       "Memória do servidor (VmRSS): antes %ld kB, máximo %ld kB, depois %ld kB; VmHWM %ld kB\n",
-      kClientes, reservasFeitas, paginasPedidas, paginasGuardadas, apertos, pacotesEnviados, perdidos, duplicados,
+      kClientes, reservasFeitas, tentativas, paginasPedidas, paginasGuardadas, apertos, pacotesEnviados, perdidos, duplicados,
       static_cast<long long>(segundos.count()), rssAntes, rssMaximo, rssDepois, memoriaKb("VmHWM"));
   EXPECT_EQ(paginasGuardadas, paginasPedidas);
   EXPECT_EQ(apertos, paginasPedidas);

@@ -333,35 +333,46 @@ void ServidorMorto::rodar(bool congelarCliente) {
   gloEstacaoServidor = true;
   gloSessaoServidor = "sesLeitura";
   ASSERT_EQ(AbrirBancoEstacao("PC", kChaveTeste), "True");
-  auto contar = [](const std::string& sql) {
+  auto contarSql = [](const std::string& sql) {
     return static_cast<int>(std::get<std::int64_t>(gloDBSession->execute("zaltor", sql).rows.at(0).at(0)));
   };
-  const int linhasPagina = contar("SELECT count(*) FROM tab_documentos_digitalizados");
-  const int comImagem = contar("SELECT count(*) FROM tab_documentos_digitalizados WHERE dod_arquivo is not null");
-  const int reservas = contar("SELECT count(*) FROM tab_reserva WHERE res_id <> 0");
+  const int linhasPagina = contarSql("SELECT count(*) FROM tab_documentos_digitalizados");
+  const int comImagem = contarSql("SELECT count(*) FROM tab_documentos_digitalizados WHERE dod_arquivo is not null");
+  const int reservas = contarSql("SELECT count(*) FROM tab_reserva WHERE res_id <> 0");
   std::string r;
   InicializaDB(nullptr, true, 1, r);
 
   const bool avancou = resultado.find("avancos=1") != std::string::npos;
-  const bool avisado = resultado.find("mensagem=") != std::string::npos;
+  const bool avisado = resultado.find("mensagem=Falha de comunicação") != std::string::npos;
+  // The client's program ended on a statement that met the dead server: it said why first.
+  const auto estadoCliente = cliente->waitExit(1ms);
+  const bool encerrado = resultado.find("finalizado=1") != std::string::npos ||
+                         (estadoCliente && WIFSIGNALED(*estadoCliente));
   std::printf(
-      "Servidor de banco morto no meio da digitalização%s: %d páginas, %d guardadas, %d linhas restantes, %d "
-      "redigitalizadas, cliente %s\n",
-      congelarCliente ? " (cliente parado durante a queda)" : "", kPaginas, comImagem, linhasPagina, reescaneadas,
-      avancou ? "concluiu" : (avisado ? "avisado e pedido descartado" : "sem aviso"));
+      "Servidor de banco morto no meio da digitalização%s: %d páginas, %d guardadas pelo servidor (%d antes da "
+      "queda), %d com imagem no fim, %d linhas restantes, %d redigitalizadas, cliente %s\n",
+      congelarCliente ? " (cliente parado durante a queda)" : "", kPaginas, contar(linhas, "guardada"),
+      static_cast<int>(guardadasAntes.size()), comImagem, linhasPagina, reescaneadas,
+      avancou ? "concluiu" : (encerrado ? "avisado e encerrado" : (avisado ? "avisado e pedido descartado" : "sem aviso")));
   std::string todasLinhas;
   for (const auto& l : linhas) todasLinhas += l + "\n";
   EXPECT_EQ(reescaneadas, 0) << "a page stored before the kill was scanned again\n" << todasLinhas;
-  EXPECT_TRUE(avancou || avisado) << resultado;
   if (avancou) {
     // Every page stored once, and the reservation ended.
     EXPECT_EQ(linhasPagina, kPaginas);
     EXPECT_EQ(comImagem, kPaginas);
+    EXPECT_EQ(reservas, 0) << "a reservation was left behind\n" << resultado;
+  } else if (encerrado) {
+    // The program said why and ended: the request stays as it was for the next start, every page
+    // row still there.
+    EXPECT_NE(resultado.find("mensagem="), std::string::npos) << "the client ended without a word\n" << resultado;
+    EXPECT_EQ(linhasPagina, kPaginas) << resultado;
   } else {
-    // The client was told and discarded its request: no half-stored request stays behind.
+    // The client was told and discarded its request: no half-stored request, no reservation stays.
+    EXPECT_TRUE(avisado) << "the client was never told\n" << resultado;
     EXPECT_EQ(linhasPagina, 0) << resultado;
+    EXPECT_EQ(reservas, 0) << "a reservation was left behind\n" << resultado;
   }
-  EXPECT_EQ(reservas, 0) << "a reservation was left behind\n" << resultado;
 }
 
 TEST_F(ServidorMorto, PagesAreStoredOnceOrTheClientIsToldAfterTheServerIsKilledMidScan) { rodar(false); }
