@@ -332,6 +332,7 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
   int apertos = 0;
   std::size_t escritasAoApertar = 0;
   long rssMaximo = rssAntes;
+  long rssMeio = -1;  // once half of the stations are done
   const bool acabaram = esperar(
       [&] {
         const bool pronta = !porta.writes.empty() && porta.writes.back() == 0x01;
@@ -344,9 +345,11 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
           porta.SetPin(10, true);
         }
         rssMaximo = std::max(rssMaximo, memoriaKb("VmRSS"));
+        int terminados = 0;
         for (auto& [i, f] : filhos)
-          if (!f->waitExit(1ms)) return false;
-        return true;
+          if (f->waitExit(1ms)) ++terminados;
+        if (rssMeio < 0 && terminados >= kClientes / 2) rssMeio = memoriaKb("VmRSS");
+        return terminados == kClientes;
       },
       std::chrono::seconds(kLimiteSegundos + 30));
   porta.SetPin(10, true);
@@ -396,9 +399,10 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
   std::printf(
       "Carga: %d estações, %d reservas (%d cliques em Reservar), %d páginas pedidas, %d guardadas, %d apertos, %d pacotes recebidos, "
       "%d perdidos, %d duplicados, %lld s\n"
-      "Memória do servidor (VmRSS): antes %ld kB, máximo %ld kB, depois %ld kB; VmHWM %ld kB\n",
+      "Memória do servidor (VmRSS): antes %ld kB, com metade das estações servidas %ld kB, máximo %ld kB, depois %ld "
+      "kB; VmHWM %ld kB\n",
       kClientes, reservasFeitas, tentativas, paginasPedidas, paginasGuardadas, apertos, pacotesEnviados, perdidos, duplicados,
-      static_cast<long long>(segundos.count()), rssAntes, rssMaximo, rssDepois, memoriaKb("VmHWM"));
+      static_cast<long long>(segundos.count()), rssAntes, rssMeio, rssMaximo, rssDepois, memoriaKb("VmHWM"));
   EXPECT_EQ(paginasGuardadas, paginasPedidas);
   EXPECT_EQ(apertos, paginasPedidas);
   EXPECT_EQ(perdidos, 0);
