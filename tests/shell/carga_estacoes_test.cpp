@@ -22,9 +22,9 @@
 #include "platform/ui/code_button.h"
 #include "shell/configuracao_estacao.h"
 #include "shell/globais.h"
+#include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"
 #include "shell/reserva_scanner.h"
-#include "shell/ligacoes_login_configuracao.h"
 #include "shell/servidor_scanner.h"
 #include "shell/timers_estacao.h"
 #include "tests/platform/os/child_process.h"
@@ -35,10 +35,10 @@
 #include "tests/workflow/visao_falsa.h"
 #include "tools/archive-service/package_reception.h"
 #include "workflow/assistente.h"
-#include "workflow/operador.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/montar_pacote.h"
+#include "workflow/operador.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/untDispositivo.h"
@@ -81,9 +81,10 @@ std::string nomeEstacao(int i) {
 std::string sqlPaginas(const std::string& dono, int paginas) {
   std::string sql;
   for (int p = 1; p <= paginas; ++p)
-    sql += "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
-           "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (7, " +
-           std::to_string(p) + ", " + TextoSQL(dono) + ", 'jpg', True, 100, 2, 90, 0, 0);";
+    sql +=
+        "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
+        "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (7, " +
+        std::to_string(p) + ", " + TextoSQL(dono) + ", 'jpg', True, 100, 2, 90, 0, 0);";
   return sql;
 }
 
@@ -130,9 +131,9 @@ TEST(EstacaoCarga, Filho) {
   ResponderDialogos(pedidos, respostas);
   InstalarRotinasManutencaoDB(Rotinas());
   std::string r;
-  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "", gloSenhaCriptografiaDB,
-               "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente, "127.0.0.1", ChaveDados, {},
-               r);
+  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "",
+               gloSenhaCriptografiaDB, "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,
+               "127.0.0.1", ChaveDados, {}, r);
   ASSERT_EQ(r, "True");
   int avancos = 0;
   Rotinas().btnAvancarClick = [&avancos] { ++avancos; };
@@ -154,7 +155,8 @@ TEST(EstacaoCarga, Filho) {
         return false;
       },
       std::chrono::seconds(std::atoi(std::getenv("ZALTOR_CARGA_LIMITE"))));
-  saida << "avancos=" << avancos << "\n" << "tentativas=" << tentativas << "\n";
+  saida << "avancos=" << avancos << "\n"
+        << "tentativas=" << tentativas << "\n";
   if (avancos == 0) return;
 
   // The organisation form writes the stored pages into the package's work folder; then the
@@ -182,8 +184,8 @@ TEST(EstacaoCarga, Filho) {
   }
   saida << "paginas=" << arquivos.size() << "\n";
   for (const auto& [arquivo, filtro] : arquivos) {
-    RecuperarArquivoDB(nullptr, gloArquivoLog, arquivo, gloNomeDB, "tab_documentos_digitalizados", filtro, "dod_arquivo",
-                       PastaPacote(pacId), ChaveDados, r);
+    RecuperarArquivoDB(nullptr, gloArquivoLog, arquivo, gloNomeDB, "tab_documentos_digitalizados", filtro,
+                       "dod_arquivo", PastaPacote(pacId), ChaveDados, r);
     ASSERT_EQ(r, "True") << arquivo;
   }
   r = "inicial";
@@ -323,7 +325,8 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
   // The figures of the serving process before the stations start.
   const long rssAntes = memoriaKb("VmRSS");
   const auto inicio = std::chrono::steady_clock::now();
-  const int kLimiteSegundos = std::getenv("ZALTOR_CARGA_TESTE_LIMITE") ? std::atoi(std::getenv("ZALTOR_CARGA_TESTE_LIMITE")) : 180;
+  const int kLimiteSegundos =
+      std::getenv("ZALTOR_CARGA_TESTE_LIMITE") ? std::atoi(std::getenv("ZALTOR_CARGA_TESTE_LIMITE")) : 180;
   std::map<int, std::unique_ptr<ChildProcess>> filhos;
   for (int i = 1; i <= kClientes; ++i) filhos[i] = cliente(i, kLimiteSegundos);
 
@@ -362,10 +365,8 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
   ASSERT_TRUE(acabaram) << "not every station ended in time";
 
   // Every page stored in its station's row.
-  const int paginasGuardadas = static_cast<int>(
-      std::get<std::int64_t>(cru("SELECT count(*) FROM tab_documentos_digitalizados WHERE dod_arquivo is not null")
-                                 .rows.at(0)
-                                 .at(0)));
+  const int paginasGuardadas = static_cast<int>(std::get<std::int64_t>(
+      cru("SELECT count(*) FROM tab_documentos_digitalizados WHERE dod_arquivo is not null").rows.at(0).at(0)));
   int reservasFeitas = 0, tentativas = 0, pacotesEnviados = 0, perdidos = 0, duplicados = 0;
   std::map<std::string, int> recebidos;
   for (const auto& p : recepcao.packages()) recebidos[p.fileName.substr(0, p.fileName.find('.'))] += p.receptions;
@@ -387,9 +388,9 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
     if (vezes == 0) ++perdidos;
     if (vezes > 1) ++duplicados;
     if (vezes > 0) ++pacotesEnviados;
-    const auto status = cru("SELECT pac_status FROM tab_pacotes WHERE pac_id = " +
-                            (pacote == "<nada>" ? std::string("-1") : pacote))
-                            .rows;
+    const auto status =
+        cru("SELECT pac_status FROM tab_pacotes WHERE pac_id = " + (pacote == "<nada>" ? std::string("-1") : pacote))
+            .rows;
     EXPECT_TRUE(!status.empty() && status[0][0] == engine::Value(std::int64_t{3})) << nomeEstacao(i);
   }
   EXPECT_EQ(recepcao.packages().size(), static_cast<std::size_t>(kClientes));
@@ -397,12 +398,14 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
   EXPECT_EQ(cru("SELECT count(*) FROM tab_reserva WHERE res_id <> 0").rows.at(0).at(0), engine::Value(std::int64_t{0}));
 
   std::printf(
-      "Carga: %d estações, %d reservas (%d cliques em Reservar), %d páginas pedidas, %d guardadas, %d apertos, %d pacotes recebidos, "
+      "Carga: %d estações, %d reservas (%d cliques em Reservar), %d páginas pedidas, %d guardadas, %d apertos, %d "
+      "pacotes recebidos, "
       "%d perdidos, %d duplicados, %lld s\n"
       "Memória do servidor (VmRSS): antes %ld kB, com metade das estações servidas %ld kB, máximo %ld kB, depois %ld "
       "kB; VmHWM %ld kB\n",
-      kClientes, reservasFeitas, tentativas, paginasPedidas, paginasGuardadas, apertos, pacotesEnviados, perdidos, duplicados,
-      static_cast<long long>(segundos.count()), rssAntes, rssMeio, rssMaximo, rssDepois, memoriaKb("VmHWM"));
+      kClientes, reservasFeitas, tentativas, paginasPedidas, paginasGuardadas, apertos, pacotesEnviados, perdidos,
+      duplicados, static_cast<long long>(segundos.count()), rssAntes, rssMeio, rssMaximo, rssDepois,
+      memoriaKb("VmHWM"));
   EXPECT_EQ(paginasGuardadas, paginasPedidas);
   EXPECT_EQ(apertos, paginasPedidas);
   EXPECT_EQ(perdidos, 0);

@@ -28,9 +28,9 @@
 #include "platform/ui/code_button.h"
 #include "shell/configuracao_estacao.h"
 #include "shell/globais.h"
+#include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"
 #include "shell/reserva_scanner.h"
-#include "shell/ligacoes_login_configuracao.h"
 #include "shell/servidor_scanner.h"
 #include "shell/timers_estacao.h"
 #include "tests/platform/os/child_process.h"
@@ -103,9 +103,10 @@ TEST(EstacaoServidorMorto, Servidor) {
         "INSERT INTO tab_documentos VALUES (7, 'RG', 4);"
         "INSERT INTO tab_reserva VALUES (0, 'servidor', 'PC', '2026-12-17', 0, 312, '0');";
     for (int p = 1; p <= kPaginas; ++p)
-      sql += "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
-             "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (7, " +
-             std::to_string(p) + ", " + TextoSQL(kCliente) + ", 'jpg', True, 150, 2, 90, 0, 0);";
+      sql +=
+          "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
+          "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (7, " +
+          std::to_string(p) + ", " + TextoSQL(kCliente) + ", 'jpg', True, 150, 2, 90, 0, 0);";
     AlterarDB(nullptr, 3, "zaltor", gloArquivoLog, kChaveTeste, sql, r);
     ASSERT_EQ(r, "True");
   }
@@ -209,9 +210,9 @@ TEST(EstacaoServidorMorto, Cliente) {
   });
   InstalarRotinasManutencaoDB(Rotinas());
   std::string r;
-  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "", gloSenhaCriptografiaDB,
-               "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente, "127.0.0.1", ChaveDados, {},
-               r);
+  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "",
+               gloSenhaCriptografiaDB, "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,
+               "127.0.0.1", ChaveDados, {}, r);
   ASSERT_EQ(r, "True");
   int avancos = 0;
   Rotinas().btnAvancarClick = [&avancos] { ++avancos; };
@@ -250,7 +251,8 @@ class ServidorMorto : public ::testing::Test {
     auto f = std::make_unique<ChildProcess>(std::vector<std::string>{
         fs::read_symlink("/proc/self/exe").string(),
         "--gtest_filter=EstacaoServidorMorto." + std::string(papel == "servidor" ? "Servidor" : "Cliente")});
-    for (const char* v : {"ZALTOR_SM_PAPEL", "ZALTOR_SM_PASTA", "ZALTOR_SM_PORTA", "ZALTOR_SM_ADMIN", "ZALTOR_SM_SEMEAR"})
+    for (const char* v :
+         {"ZALTOR_SM_PAPEL", "ZALTOR_SM_PASTA", "ZALTOR_SM_PORTA", "ZALTOR_SM_ADMIN", "ZALTOR_SM_SEMEAR"})
       unsetenv(v);
     return f;
   }
@@ -346,14 +348,15 @@ void ServidorMorto::rodar(bool congelarCliente) {
   const bool avisado = resultado.find("mensagem=Falha de comunicação") != std::string::npos;
   // The client's program ended on a statement that met the dead server: it said why first.
   const auto estadoCliente = cliente->waitExit(1ms);
-  const bool encerrado = resultado.find("finalizado=1") != std::string::npos ||
-                         (estadoCliente && WIFSIGNALED(*estadoCliente));
+  const bool encerrado =
+      resultado.find("finalizado=1") != std::string::npos || (estadoCliente && WIFSIGNALED(*estadoCliente));
   std::printf(
       "Servidor de banco morto no meio da digitalização%s: %d páginas, %d guardadas pelo servidor (%d antes da "
       "queda), %d com imagem no fim, %d linhas restantes, %d redigitalizadas, cliente %s\n",
       congelarCliente ? " (cliente parado durante a queda)" : "", kPaginas, contar(linhas, "guardada"),
       static_cast<int>(guardadasAntes.size()), comImagem, linhasPagina, reescaneadas,
-      avancou ? "concluiu" : (encerrado ? "avisado e encerrado" : (avisado ? "avisado e pedido descartado" : "sem aviso")));
+      avancou ? "concluiu"
+              : (encerrado ? "avisado e encerrado" : (avisado ? "avisado e pedido descartado" : "sem aviso")));
   std::string todasLinhas;
   for (const auto& l : linhas) todasLinhas += l + "\n";
   EXPECT_EQ(reescaneadas, 0) << "a page stored before the kill was scanned again\n" << todasLinhas;
@@ -395,9 +398,10 @@ class ServidorReiniciado : public BancoTeste {
         "INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, res_versaoexe, res_statusbkp) "
         "VALUES ('maria', 'CLIENTE1', '2026-12-17', 2, 312, '0');";
     for (int p = 1; p <= 3; ++p)
-      sql += "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
-             "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (7, " +
-             std::to_string(p) + ", 'CLIENTE1', 'jpg', True, 50, 1, 80, 0, 0);";
+      sql +=
+          "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
+          "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (7, " +
+          std::to_string(p) + ", 'CLIENTE1', 'jpg', True, 50, 1, 80, 0, 0);";
     ASSERT_EQ(alterar(sql), "True");
     ResponderDialogos(pedidos, respostas);
     // The button box's routines and the scan job, as the program installs them.
