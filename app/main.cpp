@@ -1,6 +1,7 @@
 // Zaltor, the station's main program.
 #include <QApplication>
 
+#include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
@@ -17,6 +18,7 @@
 #include "workflow/finalizacao_assistente.h"
 #include "workflow/indexacao_massa.h"
 #include "workflow/threads_envio.h"
+#include "workflow/rotinas_assistente.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
@@ -47,6 +49,12 @@ int main(int argc, char** argv) {
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;
+  // The wizard's contract action opens the contract form over the active window.
+  InstalarContratoVexa();
+  rotinas.PreencherContratoVexa = [](const DadosContrato& Dados) {
+    return ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,
+                                Dados.ConexaoOnline, Dados.DiretorioTemp) == kMrOk;
+  };
   const int resultado = ExecutarZaltor(aplicacao);
   // The wizard's rules, history and texts (the operator's password among them) cleared at the end.
   FinalizarAssistente();
