@@ -426,6 +426,7 @@ void AvancarIndexacaoMassa() {
   TfrmZaltorQZ* f = frmZaltorQZ;
   if (!p || !f) {
     SalvarLog("AvancarIndexacaoMassa", gloArquivoLog, "Tela de indexação não encontrada.");
+    botoesAposCarga();
     return;
   }
   const std::string acesso = p->edtAcesso->maskedText().trimmed().toStdString();
