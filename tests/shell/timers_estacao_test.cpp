@@ -213,6 +213,17 @@ TEST_F(TimersEstacao, ResendItemActsOnItsFirstTickThenEverySixthWithTheFreshRule
   EXPECT_EQ(pedidos(), 4u);
 }
 
+TEST_F(TimersEstacao, TheStationsReservationGoesAgainWhenTheRulesCannotBeRead) {
+  PoolTimersZaltor().Tag = 5;
+  PoolTimersZaltor().Adicionar(kItemEnviarPendentes, 60000);
+  gloDBSession->execute(gloNomeDB, "DROP TABLE tab_regra");
+  tique(60000);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_reserva"), 0);
+  EXPECT_NE(log().find("TIMERENVIARPENDENTES"), std::string::npos);
+  EXPECT_TRUE(PoolTimersZaltor().Habilitado(kItemEnviarPendentes));
+  EXPECT_EQ(gloDBOcupado.load(), 0);
+}
+
 TEST_F(TimersEstacao, ContractItemStartsTheUploadOnItsFirstTickAndEverySixtieth) {
   int envios = 0;
   Rotinas().EnviarContratos = [&] {

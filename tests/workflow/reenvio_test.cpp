@@ -272,6 +272,19 @@ TEST_F(Reenvio, ArchivesOutsideTheSizeLimitsAreNeverPostedAgain) {
   EXPECT_FALSE(fs::exists(gloDiretorioTemp + "45.trf"));
 }
 
+TEST_F(Reenvio, AWorkerLeavesAPackageThatWasSentWhileItWaited) {
+  instalarRecepcao();
+  guardarPacote("46", "52998224725");
+  const PacoteGuardado guardada = linha();
+  // Another send took care of it before this worker's turn came.
+  sql("UPDATE tab_pacotes SET pac_status = 3, pac_protocolo = '12', pac_arquivo = NULL WHERE pac_id = 46");
+  ASSERT_TRUE(CriarThreadEnviarDigMassa("46", 1, guardada));
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_TRUE(servico->received().empty());
+  EXPECT_EQ(coluna("pac_protocolo"), "12");
+  EXPECT_EQ(coluna("pac_tentativas"), "1");
+}
+
 TEST_F(Reenvio, TenWorkersSendOneAtATimeInTheOrderTheyWereCreated) {
   servico->addRule(recepcao.statusRule());
   // Each upload takes a while, so that overlapping sends would be seen by the stand-in.
