@@ -13,9 +13,12 @@
 #include "shell/timers_estacao.h"
 #include "shell/rel_transfer_relatorio.h"
 #include "shell/untRelTransfer.h"
+#include "shell/indexacao_massa_tela.h"
 #include "shell/untZaltor.h"
-#include "workflow/rotinas_assistente.h"
+#include "workflow/finalizacao_assistente.h"
+#include "workflow/indexacao_massa.h"
 #include "workflow/threads_envio.h"
+#include "workflow/rotinas_assistente.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
@@ -37,6 +40,10 @@ int main(int argc, char** argv) {
   InstalarRotinasFormularioPrincipal(rotinas);
   InstalarBandeja(rotinas);
   InstalarTimersEstacao();
+  // The member writer of mass packages, used by the mass scan and the mass indexing.
+  InstalarIndexacaoMassa(rotinas);
+  // The mass-indexing screen and the mass-indexing steps of Avançar and Voltar.
+  InstalarTelaIndexacaoMassa(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The main form's report button opens the transfer report.
@@ -48,5 +55,8 @@ int main(int argc, char** argv) {
     return ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,
                                 Dados.ConexaoOnline, Dados.DiretorioTemp) == kMrOk;
   };
-  return ExecutarZaltor(aplicacao);
+  const int resultado = ExecutarZaltor(aplicacao);
+  // The wizard's rules, history and texts (the operator's password among them) cleared at the end.
+  FinalizarAssistente();
+  return resultado;
 }
