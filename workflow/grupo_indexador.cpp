@@ -489,7 +489,8 @@ void TGrupoIndexador::CarregarPacoteAberto() {
     const std::string imei = consulta->fieldByName("ace_imei").asString();
     linhas << q(imei.empty() ? acesso : acesso + "|" + imei);
   }
-  {
+  // The stored accesses' count; a package without accesses keeps the maximum.
+  if (!linhas.isEmpty()) {
     const QSignalBlocker bloqueio(Quantidade());
     Quantidade()->setValue(static_cast<int>(linhas.size()));
   }
