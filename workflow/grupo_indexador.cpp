@@ -456,10 +456,8 @@ void TGrupoIndexador::aplicarPilha() {
     spin->setMinimum(std::min(pilha_.QuantidadeMinima, spin->maximum()));
     spin->setSingleStep(pilha_.IntervaloQuantidade);
   }
-  if (gloParametrosIndexador.ValidaPDV > 0) {
-    const QSignalBlocker bloqueio(Edit(edtCodPDV));
-    Edit(edtCodPDV)->setMaskedText(q(gloCodigoPDV));
-  }
+  // Its change handler shows the operator's point-of-sale name.
+  if (gloParametrosIndexador.ValidaPDV > 0) Edit(edtCodPDV)->setMaskedText(q(gloCodigoPDV));
   for (std::size_t i = 1; i < pilha_.OrdemTab.size(); ++i)
     QWidget::setTabOrder(Componente(pilha_.OrdemTab[i - 1]), Componente(pilha_.OrdemTab[i]));
   if (pilha_.Foco >= 0) Componente(pilha_.Foco)->setFocus(Qt::OtherFocusReason);
