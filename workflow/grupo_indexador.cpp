@@ -259,7 +259,7 @@ void TGrupoIndexador::criarControles() {
   const unsigned comuns = evChange | evClick | evMouseActivate;
 
   // 0, 1: the quantity sold.
-  rotulo(caption.empty() ? std::string()
+  rotulo(trim(caption).empty() ? std::string()
                          : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
          "lblQuantidade");
   auto* spin = new QSpinBox(this);
