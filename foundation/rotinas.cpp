@@ -51,6 +51,8 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &DescartarPacote,
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
+                                             &RepetirUltimoMovimento,
+                                             &MontarVisaoReserva,
                                              &Digitalizar,
                                              &MontarPacote,
                                              &MontarPacoteIndexado,
@@ -61,7 +63,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 39 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 41 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;
