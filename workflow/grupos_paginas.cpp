@@ -656,8 +656,6 @@ void PaginaClick(TGrupoDigitalizador* g, QPushButton* Botao) {
       mensagem(r);
       if (visao) visao->HabilitarVoltar(true);
       g->setEnabled(true);
-      // The page the row holds, if any, is shown again.
-      if (linhaTemImagem(q)) mostrarPaginaAtual(g, false);
       return;
     }
 

@@ -74,6 +74,7 @@ class GruposDigitalizacao : public ::testing::Test {
     std::vector<std::string> schema;
     MontarScriptBanco(schema);
     ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados, schema), "True");
+    gloEstacaoServidor = false;  // a stand-alone station serves nobody
     ResponderDialogos(pedidos, respostas);
     Rotinas() = {};
     InstalarGruposDigitalizacao(Rotinas());
@@ -180,7 +181,7 @@ class GruposDigitalizacao : public ::testing::Test {
     return CarregarPaginaCifrada(arquivo);
   }
 
-  SaneTestFolder sane;
+  SaneTestFolder sane{"test-picture \"Color pattern\"\n"};
   PortasLivresDB portasLivres;
   TempDir dir;
   std::vector<PedidoDialogo> pedidos;
@@ -415,9 +416,9 @@ class OrigemTeste : public OrigemPaginaVisualizacao {
 }  // namespace
 
 TEST_F(GruposDigitalizacao, FourLeftTurnsGiveBackThePageAndTheFileStaysEnciphered) {
-  QImage original(30, 20, QImage::Format_RGB888);
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 30; ++x) original.setPixelColor(x, y, QColor(x * 8, y * 12, (x + y) * 4));
+  QImage original(240, 160, QImage::Format_RGB888);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) original.setPixelColor(x, y, QColor(x, y * 3 / 2, (x + y) / 2));
   OrigemTeste origem;
   origem.arquivo = gloDiretorioTemp + "12-3.png";
   std::string erro, r;
@@ -435,19 +436,22 @@ TEST_F(GruposDigitalizacao, FourLeftTurnsGiveBackThePageAndTheFileStaysEnciphere
     EXPECT_TRUE(v->btnG1->isEnabled());
     EXPECT_TRUE(imaging::LoadImage(origem.arquivo, &erro).isNull());  // enciphered after every turn
     ASSERT_EQ(static_cast<int>(origem.girosVistos.size()), giro);
-    EXPECT_EQ(origem.girosVistos.back().size(), giro % 2 ? QSize(20, 30) : QSize(30, 20));
+    EXPECT_EQ(origem.girosVistos.back().size(), giro % 2 ? QSize(160, 240) : QSize(240, 160));
     EXPECT_EQ(CarregarPaginaCifrada(origem.arquivo).convertToFormat(QImage::Format_RGB888),
               v->ImgPreview->image().convertToFormat(QImage::Format_RGB888));
   }
   EXPECT_EQ(v->ImgPreview->image().convertToFormat(QImage::Format_RGB888), original);
   EXPECT_EQ(CarregarPaginaCifrada(origem.arquivo).convertToFormat(QImage::Format_RGB888), original);
+  v->tbZoom->setValue(250);
+  SalvarCapturaTela(v, "visualizacao-giro");
   // A left turn is the opposite of a right one; 180 twice is the same page.
   v->btnG3->click();
   v->btnG1->click();
   v->btnG2->click();
   v->btnG2->click();
   EXPECT_EQ(v->ImgPreview->image().convertToFormat(QImage::Format_RGB888), original);
-  EXPECT_EQ(imaging::Rotate(original, imaging::Rotation::Left90).size(), QSize(20, 30));
+  // The first left turn puts the top-right corner at the top left.
+  EXPECT_EQ(imaging::Rotate(original, imaging::Rotation::Left90).pixelColor(0, 0), original.pixelColor(239, 0));
 }
 
 // ---------------------------------------------------------------------------------------------
