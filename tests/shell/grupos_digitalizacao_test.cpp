@@ -715,3 +715,19 @@ TEST_F(GruposDigitalizacao, DocumentListShowsTheTitleAndOneLinePerDocument) {
   MostrarTela(gloTelas[0]);
   EXPECT_EQ(repeticoes, std::vector<bool>{true});
 }
+
+TEST_F(Paginador, LeavingACountEditForAnotherControlRunsItsExitHandler) {
+  mostrarComOpcoes();
+  TGrupoPaginador* g = paginador();
+  ASSERT_NE(g, nullptr);
+  auto* rg = g->Linhas[0].Quantidade;
+  f()->activateWindow();
+  rg->setFocus();
+  QCoreApplication::processEvents();
+  if (QApplication::focusWidget() != rg) GTEST_SKIP() << "the offscreen platform gave the focus elsewhere";
+  rg->setMaskedText(QStringLiteral("2"));
+  g->Linhas[1].Quantidade->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rg->maskedText().toStdString(), "02");
+  EXPECT_EQ(linhas(" AND doc_codigo = 10"), 2);
+}
