@@ -4,6 +4,7 @@
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
+#include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   InstalarRotinasFormularioPrincipal(rotinas);
   // The index-data screen and the screen validation.
   InstalarGrupoIndexador(rotinas);
+  // The wizard's document-list and page-scanning groups.
+  InstalarGruposDigitalizacao(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The main form's report button opens the transfer report.
