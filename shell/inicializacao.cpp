@@ -157,24 +157,7 @@ void ReenviarPacotesGuardados(QWidget* Owner) {
   // The packages go out one after the other; a lost server is not asked about meanwhile.
   gloPermiteReconexao = false;
   for (q.first(); !q.eof(); q.next()) {
-    auto texto = [&q](const char* campo) { return q.fieldByName(campo).asString(); };
-    const PacoteGuardado pacote{texto("pac_id"),
-                                texto("pac_usuario"),
-                                texto("pac_cpfcnpj"),
-                                texto("pac_rg"),
-                                texto("pac_md5"),
-                                texto("pac_pdv"),
-                                texto("pac_versao"),
-                                texto("pac_tentativas"),
-                                texto("pac_ultimo_erro"),
-                                texto("pac_adicional"),
-                                texto("pac_ad_protocolo"),
-                                texto("pac_ad_acesso"),
-                                texto("pac_tipo"),
-                                texto("pac_data_dig"),
-                                texto("pac_codigo_auxiliar"),
-                                texto("pac_insp_online"),
-                                texto("pac_processamento_online")};
+    const PacoteGuardado pacote = LerPacoteGuardado(q);
     Rotinas().ReenviarPacote(Owner, pacote, gloUrlDestinoPacote);
   }
   gloPermiteReconexao = true;
