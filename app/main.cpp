@@ -5,7 +5,9 @@
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
+#include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
 #include "shell/bandeja.h"
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
   InstalarRotinasEnvio(rotinas);
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarRotinasFormularioPrincipal(rotinas);
+  // The index-data screen and the screen validation.
+  InstalarGrupoIndexador(rotinas);
+  // The wizard's document-list and page-scanning groups.
+  InstalarGruposDigitalizacao(rotinas);
   InstalarBandeja(rotinas);
   InstalarTimersEstacao();
   // The member writer of mass packages, used by the mass scan and the mass indexing.
