@@ -27,6 +27,7 @@
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
+#include "workflow/pacotes_nao_enviados.h"
 #include "workflow/telas.h"
 
 namespace fs = std::filesystem;
@@ -207,7 +208,9 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   std::string temp;
   LerVariavelAmbiente("TEMP", temp);
   gloDiretorioTemp = ComBarraFinal(temp) + "Zaltor/";
-  // A link in the work folder's place is removed itself; what it points to is left alone.
+  // A link in the work folder's place is removed itself; what it points to is left alone. The
+  // archives of packages an earlier run built but never sent wait beside it (step 21).
+  SepararPacotesNaoEnviados(gloDiretorioTemp);
   ExcluirPasta(form, semBarraFinal(gloDiretorioTemp));
   if (Opcoes.EsperaPastaTrabalhoMs > 0) QThread::msleep(static_cast<unsigned long>(Opcoes.EsperaPastaTrabalhoMs));
   if (!criarPasta(gloDiretorioTemp, true)) falhaCriandoPasta(form, gloDiretorioTemp, false);
@@ -311,7 +314,13 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
     FinalizarComMensagem(form, "Erro excluindo reservas." + kFimMensagemSuporte, kOperacaoInicializacao, resultado);
   }
 
-  // 21, 22. Stored packages go out again in the foreground.
+  // 21, 22. Stored packages go out again in the foreground, with the packages an earlier run
+  // built but never sent.
+  {
+    std::string estacao;
+    ObterNomeComputador(estacao);
+    GuardarPacotesNaoEnviados(form, gloDiretorioTemp, estacao);
+  }
   FecharProgresso();
   ReenviarPacotesGuardados(form);
 

@@ -28,6 +28,7 @@
 #include "tools/archive-service/package_reception.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
+#include "workflow/pacotes_nao_enviados.h"
 #include "workflow/reenviar_pacote.h"
 #include "workflow/threads_envio.h"
 
@@ -134,8 +135,13 @@ class CampanhaFalhas : public PacoteTeste {
       waitpid(filho, &estado, 0);
       ADD_FAILURE() << "the child process did not end";
     }
-    // The program starts again.
+    // The program starts again: the archives of packages built and never sent are kept aside, the
+    // work folder starts empty, and once the database is open those archives join their rows.
+    SepararPacotesNaoEnviados(gloDiretorioTemp);
+    fs::remove_all(gloDiretorioTemp);
+    fs::create_directories(gloDiretorioTemp);
     EXPECT_EQ(AbrirBancoEstacao("PC", ChaveDados), "True");
+    GuardarPacotesNaoEnviados(nullptr, gloDiretorioTemp, estacao);
     return estado;
   }
 
