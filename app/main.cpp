@@ -6,7 +6,9 @@
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
 #include "shell/digitalizacao_massa.h"
+#include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
 #include "shell/bandeja.h"
@@ -19,8 +21,8 @@
 #include "shell/untZaltor.h"
 #include "workflow/finalizacao_assistente.h"
 #include "workflow/indexacao_massa.h"
-#include "workflow/rotinas_assistente.h"
 #include "workflow/threads_envio.h"
+#include "workflow/rotinas_assistente.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
   InstalarRotinasEnvio(rotinas);
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarRotinasFormularioPrincipal(rotinas);
+  // The index-data screen and the screen validation.
+  InstalarGrupoIndexador(rotinas);
+  // The wizard's document-list and page-scanning groups.
+  InstalarGruposDigitalizacao(rotinas);
   InstalarBandeja(rotinas);
   InstalarTimersEstacao();
   // The member writer of mass packages, used by the mass scan and the mass indexing.

@@ -49,25 +49,34 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &CarregarDriver,
                                              &AcionarSaida,
                                              &LerBotao,
+                                             &IncluirAcessoClick,
+                                             &ListaAcessosExit,
+                                             &ListaAcessosChange,
+                                             &ListaAcessosKeyDown,
+                                             &ListaAcessosKeyPress,
+                                             &VerificarClick,
+                                             &ConfigurarPDV,
+                                             &CodigoAcaoMarketing,
                                              &MostrarPrimeiraTela,
                                              &MostrarTela,
                                              &VerificarConexao,
                                              &DescartarPacote,
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
+                                             &RepetirUltimoMovimento,
+                                             &MontarVisaoReserva,
                                              &Digitalizar,
                                              &MontarPacote,
                                              &MontarPacoteIndexado,
                                              &ReenviarPacote,
                                              &EnviarContratos,
                                              &EnviarDigMassa,
-                                             &IniciarThreadDigitalizar,
-                                             &MontarReservaScanner};
+                                             &IniciarThreadDigitalizar};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 45 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 54 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -68,8 +68,9 @@ bool extrair(const std::string& PacId) {
   return false;
 }
 
-// A right click neither activates an edit nor reaches it; the edits have no context menu.
-class FiltroBotaoDireito : public QObject {
+// The edits' mouse: a right click neither activates an edit nor reaches it (the edits have no
+// context menu); a click selects the whole text.
+class FiltroMouseEdit : public QObject {
  public:
   using QObject::QObject;
 
@@ -77,7 +78,10 @@ class FiltroBotaoDireito : public QObject {
   bool eventFilter(QObject* Objeto, QEvent* Evento) override {
     if (Evento->type() == QEvent::MouseButtonPress || Evento->type() == QEvent::MouseButtonRelease ||
         Evento->type() == QEvent::MouseButtonDblClick) {
-      if (static_cast<QMouseEvent*>(Evento)->button() == Qt::RightButton) return true;
+      const auto* mouse = static_cast<QMouseEvent*>(Evento);
+      if (mouse->button() == Qt::RightButton) return true;
+      if (Evento->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+        if (auto* e = qobject_cast<QLineEdit*>(Objeto)) QTimer::singleShot(0, e, [e] { e->selectAll(); });
     }
     return QObject::eventFilter(Objeto, Evento);
   }
@@ -242,7 +246,7 @@ TPainelIndexacaoMassa::TPainelIndexacaoMassa(QWidget* Container) : QFrame(Contai
   setFrameShape(QFrame::NoFrame);
   setAutoFillBackground(true);
   if (Container) setPalette(Container->palette());
-  auto* filtro = new FiltroBotaoDireito(this);
+  auto* filtro = new FiltroMouseEdit(this);
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
 
   lblAcesso = new QLabel(QString::fromStdString(" " + gloCaptionMsisdn + " " + gloLabelCompAcesso), this);
@@ -422,6 +426,7 @@ void AvancarIndexacaoMassa() {
   TfrmZaltorQZ* f = frmZaltorQZ;
   if (!p || !f) {
     SalvarLog("AvancarIndexacaoMassa", gloArquivoLog, "Tela de indexação não encontrada.");
+    botoesAposCarga();
     return;
   }
   const std::string acesso = p->edtAcesso->maskedText().trimmed().toStdString();

@@ -330,6 +330,6 @@ void ReservaTimer(TVisaoReserva* v) {
 }
 
 void InstalarServidorScanner(TabelaRotinas& Tabela) {
-  Tabela.MontarReservaScanner = [](QWidget* Painel) { MontarReservaScanner(Painel); };
+  Tabela.MontarVisaoReserva = [](QWidget* Painel) { MontarReservaScanner(Painel); };
   Tabela.IniciarThreadDigitalizar = IniciarThreadDigitalizar;
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -159,6 +160,16 @@ class TelaIndexacaoMassa : public MassaTeste {
   void digitar(const std::string& acesso, const std::string& cpf) {
     p()->edtAcesso->setMaskedText(QString::fromStdString(acesso));
     p()->edtCpf->setMaskedText(QString::fromStdString(cpf));
+  }
+
+  // A press and release of the button in the middle of the widget.
+  static void clicar(QWidget* w, Qt::MouseButton botao) {
+    const QPointF centro(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(centro);
+    QMouseEvent aperto(QEvent::MouseButtonPress, centro, global, botao, botao, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &aperto);
+    QMouseEvent soltura(QEvent::MouseButtonRelease, centro, global, botao, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &soltura);
   }
 
   std::vector<std::string> tirasAtuais() const {
@@ -412,7 +423,28 @@ TEST_F(TelaIndexacaoMassa, ScreenLayoutFollowsTheRequirementsAndTheScreenshot) {
       EXPECT_TRUE(p()->edtAcesso->hasFocus() || !QApplication::focusWidget());
     }
   }
+  // A wrong CPF is refused as it is completed.
+  pedidos.clear();
+  p()->edtCpf->setMaskedText("11111111111");
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, "CPF Inválido!");
+  EXPECT_TRUE(p()->edtCpf->maskedText().isEmpty());
+  p()->edtCpf->setMaskedText("52998224725");
+  EXPECT_EQ(pedidos.size(), 1u);
+
+  // A click selects the whole text; a right click never reaches the edit.
   digitar("1191111000", "529982247");
+  p()->edtAcesso->deselect();
+  clicar(p()->edtAcesso, Qt::LeftButton);
+  esperar();
+  EXPECT_EQ(p()->edtAcesso->selectedText(), p()->edtAcesso->text());
+  p()->edtCpf->setFocus();
+  esperar();
+  clicar(p()->edtAcesso, Qt::RightButton);
+  esperar();
+  EXPECT_FALSE(p()->edtAcesso->hasFocus());
+  EXPECT_EQ(p()->edtAcesso->contextMenuPolicy(), Qt::PreventContextMenu);
+  p()->edtAcesso->deselect();
   EXPECT_FALSE(SalvarCapturaTela(f(), "indexacao-massa").empty());
 }
 
