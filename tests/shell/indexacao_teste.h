@@ -64,6 +64,8 @@ class Indexacao : public ::testing::Test {
     gloExigeProtocolo = -1;
     gloEtapa = -1;
     gloQuantidade = 2;
+    gloLabelCompAcesso.clear();
+    gloLabelCompAcesso2.clear();
     gloCodigoPromocao.clear();
     gloAcoesMarketing.clear();
     gloAcoesMarketingExigidas.fill(-1);
