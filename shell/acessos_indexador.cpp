@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 
@@ -77,16 +78,21 @@ TListaAcessos::TListaAcessos(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setContextMenuPolicy(Qt::NoContextMenu);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (cortando_ == 0) ListaAcessosChange(this);
+    if (cortando_ > 0) return;
+    ++cortando_;
+    ListaAcessosChange(this);
+    --cortando_;
   });
 }
 
-std::vector<std::string> TListaAcessos::Linhas() const { return LinhasAcessos(toPlainText().toStdString()); }
+std::vector<std::string> LinhasLista(const QPlainTextEdit* Lista) {
+  return LinhasAcessos(Lista ? Lista->toPlainText().toStdString() : std::string());
+}
 
-void TListaAcessos::DefinirLinhas(const std::vector<std::string>& Linhas) {
-  ++cortando_;
-  setPlainText(QString::fromStdString(TextoAcessos(Linhas)));
-  --cortando_;
+void DefinirLinhasLista(QPlainTextEdit* Lista, const std::vector<std::string>& Linhas) {
+  if (!Lista) return;
+  const QSignalBlocker semAvisos(Lista);
+  Lista->setPlainText(QString::fromStdString(TextoAcessos(Linhas)));
 }
 
 void TListaAcessos::keyPressEvent(QKeyEvent* Evento) {
@@ -116,34 +122,34 @@ void TListaAcessos::insertFromMimeData(const QMimeData* Origem) {
   QPlainTextEdit::insertFromMimeData(Origem);
 }
 
-bool ListaAcessosKeyPress(TListaAcessos*, QChar Caractere) {
+bool ListaAcessosKeyPress(QPlainTextEdit*, QChar Caractere) {
   return Caractere.unicode() < 128 && CaractereAcessoPermitido(static_cast<char>(Caractere.unicode()));
 }
 
-bool ListaAcessosColagem(TListaAcessos* Lista, const std::string& Texto) {
+bool ListaAcessosColagem(QPlainTextEdit* Lista, const std::string& Texto) {
   if (ColagemAcessosPermitida(Texto)) return true;
   // Told once the paste (or the drop) has returned; the clipboard stays as it was.
-  QPointer<TListaAcessos> lista(Lista);
+  QPointer<QPlainTextEdit> lista(Lista);
   QTimer::singleShot(0, Lista, [lista] {
     if (lista) AvisarOperador(MensagemColagemAcessos(gloCaptionMsisdn));
   });
   return false;
 }
 
-void ListaAcessosChange(TListaAcessos* Lista) {
+void ListaAcessosChange(QPlainTextEdit* Lista) {
   if (!Lista) return;
-  const std::vector<std::string> linhas = Lista->Linhas();
+  const std::vector<std::string> linhas = LinhasLista(Lista);
   std::vector<std::string> cortadas;
   for (const std::string& l : linhas) cortadas.push_back(CortarLinhaAcesso(l));
   if (cortadas == linhas) return;
   const int cursor = Lista->textCursor().position();
-  Lista->DefinirLinhas(cortadas);
+  DefinirLinhasLista(Lista, cortadas);
   QTextCursor c = Lista->textCursor();
   c.setPosition(std::min(cursor, static_cast<int>(Lista->toPlainText().size())));
   Lista->setTextCursor(c);
 }
 
-void ListaAcessosExit(TListaAcessos* Lista) {
+void ListaAcessosExit(QPlainTextEdit* Lista) {
   if (!Lista || VerificarConexao()) return;
   const auto pacId = LerPacoteAberto(frmZaltorQZ);
   if (!pacId) {
@@ -153,12 +159,12 @@ void ListaAcessosExit(TListaAcessos* Lista) {
   AlterarOuFinalizar(frmZaltorQZ, "DELETE FROM tab_acessos WHERE pac_id = " + *pacId);
 
   if (Lista->toPlainText().trimmed().isEmpty()) {
-    Lista->DefinirLinhas({});
+    DefinirLinhasLista(Lista, {});
     return;
   }
-  const ListaAcessosLimpa limpa = LimparListaAcessos(Lista->Linhas(), gloUsaIMEI, gloQuantidade);
+  const ListaAcessosLimpa limpa = LimparListaAcessos(LinhasLista(Lista), gloUsaIMEI, gloQuantidade);
   if (limpa.Excesso) AvisarOperador(MensagemLimiteAcessos(gloQuantidade, gloCaptionMsisdn, true));
-  if (limpa.Linhas != Lista->Linhas()) Lista->DefinirLinhas(limpa.Linhas.empty() ? std::vector<std::string>{""} : limpa.Linhas);
+  if (limpa.Linhas != LinhasLista(Lista)) DefinirLinhasLista(Lista, limpa.Linhas.empty() ? std::vector<std::string>{""} : limpa.Linhas);
 
   for (const std::string& linha : limpa.Linhas) {
     if (VerificarConexao()) return;
@@ -200,7 +206,7 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
   };
   if (acesso.size() < 10)
     return recusar(gloCaptionMsisdn + " " + TextoSQL(acesso) + " é inválido. Deve conter no mínimo 10 digitos.", true);
-  std::vector<std::string> linhas = C.Lista->Linhas();
+  std::vector<std::string> linhas = LinhasLista(C.Lista);
   if (AcessoListado(linhas, acesso)) return recusar({}, false);
   if (!ValidarDDD(acesso, gloListaDDD))
     return recusar("DDD não permitido pela operadora!\r\nDDDs disponíveis: |" + gloListaDDD, false);
@@ -230,7 +236,7 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
   } else {
     linhas.push_back(linha);
   }
-  C.Lista->DefinirLinhas(linhas);
+  DefinirLinhasLista(C.Lista, linhas);
   AlterarOuFinalizar(frmZaltorQZ, insercao(*pacId, acesso, imei));
   limpar(C.Acesso);
   limpar(C.IMEI);

@@ -16,10 +16,6 @@ class TListaAcessos : public QPlainTextEdit {
  public:
   explicit TListaAcessos(QWidget* parent = nullptr);
 
-  // The list as the handlers read it (an empty list is one empty line).
-  std::vector<std::string> Linhas() const;
-  void DefinirLinhas(const std::vector<std::string>& Linhas);
-
  protected:
   void keyPressEvent(QKeyEvent* Evento) override;
   void focusOutEvent(QFocusEvent* Evento) override;
@@ -30,21 +26,27 @@ class TListaAcessos : public QPlainTextEdit {
   int cortando_ = 0;
 };
 
+// The list's lines (an empty list is one empty line), and the list set to lines without running
+// its change handler.
+std::vector<std::string> LinhasLista(const QPlainTextEdit* Lista);
+void DefinirLinhasLista(QPlainTextEdit* Lista, const std::vector<std::string>& Linhas);
+
 // ListaAcessosKeyPress: whether a typed character may reach the list.
-bool ListaAcessosKeyPress(TListaAcessos* Lista, QChar Caractere);
-// ListaAcessosKeyDown's check of a paste: false (and the operator told) when the text may not go in.
-bool ListaAcessosColagem(TListaAcessos* Lista, const std::string& Texto);
+bool ListaAcessosKeyPress(QPlainTextEdit* Lista, QChar Caractere);
+// The paste check of the list's insert path: false (and the operator told, once the paste has
+// returned) when the text may not go in.
+bool ListaAcessosColagem(QPlainTextEdit* Lista, const std::string& Texto);
 // ListaAcessosChange: every line cut to its allowed length.
-void ListaAcessosChange(TListaAcessos* Lista);
+void ListaAcessosChange(QPlainTextEdit* Lista);
 // ListaAcessosExit: the list cleaned and every tab_acessos row of the open package written again
 // from it. Without an open package the operator is told and nothing changes.
-void ListaAcessosExit(TListaAcessos* Lista);
+void ListaAcessosExit(QPlainTextEdit* Lista);
 
 // The controls an add button works on: the access edit its Tag names, the IMEI edit and the list.
 struct ControlesAcesso {
   QLineEdit* Acesso = nullptr;
   QLineEdit* IMEI = nullptr;
-  TListaAcessos* Lista = nullptr;
+  QPlainTextEdit* Lista = nullptr;
 };
 // IncluirAcessoClick: adds the typed access (and IMEI) to the list and to tab_acessos.
 void IncluirAcessoClick(const ControlesAcesso& Controles);

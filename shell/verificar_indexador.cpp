@@ -97,7 +97,7 @@ void inspecao(const ControlesVerificar& C) {
   std::string acesso;
   if (gloExigeAcesso == 1) {
     if (C.Lista && C.Lista->isVisible()) {
-      const auto linhas = C.Lista->Linhas();
+      const auto linhas = LinhasLista(C.Lista);
       acesso = linhas.empty() ? std::string() : linhas.front();
     } else {
       acesso = textoEdit(C.Acesso);

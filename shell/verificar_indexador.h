@@ -9,14 +9,14 @@ class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class TListaAcessos;
+class QPlainTextEdit;
 
 struct ControlesVerificar {
   QLineEdit* Acesso = nullptr;            // 3
   QLineEdit* CpfCnpj = nullptr;           // 6
   QLineEdit* Protocolo = nullptr;         // 10
   QAbstractButton* Verificar = nullptr;   // 11
-  TListaAcessos* Lista = nullptr;         // 13
+  QPlainTextEdit* Lista = nullptr;        // 13
   QLabel* Mensagem = nullptr;             // 16
   QLineEdit* Agente = nullptr;            // 18
   QComboBox* ListaPDV = nullptr;          // 20

@@ -60,9 +60,9 @@ TEST_F(AcessosIndexador, IncluiNaListaENoPacote) {
   criarPacote(7);
   gloUsaIMEI = true;
   incluir("1199998888", "123456789012345");
-  EXPECT_EQ(lista->Linhas(), Texto{"1199998888|123456789012345"});  // the empty list's only line is filled
+  EXPECT_EQ(LinhasLista(lista), Texto{"1199998888|123456789012345"});  // the empty list's only line is filled
   incluir("2199997777");
-  EXPECT_EQ(lista->Linhas(), (Texto{"1199998888|123456789012345", "2199997777"}));
+  EXPECT_EQ(LinhasLista(lista), (Texto{"1199998888|123456789012345", "2199997777"}));
   EXPECT_EQ(acessos(), (Linhas{{"1199998888", "123456789012345"}, {"2199997777", "NULL"}}));
   EXPECT_TRUE(acesso->maskedText().isEmpty());
   EXPECT_TRUE(imei->maskedText().isEmpty());
@@ -101,7 +101,7 @@ TEST_F(AcessosIndexador, RecusasNaoMudamNada) {
     pedidos.clear();
     respostas = c.respostas;
     incluir(c.numero, c.imei);
-    EXPECT_EQ(lista->Linhas(), Texto{"1199998888"});
+    EXPECT_EQ(LinhasLista(lista), Texto{"1199998888"});
     EXPECT_EQ(acessos(), (Linhas{{"1199998888", "NULL"}}));
     if (c.mensagem.empty()) {
       EXPECT_TRUE(pedidos.empty());
@@ -113,12 +113,12 @@ TEST_F(AcessosIndexador, RecusasNaoMudamNada) {
 
   // The limit: two lines with a quantity of 2.
   incluir("2199997777");
-  ASSERT_EQ(lista->Linhas().size(), 2u);
+  ASSERT_EQ(LinhasLista(lista).size(), 2u);
   pedidos.clear();
   incluir("2199996666");
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem, "Limite Máximo de 2 Linha(s) Excedido!");
-  EXPECT_EQ(lista->Linhas(), (Texto{"1199998888", "2199997777"}));
+  EXPECT_EQ(LinhasLista(lista), (Texto{"1199998888", "2199997777"}));
   EXPECT_EQ(acessos().size(), 2u);
   EXPECT_TRUE(acesso->maskedText().isEmpty());
 }
@@ -128,36 +128,36 @@ TEST_F(AcessosIndexador, SemPacoteAbertoNadaMuda) {
   incluir("1199998888");
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem, kSemPacoteAberto);
-  EXPECT_EQ(lista->Linhas(), Texto{""});
+  EXPECT_EQ(LinhasLista(lista), Texto{""});
   EXPECT_EQ(acesso->maskedText().toStdString(), "1199998888");
 
-  lista->DefinirLinhas({"2199997777", "abc"});
+  DefinirLinhasLista(lista, {"2199997777", "abc"});
   ListaAcessosExit(lista);
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_EQ(pedidos[1].Mensagem, kSemPacoteAberto);
-  EXPECT_EQ(lista->Linhas(), (Texto{"2199997777", "abc"}));
+  EXPECT_EQ(LinhasLista(lista), (Texto{"2199997777", "abc"}));
 }
 
 TEST_F(AcessosIndexador, SaidaLimpaERegrava) {
   criarPacote(7);
   criarAcesso(7, "1100000000");  // an old row, rewritten from the list
   gloQuantidade = 1;
-  lista->DefinirLinhas({"1199998888", "abc", "2199997777", "3199996666"});
+  DefinirLinhasLista(lista, {"1199998888", "abc", "2199997777", "3199996666"});
   ListaAcessosExit(lista);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem, "Limite Máximo de 1 Linha(s) Excedido!\r\nExcluindo excesso.");
-  EXPECT_EQ(lista->Linhas(), Texto{"1199998888"});
+  EXPECT_EQ(LinhasLista(lista), Texto{"1199998888"});
   EXPECT_EQ(acessos(), (Linhas{{"1199998888", "NULL"}}));
 
   // In IMEI mode a 14-digit IMEI still reads as a number and is stored as typed.
   gloQuantidade = 3;
   gloUsaIMEI = true;
-  lista->DefinirLinhas({"1199998888|12345678901234", "1199998888", "2199997777|12AB"});
+  DefinirLinhasLista(lista, {"1199998888|12345678901234", "1199998888", "2199997777|12AB"});
   ListaAcessosExit(lista);
   EXPECT_EQ(acessos(), (Linhas{{"1199998888", "12345678901234"}}));
 
   // An empty list empties the rows.
-  lista->DefinirLinhas({"  "});
+  DefinirLinhasLista(lista, {"  "});
   ListaAcessosExit(lista);
   EXPECT_TRUE(acessos().empty());
   EXPECT_EQ(lista->toPlainText().toStdString(), "");
@@ -169,7 +169,7 @@ TEST_F(AcessosIndexador, DigitacaoECorteDeLinhas) {
   for (const char c : std::string("11a99 99|-9999")) tecla(lista, 0, Qt::NoModifier, QString(QChar(c)));
   EXPECT_EQ(lista->toPlainText().toStdString(), "119999|999");  // no "|" at position 11: cut to 10
 
-  lista->DefinirLinhas({});
+  DefinirLinhasLista(lista, {});
   lista->insertPlainText("11999988887");
   EXPECT_EQ(lista->toPlainText().toStdString(), "1199998888");
   lista->insertPlainText("|1234567890123456789");
@@ -214,7 +214,7 @@ TEST_F(AcessosIndexador, ColagemPorTodasAsVias) {
   }
   for (const Via& via : vias) {
     SCOPED_TRACE(via.nome);
-    lista->DefinirLinhas({});
+    DefinirLinhasLista(lista, {});
     pedidos.clear();
     area->setText("11 9999-8888");
     via.colar();

@@ -84,7 +84,7 @@ class Inspecao : public VerificarIndexador {
     gloInspecaoOnline = true;
     gloEtapa = 1;
     gloTipoOperacao = "V";
-    c.Lista->DefinirLinhas({"1199998888", "2199997777"});
+    DefinirLinhasLista(c.Lista, {"1199998888", "2199997777"});
     texto(c.CpfCnpj, "52998224725");
   }
 };
@@ -133,7 +133,7 @@ TEST_F(Inspecao, CamposObrigatoriosNaoConsultam) {
     std::function<void()> preparar;
     std::string mensagem;
   } casos[] = {
-      {[&] { c.Lista->DefinirLinhas({}); }, "O Atributo \"Linha Principal\" é de preenchimento obrigatório."},
+      {[&] { DefinirLinhasLista(c.Lista, {}); }, "O Atributo \"Linha Principal\" é de preenchimento obrigatório."},
       {[&] { texto(c.CpfCnpj, "5299822"); }, "O Atributo \"CPF\" é de preenchimento obrigatório."},
       {[&] {
          gloTipoPessoa = "J";
@@ -144,7 +144,7 @@ TEST_F(Inspecao, CamposObrigatoriosNaoConsultam) {
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.mensagem);
-    c.Lista->DefinirLinhas({"1199998888"});
+    DefinirLinhasLista(c.Lista, {"1199998888"});
     gloTipoPessoa = "F";
     texto(c.CpfCnpj, "52998224725");
     k.preparar();
