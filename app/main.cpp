@@ -5,6 +5,7 @@
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
 #include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
 #include "shell/prjZaltorQZ.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
   InstalarLoginEConfiguracao(rotinas);
   // The main form's kiosk layout.
   InstalarRotinasFormularioPrincipal(rotinas);
+  // The index-data screen and the screen validation.
+  InstalarGrupoIndexador(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The main form's report button opens the transfer report.

@@ -45,6 +45,14 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &CarregarDriver,
                                              &AcionarSaida,
                                              &LerBotao,
+                                             &IncluirAcessoClick,
+                                             &ListaAcessosExit,
+                                             &ListaAcessosChange,
+                                             &ListaAcessosKeyDown,
+                                             &ListaAcessosKeyPress,
+                                             &VerificarClick,
+                                             &ConfigurarPDV,
+                                             &CodigoAcaoMarketing,
                                              &MostrarPrimeiraTela,
                                              &MostrarTela,
                                              &VerificarConexao,
@@ -61,7 +69,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 39 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 47 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;
