@@ -7,6 +7,7 @@
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
+#include "shell/ligacoes_verificacao.h"
 #include "shell/lista_scanners.h"
 #include "shell/prjZaltorQZ.h"
 #include "shell/rel_transfer_relatorio.h"
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
   InstalarRotinasFormularioPrincipal(rotinas);
   // The index-data screen and the screen validation.
   InstalarGrupoIndexador(rotinas);
+  // The index-data screen's access list, verify button and point-of-sale look-up, and the
+  // marketing group's chosen action.
+  InstalarRotinasVerificacao(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The main form's report button opens the transfer report.

@@ -17,13 +17,12 @@
 #include "platform/ui/mask_edit.h"
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
+#include "workflow/pacote_aberto.h"
 #include "shell/untZaltor.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/validar_ddd.h"
-
-const char* const kSemPacoteAberto = "Não existe pacote em montagem nesta estação. Nada foi alterado.";
 
 namespace {
 
@@ -54,7 +53,7 @@ std::string semBrancos(std::string s) {
 std::string aparar(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
 bool existe(const std::string& SQL) {
-  auto q = ConsultarOuFinalizar(frmZaltorQZ, SQL);
+  auto q = ConsultarOuFinalizar(SQL);
   q->first();
   return !q->eof();
 }
@@ -68,23 +67,6 @@ std::string insercao(const std::string& pacId, const std::string& acesso, const 
 
 }  // namespace
 
-std::string MensagemColagemAcessos(const std::string& CaptionMsisdn) {
-  return "Não é permitido colar caractere alfa na lista de " + CaptionMsisdn + ".";
-}
-
-TListaAcessos::TListaAcessos(QWidget* parent) : QPlainTextEdit(parent) {
-  setObjectName(QStringLiteral("lstAcessos"));
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setLineWrapMode(QPlainTextEdit::NoWrap);
-  setContextMenuPolicy(Qt::NoContextMenu);
-  connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (cortando_ > 0) return;
-    ++cortando_;
-    ListaAcessosChange(this);
-    --cortando_;
-  });
-}
-
 std::vector<std::string> LinhasLista(const QPlainTextEdit* Lista) {
   return LinhasAcessos(Lista ? Lista->toPlainText().toStdString() : std::string());
 }
@@ -95,45 +77,8 @@ void DefinirLinhasLista(QPlainTextEdit* Lista, const std::vector<std::string>& L
   Lista->setPlainText(QString::fromStdString(TextoAcessos(Linhas)));
 }
 
-void TListaAcessos::keyPressEvent(QKeyEvent* Evento) {
-  const QString texto = Evento->text();
-  const bool comando = Evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (!comando && texto.size() == 1 && texto.at(0).isPrint() && !ListaAcessosKeyPress(this, texto.at(0))) {
-    Evento->accept();
-    return;
-  }
-  QPlainTextEdit::keyPressEvent(Evento);
-}
-
-void TListaAcessos::focusOutEvent(QFocusEvent* Evento) {
-  QPlainTextEdit::focusOutEvent(Evento);
-  // Focus lost to a popup or to another window (a dialog a handler opened) is no exit.
-  if (Evento->reason() == Qt::PopupFocusReason || Evento->reason() == Qt::ActiveWindowFocusReason) return;
-  ListaAcessosExit(this);
-}
-
-bool TListaAcessos::canInsertFromMimeData(const QMimeData* Origem) const {
-  return Origem && Origem->hasText();
-}
-
-void TListaAcessos::insertFromMimeData(const QMimeData* Origem) {
-  if (!Origem || !Origem->hasText()) return;
-  if (!ListaAcessosColagem(this, Origem->text().toStdString())) return;
-  QPlainTextEdit::insertFromMimeData(Origem);
-}
-
 bool ListaAcessosKeyPress(QPlainTextEdit*, QChar Caractere) {
   return Caractere.unicode() < 128 && CaractereAcessoPermitido(static_cast<char>(Caractere.unicode()));
-}
-
-bool ListaAcessosColagem(QPlainTextEdit* Lista, const std::string& Texto) {
-  if (ColagemAcessosPermitida(Texto)) return true;
-  // Told once the paste (or the drop) has returned; the clipboard stays as it was.
-  QPointer<QPlainTextEdit> lista(Lista);
-  QTimer::singleShot(0, Lista, [lista] {
-    if (lista) AvisarOperador(MensagemColagemAcessos(gloCaptionMsisdn));
-  });
-  return false;
 }
 
 void ListaAcessosChange(QPlainTextEdit* Lista) {
@@ -151,27 +96,27 @@ void ListaAcessosChange(QPlainTextEdit* Lista) {
 
 void ListaAcessosExit(QPlainTextEdit* Lista) {
   if (!Lista || VerificarConexao()) return;
-  const auto pacId = LerPacoteAberto(frmZaltorQZ);
+  const auto pacId = PacoteAbertoOuFinalizar();
   if (!pacId) {
-    AvisarOperador(kSemPacoteAberto);
+    AvisarAssistente(kSemPacoteAberto);
     return;
   }
-  AlterarOuFinalizar(frmZaltorQZ, "DELETE FROM tab_acessos WHERE pac_id = " + *pacId);
+  AlterarOuFinalizar("DELETE FROM tab_acessos WHERE pac_id = " + *pacId);
 
   if (Lista->toPlainText().trimmed().isEmpty()) {
     DefinirLinhasLista(Lista, {});
     return;
   }
   const ListaAcessosLimpa limpa = LimparListaAcessos(LinhasLista(Lista), gloUsaIMEI, gloQuantidade);
-  if (limpa.Excesso) AvisarOperador(MensagemLimiteAcessos(gloQuantidade, gloCaptionMsisdn, true));
+  if (limpa.Excesso) AvisarAssistente(MensagemLimiteAcessos(gloQuantidade, gloCaptionMsisdn, true));
   if (limpa.Linhas != LinhasLista(Lista)) DefinirLinhasLista(Lista, limpa.Linhas.empty() ? std::vector<std::string>{""} : limpa.Linhas);
 
   for (const std::string& linha : limpa.Linhas) {
     if (VerificarConexao()) return;
     if (linha.size() == 10) {
-      AlterarOuFinalizar(frmZaltorQZ, insercao(*pacId, linha, {}));
+      AlterarOuFinalizar(insercao(*pacId, linha, {}));
     } else if (gloUsaIMEI) {
-      AlterarOuFinalizar(frmZaltorQZ, insercao(*pacId, linha.substr(0, 10), linha.substr(11, 15)));
+      AlterarOuFinalizar(insercao(*pacId, linha.substr(0, 10), linha.substr(11, 15)));
     }
   }
 }
@@ -199,7 +144,7 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
 
   const std::string acesso = semBrancos(textoEdit(C.Acesso));
   auto recusar = [&C](const std::string& mensagem, bool imeiTambem) {
-    if (!mensagem.empty()) AvisarOperador(mensagem);
+    if (!mensagem.empty()) AvisarAssistente(mensagem);
     limpar(C.Acesso);
     if (imeiTambem) limpar(C.IMEI);
     focar(C.Acesso);
@@ -210,7 +155,7 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
   if (AcessoListado(linhas, acesso)) return recusar({}, false);
   if (!ValidarDDD(acesso, gloListaDDD))
     return recusar("DDD não permitido pela operadora!\r\nDDDs disponíveis: |" + gloListaDDD, false);
-  if (!aparar(gloMensagemMsisdn).empty()) AvisarOperador(gloMensagemMsisdn);
+  if (!aparar(gloMensagemMsisdn).empty()) AvisarAssistente(gloMensagemMsisdn);
   if (VerificarConexao()) return;
   if (existe("SELECT ace_acesso FROM tab_acessos WHERE ace_acesso = " + TextoSQL(acesso))) {
     if (!PerguntarOperador(gloCaptionMsisdn + " " + TextoSQL(acesso) +
@@ -223,9 +168,9 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
 
   // The package row first: without one nothing changes.
   if (VerificarConexao()) return;
-  const auto pacId = LerPacoteAberto(frmZaltorQZ);
+  const auto pacId = PacoteAbertoOuFinalizar();
   if (!pacId) {
-    AvisarOperador(kSemPacoteAberto);
+    AvisarAssistente(kSemPacoteAberto);
     return;
   }
   const std::string imeiLinha = textoEdit(C.IMEI);
@@ -237,7 +182,7 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
     linhas.push_back(linha);
   }
   DefinirLinhasLista(C.Lista, linhas);
-  AlterarOuFinalizar(frmZaltorQZ, insercao(*pacId, acesso, imei));
+  AlterarOuFinalizar(insercao(*pacId, acesso, imei));
   limpar(C.Acesso);
   limpar(C.IMEI);
   focar(C.Acesso);

@@ -8,8 +8,10 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
+#include "workflow/pacote_aberto.h"
 #include "shell/untZaltor.h"
-#include "workflow/indexacao.h"
+#include "workflow/grupo_indexador.h"
+#include "workflow/validar_tela.h"
 #include "workflow/operador.h"
 #include "workflow/ponto_venda.h"
 #include "workflow/servico_consulta.h"
@@ -41,7 +43,7 @@ bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV) {
   const auto pares = LerParesPontoVenda(resposta);
   if (!pares) {
     if (edtNomePDV) edtNomePDV->clear();
-    AvisarOperador(resposta);
+    AvisarAssistente(resposta);
     return false;
   }
   const auto ponto = UltimoPontoVenda(*pares);
@@ -49,7 +51,7 @@ bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV) {
     // An answer that names no point of sale changes nothing.
     SalvarLog("ConfigurarPDV", gloArquivoLog, "Resposta sem ponto de venda: " + resposta);
     if (edtNomePDV) edtNomePDV->clear();
-    AvisarOperador("PDV \"" + codigoDigitado + "\" não encontrado.");
+    AvisarAssistente("PDV \"" + codigoDigitado + "\" não encontrado.");
     return false;
   }
 
@@ -60,22 +62,21 @@ bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV) {
 
   if (PerguntarOperador(PerguntaPDVPadrao(gloCodigoPDV, gloNomePDV), idInformacao)) {
     ReconectarServidorDB();
-    AlterarRegistrando(frmZaltorQZ,
-                       "UPDATE tab_log_offline SET off_codigo_pdv = " + TextoSQL(gloCodigoPDV) +
+    AlterarRegistrando("UPDATE tab_log_offline SET off_codigo_pdv = " + TextoSQL(gloCodigoPDV) +
                            ", off_nome_pdv = " + TextoSQL(gloNomePDV) + ", off_tipo_inf_pdv = " + textoTipoInfPDV() +
                            " WHERE off_usuario = " + TextoSQL(gloUsuario),
                        "ConfigurarPDV");
   }
 
   ReconectarServidorDB();
-  const auto pacId = LerPacoteAberto(frmZaltorQZ);
+  const auto pacId = PacoteAbertoOuFinalizar();
   if (!pacId) {
     SalvarLog("ConfigurarPDV", gloArquivoLog, "Sem pacote aberto: o ponto de venda não foi gravado no pacote.");
     return true;
   }
   ReconectarServidorDB();
   const QString codigo = QString::fromStdString(gloCodigoPDV).trimmed();
-  AlterarOuFinalizar(frmZaltorQZ, "UPDATE tab_pacotes SET pac_pdv = " + TextoSQL(codigo.toStdString()) +
+  AlterarOuFinalizar("UPDATE tab_pacotes SET pac_pdv = " + TextoSQL(codigo.toStdString()) +
                                       ", pac_tipo_infpdv = " + textoTipoInfPDV() + " WHERE pac_id = " + *pacId);
   return true;
 }

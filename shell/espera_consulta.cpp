@@ -2,24 +2,21 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QLabel>
 
 #include "platform/ui/code_button.h"
 #include "shell/untZaltor.h"
+#include "workflow/visao_assistente.h"
 
 EsperaConsulta::EsperaConsulta(const std::string& Texto, Fim ComoTerminar) : fim_(ComoTerminar) {
-  TfrmZaltorQZ* f = frmZaltorQZ;
-  if (!f) return;
+  VisaoAssistente* v = gloVisaoAssistente;
+  if (!v) return;
+  if (TfrmZaltorQZ* f = frmZaltorQZ) {
+    painelVisivel_ = !f->pnlMontandoTela->isHidden();
+    avancar_ = f->btnAvancar->isEnabled();
+    voltar_ = f->btnVoltar->isEnabled();
+  }
   ativa_ = true;
-  textoSalvo_ = f->lblMontandoTela->text().toStdString();
-  painelVisivel_ = !f->pnlMontandoTela->isHidden();
-  avancar_ = f->btnAvancar->isEnabled();
-  voltar_ = f->btnVoltar->isEnabled();
-  f->lblMontandoTela->setText(QString::fromStdString(Texto));
-  f->pnlMontandoTela->show();
-  f->pnlMontandoTela->raise();
-  f->btnAvancar->setEnabled(false);
-  f->btnVoltar->setEnabled(false);
+  textoSalvo_ = v->IniciarEspera(Texto);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -28,16 +25,14 @@ EsperaConsulta::~EsperaConsulta() { Encerrar(); }
 void EsperaConsulta::Encerrar() {
   if (!ativa_) return;
   ativa_ = false;
-  TfrmZaltorQZ* f = frmZaltorQZ;
-  if (!f) return;
-  f->lblMontandoTela->setText(QString::fromStdString(textoSalvo_));
-  if (fim_ == Fim::HabilitarBotoes) {
-    f->btnAvancar->setEnabled(true);
-    f->btnVoltar->setEnabled(true);
-    f->pnlMontandoTela->hide();
-  } else {
-    f->btnAvancar->setEnabled(avancar_);
-    f->btnVoltar->setEnabled(voltar_);
-    f->pnlMontandoTela->setVisible(painelVisivel_);
+  VisaoAssistente* v = gloVisaoAssistente;
+  if (!v) return;
+  v->TerminarEspera(textoSalvo_);
+  if (fim_ == Fim::EstadoAnterior) {
+    if (TfrmZaltorQZ* f = frmZaltorQZ) {
+      f->btnAvancar->setEnabled(avancar_);
+      f->btnVoltar->setEnabled(voltar_);
+      f->pnlMontandoTela->setVisible(painelVisivel_);
+    }
   }
 }

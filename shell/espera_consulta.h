@@ -1,9 +1,9 @@
 #pragma once
-// The main form's wait state around a query-service request: the "Montando Tela" panel shown with
-// the request's wait text, Avançar and Voltar disabled. Ending it (at the latest when the object
-// goes, so every exit ends it) puts the label's saved text back and either enables both buttons
-// and hides the panel, or, for a request made while a screen is being built, puts back the
-// panel's and the buttons' state as they were.
+// The wait state around a query-service request, for the scope of one object: the wizard view's
+// IniciarEspera on creation (the "Montando Tela" panel with the request's wait text, Avançar and
+// Voltar disabled) and its TerminarEspera when ended or destroyed, so that every exit ends it.
+// A request made while a screen is being built ends it putting back the panel's and the buttons'
+// state as they were before.
 #include <string>
 
 class EsperaConsulta {

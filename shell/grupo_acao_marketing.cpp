@@ -17,10 +17,12 @@
 #include "shell/espera_consulta.h"
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
+#include "workflow/pacote_aberto.h"
 #include "shell/untZaltor.h"
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
-#include "workflow/indexacao.h"
+#include "workflow/grupo_indexador.h"
+#include "workflow/validar_tela.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/telas.h"
@@ -57,17 +59,16 @@ bool haMovimentoParaRepetir() { return gloBotaoAcionado == "btnAvancar" || gloBo
 
 // Asks the service for the actions; the list is filled and enabled when any came.
 void carregarAcoes(TGrupoAcaoMarketing* g, const TGrupo& Grupo) {
-  QWidget* janela = frmZaltorQZ;
   if (VerificarConexao()) return;
-  const std::optional<std::string> pacId = LerPacoteAberto(janela);
+  const std::optional<std::string> pacId = PacoteAbertoOuFinalizar();
   if (!pacId) return;
 
   if (VerificarConexao()) return;
-  AlterarOuFinalizar(janela, "DELETE FROM tab_acao_marketing WHERE amk_pacote = " + *pacId +
+  AlterarOuFinalizar("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + *pacId +
                                  "  AND amk_consulta_oracle = " + std::to_string(Grupo.Consulta));
 
   if (VerificarConexao()) return;
-  auto q = ConsultarOuFinalizar(janela, "SELECT ace_acesso FROM tab_acessos WHERE pac_id = " + *pacId);
+  auto q = ConsultarOuFinalizar("SELECT ace_acesso FROM tab_acessos WHERE pac_id = " + *pacId);
   q->first();
   const std::string ddd = q->eof() ? std::string() : q->fieldByName("ace_acesso").asString().substr(0, 2);
 

@@ -15,9 +15,11 @@
 #include "shell/espera_consulta.h"
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
+#include "workflow/pacote_aberto.h"
 #include "shell/untZaltor.h"
 #include "workflow/estado_conexao.h"
-#include "workflow/indexacao.h"
+#include "workflow/grupo_indexador.h"
+#include "workflow/validar_tela.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -67,23 +69,23 @@ bool conferirCampos(const ControlesVerificar& C, bool AceitaLista) {
   const std::size_t n = digitos(textoEdit(C.Acesso));
   const bool listaVazia = !C.Lista || C.Lista->toPlainText().trimmed().isEmpty();
   if (n != 10 && n != 11 && (!AceitaLista || listaVazia) && gloExigeAcesso == 1) {
-    AvisarOperador(obrigatorio(atributoAcesso()));
+    AvisarAssistente(obrigatorio(atributoAcesso()));
     focar(C.Acesso);
     return false;
   }
   const std::string cpf = textoEdit(C.CpfCnpj);
   if (cpf.size() != 11 && gloTipoPessoa == "F" && gloExigeCpfCnpj == 1) {
-    AvisarOperador(obrigatorio("CPF"));
+    AvisarAssistente(obrigatorio("CPF"));
     focar(C.CpfCnpj);
     return false;
   }
   if (cpf.size() != 14 && gloTipoPessoa == "J" && gloExigeCpfCnpj == 1) {
-    AvisarOperador(obrigatorio("CNPJ"));
+    AvisarAssistente(obrigatorio("CNPJ"));
     focar(C.CpfCnpj);
     return false;
   }
   if (textoEdit(C.Protocolo).empty() && gloExigeProtocolo == 1) {
-    AvisarOperador(obrigatorio("Protocolo Origem"));
+    AvisarAssistente(obrigatorio("Protocolo Origem"));
     focar(C.Protocolo);
     return false;
   }
@@ -127,8 +129,8 @@ void irregularidades(const ControlesVerificar& C) {
   if (!conferirCampos(C, false)) return;
   EsperaConsulta espera("Carregando Lista de Documentos. Por favor, aguarde ...");
   if (VerificarConexao()) return;
-  const std::string dono = TextoSQL(NomeEstacao());
-  AlterarRegistrando(frmZaltorQZ, "DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono,
+  const std::string dono = NomeComputadorSQL();
+  AlterarRegistrando("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono,
                      "VerificarClick");
   gloRespostaConsulta = PostarServicoConsulta(
       CorpoConsultarIrregularidades(gloTipoOperacao == "CP", textoEdit(C.Acesso), textoEdit(C.CpfCnpj),
@@ -149,9 +151,7 @@ void irregularidades(const ControlesVerificar& C) {
   for (int codigo : codigos) {
     if (VerificarConexao()) return;
     const std::string cod = std::to_string(codigo);
-    auto q = ConsultarOuFinalizar(
-        frmZaltorQZ,
-        "SELECT opd_obrigatoriedade , opd_extencao , doc_titulo , doc_maximopagina , opd_resolucaodpi , opd_tipo , "
+    auto q = ConsultarOuFinalizar("SELECT opd_obrigatoriedade , opd_extencao , doc_titulo , doc_maximopagina , opd_resolucaodpi , opd_tipo , "
         "opd_qualidadejpeg , opd_compressao , opd_areautil_sensibilidade , opd_areautil_intensidader , "
         "opd_areautil_intensidadeg , opd_areautil_intensidadeb  FROM tab_opcao_documento , tab_documentos  WHERE "
         "tab_documentos.doc_codigo = tab_opcao_documento.doc_codigo  AND tab_documentos.doc_codigo = " +
@@ -161,9 +161,7 @@ void irregularidades(const ControlesVerificar& C) {
       SalvarLog("VerificarClick", gloArquivoLog, "Código de documento desconhecido ignorado: " + cod);
       continue;
     }
-    AlterarOuFinalizar(
-        frmZaltorQZ,
-        "INSERT INTO tab_documentos_digitalizados(doc_codigo, dod_pagina, dod_extencao, dod_owner, dod_digitalizar, "
+    AlterarOuFinalizar("INSERT INTO tab_documentos_digitalizados(doc_codigo, dod_pagina, dod_extencao, dod_owner, dod_digitalizar, "
         "dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao,dod_sensibilidade,dod_intensidader,"
         "dod_intensidadeg,dod_intensidadeb,dod_ordem)  VALUES(" +
             cod + ",1," + TextoSQL(QString::fromStdString(q->fieldByName("opd_extencao").asString()).toLower().toStdString()) +
@@ -208,7 +206,7 @@ TextosCanal textosCanal(const std::string& canal, const std::string& codigo) {
 }
 
 void avisarSeHouver(const std::string& m) {
-  if (!m.empty()) AvisarOperador(m);
+  if (!m.empty()) AvisarAssistente(m);
 }
 
 void listaPDVs(const ControlesVerificar& C) {
@@ -216,7 +214,7 @@ void listaPDVs(const ControlesVerificar& C) {
   const std::string codigo = aparar(textoEdit(C.Agente));
   const TextosCanal t = textosCanal(canal, codigo);
   if (((canal == "V" || canal == "D") && codigo.size() == 1) || (canal == "X" && codigo.empty())) {
-    AvisarOperador(obrigatorio(t.Atributo));
+    AvisarAssistente(obrigatorio(t.Atributo));
     focar(C.Agente);
     return;
   }
@@ -239,7 +237,7 @@ void listaPDVs(const ControlesVerificar& C) {
       avisarSeHouver(t.Nenhum);
       editavelX();
     } else if (gloRespostaConsulta.find("Erro consultando") != std::string::npos) {
-      AvisarOperador("Verifique a conexão com a Internet/Intranet.");
+      AvisarAssistente("Verifique a conexão com a Internet/Intranet.");
     }
     return;
   }
@@ -248,7 +246,7 @@ void listaPDVs(const ControlesVerificar& C) {
   if (!faixa) {
     SalvarLog("VerificarClick", gloArquivoLog, "Contagem de PDVs sem páginas numéricas: " + gloRespostaConsulta);
     espera.Encerrar();
-    AvisarOperador("Não foi possível realizar a consulta.");
+    AvisarAssistente("Não foi possível realizar a consulta.");
     return;
   }
   if (faixa->Fim < 1) {

@@ -81,6 +81,10 @@ bool ColagemAcessosPermitida(const std::string& Texto) {
   return true;
 }
 
+std::string MensagemColagemAcessos(const std::string& CaptionMsisdn) {
+  return "Não é permitido colar caractere alfa na lista de " + CaptionMsisdn + ".";
+}
+
 bool CaractereAcessoPermitido(char C) { return (C >= '0' && C <= '9') || C == '|'; }
 
 bool AcessoListado(const std::vector<std::string>& Linhas, const std::string& Acesso) {

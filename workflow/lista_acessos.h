@@ -25,6 +25,8 @@ std::string CortarLinhaAcesso(std::string Linha);
 
 // Whether a text may be pasted into the list: digits and line breaks only.
 bool ColagemAcessosPermitida(const std::string& Texto);
+// The message of a refused paste.
+std::string MensagemColagemAcessos(const std::string& CaptionMsisdn);
 // Whether a typed character may reach the list: "0" to "9" and "|".
 bool CaractereAcessoPermitido(char C);
 

@@ -53,7 +53,7 @@ class AcessosIndexador : public Indexacao {
   QWidget* painel = nullptr;
   ui::MaskEdit* acesso = nullptr;
   ui::MaskEdit* imei = nullptr;
-  TListaAcessos* lista = nullptr;
+  TListaAcessos* lista = nullptr;  // the index-data panel's list class
 };
 
 TEST_F(AcessosIndexador, IncluiNaListaENoPacote) {
@@ -166,7 +166,7 @@ TEST_F(AcessosIndexador, SaidaLimpaERegrava) {
 TEST_F(AcessosIndexador, DigitacaoECorteDeLinhas) {
   frmZaltorQZ->show();
   lista->setFocus();
-  for (const char c : std::string("11a99 99|-9999")) tecla(lista, 0, Qt::NoModifier, QString(QChar(c)));
+  for (const char c : std::string("11a99 99|-9999")) tecla(lista, QChar(c).toUpper().unicode(), Qt::NoModifier, QString(QChar(c)));
   EXPECT_EQ(lista->toPlainText().toStdString(), "119999|999");  // no "|" at position 11: cut to 10
 
   DefinirLinhasLista(lista, {});

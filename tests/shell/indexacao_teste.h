@@ -19,6 +19,8 @@
 #include "platform/engine/query.h"
 #include "platform/os/process_end.h"
 #include "shell/botoes_assistente.h"
+#include "shell/ligacoes_indexador.h"
+#include "shell/ligacoes_verificacao.h"
 #include "shell/globais.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
@@ -26,12 +28,15 @@
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
-#include "workflow/indexacao.h"
+#include "workflow/grupo_indexador.h"
+#include "workflow/lista_acessos.h"
 #include "workflow/operador.h"
+#include "workflow/pacote_aberto.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
+#include "workflow/validar_tela.h"
 
 namespace indexacao_teste {
 
@@ -73,6 +78,8 @@ class Indexacao : public ::testing::Test {
     gloIrregularidadesConsultadas = false;
     gloInspecaoAprovada = false;
     gloQtdDocumentos = 0;
+    AtualizarParametrosIndexador();
+    InstalarRotinasVerificacao(Rotinas());
     estacao = NomeComputadorTeste();
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     frmZaltorQZ = new TfrmZaltorQZ;
