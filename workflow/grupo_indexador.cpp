@@ -273,7 +273,7 @@ void TGrupoIndexador::criarControles() {
   const unsigned comuns = evChange | evClick | evMouseActivate;
 
   // 0, 1: the quantity sold.
-  rotulo(caption.empty() ? std::string()
+  rotulo(trim(caption).empty() ? std::string()
                          : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
          "lblQuantidade");
   auto* spin = new QSpinBox(this);
@@ -470,10 +470,8 @@ void TGrupoIndexador::aplicarPilha() {
     spin->setMinimum(std::min(pilha_.QuantidadeMinima, spin->maximum()));
     spin->setSingleStep(pilha_.IntervaloQuantidade);
   }
-  if (gloParametrosIndexador.ValidaPDV > 0) {
-    const QSignalBlocker bloqueio(Edit(edtCodPDV));
-    Edit(edtCodPDV)->setMaskedText(q(gloCodigoPDV));
-  }
+  // Its change handler shows the operator's point-of-sale name.
+  if (gloParametrosIndexador.ValidaPDV > 0) Edit(edtCodPDV)->setMaskedText(q(gloCodigoPDV));
   for (std::size_t i = 1; i < pilha_.OrdemTab.size(); ++i)
     QWidget::setTabOrder(Componente(pilha_.OrdemTab[i - 1]), Componente(pilha_.OrdemTab[i]));
   if (pilha_.Foco >= 0) Componente(pilha_.Foco)->setFocus(Qt::OtherFocusReason);
@@ -503,7 +501,8 @@ void TGrupoIndexador::CarregarPacoteAberto() {
     const std::string imei = consulta->fieldByName("ace_imei").asString();
     linhas << q(imei.empty() ? acesso : acesso + "|" + imei);
   }
-  {
+  // The stored accesses' count; a package without accesses keeps the maximum.
+  if (!linhas.isEmpty()) {
     const QSignalBlocker bloqueio(Quantidade());
     Quantidade()->setValue(static_cast<int>(linhas.size()));
   }

@@ -36,7 +36,10 @@ void MaskEdit::setMaskedText(const QString& texto) {
 }
 
 void MaskEdit::mostrar(int cursor) {
+  const unsigned vez = ++exibicoes_;
   QLineEdit::setText(mascara_.editText());
+  // A change handler may have set another text meanwhile; its cursor stands.
+  if (vez != exibicoes_) return;
   setCursorPosition(std::clamp(cursor, 0, mascara_.size()));
 }
 

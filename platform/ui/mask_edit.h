@@ -44,6 +44,7 @@ class MaskEdit : public QLineEdit {
   QString mascaraTexto_;
   EditMask mascara_;
   bool selecionarAoEntrar_ = false;
+  unsigned exibicoes_ = 0;
 };
 
 }  // namespace ui

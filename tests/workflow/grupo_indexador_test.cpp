@@ -305,7 +305,7 @@ TEST_F(EditPaginas, CountsAddAndRemovePageRowsWithinTheDocumentsMaximum) {
   EXPECT_EQ(paginasGuardadas(), (std::vector<std::string>{"1:jpg:200:30:2", "2:jpg:200:30:2", "3:jpg:200:30:2"}));
 
   // Page 2 is already scanned: lowering the count keeps it.
-  sql("UPDATE tab_documentos_digitalizados SET dod_arquivo = x'00' WHERE doc_codigo = 7 AND dod_pagina = 2");
+  guardarArquivo("tab_documentos_digitalizados", "doc_codigo = 7 AND dod_pagina = 2", "dod_arquivo");
   paginas->setMaskedText("1");
   sair(paginas);
   EXPECT_EQ(paginasGuardadas(), (std::vector<std::string>{"1:jpg:200:30:2", "2:jpg:200:30:2"}));

@@ -121,6 +121,15 @@ class IndexadorTeste : public ::testing::Test {
     ASSERT_EQ(r, "True") << comando;
   }
 
+  // Stores a few bytes as the file of the rows that Filtro selects (a scanned page).
+  void guardarArquivo(const std::string& tabela, const std::string& filtro, const std::string& campo) {
+    const std::string arquivo = dir.file("pagina.bin");
+    writeFileBytes(arquivo, std::string("\xFF\xD8pagina", 8));
+    std::string r;
+    InserirArquivoDB(nullptr, gloNomeDB, tabela, filtro, campo, arquivo, gloArquivoLog, ChaveDados, r);
+    ASSERT_EQ(r, "True") << filtro;
+  }
+
   // The rows of a query, deciphered, each as column -> text ("NULL" for a null value).
   std::vector<std::map<std::string, std::string>> linhas(const std::string& consulta) {
     std::vector<std::map<std::string, std::string>> r;

@@ -263,8 +263,9 @@ class ValidarOutrosGrupos : public ValidarTela {
         "dod_ordem) VALUES(" + std::to_string(documento) + "," + std::to_string(numero) + ",'jpg'," +
         TextoSQL(estacao) + "," + (digitalizar ? "True" : "False") + ",1)");
     if (comArquivo)
-      sql("UPDATE tab_documentos_digitalizados SET dod_arquivo = x'FFD8' WHERE doc_codigo = " +
-          std::to_string(documento) + " AND dod_pagina = " + std::to_string(numero));
+      guardarArquivo("tab_documentos_digitalizados",
+                     "doc_codigo = " + std::to_string(documento) + " AND dod_pagina = " + std::to_string(numero),
+                     "dod_arquivo");
   }
   // A group panel of another kind: plain controls in creation order.
   QWidget* painelSimples(int controles) {
@@ -285,7 +286,7 @@ TEST_F(ValidarOutrosGrupos, PhotoScreenNeedsTheCapturedPicture) {
   EXPECT_FALSE(validar());
   EXPECT_EQ(mensagens().back(), kMensagemFotoPendente);
   (void)p;
-  sql("UPDATE tab_documentos_digitalizados SET dod_arquivo = x'FFD8' WHERE doc_codigo = 1");
+  guardarArquivo("tab_documentos_digitalizados", "doc_codigo = 1", "dod_arquivo");
   EXPECT_TRUE(validar());
 }
 
