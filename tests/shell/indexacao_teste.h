@@ -68,6 +68,7 @@ class Indexacao : public ::testing::Test {
     gloExigeCpfCnpj = 1;
     gloExigeProtocolo = -1;
     gloEtapa = -1;
+    gloQtdMaxAcesso = 2;
     gloQuantidade = 2;
     gloLabelCompAcesso.clear();
     gloLabelCompAcesso2.clear();
