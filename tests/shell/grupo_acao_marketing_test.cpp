@@ -240,3 +240,51 @@ TEST_F(GrupoAcaoMarketing, CapturaDaTela) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen validation reads the chosen action through the routine table: a type-2 action needs
+// its code; the choice is stored with the action's code.
+TEST_F(GrupoAcaoMarketing, ValidacaoGravaAAcaoEscolhida) {
+  InstalarGrupoIndexador(Rotinas());
+  grupo.Tipo = "ACAOMARKETING";  // the validation compares the type exactly
+  criarPacote(7);
+  criarAcesso(7, "1199998888");
+  respostasScript(
+      "consulta total=sim ok:0|1|\n"
+      "consulta vlrInicial=0 ok:77_2-Bônus|5_0-Minutos|\n");
+  TTela tela;
+  tela.Codigo = 5;
+  tela.Titulo = "Ação de Marketing";
+  tela.Grupos = {grupo};
+  TTela seguinte;
+  seguinte.Codigo = 6;
+  seguinte.Titulo = "Digitalização";
+  gloTelas = {tela, seguinte};
+  IniciarSequencia(2, 5);
+  frmZaltorQZ->show();
+  MostrarPrimeiraTela(0);
+  QCoreApplication::processEvents();
+  auto* g = dynamic_cast<TGrupoAcaoMarketing*>(frmZaltorQZ->Assistente()->Grupo(0));
+  ASSERT_NE(g, nullptr);
+  TAcao acao;
+  acao.Acao = 5;
+  acao.Tela = 0;
+  acao.Grupo = 0;
+  acao.Pro.TelaDestino = 6;
+
+  g->cbxAcoes()->setCurrentIndex(0);
+  pedidos.clear();
+  EXPECT_FALSE(Rotinas().AcaoValidarTela(acao));
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, "É obrigatório o preenchimento do \"Código Promocional\".");
+
+  g->edtCodigo()->setText("VERAO");
+  EXPECT_TRUE(Rotinas().AcaoValidarTela(acao));
+  EXPECT_EQ(linhas("SELECT * FROM tab_acao_marketing WHERE amk_pacote = 7",
+                   {"amk_consulta_oracle", "amk_codigo", "amk_codigo_promocional"}),
+            (std::vector<std::vector<std::string>>{{"12", "77", "VERAO"}}));
+  EXPECT_EQ(gloTopo, 1);
+}
+
+}  // namespace
