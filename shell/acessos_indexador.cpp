@@ -1,14 +1,7 @@
 #include "shell/acessos_indexador.h"
 
-#include <QClipboard>
-#include <QFocusEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QPointer>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <algorithm>
 
 #include "database/sql_texto.h"
@@ -17,9 +10,9 @@
 #include "platform/ui/mask_edit.h"
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
-#include "workflow/pacote_aberto.h"
 #include "shell/untZaltor.h"
 #include "workflow/lista_acessos.h"
+#include "workflow/pacote_aberto.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/validar_ddd.h"

@@ -1,9 +1,7 @@
 #include "shell/grupo_acao_marketing.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
 
@@ -17,38 +15,20 @@
 #include "shell/espera_consulta.h"
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
-#include "workflow/pacote_aberto.h"
 #include "shell/untZaltor.h"
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
 #include "workflow/grupo_indexador.h"
-#include "workflow/validar_tela.h"
+#include "workflow/pacote_aberto.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
+#include "workflow/validar_tela.h"
 
 namespace {
 
 constexpr int kTimeoutMarketing = 60;
-
-// Selects the whole text on a click; a right click neither activates the edit nor reaches it.
-class FiltroEditCodigo : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* Objeto, QEvent* Evento) override {
-    if (Evento->type() == QEvent::MouseButtonPress || Evento->type() == QEvent::MouseButtonRelease ||
-        Evento->type() == QEvent::MouseButtonDblClick) {
-      auto* m = static_cast<QMouseEvent*>(Evento);
-      if (m->button() == Qt::RightButton) return true;
-      if (Evento->type() == QEvent::MouseButtonRelease)
-        if (auto* e = qobject_cast<QLineEdit*>(Objeto)) e->selectAll();
-    }
-    return QObject::eventFilter(Objeto, Evento);
-  }
-};
 
 bool consultaExigida(int Consulta) {
   return std::find(gloAcoesMarketingExigidas.begin(), gloAcoesMarketingExigidas.end(), Consulta) !=
@@ -74,6 +54,7 @@ void carregarAcoes(TGrupoAcaoMarketing* g, const TGrupo& Grupo) {
 
   EsperaConsulta espera(TextoEsperaMarketing(Grupo.LabelConsulta), EsperaConsulta::Fim::EstadoAnterior);
   g->cbxAcoes()->clear();
+  gloAcoesMarketing.clear();
   const ConsultaMarketing consulta{gloVersaoRegra, Grupo.Consulta, ddd, gloCodigoPromocao, gloTipoOperacao};
   const std::string resposta = PostarServicoConsulta(CorpoContagemMarketing(consulta), kTimeoutMarketing);
 
@@ -83,7 +64,6 @@ void carregarAcoes(TGrupoAcaoMarketing* g, const TGrupo& Grupo) {
     if (!faixa) SalvarLog("MontarGrupo", gloArquivoLog, "Resposta de contagem sem páginas numéricas: " + resposta);
   }
   if (faixa) {
-    gloAcoesMarketing.clear();
     for (long long p = faixa->Primeira; p < faixa->Fim; ++p) {
       const std::string pagina = PostarServicoConsulta(CorpoPaginaMarketing(consulta, p), kTimeoutMarketing);
       if (!RespostaOk(pagina)) continue;
@@ -141,8 +121,8 @@ TGrupoAcaoMarketing::TGrupoAcaoMarketing(QWidget* Container) : QWidget(Container
   edtCodigo_->setObjectName(QStringLiteral("edtCodigoPromocional"));
   edtCodigo_->setGeometry(28, lblCodigo_->y() + lblCodigo_->height() + 3, 150, edtCodigo_->sizeHint().height());
   edtCodigo_->setProperty("Tag", 0);
-  edtCodigo_->setContextMenuPolicy(Qt::NoContextMenu);
-  edtCodigo_->installEventFilter(new FiltroEditCodigo(edtCodigo_));
+  // The index-data screen's click and right-click handlers.
+  LigarEventosEdit(edtCodigo_, evClick | evMouseActivate);
   edtCodigo_->hide();
   // Upper case as typed.
   connect(edtCodigo_, &QLineEdit::textEdited, edtCodigo_, [e = edtCodigo_](const QString& t) {

@@ -15,14 +15,14 @@
 #include "shell/espera_consulta.h"
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
-#include "workflow/pacote_aberto.h"
 #include "shell/untZaltor.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/grupo_indexador.h"
-#include "workflow/validar_tela.h"
+#include "workflow/pacote_aberto.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/untZaltorFuncoes.h"
+#include "workflow/validar_tela.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ void inspecao(const ControlesVerificar& C) {
   if (!conferirCampos(C, true)) return;
   std::string acesso;
   if (gloExigeAcesso == 1) {
-    if (C.Lista && C.Lista->isVisible()) {
+    if (C.Lista && !C.Lista->isHidden()) {
       const auto linhas = LinhasLista(C.Lista);
       acesso = linhas.empty() ? std::string() : linhas.front();
     } else {
