@@ -128,6 +128,15 @@ TEST_F(GrupoAcaoMarketing, PaginasDaContagem) {
   EXPECT_TRUE(g->lblCodigo()->isHidden());
 }
 
+// A failed statement before the request is fatal and nothing is asked.
+TEST_F(GrupoAcaoMarketing, FalhaDoBancoEncerraOPrograma) {
+  criarPacote(7);
+  sql("DROP TABLE tab_acao_marketing");
+  EXPECT_THROW(montar(), zaltor::os::ProcessEndRequested);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_TRUE(consultas().empty());
+}
+
 TEST_F(GrupoAcaoMarketing, PaginasIguaisNenhumaPagina) {
   criarPacote(7);
   respostasScript("consulta total=sim ok:2|2|\n");

@@ -244,6 +244,16 @@ TEST_F(Irregularidades, ComplementarSemCodigosERecusa) {
   EXPECT_EQ(consultas().size(), 2u);
 }
 
+// A failed read of the documents' settings is fatal: the message is shown and the program ends.
+TEST_F(Irregularidades, FalhaDoBancoEncerraOPrograma) {
+  respostasScript("consulta cod=2 ok:5|\n");
+  sql("DROP TABLE tab_opcao_documento");
+  EXPECT_THROW(VerificarClick(c), zaltor::os::ProcessEndRequested);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_NE(pedidos[0].Mensagem.find("tab_opcao_documento"), std::string::npos);
+  EXPECT_FALSE(gloIrregularidadesConsultadas);
+}
+
 // ---- Point-of-sale list
 
 class ListaPDVs : public VerificarIndexador {
