@@ -65,6 +65,7 @@ class Indexacao : public ::testing::Test {
     gloTipoCanal = "";
     gloUsaIMEI = false;
     gloExigeAcesso = 1;
+    gloExigeAcesso2 = -1;
     gloExigeCpfCnpj = 1;
     gloExigeProtocolo = -1;
     gloEtapa = -1;

@@ -136,6 +136,23 @@ TEST_F(TelaVerificarIndexador, RespostaDaInspecao) {
   EXPECT_EQ(p->Rotulo(lblMensagem)->text().toStdString(), "Dados conferidos. Pode prosseguir.");
 }
 
+// The second add button adds the second access edit's number to the same list.
+TEST_F(TelaVerificarIndexador, SegundoBotaoDeInclusao) {
+  gloExigeAcesso2 = 1;
+  TGrupoIndexador* p = mostrar();
+  ASSERT_NE(p, nullptr);
+  ASSERT_FALSE(p->Componente(btnIncluirAcesso2)->isHidden());
+  p->Edit(edtAcesso)->setMaskedText("1199998888");
+  p->Botao(btnIncluirAcesso)->click();
+  p->Edit(edtAcesso2)->setMaskedText("2199997777");
+  p->Botao(btnIncluirAcesso2)->click();
+  EXPECT_EQ(LinhasLista(p->ListaAcessos()), (std::vector<std::string>{"1199998888", "2199997777"}));
+  EXPECT_TRUE(p->Edit(edtAcesso2)->maskedText().isEmpty());
+  EXPECT_EQ(linhas("SELECT ace_acesso FROM tab_acessos WHERE pac_id = 7 ORDER BY ace_id", {"ace_acesso"}),
+            (Linhas{{"1199998888"}, {"2199997777"}}));
+  gloExigeAcesso2 = -1;
+}
+
 // The quantity and the PDV code reach the access list's exit and the point-of-sale look-up.
 TEST_F(TelaVerificarIndexador, QuantidadeECodigoPDV) {
   gloQtdMaxAcesso = 3;
