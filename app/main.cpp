@@ -5,6 +5,7 @@
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
+#include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   // The index-data screen's access list, verify button and point-of-sale look-up, and the
   // marketing group's chosen action.
   InstalarRotinasVerificacao(rotinas);
+  // The wizard's document-list and page-scanning groups.
+  InstalarGruposDigitalizacao(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The main form's report button opens the transfer report.

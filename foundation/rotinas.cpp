@@ -59,6 +59,8 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &DescartarPacote,
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
+                                             &RepetirUltimoMovimento,
+                                             &MontarVisaoReserva,
                                              &Digitalizar,
                                              &MontarPacote,
                                              &MontarPacoteIndexado,
@@ -69,7 +71,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 47 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 49 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;
