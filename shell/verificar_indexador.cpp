@@ -18,7 +18,9 @@
 #include "shell/untZaltor.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/grupo_indexador.h"
+#include "workflow/lista_documentos.h"
 #include "workflow/pacote_aberto.h"
+#include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -129,7 +131,7 @@ void irregularidades(const ControlesVerificar& C) {
   if (!conferirCampos(C, false)) return;
   EsperaConsulta espera("Carregando Lista de Documentos. Por favor, aguarde ...");
   if (VerificarConexao()) return;
-  const std::string dono = NomeComputadorSQL();
+  const std::string dono = DonoSQL();
   AlterarRegistrando("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono,
                      "VerificarClick");
   gloRespostaConsulta = PostarServicoConsulta(
