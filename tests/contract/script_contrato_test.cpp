@@ -11,6 +11,9 @@
 #include "database/script_banco.h"
 #include "platform/ui/mask_edit.h"
 #include "tests/support/banco_teste.h"
+#include "shell/globais.h"
+#include "tests/support/https_test_service.h"
+#include "workflow/reenviar_pacote.h"
 
 namespace {
 
@@ -229,6 +232,39 @@ TEST_F(ScriptContratoTeste, StoredRowTakesTheScript) {
   EXPECT_EQ(linhas[2].cpfCnpj, "11144477735");
   EXPECT_EQ(linhas[2].arquivo, readFileBytes(Golden("tipo2")));
   EXPECT_TRUE(pedidos.empty());
+}
+
+// The contract upload sends the stored script byte for byte, and the row leaves the table once
+// the service took it.
+TEST_F(ScriptContratoTeste, TheContractUploadSendsTheStoredScript) {
+  auto f = Criar(0, kTipo0Cpf);
+  GerarScriptContrato(*f);
+  ASSERT_EQ(Contratos().size(), 1u);
+
+  HttpsTestService servico;
+  servico->addRule([](const archive_service::ReceivedRequest& r) -> std::optional<archive_service::ServiceReply> {
+    if (r.endpoint != "recepcao" || r.value("cod") != "21") return std::nullopt;
+    return archive_service::ServiceReply::text("recebido@enviook901|15/12/2026|08:00:00");
+  });
+  const std::string chaveAntes = ChaveDados, tempAntes = gloDiretorioTemp, urlAntes = gloUrlDestinoPacote;
+  const auto tamanhoAntes = gloTamanhoPacote;
+  gloTamanhoPacote = 20 * 1024 * 1024;
+  ChaveDados = kChaveTeste;
+  gloDiretorioTemp = dir.file("") + "/";
+  gloUrlDestinoPacote = servico.url("/recepcao");
+  EnviarContratos();
+  ChaveDados = chaveAntes;
+  gloDiretorioTemp = tempAntes;
+  gloUrlDestinoPacote = urlAntes;
+  gloTamanhoPacote = tamanhoAntes;
+
+  const auto envios = servico->received("recepcao");
+  ASSERT_EQ(envios.size(), 1u);
+  EXPECT_EQ(envios[0].value("tipocontrato"), "1");
+  EXPECT_EQ(envios[0].value("cpfcnpj"), "52998224725");
+  ASSERT_EQ(envios[0].files.size(), 1u);
+  EXPECT_EQ(envios[0].files[0].content, readFileBytes(Golden("tipo0-cpf")));
+  EXPECT_TRUE(Contratos().empty());
 }
 
 // The fixed-line kinds store an empty script under the current contract's CPF or CNPJ (the
