@@ -5,6 +5,7 @@
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
+#include "shell/digitalizacao_massa.h"
 #include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_indexador.h"
@@ -15,6 +16,7 @@
 #include "shell/prjZaltorQZ.h"
 #include "shell/timers_estacao.h"
 #include "shell/rel_transfer_relatorio.h"
+#include "shell/reserva_scanner.h"
 #include "shell/untRelTransfer.h"
 #include "shell/indexacao_massa_tela.h"
 #include "shell/untZaltor.h"
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
   InstalarTelaIndexacaoMassa(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
+  // The scan server's reservations (the client's view, timer items 2 and 3) and the mass-scan
+  // screen.
+  InstalarServidorScanner(rotinas);
+  InstalarDigitalizacaoMassa();
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;
