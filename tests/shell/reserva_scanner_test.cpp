@@ -618,7 +618,7 @@ TEST_F(DuasEstacoes, GreenPressesStoreEveryPageAndTheClientMovesOn) {
 // station is told who holds the scanner.
 TEST_F(DuasEstacoes, TwoStationsRacingToReserveLeaveOneReservation) {
   const auto inicio = std::to_string(
-      std::chrono::duration_cast<std::chrono::milliseconds>((std::chrono::system_clock::now() + 3s).time_since_epoch())
+      std::chrono::duration_cast<std::chrono::milliseconds>((std::chrono::system_clock::now() + 8s).time_since_epoch())
           .count());
   // Both have pages to scan, so the winner keeps its reservation.
   ASSERT_EQ(alterar(sqlPaginas("CLIENTEA") + sqlPaginas("CLIENTEB")), "True");
