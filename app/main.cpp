@@ -4,12 +4,14 @@
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
+#include "shell/digitalizacao_massa.h"
 #include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
 #include "shell/prjZaltorQZ.h"
 #include "shell/rel_transfer_relatorio.h"
+#include "shell/reserva_scanner.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
 
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
   InstalarGruposDigitalizacao(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
+  // The scan server's reservations (the client's view, timer items 2 and 3) and the mass-scan
+  // screen.
+  InstalarServidorScanner(rotinas);
+  InstalarDigitalizacaoMassa();
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;

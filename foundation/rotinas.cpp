@@ -52,18 +52,20 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
                                              &RepetirUltimoMovimento,
-                                             &MontarVisaoReserva,
                                              &Digitalizar,
                                              &MontarPacote,
                                              &MontarPacoteIndexado,
                                              &ReenviarPacote,
                                              &EnviarContratos,
-                                             &EnviarDigMassa};
+                                             &EnviarDigMassa,
+                                             &MontarReservaScanner,
+                                             &TimerReserva,
+                                             &TimerDispositivo};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 41 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 43 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -169,22 +169,30 @@ struct TabelaRotinas {
   // A screen that is not to be shown clicks again the button that led to it (gloBotaoAcionado),
   // once the current event has returned. MudarRecuo false leaves gloRecuoStatus as it is.
   Rotina<void(bool MudarRecuo)> RepetirUltimoMovimento{"RepetirUltimoMovimento"};
-  // The scanning screen of a station that is not stand-alone: the scan server's reservation view,
-  // built inside Painel.
-  Rotina<void(QWidget* Painel)> MontarVisaoReserva{"MontarVisaoReserva"};
 
   // --- Capture, packages and uploads ---
   // Scans a batch with the station's scanner; answers whether pages arrived.
   Rotina<bool()> Digitalizar{"Digitalizar"};
   // Builds the package of the current request; answers whether it was built.
   Rotina<bool()> MontarPacote{"MontarPacote"};
-  // Builds the waiting mass packages with their index data; answers whether it worked.
-  Rotina<bool()> MontarPacoteIndexado{"MontarPacoteIndexado"};
+  // Writes the members of the mass package PacId into Pasta and fills Arquivos with the list to
+  // zip; Resultado gets the images' document codes (each followed by "|") or the message.
+  Rotina<bool(QWidget* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos, const std::string& PacId,
+               bool Descriptografar, bool Criptografar, std::string& Resultado)>
+      MontarPacoteIndexado{"MontarPacoteIndexado"};
   // Sends one stored package again, in the foreground with the progress window.
   Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
   // The worker threads' sends of contracts and mass packages.
   Rotina<bool()> EnviarContratos{"EnviarContratos"};
   Rotina<void()> EnviarDigMassa{"EnviarDigMassa"};
+
+  // --- Scan server (filled by the scan-server module) ---
+  // The reservation view of a station that is not stand-alone, built into the scanning screen's
+  // panel.
+  Rotina<void(QWidget* Painel)> MontarReservaScanner{"MontarReservaScanner"};
+  // Timer items 2 (reservation watch) and 3 (button-box scanning) of a scan server, one tick each.
+  Rotina<void()> TimerReserva{"TimerReserva"};
+  Rotina<void()> TimerDispositivo{"TimerDispositivo"};
 
   // Every field, for the start-up check and for tests.
   std::vector<const RotinaBase*> Todas() const;

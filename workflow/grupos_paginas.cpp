@@ -560,7 +560,7 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->Paginas->first();
 
     if (!gloEstacaoIsolada) {
-      Rotinas().MontarVisaoReserva(g);
+      Rotinas().MontarReservaScanner(g);
       gloPermiteAvancar = false;
       return g;
     }

@@ -337,7 +337,7 @@ TEST_F(GruposDigitalizacao, StationOfAScanServerGetsTheReservationView) {
   tresPaginas();
   gloEstacaoIsolada = false;
   QWidget* painel = nullptr;
-  Rotinas().MontarVisaoReserva = [&painel](QWidget* p) { painel = p; };
+  Rotinas().MontarReservaScanner = [&painel](QWidget* p) { painel = p; };
   mostrar();
   ASSERT_NE(digitalizador(), nullptr);
   EXPECT_EQ(painel, digitalizador());
