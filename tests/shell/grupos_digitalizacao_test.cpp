@@ -731,3 +731,17 @@ TEST_F(Paginador, LeavingACountEditForAnotherControlRunsItsExitHandler) {
   EXPECT_EQ(rg->maskedText().toStdString(), "02");
   EXPECT_EQ(linhas(" AND doc_codigo = 10"), 2);
 }
+
+TEST_F(GruposDigitalizacao, EmptyDocumentListBuildsTheKeypadOnly) {
+  tela("PAGINADOR");
+  gloLayoutQuiosque = true;
+  mostrar();
+  TGrupoPaginador* g = paginador();
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->Linhas.empty());
+  ASSERT_NE(g->Teclado, nullptr);
+  EXPECT_FALSE(g->Teclado->isHidden());
+  EXPECT_EQ(g->Teclado->findChildren<QPushButton*>().size(), 11);
+  EXPECT_EQ(g->findChildren<ui::MaskEdit*>().size(), 0);
+  EXPECT_TRUE(pedidos.empty());
+}
