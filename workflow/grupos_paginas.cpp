@@ -91,7 +91,10 @@ void glifo(QPushButton* botao, const BibliotecaCompanheira& zlt02, const char* n
 // popup or another window, such as a dialog its own handler opened).
 class SaidaEdicao : public QObject {
  public:
-  SaidaEdicao(QObject* pai, std::function<void()> aoSair) : QObject(pai), aoSair_(std::move(aoSair)) {}
+  SaidaEdicao(QObject* pai, std::function<void()> aoSair) : QObject(pai), aoSair_(std::move(aoSair)) {
+    setObjectName(QString::fromLatin1(kNome));
+  }
+  static constexpr const char* kNome = "SaidaEdicao";
 
  protected:
   bool eventFilter(QObject* Objeto, QEvent* Evento) override {
@@ -190,6 +193,14 @@ void TecladoClick(int Tag) {
 // ---- Page-count screen --------------------------------------------------------------------------
 
 TGrupoPaginador::TGrupoPaginador(QWidget* Pai) : QWidget(Pai) {}
+
+TGrupoPaginador::~TGrupoPaginador() {
+  for (const Linha& l : Linhas)
+    if (l.Quantidade)
+      for (QObject* filtro : l.Quantidade->findChildren<QObject*>(QString::fromLatin1(SaidaEdicao::kNome),
+                                                                   Qt::FindDirectChildrenOnly))
+        delete filtro;
+}
 
 namespace {
 

@@ -45,6 +45,9 @@ class TGrupoPaginador : public QWidget {
   Q_OBJECT
  public:
   explicit TGrupoPaginador(QWidget* Pai);
+  // The count edits' exit handlers go first: an edit that loses the focus while the screen is
+  // destroyed must not reach lines that are gone.
+  ~TGrupoPaginador() override;
 
   struct Linha {
     QCheckBox* Caixa = nullptr;
