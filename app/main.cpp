@@ -7,6 +7,7 @@
 #include "shell/digitalizacao_massa.h"
 #include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
 #include "shell/prjZaltorQZ.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   InstalarRotinasFormularioPrincipal(rotinas);
   // The wizard's document-list and page-scanning groups.
   InstalarGruposDigitalizacao(rotinas);
+  // The index-data screen and the screen validation.
+  InstalarGrupoIndexador(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The scan server's reservations (the client's view, timer items 2 and 3) and the mass-scan
