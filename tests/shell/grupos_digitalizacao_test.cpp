@@ -241,6 +241,9 @@ TEST_F(GruposDigitalizacao, SinglePageRequestHasBothMovesDisabled) {
   EXPECT_FALSE(g->btnAnterior->isEnabled());
   EXPECT_FALSE(g->btnProxima->isEnabled());
   EXPECT_EQ(texto(g->lblPagina), "   - CPF - Pag. 1");
+  // The scan button is the panel's third control, right under "A&nterior" and as wide as both.
+  EXPECT_EQ(g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(2), g->btnDigitalizar);
+  EXPECT_EQ(g->btnDigitalizar->geometry(), QRect(g->btnAnterior->x(), g->btnAnterior->y() + 25, 151, 25));
 }
 
 TEST_F(GruposDigitalizacao, ScannedPageIsStoredEncipheredAndReScanningReplacesIt) {
