@@ -1,6 +1,7 @@
 // Zaltor, the station's main program.
 #include <QApplication>
 
+#include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
@@ -10,11 +11,15 @@
 #include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
+#include "shell/bandeja.h"
 #include "shell/prjZaltorQZ.h"
+#include "shell/timers_estacao.h"
 #include "shell/rel_transfer_relatorio.h"
 #include "shell/reserva_scanner.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
+#include "workflow/rotinas_assistente.h"
+#include "workflow/threads_envio.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
@@ -30,12 +35,16 @@ int main(int argc, char** argv) {
   InstalarInicializacaoEstacao(rotinas);
   // The operator login (tray click, second start) and the configuration dialog with its backup.
   InstalarLoginEConfiguracao(rotinas);
-  // The main form's kiosk layout.
+  // The resend of stored packages and the send workers (packages and contracts).
+  InstalarRotinasEnvio(rotinas);
+  // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarRotinasFormularioPrincipal(rotinas);
   // The wizard's document-list and page-scanning groups.
   InstalarGruposDigitalizacao(rotinas);
   // The index-data screen and the screen validation.
   InstalarGrupoIndexador(rotinas);
+  InstalarBandeja(rotinas);
+  InstalarTimersEstacao();
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The scan server's reservations (the client's view, timer items 2 and 3) and the mass-scan
@@ -45,5 +54,11 @@ int main(int argc, char** argv) {
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;
+  // The wizard's contract action opens the contract form over the active window.
+  InstalarContratoVexa();
+  rotinas.PreencherContratoVexa = [](const DadosContrato& Dados) {
+    return ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,
+                                Dados.ConexaoOnline, Dados.DiretorioTemp) == kMrOk;
+  };
   return ExecutarZaltor(aplicacao);
 }

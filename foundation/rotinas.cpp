@@ -35,6 +35,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &btnConfigurarSistemaClick,
                                              &btnRelatorioClick,
                                              &FormClose,
+                                             &FormHide,
                                              &ConfigurarSistema,
                                              &SalvarConfigBkp,
                                              &RestaurarConfigBkp,
@@ -68,12 +69,13 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &EnviarDigMassa,
                                              &MontarReservaScanner,
                                              &TimerReserva,
-                                             &TimerDispositivo};
+                                             &TimerDispositivo,
+                                             &IniciarThreadDigitalizar};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 51 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 53 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;
