@@ -17,9 +17,12 @@
 #include "shell/rel_transfer_relatorio.h"
 #include "shell/reserva_scanner.h"
 #include "shell/untRelTransfer.h"
+#include "shell/indexacao_massa_tela.h"
 #include "shell/untZaltor.h"
-#include "workflow/rotinas_assistente.h"
+#include "workflow/finalizacao_assistente.h"
+#include "workflow/indexacao_massa.h"
 #include "workflow/threads_envio.h"
+#include "workflow/rotinas_assistente.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
@@ -39,12 +42,16 @@ int main(int argc, char** argv) {
   InstalarRotinasEnvio(rotinas);
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarRotinasFormularioPrincipal(rotinas);
-  // The wizard's document-list and page-scanning groups.
-  InstalarGruposDigitalizacao(rotinas);
   // The index-data screen and the screen validation.
   InstalarGrupoIndexador(rotinas);
+  // The wizard's document-list and page-scanning groups.
+  InstalarGruposDigitalizacao(rotinas);
   InstalarBandeja(rotinas);
   InstalarTimersEstacao();
+  // The member writer of mass packages, used by the mass scan and the mass indexing.
+  InstalarIndexacaoMassa(rotinas);
+  // The mass-indexing screen and the mass-indexing steps of Avançar and Voltar.
+  InstalarTelaIndexacaoMassa(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The scan server's reservations (the client's view, timer items 2 and 3) and the mass-scan
@@ -60,5 +67,8 @@ int main(int argc, char** argv) {
     return ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,
                                 Dados.ConexaoOnline, Dados.DiretorioTemp) == kMrOk;
   };
-  return ExecutarZaltor(aplicacao);
+  const int resultado = ExecutarZaltor(aplicacao);
+  // The wizard's rules, history and texts (the operator's password among them) cleared at the end.
+  FinalizarAssistente();
+  return resultado;
 }

@@ -34,6 +34,9 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &btnVoltarClick,
                                              &btnConfigurarSistemaClick,
                                              &btnRelatorioClick,
+                                             &IniciarIndexacaoMassa,
+                                             &AvancarIndexacaoMassa,
+                                             &VoltarIndexacaoMassa,
                                              &FormClose,
                                              &FormHide,
                                              &ConfigurarSistema,
@@ -75,7 +78,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 53 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 56 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -122,6 +122,13 @@ struct TabelaRotinas {
   Rotina<void()> btnConfigurarSistemaClick{"btnConfigurarSistemaClick"};
   // The transfer report.
   Rotina<void()> btnRelatorioClick{"btnRelatorioClick"};
+  // The mass-indexing mode of Avançar and Voltar: keep the status line and show the mass list's
+  // position when an INDMASSA screen is reached (answers whether the mode starts); index and send
+  // the shown package; step back in the list (answers false when the list stands at its first
+  // row, and Voltar then leaves the screen).
+  Rotina<bool()> IniciarIndexacaoMassa{"IniciarIndexacaoMassa"};
+  Rotina<void()> AvancarIndexacaoMassa{"AvancarIndexacaoMassa"};
+  Rotina<bool()> VoltarIndexacaoMassa{"VoltarIndexacaoMassa"};
   // Closing the main form: the program's orderly end (timers, this station's reservations and
   // pages, the FTP server, the database, the tray icon).
   Rotina<void()> FormClose{"FormClose"};
@@ -197,10 +204,13 @@ struct TabelaRotinas {
   Rotina<bool()> Digitalizar{"Digitalizar"};
   // Builds the package of the current request; answers whether it was built.
   Rotina<bool()> MontarPacote{"MontarPacote"};
-  // Writes the members of the mass package PacId into Pasta and fills Arquivos with the list to
-  // zip; Resultado gets the images' document codes (each followed by "|") or the message.
+  // Writes a mass package's members into Pasta (an empty acaomarketing.dat, acessos.dat, data.dat,
+  // arquivos.dat through the image lines with the two cipher flags) from the row of PacId; fills
+  // Arquivos with the archive list (the folder's files in name order, arquivos.dat once and last).
+  // Answers true with Resultado = the images' document codes, each followed by "|"; false with
+  // Resultado = the message.
   Rotina<bool(QWidget* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos, const std::string& PacId,
-               bool Descriptografar, bool Criptografar, std::string& Resultado)>
+              bool Descriptografar, bool Criptografar, std::string& Resultado)>
       MontarPacoteIndexado{"MontarPacoteIndexado"};
   // Sends one stored package again, in the foreground with the progress window (the start-up).
   Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/rotinas.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "shell/autenticacao.h"
 #include "shell/globais.h"
@@ -25,12 +26,6 @@
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
-
-bool rotina(const std::function<bool()>& r, const char* nome) {
-  if (r) return r();
-  SalvarLog(nome, gloArquivoLog, "Rotina não disponível.");
-  return false;
-}
 
 std::string maiusculas(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -72,7 +67,7 @@ std::string tipoGrupoAtual(int g) {
 void regrasAposMudanca(int g) {
   TfrmZaltorQZ* f = frmZaltorQZ;
   const std::string tipo = tipoGrupoAtual(g);
-  if (tipo == "INDMASSA" && rotina(gloRotinasBotoesAssistente.IniciarIndexacaoMassa, "IniciarIndexacaoMassa"))
+  if (tipo == "INDMASSA" && Rotinas().IniciarIndexacaoMassa())
     gloIndexacaoMassa = true;
   f->btnAvancar->setEnabled(gloPermiteAvancar);
   f->btnVoltar->setEnabled(tipo == "DIGMASSA" || (gloPermiteAvancar && gloTopo > 0));
@@ -153,10 +148,8 @@ void btnAvancarClick() {
       }
     }
   }
-  if (gloIndexacaoMassa) {
-    rotina(gloRotinasBotoesAssistente.AvancarIndexacaoMassa, "AvancarIndexacaoMassa");
-    return;
-  }
+  // The mass-indexing step sets the buttons itself; without it the buttons come back.
+  if (gloIndexacaoMassa && Rotinas().AvancarIndexacaoMassa()) return;
   restaurarBotoes();
 }
 
@@ -169,7 +162,7 @@ void btnVoltarClick() {
   f->btnConfigurarSistema->setEnabled(false);
   gloBotaoAcionado = "btnVoltar";
 
-  if (!(gloIndexacaoMassa && rotina(gloRotinasBotoesAssistente.VoltarIndexacaoMassa, "VoltarIndexacaoMassa"))) {
+  if (!(gloIndexacaoMassa && Rotinas().VoltarIndexacaoMassa())) {
     gloIndexacaoMassa = false;
     montando(true);
     VoltarTela();

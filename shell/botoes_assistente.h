@@ -1,23 +1,12 @@
 #pragma once
 // The main form's buttons that move the wizard and open the configuration, and the clicks on the
 // link and connection strips (the report button is the form's own). All run on the user-interface thread.
-#include <functional>
+// The mass-indexing steps are the routine table's IniciarIndexacaoMassa, AvancarIndexacaoMassa
+// and VoltarIndexacaoMassa (filled by the mass-indexing screen).
 #include <string>
 
 class TfrmZaltorQZ;
 
-// Routines of forms and modes built elsewhere. An empty routine logs "Rotina não disponível."
-// under its name and answers false.
-struct RotinasBotoesAssistente {
-  // The mass-indexing mode's steps: index and send the shown package, and step back in the list
-  // (answers false when the list stands at its first row).
-  std::function<bool()> AvancarIndexacaoMassa;
-  std::function<bool()> VoltarIndexacaoMassa;
-  // Keeps the status line and appends the mass list's position when a screen of kind INDMASSA is
-  // reached.
-  std::function<bool()> IniciarIndexacaoMassa;
-};
-inline RotinasBotoesAssistente gloRotinasBotoesAssistente;
 
 // Connects the form's buttons and strips to the handlers below.
 void LigarBotoesAssistente(TfrmZaltorQZ* Form);

@@ -11,7 +11,7 @@
 #include "foundation/ui/companion_images.h"
 #include "foundation/untDialog.h"
 #include "foundation/untValidacoes.h"
-#include "shell/edit_mascara.h"
+#include "platform/ui/mask_edit.h"
 #include "shell/globais.h"
 #include "shell/rel_transfer_planilha.h"
 #include "shell/untZaltor.h"
@@ -39,13 +39,16 @@ QComboBox* lista(QWidget* pai, const char* nome, int x, int y) {
   return c;
 }
 
-EditMascara* mascara(QWidget* pai, const char* nome, const std::string& m, int x, int y) {
-  auto* e = new EditMascara(pai);
+ui::MaskEdit* mascara(QWidget* pai, const char* nome, const std::string& m, int x, int y) {
+  auto* e = new ui::MaskEdit(pai);
   e->setObjectName(QString::fromLatin1(nome));
   e->setGeometry(x, y, 191, 21);
-  e->DefinirMascara(m);
+  e->setEditMask(QString::fromStdString(m));
+  e->setSelectAllOnEntry(true);
   return e;
 }
+
+std::string texto(const ui::MaskEdit* e) { return e->maskedText().toStdString(); }
 
 QPushButton* botao(QWidget* pai, const BibliotecaCompanheira& zlt02, const char* nome, const char* texto,
                    const char* glifo, int y) {
@@ -130,11 +133,11 @@ void TfrmRelTransfer::FormCreate() {
     setFixedSize(kLargura, kAltura - 55);
   }
 
-  connect(edtCPF, &EditMascara::saiu, this, [this] { edtCPFExit(); });
-  connect(edtCNPJ, &EditMascara::saiu, this, [this] { edtCNPJExit(); });
-  connect(edtAcesso, &EditMascara::saiu, this, [this] { edtAcessoExit(); });
-  connect(edtDataIni, &EditMascara::saiu, this, [this] { edtDataIniExit(); });
-  connect(edtDataFim, &EditMascara::saiu, this, [this] { edtDataFimExit(); });
+  connect(edtCPF, &ui::MaskEdit::exited, this, [this] { edtCPFExit(); });
+  connect(edtCNPJ, &ui::MaskEdit::exited, this, [this] { edtCNPJExit(); });
+  connect(edtAcesso, &ui::MaskEdit::exited, this, [this] { edtAcessoExit(); });
+  connect(edtDataIni, &ui::MaskEdit::exited, this, [this] { edtDataIniExit(); });
+  connect(edtDataFim, &ui::MaskEdit::exited, this, [this] { edtDataFimExit(); });
   connect(btnVisualizar, &QPushButton::clicked, this, [this] { btnVisualizarClick(); });
   connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });
   connect(btnLimparFiltro, &QPushButton::clicked, this, [this] { btnLimparFiltroClick(); });
@@ -165,14 +168,14 @@ void TfrmRelTransfer::Avisar(const std::string& mensagem) {
 }
 
 void TfrmRelTransfer::edtCPFExit() {
-  const std::string cpf = edtCPF->Texto();
+  const std::string cpf = texto(edtCPF);
   if (cpf.empty()) return;
   std::string r;
   ValidarCPF(cpf, r);
   if (r == "True") return;
   if (r == "False") {
     Avisar("CPF Inválido!");
-    edtCPF->DefinirTexto("");
+    edtCPF->setMaskedText(QString());
   } else {
     Avisar(r);
   }
@@ -180,14 +183,14 @@ void TfrmRelTransfer::edtCPFExit() {
 }
 
 void TfrmRelTransfer::edtCNPJExit() {
-  const std::string cnpj = edtCNPJ->Texto();
+  const std::string cnpj = texto(edtCNPJ);
   if (cnpj.empty()) return;
   std::string r;
   ValidarCNPJ(cnpj, r);
   if (r == "True") return;
   if (r == "False") {
     Avisar("CNPJ Inválido!");
-    edtCNPJ->DefinirTexto("");
+    edtCNPJ->setMaskedText(QString());
   } else {
     Avisar(r);
   }
@@ -195,21 +198,21 @@ void TfrmRelTransfer::edtCNPJExit() {
 }
 
 void TfrmRelTransfer::edtAcessoExit() {
-  const std::string acesso = edtAcesso->Texto();
+  const std::string acesso = texto(edtAcesso);
   if (acesso.empty() || ValidarDDD(acesso, gloListaDDD)) return;
   Avisar("DDD não permitido pela operadora!\r\nDDDs disponíveis: |" + gloListaDDD);
-  edtAcesso->DefinirTexto("");
+  edtAcesso->setMaskedText(QString());
   if (edtAcesso->isVisible() && edtAcesso->isEnabled()) edtAcesso->setFocus();
 }
 
 void TfrmRelTransfer::edtDataIniExit() {
-  if (!DataIncompletaRelTransfer(edtDataIni->Texto())) return;
+  if (!DataIncompletaRelTransfer(texto(edtDataIni))) return;
   Avisar("Preenchimento da \"Data Inicial\" imcompleto.");
   edtDataIni->setFocus();
 }
 
 void TfrmRelTransfer::edtDataFimExit() {
-  if (!DataIncompletaRelTransfer(edtDataFim->Texto())) return;
+  if (!DataIncompletaRelTransfer(texto(edtDataFim))) return;
   Avisar("Preenchimento da \"Data Final\" imcompleto.");
   edtDataFim->setFocus();
 }
@@ -217,7 +220,7 @@ void TfrmRelTransfer::edtDataFimExit() {
 void TfrmRelTransfer::btnLimparFiltroClick() {
   cbxStatus->setCurrentIndex(0);
   cbxOperacao->setCurrentIndex(0);
-  for (EditMascara* e : {edtCPF, edtCNPJ, edtAcesso, edtDataIni, edtDataFim}) e->DefinirTexto("");
+  for (ui::MaskEdit* e : {edtCPF, edtCNPJ, edtAcesso, edtDataIni, edtDataFim}) e->setMaskedText(QString());
   edtUsuario->clear();
 }
 
@@ -228,11 +231,11 @@ FiltroRelTransfer TfrmRelTransfer::Filtro() const {
   f.status = cbxStatus->currentText().toStdString();
   f.operacao = cbxOperacao->currentText().toStdString();
   f.usuario = edtUsuario->text().toStdString();
-  f.cpf = edtCPF->Texto();
-  if (!edtCNPJ->isHidden()) f.cnpj = edtCNPJ->Texto();
-  if (!edtAcesso->isHidden()) f.acesso = edtAcesso->Texto();
-  f.dataIni = edtDataIni->Texto();
-  f.dataFim = edtDataFim->Texto();
+  f.cpf = texto(edtCPF);
+  if (!edtCNPJ->isHidden()) f.cnpj = texto(edtCNPJ);
+  if (!edtAcesso->isHidden()) f.acesso = texto(edtAcesso);
+  f.dataIni = texto(edtDataIni);
+  f.dataFim = texto(edtDataFim);
   return f;
 }
 

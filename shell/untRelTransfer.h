@@ -15,7 +15,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class EditMascara;
+namespace ui {
+class MaskEdit;
+}
 class TLMDButton;
 
 class TfrmRelTransfer : public QDialog {
@@ -51,15 +53,15 @@ class TfrmRelTransfer : public QDialog {
   QLabel* lblUsuario = nullptr;
   QLineEdit* edtUsuario = nullptr;
   QLabel* lblCPF = nullptr;
-  EditMascara* edtCPF = nullptr;
+  ui::MaskEdit* edtCPF = nullptr;
   QLabel* lblCNPJ = nullptr;
-  EditMascara* edtCNPJ = nullptr;
+  ui::MaskEdit* edtCNPJ = nullptr;
   QLabel* lblAcesso = nullptr;
-  EditMascara* edtAcesso = nullptr;
+  ui::MaskEdit* edtAcesso = nullptr;
   QLabel* lblDataInicial = nullptr;
-  EditMascara* edtDataIni = nullptr;
+  ui::MaskEdit* edtDataIni = nullptr;
   QLabel* lblDataFinal = nullptr;
-  EditMascara* edtDataFim = nullptr;
+  ui::MaskEdit* edtDataFim = nullptr;
   QPushButton* btnVisualizar = nullptr;
   QPushButton* btnExportar = nullptr;
   QPushButton* btnLimparFiltro = nullptr;

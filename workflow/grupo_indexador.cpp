@@ -16,9 +16,9 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
-#include <QToolButton>
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
@@ -31,8 +31,11 @@
 #include "foundation/untValidacoes.h"
 #include "platform/ui/mask_edit.h"
 #include "workflow/estado_conexao.h"
+#include "workflow/grupos_paginas.h"
 #include "workflow/operador.h"
+#include "workflow/lista_documentos.h"
 #include "workflow/pacote_aberto.h"
+#include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -79,7 +82,7 @@ void avisar(const std::string& mensagem, QWidget* foco = nullptr) { AvisarAssist
 
 // A database step of a handler: a failure shows its message and ends the program.
 void exigirBanco(const std::string& r) {
-  if (r != "True") FinalizarAssistente(r);
+  if (r != "True") FalhaFatalBancoAssistente("Indexador", r);
 }
 
 // The open package row for a handler's write: nothing to write without one (a message says so).
@@ -392,24 +395,7 @@ void TGrupoIndexador::criarControles() {
   connect(incluir2, &QPushButton::clicked, this, [incluir2] { Rotinas().IncluirAcessoClick(incluir2); });
 
   // 31: the keypad of the kiosk layout.
-  auto* teclado = new QFrame(this);
-  teclado->setFrameShape(QFrame::NoFrame);
-  teclado->resize(154, 205);
-  QFont arial(QStringLiteral("Arial"), 12);
-  const int linhas[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {0, -1, -2}};
-  for (int l = 0; l < 4; ++l)
-    for (int c = 0; c < 3; ++c) {
-      const int t = linhas[l][c];
-      if (t == -2) continue;
-      auto* b = new QToolButton(teclado);
-      b->setFont(arial);
-      b->setFocusPolicy(Qt::NoFocus);  // the key goes to the control that has the focus
-      b->setText(t >= 0 ? QString::number(t) : QStringLiteral("BackSpace"));
-      b->setObjectName(t >= 0 ? QStringLiteral("btnTecla%1").arg(t) : QStringLiteral("btnTeclaBackSpace"));
-      b->setProperty(kTag, t);
-      b->setGeometry(1 + c * 51, 1 + l * 51, t == -1 ? 101 : 50, 50);
-      connect(b, &QToolButton::clicked, b, [b] { TecladoClick(b); });
-    }
+  QWidget* teclado = MontarTecladoNumerico(this, 600, 55);
   guardar(teclado, "pnlTeclado");
 }
 
@@ -469,7 +455,7 @@ void TGrupoIndexador::CarregarPacoteAberto() {
   auto consulta = CriarQueryDB("qryIndexador");
   std::string r;
   ConsultarDB(nullptr,
-              "SELECT * FROM tab_pacotes WHERE pac_owner = " + NomeComputadorSQL() + " AND pac_status = -1",
+              "SELECT * FROM tab_pacotes WHERE pac_owner = " + DonoSQL() + " AND pac_status = -1",
               gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), r);
   exigirBanco(r);
   consulta->first();
@@ -548,7 +534,7 @@ void cpfCnpjMudou(ui::MaskEdit* e, bool cpf) {
       ValidarCPF(t, r);
     else
       ValidarCNPJ(t, r);
-    if (r != "True" && r != "False") FinalizarAssistente(r);
+    if (r != "True" && r != "False") FalhaFatalBancoAssistente("EditChange", r);
     if (r == "False") {
       avisar(cpf ? "CPF Inválido!" : "CNPJ Inválido!");
       esvaziar(e);
@@ -633,101 +619,6 @@ void EditChange(QObject* Sender) {
   }
 }
 
-namespace {
-
-// Page-count edits of the page-scanning group: the row of the edit's document in that group's
-// list, as the property "LinhaDocumento" (columns: 0 document code, 3 maximum pages, 4 file
-// extension, 5 to 13 the scan parameters).
-void paginasSaiu(ui::MaskEdit* e) {
-  const QStringList linha = e->property("LinhaDocumento").toStringList();
-  if (linha.size() < 14) {
-    SalvarLog("EditExit", gloArquivoLog, "Edit de páginas sem a linha do seu documento.");
-    return;
-  }
-  auto* marca = qobject_cast<QAbstractButton*>(ComponenteIrmao(e, [&] {
-    const QWidget* pai = e->parentWidget();
-    if (auto* p = qobject_cast<const TGrupoIndexador*>(pai)) {
-      for (int i = 0; i < kQuantidadeControles; ++i)
-        if (p->Componente(i) == e) return i - 1;
-    }
-    return static_cast<int>(pai ? pai->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).indexOf(e) - 1 : -1);
-  }()));
-  bool ok = false;
-  const long long codigo = linha[0].trimmed().toLongLong(&ok);
-  bool okMax = false;
-  const int maximo = linha[3].trimmed().toInt(&okMax);
-  std::vector<long long> parametros;
-  for (int c = 5; c <= 13 && ok; ++c) parametros.push_back(linha[c].trimmed().toLongLong(&ok));
-  if (!ok || !okMax) {
-    SalvarLog("EditExit", gloArquivoLog, "Linha de documento com valores não numéricos: " + linha.join(QLatin1Char(';')).toStdString());
-    return;
-  }
-  QString t = e->maskedText().trimmed();
-  if (t.isEmpty()) {
-    t = QStringLiteral("00");
-    e->setMaskedText(t);
-  }
-  const int numero = t.toInt();
-  const std::string faixa = " menor ou igual a " + std::to_string(maximo) + "!";
-  if (numero != 0) {
-    if (marca && marca->isEnabled()) marca->setChecked(true);
-    if (maximo < numero) {
-      avisar("Quantidade de páginas à digitalizar deve ser maior que 0 e" + faixa);
-      focar(e);
-      e->selectAll();
-      return;
-    }
-  } else {
-    if (marca && !marca->isEnabled()) {
-      avisar("Documento obrigatório, quantidade de páginas à digitalizar deve ser maior que 0 e" + faixa);
-      focar(e);
-      e->selectAll();
-      return;
-    }
-    if (marca) marca->setChecked(false);
-  }
-  if (numero < 10 && t.size() == 1) e->setMaskedText(QStringLiteral("0") + t);
-
-  if (VerificarConexao()) return;
-  const std::string dono = NomeComputadorSQL();
-  const std::string doc = std::to_string(codigo);
-  auto consulta = CriarQueryDB("qryPaginas");
-  std::string r;
-  ConsultarDB(nullptr,
-              "SELECT MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
-                  " AND doc_codigo = " + doc,
-              gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), r);
-  exigirBanco(r);
-  consulta->first();
-  int maior = consulta->eof() ? 0 : consulta->fieldByName("qtd_paginas").asInteger();
-  // One row per page still missing, each read back; never more rows than the count asks for.
-  for (int passo = 0; maior < numero && passo < numero; ++passo) {
-    std::string sql =
-        "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
-        "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
-        "dod_intensidadeg,dod_intensidadeb,dod_ordem) VALUES(" +
-        doc + "," + std::to_string(maior + 1) + "," + TextoSQL(linha[4].toLower().toStdString()) + "," + dono + ",True";
-    for (long long v : parametros) sql += "," + std::to_string(v);
-    sql += ")";
-    exigirBanco(AlterarPacote(sql));
-    if (VerificarConexao()) return;
-    ConsultarDB(nullptr,
-                "SELECT dod_extencao, MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE "
-                "dod_owner = " + dono + " AND doc_codigo = " + doc + " GROUP BY dod_extencao",
-                gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), r);
-    exigirBanco(r);
-    maior = 0;
-    for (consulta->first(); !consulta->eof(); consulta->next())
-      maior = std::max(maior, consulta->fieldByName("qtd_paginas").asInteger());
-  }
-  if (maior > numero)
-    exigirBanco(AlterarPacote("DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + doc +
-                              " AND dod_owner = " + dono + " AND dod_pagina > " + std::to_string(numero) +
-                              " AND dod_arquivo is null"));
-}
-
-}  // namespace
-
 void EditExit(QObject* Sender) {
   auto* e = qobject_cast<ui::MaskEdit*>(Sender);
   if (!e) return;
@@ -768,7 +659,9 @@ void EditExit(QObject* Sender) {
     gravarColuna("pac_codigo_auxiliar", gloCodigoPromocao);
     return;
   }
-  if (mascara(e, m::kPaginas)) paginasSaiu(e);
+  // The page-count edits of the page-count screen: the edit's Tag is its document's line.
+  if (mascara(e, m::kPaginas))
+    if (auto* grupo = qobject_cast<TGrupoPaginador*>(e->parentWidget())) EditExitContagemPaginas(grupo, tag(e));
 }
 
 void EditClick(QObject* Sender) {
@@ -780,31 +673,20 @@ bool EditMouseActivate(QObject* Sender, int Botao) {
   return Botao == Qt::RightButton;
 }
 
-void TecladoClick(QObject* Sender) {
-  const int t = tag(Sender);
-  int tecla = 0;
-  QString texto;
-  if (t >= 0 && t <= 9) {
-    tecla = Qt::Key_0 + t;
-    texto = QString::number(t);
-  } else if (t == -1) {
-    tecla = Qt::Key_Backspace;
-    texto = QStringLiteral("\b");
-  } else {
-    return;
-  }
-  QWidget* alvo = QApplication::focusWidget();
-  if (!alvo) return;
-  QKeyEvent pressionada(QEvent::KeyPress, tecla, Qt::KeypadModifier, texto);
-  QCoreApplication::sendEvent(alvo, &pressionada);
-  QKeyEvent solta(QEvent::KeyRelease, tecla, Qt::KeypadModifier, texto);
-  QCoreApplication::sendEvent(alvo, &solta);
-}
-
 void LigarEventosEdit(ui::MaskEdit* Edit, unsigned Eventos) {
   if (!Edit) return;
   Edit->setContextMenuPolicy(Qt::NoContextMenu);
   Edit->installEventFilter(new EventosEdit(Edit, Eventos));
   if (Eventos & evChange) QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit] { EditChange(Edit); });
-  if (Eventos & evExit) QObject::connect(Edit, &ui::MaskEdit::exited, Edit, [Edit] { EditExit(Edit); });
+  if (Eventos & evExit) {
+    // A handler's dialog or focus change does not run the exit again while it runs.
+    auto emCurso = std::make_shared<bool>(false);
+    QObject::connect(Edit, &ui::MaskEdit::exited, Edit, [Edit, emCurso] {
+      if (*emCurso) return;
+      *emCurso = true;
+      QPointer<ui::MaskEdit> vivo(Edit);
+      EditExit(Edit);
+      if (vivo) *emCurso = false;
+    });
+  }
 }

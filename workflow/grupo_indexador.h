@@ -10,10 +10,11 @@
 // ListaAcessosChange, ListaAcessosKeyDown, ListaAcessosKeyPress, VerificarClick, ConfigurarPDV);
 // the panel calls them with the control as Sender.
 //
-// The edit handlers (EditKeyDown ... TecladoClick) are shared with the page-scanning and the
+// The edit handlers (EditKeyDown ... EditMouseActivate) are shared with the page-count and the
 // mass-indexing groups: they act by the edit's mask and find its sibling controls by position in
 // the edit's parent (for a panel other than TGrupoIndexador: its direct child widgets in creation
-// order). LigarEventosEdit attaches them to an edit of any panel.
+// order). LigarEventosEdit attaches them to an edit of any panel. The keypad is the page-count
+// screen's (MontarTecladoNumerico and TecladoClick, workflow/grupos_paginas.h).
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -21,7 +22,7 @@
 #include <string>
 
 #include "workflow/empilhar_indexador.h"
-#include "workflow/lista_documentos.h"
+#include "workflow/lista_documentos.h"  // gloQtdDocumentos
 
 class QAbstractButton;
 class QComboBox;
@@ -48,8 +49,6 @@ inline ParametrosIndexador gloParametrosIndexador;
 inline std::string gloCodigoPromocao;               // the last promotional code typed
 inline bool gloIrregularidadesConsultadas = false;  // the irregular documents were listed
 inline bool gloInspecaoAprovada = false;            // the verify button's inspection said yes
-// gloQtdDocumentos (the document list's count, also the verify button's counter) is in
-// workflow/lista_documentos.h.
 
 // The masks by which the handlers tell the edits apart.
 namespace mascaras_indexador {
@@ -64,7 +63,7 @@ inline const char* const kAgenteV = ">aa999.99999;1;_";
 inline const char* const kAgenteD = ">aaa99.99999;1;_";
 inline const char* const kAgenteX = ">cccccccccccccccccccc;1;_";
 inline const char* const kPromocao = ">aaaaaaaaaaaaaaa;1;_";
-inline const char* const kPaginas = "99;0;_";
+inline const char* const kPaginas = "99;0;_";  // page-count edits of the page-count screen
 }  // namespace mascaras_indexador
 
 // The access list (position 13): a multi-line edit whose key, change and exit events go to the
@@ -136,8 +135,6 @@ void EditExit(QObject* Sender);
 void EditClick(QObject* Sender);
 // Answers true when the activation is refused and the click discarded (the right button).
 bool EditMouseActivate(QObject* Sender, int Botao);
-// The keypad: types the button's digit (Tag 0 to 9) or BackSpace (Tag -1) into the focused control.
-void TecladoClick(QObject* Sender);
 
 // Which of the handlers an edit gets.
 enum EventoEdit : unsigned {

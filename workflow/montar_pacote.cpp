@@ -25,7 +25,7 @@ namespace {
 
 std::function<QDateTime()> gRelogio;
 
-QDateTime agora() { return gRelogio ? gRelogio() : QDateTime::currentDateTime(); }
+QDateTime agora() { return MomentoPacote(); }
 
 std::string maiusculas(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -84,6 +84,8 @@ std::vector<std::string> linhasDados(const engine::Query& q, std::size_t qtdAces
 }
 
 }  // namespace
+
+QDateTime MomentoPacote() { return gRelogio ? gRelogio() : QDateTime::currentDateTime(); }
 
 namespace pacote_testing {
 void DefinirRelogio(std::function<QDateTime()> relogio) { gRelogio = std::move(relogio); }

@@ -20,6 +20,10 @@ void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& N
 bool EscreverArquivoIndice(const std::string& Arquivo, const std::vector<std::string>& Linhas, bool Cifrar,
                            const std::string& Chave);
 
+// The time the package build writes (data.dat's date and time, pac_data_dig): the clock a test set,
+// or now.
+QDateTime MomentoPacote();
+
 namespace pacote_testing {
 // The clock of data.dat's date and time and of pac_data_dig; empty restores the real clock.
 void DefinirRelogio(std::function<QDateTime()> relogio);

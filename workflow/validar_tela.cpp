@@ -18,7 +18,9 @@
 #include "workflow/estado_conexao.h"
 #include "workflow/grupo_indexador.h"
 #include "workflow/operador.h"
+#include "workflow/lista_documentos.h"
 #include "workflow/pacote_aberto.h"
+#include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -90,7 +92,7 @@ bool gravarOuAviso(const std::string& sql) {
 
 // A database step whose failure ends the program.
 void exigir(const std::string& r) {
-  if (r != "True") FinalizarAssistente(r);
+  if (r != "True") FalhaFatalBancoAssistente("AcaoValidarTela", r);
 }
 
 std::int64_t pacoteOuFim() {
@@ -257,7 +259,7 @@ std::unique_ptr<engine::Query> consultar(const std::string& sql) {
 
 bool validarFoto(const TAcao& Acao) {
   if (VerificarConexao()) return false;
-  auto q = consultar("SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + NomeComputadorSQL() +
+  auto q = consultar("SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + DonoSQL() +
                      " AND doc_codigo = 1 AND dod_digitalizar = True");
   for (q->first(); !q->eof(); q->next())
     if (q->fieldByName("dod_arquivo").isNull()) return recusar(kMensagemFotoPendente, ComponentePainel(primeiroPainel(), 2));
@@ -300,7 +302,7 @@ bool validarMarketing(const TAcao& Acao, const TGrupo& Grupo) {
 bool validarPaginador(const TAcao& Acao) {
   if (VerificarConexao()) return false;
   auto q = consultar("SELECT COUNT(*) as total  FROM tab_documentos_digitalizados  WHERE dod_owner = " +
-                     NomeComputadorSQL() + " AND ( dod_arquivo IS NOT NULL" + "  OR dod_digitalizar = True)");
+                     DonoSQL() + " AND ( dod_arquivo IS NOT NULL" + "  OR dod_digitalizar = True)");
   q->first();
   if (!q->eof() && q->fieldByName("total").asInteger() != 0) return moverAdiante(Acao);
   return recusar(kMensagemSemDocumento);
@@ -308,7 +310,7 @@ bool validarPaginador(const TAcao& Acao) {
 
 bool validarDigitalizador(const TAcao& Acao) {
   if (VerificarConexao()) return false;
-  auto q = consultar("SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + NomeComputadorSQL() +
+  auto q = consultar("SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + DonoSQL() +
                      " AND doc_codigo <> 1 AND dod_digitalizar = True ORDER BY dod_ordem, dod_pagina");
   bool pendente = false;
   for (q->first(); !q->eof() && !pendente; q->next()) pendente = q->fieldByName("dod_arquivo").isNull();

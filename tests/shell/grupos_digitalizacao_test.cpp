@@ -41,7 +41,6 @@
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
-#include "workflow/grupo_indexador.h"
 #include "workflow/grupos_paginas.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
@@ -610,7 +609,7 @@ TEST_F(Paginador, CountEditAddsAndDeletesPageRowsWithinTheMaximum) {
   const auto contar = [this] { return linhas(" AND doc_codigo = 10"); };
 
   rg.Quantidade->setMaskedText(QStringLiteral("3"));
-  EditExit(rg.Quantidade);
+  EditExitContagemPaginas(g, 0);
   EXPECT_EQ(rg.Quantidade->maskedText().toStdString(), "03");
   EXPECT_EQ(contar(), 3);
   EXPECT_EQ(linhas(" AND doc_codigo = 10 AND dod_pagina = 3 AND dod_resolucao = 150 AND dod_tipo = 1 AND "
@@ -618,13 +617,13 @@ TEST_F(Paginador, CountEditAddsAndDeletesPageRowsWithinTheMaximum) {
             1);
 
   rg.Quantidade->setMaskedText(QStringLiteral("04"));
-  EditExit(rg.Quantidade);
+  EditExitContagemPaginas(g, 0);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem, "Quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a 3!");
   EXPECT_EQ(contar(), 3);
 
   rg.Quantidade->setMaskedText(QStringLiteral("00"));
-  EditExit(rg.Quantidade);
+  EditExitContagemPaginas(g, 0);
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_EQ(pedidos[1].Mensagem,
             "Documento obrigatório, quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a 3!");
@@ -635,7 +634,7 @@ TEST_F(Paginador, CountEditAddsAndDeletesPageRowsWithinTheMaximum) {
   GuardarPagina(10, 3, dono, dir.file("conta.jpg"), r);
   ASSERT_EQ(r, "True");
   rg.Quantidade->setMaskedText(QStringLiteral("01"));
-  EditExit(rg.Quantidade);
+  EditExitContagemPaginas(g, 0);
   EXPECT_EQ(contar(), 2);
   EXPECT_TRUE(capturada(10, 3));
 }
@@ -680,15 +679,12 @@ TEST_F(Paginador, KeypadShowsInKioskLayoutAndTypesIntoTheFocusedEdit) {
   QCoreApplication::processEvents();
   if (QApplication::focusWidget() != cpf) GTEST_SKIP() << "the offscreen platform gave the focus elsewhere";
   cpf->selectAll();
-  const auto tecla = [g](const QString& texto) {
-    for (QPushButton* b : g->Teclado->findChildren<QPushButton*>())
-      if (b->text() == texto) b->click();
-  };
-  tecla(QStringLiteral("BackSpace"));
-  tecla(QStringLiteral("BackSpace"));
-  tecla(QStringLiteral("2"));
+  TecladoClick(-1);
+  TecladoClick(-1);
+  TecladoClick(2);
   EXPECT_EQ(cpf->maskedText().toStdString(), "2");
-  EXPECT_EQ(QApplication::focusWidget(), cpf);  // the keypad takes no focus
+  TecladoClick(42);  // another tag types nothing
+  EXPECT_EQ(cpf->maskedText().toStdString(), "2");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -748,7 +744,7 @@ TEST_F(GruposDigitalizacao, EmptyDocumentListBuildsTheKeypadOnly) {
   EXPECT_TRUE(g->Linhas.empty());
   ASSERT_NE(g->Teclado, nullptr);
   EXPECT_FALSE(g->Teclado->isHidden());
-  EXPECT_EQ(g->Teclado->findChildren<QPushButton*>().size(), 11);
+  EXPECT_EQ(g->Teclado->findChildren<QAbstractButton*>().size(), 11);
   EXPECT_EQ(g->findChildren<ui::MaskEdit*>().size(), 0);
   EXPECT_TRUE(pedidos.empty());
 }

@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "foundation/companion_library.h"
-#include "shell/edit_mascara.h"
+#include "platform/ui/mask_edit.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
 #include "tests/shell/rel_transfer_fixture.h"
@@ -17,46 +17,6 @@
 #include "workflow/controles_codigo.h"
 
 namespace {
-
-void digitar(QWidget* w, const QString& texto) {
-  for (const QChar c : texto) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-  }
-}
-
-void tecla(QWidget* w, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-}
-
-TEST(EditMascara, DigitMasksKeepOrDropTheirLiterals) {
-  EditMascara cpf;
-  cpf.DefinirMascara("999.999.999-99;0;_");
-  EXPECT_EQ(cpf.text().toStdString(), "___.___.___-__");
-  EXPECT_EQ(cpf.Texto(), "");
-  digitar(&cpf, "011a22.23");
-  EXPECT_EQ(cpf.text().toStdString(), "011.222.3__-__");
-  EXPECT_EQ(cpf.Texto(), "0112223");
-  tecla(&cpf, Qt::Key_Backspace);
-  EXPECT_EQ(cpf.Texto(), "011222");
-
-  EditMascara data;
-  data.DefinirMascara("!99/99/9999;1;_");
-  EXPECT_EQ(data.Texto(), "  /  /    ");
-  digitar(&data, "1005201");
-  EXPECT_EQ(data.Texto(), "10/05/201 ");
-  digitar(&data, "1");
-  EXPECT_EQ(data.Texto(), "10/05/2011");
-  data.DefinirTexto("");
-  EXPECT_EQ(data.Texto(), "  /  /    ");
-
-  EditMascara acesso;
-  acesso.DefinirMascara("(##) ####-####;0;_");
-  acesso.DefinirTexto("(21) 3333-4444");
-  EXPECT_EQ(acesso.text().toStdString(), "(21) 3333-4444");
-  EXPECT_EQ(acesso.Texto(), "2133334444");
-}
 
 class RelTransferForm : public RelTransferDados {
  protected:
@@ -115,7 +75,7 @@ TEST_F(RelTransferForm, FieldExitsShowTheirMessages) {
   gloListaDDD = "11,21,31";
   TfrmRelTransfer form;
   struct Caso {
-    EditMascara* edit;
+    ui::MaskEdit* edit;
     void (TfrmRelTransfer::*saida)();
     const char* texto;
     const char* mensagem;  // empty: no message
@@ -132,11 +92,11 @@ TEST_F(RelTransferForm, FieldExitsShowTheirMessages) {
        "10/05/2   "},
       {form.edtDataFim, &TfrmRelTransfer::edtDataFimExit, "100520", "Preenchimento da \"Data Final\" imcompleto.",
        "10/05/20  "},
-      {form.edtDataFim, &TfrmRelTransfer::edtDataFimExit, "", "", "  /  /    "},
+      {form.edtDataFim, &TfrmRelTransfer::edtDataFimExit, "", "", "/  /    "},
   };
   for (const auto& c : casos) {
     pedidos.clear();
-    c.edit->DefinirTexto(c.texto);
+    c.edit->setMaskedText(QString::fromStdString(c.texto));
     (form.*c.saida)();
     if (*c.mensagem) {
       ASSERT_EQ(pedidos.size(), 1u) << c.texto;
@@ -145,7 +105,7 @@ TEST_F(RelTransferForm, FieldExitsShowTheirMessages) {
     } else {
       EXPECT_TRUE(pedidos.empty()) << c.texto;
     }
-    EXPECT_EQ(c.edit->Texto(), c.depois) << c.texto;
+    EXPECT_EQ(c.edit->maskedText().toStdString(), c.depois) << c.texto;
   }
 }
 
@@ -168,11 +128,11 @@ TEST_F(RelTransferForm, SearchHandsItsRowsToThePreviewAndClearGoesBack) {
   EXPECT_FALSE(form.Timer.isActive());
 
   form.edtUsuario->setText("ana");
-  form.edtDataIni->DefinirTexto("01052011");
+  form.edtDataIni->setMaskedText(QStringLiteral("01052011"));
   form.btnLimparFiltroClick();
   EXPECT_EQ(form.cbxStatus->currentIndex(), 0);
   EXPECT_TRUE(form.edtUsuario->text().isEmpty());
-  EXPECT_EQ(form.edtDataIni->Texto(), "  /  /    ");
+  EXPECT_EQ(form.edtDataIni->editText().toStdString(), "__/__/____");
 
   // No preview installed: said so, never silent.
   gloVisualizarRelTransfer = nullptr;

@@ -146,7 +146,6 @@ class FormularioAssistente : public ::testing::Test {
     ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados, schema), "True");
     ResponderDialogos(pedidos, respostas);
     Rotinas() = {};
-    gloRotinasBotoesAssistente = {};
     gloTopo = 0;
     gloModoQuiosque = false;
     // The logos and glyphs come from the image library of the build.
@@ -161,7 +160,6 @@ class FormularioAssistente : public ::testing::Test {
     InicializaDB(nullptr, true, 1, r);
     DefinirRespondedorDialogo(nullptr);
     Rotinas() = {};
-    gloRotinasBotoesAssistente = {};
     gloTelas.clear();
     gloSequencia.clear();
     gloTopo = 0;

@@ -1,10 +1,6 @@
 // The index-data panel offscreen on a real station database: its controls and their stacking, the
 // CPF and CNPJ typed digit by digit, access and IMEI entry, the RG and CNPJ written when their
-// fields are left, the page-count edit of the page-scanning screens, the keypad and the preload
-// of an open package.
-#include <QCheckBox>
-#include <QToolButton>
-
+// fields are left, the keypad and the preload of an open package.
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/indexador_teste.h"
 
@@ -267,70 +263,6 @@ TEST_F(GrupoIndexador, ReenteringTheScreenPreloadsTheOpenPackage) {
   EXPECT_EQ(painel->ListaAcessos()->toPlainText().toStdString(), "1191234567\n2191234567|350000000000001");
   EXPECT_EQ(painel->Quantidade()->value(), 2);
   EXPECT_TRUE(pedidos.empty());
-}
-
-// The page-count edit of a page-scanning panel: a check box just before it, the row of its
-// document as the property the panel gives it.
-class EditPaginas : public GrupoIndexador {
- public:
-  void SetUp() override {
-    GrupoIndexador::SetUp();
-    paginador = new QWidget(janela.get());
-    marca = new QCheckBox(paginador);
-    paginas = new ui::MaskEdit(paginador);
-    paginas->setEditMask(mascaras_indexador::kPaginas);
-    paginas->setProperty("LinhaDocumento",
-                         QStringList{"7", "RG", "", "4", "JPG", "200", "1", "80", "0", "5", "10", "20", "30", "2"});
-    LigarEventosEdit(paginas, evExit | evClick | evMouseActivate);
-    paginador->show();
-  }
-  std::vector<std::string> paginasGuardadas() {
-    std::vector<std::string> r;
-    for (auto& l : linhas("SELECT dod_pagina, dod_extencao, dod_resolucao, dod_ordem, dod_intensidadeb FROM "
-                          "tab_documentos_digitalizados WHERE doc_codigo = 7 ORDER BY dod_pagina"))
-      r.push_back(l["dod_pagina"] + ":" + l["dod_extencao"] + ":" + l["dod_resolucao"] + ":" + l["dod_intensidadeb"] +
-                  ":" + l["dod_ordem"]);
-    return r;
-  }
-  QWidget* paginador = nullptr;
-  QCheckBox* marca = nullptr;
-  ui::MaskEdit* paginas = nullptr;
-};
-
-TEST_F(EditPaginas, CountsAddAndRemovePageRowsWithinTheDocumentsMaximum) {
-  digitar(paginas, "3");
-  sair(paginas);
-  EXPECT_TRUE(marca->isChecked());
-  EXPECT_EQ(paginas->maskedText().toStdString(), "03");
-  EXPECT_EQ(paginasGuardadas(), (std::vector<std::string>{"1:jpg:200:30:2", "2:jpg:200:30:2", "3:jpg:200:30:2"}));
-
-  // Page 2 is already scanned: lowering the count keeps it.
-  guardarArquivo("tab_documentos_digitalizados", "doc_codigo = 7 AND dod_pagina = 2", "dod_arquivo");
-  paginas->setMaskedText("1");
-  sair(paginas);
-  EXPECT_EQ(paginasGuardadas(), (std::vector<std::string>{"1:jpg:200:30:2", "2:jpg:200:30:2"}));
-
-  // Beyond the document's maximum: refused, nothing changes.
-  paginas->setMaskedText("5");
-  sair(paginas);
-  EXPECT_EQ(mensagens().back(),
-            "Quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a 4!");
-  EXPECT_EQ(paginasGuardadas().size(), 2u);
-
-  // 0 clears an optional document's box; an empty text counts as 00.
-  paginas->setMaskedText("");
-  sair(paginas);
-  EXPECT_EQ(paginas->maskedText().toStdString(), "00");
-  EXPECT_FALSE(marca->isChecked());
-
-  // A mandatory document (its box disabled) refuses 0.
-  marca->setEnabled(false);
-  const auto antes = pedidos.size();
-  paginas->setMaskedText("0");
-  sair(paginas);
-  ASSERT_EQ(pedidos.size(), antes + 1);
-  EXPECT_EQ(mensagens().back(),
-            "Documento obrigatório, quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a 4!");
 }
 
 TEST_F(GrupoIndexador, ScreenshotOfTheIndexDataScreen) {

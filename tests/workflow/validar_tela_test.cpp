@@ -1,9 +1,13 @@
 // The screen validation on a real station database, with the index-data panel offscreen: every
 // branch passing and failing, with what it wrote to the package row read back deciphered; the
 // new point of sale of channel "X" created on the archive stand-in.
+#include <sqlite3.h>
+
 #include <QListWidget>
+#include <filesystem>
 
 #include "foundation/untConsultarWEB.h"
+#include "foundation/untCriptografia.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/indexador_teste.h"
 
@@ -247,6 +251,25 @@ TEST_F(PontoDeVendaNovo, TypedTextWithQuotesDashesAndSemicolonsIsStoredAsTypedAn
   EXPECT_TRUE(validar());
   EXPECT_EQ(pacote()["pac_pdv"], "O'B--;DELETE FROM TA");
   EXPECT_EQ(pacote()["pac_codigo_auxiliar"], "12");
+  // In the file the value is enciphered under the data key, quotes and all.
+  std::string arquivoBanco;
+  for (const auto& e : std::filesystem::directory_iterator(gloDiretorioDB))
+    if (e.path().extension() == ".1zt" && (arquivoBanco.empty() || e.path().stem() == "tab_pacotes"))
+      arquivoBanco = e.path().string();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(arquivoBanco.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* consulta = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pac_pdv FROM tab_pacotes WHERE pac_pdv IS NOT NULL", -1, &consulta, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  ASSERT_EQ(sqlite3_step(consulta), SQLITE_ROW);
+  const std::string guardado = reinterpret_cast<const char*>(sqlite3_column_text(consulta, 0));
+  EXPECT_EQ(sqlite3_step(consulta), SQLITE_DONE) << "no other row got the value";
+  sqlite3_finalize(consulta);
+  sqlite3_close(db);
+  EXPECT_EQ(guardado.find('\''), std::string::npos) << guardado;
+  EXPECT_EQ(CryptString(false, guardado, ChaveDados), "O'B--;DELETE FROM TA");
+
   const auto outras = linhas("SELECT * FROM tab_pacotes WHERE pac_owner = 'OUTRA'");
   ASSERT_EQ(outras.size(), 1u);
   EXPECT_EQ(outras[0].at("pac_pdv"), "NULL");

@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -120,11 +122,28 @@ std::string PackageReception::check(const ReceivedRequest& request) {
     zip::extractAll(archive.string(), folder.string());
     for (const auto& e : entries) package.entries.push_back(e.name);
 
-    // Images first, then the four index files in their order.
+    // Two layouts: a package of the wizard holds its images first, then the four index files in
+    // their order; a mass package holds everything in name order ignoring case, each index file
+    // once, with arquivos.dat last.
     if (entries.size() < kIndexFiles.size() + 1) return "erroZB";
-    const std::size_t images = entries.size() - kIndexFiles.size();
+    bool ordemPacote = true;
     for (std::size_t i = 0; i < kIndexFiles.size(); ++i)
-      if (entries[images + i].name != kIndexFiles[i]) return "erroZB";
+      if (entries[entries.size() - kIndexFiles.size() + i].name != kIndexFiles[i]) ordemPacote = false;
+    auto minusculas = [](std::string t) {
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return t;
+    };
+    bool ordemMassa = entries.back().name == "arquivos.dat";
+    for (std::size_t i = 0; ordemMassa && i + 2 < entries.size(); ++i)
+      if (minusculas(entries[i + 1].name) < minusculas(entries[i].name)) ordemMassa = false;
+    for (const std::string& indice : kIndexFiles)
+      if (std::count_if(entries.begin(), entries.end(), [&](const zip::EntryInfo& e) { return e.name == indice; }) != 1)
+        return "erroZB";
+    if (!ordemPacote && !ordemMassa) return "erroZB";
+    std::vector<zip::EntryInfo> paginas;
+    for (const auto& e : entries)
+      if (std::find(kIndexFiles.begin(), kIndexFiles.end(), e.name) == kIndexFiles.end()) paginas.push_back(e);
+    const std::size_t images = paginas.size();
 
     package.data = readIndex(folder / "data.dat", ciphered, options_.dataKey);
     package.marketing = readIndex(folder / "acaomarketing.dat", ciphered, options_.dataKey);
@@ -136,7 +155,7 @@ std::string PackageReception::check(const ReceivedRequest& request) {
     if (package.files.size() != images * 5) return "erroZB";
     for (std::size_t i = 0; i < images; ++i) {
       const auto& lines = package.files;
-      if (lines[i * 5] != entries[i].name || lines[i * 5 + 4] != std::to_string(entries[i].size)) return "erroZB";
+      if (lines[i * 5] != paginas[i].name || lines[i * 5 + 4] != std::to_string(paginas[i].size)) return "erroZB";
     }
   } catch (const std::exception&) {
     return "erroZB";

@@ -8,7 +8,8 @@
 //
 // An upload ("recepcao" with a "file" part and no "cod" field) is unzipped and checked: the MD5
 // against field "smd5" ("md5erro"), the operator's password when one is set ("errosenha"), the
-// four index files, the lines of data.dat and arquivos.dat deciphered with the installation's data
+// four index files (after the images in their fixed order, or, in a mass package, every member in
+// name order ignoring case with arquivos.dat last), the lines of data.dat and arquivos.dat deciphered with the installation's data
 // key unless "proc_online" is "1", and every image against its arquivos.dat lines ("erroZB" when
 // something does not fit). A sound package is answered "recebido@enviook" + protocol + "|" + date
 // + "|" + time. A test that wants another answer adds a rule of its own before these.

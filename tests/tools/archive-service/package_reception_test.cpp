@@ -87,7 +87,18 @@ TEST(PackageReception, AcceptsASoundPackageOnceAndRefusesBrokenOnes) {
   consulta.fields[1].value = "outro";
   EXPECT_EQ(recepcao.statusRule()(consulta)->body, "nao recebido");
 
+  // A mass package: its members in name order ignoring case, arquivos.dat last.
+  Pacote massa = pacoteValido();
+  massa.arquivos["Z1-1.JPG"] = std::string(2000, 'z');
+  massa.arquivos["arquivos.dat"] += "Z1-1.JPG\r\nZ1\r\n50\r\n60\r\n2000\r\n";
+  massa.ordem = {"10-1.jpg", "acaomarketing.dat", "acessos.dat", "data.dat", "Z1-1.JPG", "arquivos.dat"};
+  EXPECT_EQ(recepcao.check(pedido(dir, massa, "massa")).rfind("recebido@enviook1001|", 0), 0u);
+
   const std::vector<std::pair<std::string, std::function<void(Pacote&)>>> quebrados = {
+      {"mass order with arquivos.dat before the end",
+       [](Pacote& p) {
+         p.ordem = {"10-1.jpg", "acaomarketing.dat", "acessos.dat", "arquivos.dat", "data.dat"};
+       }},
       {"index files out of order", [](Pacote& p) { std::swap(p.ordem[2], p.ordem[3]); }},
       {"page after the index files",
        [](Pacote& p) { std::rotate(p.ordem.begin(), p.ordem.begin() + 1, p.ordem.end()); }},
@@ -112,7 +123,7 @@ TEST(PackageReception, AcceptsASoundPackageOnceAndRefusesBrokenOnes) {
   ReceivedRequest cifrado = pedido(dir, pacoteValido(), "cifrado");
   cifrado.fields[2].value = "0";
   EXPECT_EQ(recepcao.check(cifrado), "erroZB");
-  EXPECT_EQ(recepcao.packages().size(), 1u);
+  EXPECT_EQ(recepcao.packages().size(), 2u);
 }
 
 }  // namespace
