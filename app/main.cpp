@@ -10,6 +10,7 @@
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
+#include "shell/ligacoes_verificacao.h"
 #include "shell/lista_scanners.h"
 #include "shell/bandeja.h"
 #include "shell/prjZaltorQZ.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
   InstalarRotinasFormularioPrincipal(rotinas);
   // The index-data screen and the screen validation.
   InstalarGrupoIndexador(rotinas);
+  // The index-data screen's access list, verify button and point-of-sale look-up, and the
+  // marketing group's chosen action.
+  InstalarRotinasVerificacao(rotinas);
   // The wizard's document-list and page-scanning groups.
   InstalarGruposDigitalizacao(rotinas);
   InstalarBandeja(rotinas);

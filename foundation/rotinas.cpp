@@ -64,21 +64,19 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
                                              &RepetirUltimoMovimento,
+                                             &MontarVisaoReserva,
                                              &Digitalizar,
                                              &MontarPacote,
                                              &MontarPacoteIndexado,
                                              &ReenviarPacote,
                                              &EnviarContratos,
                                              &EnviarDigMassa,
-                                             &MontarReservaScanner,
-                                             &TimerReserva,
-                                             &TimerDispositivo,
                                              &IniciarThreadDigitalizar};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 56 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 54 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

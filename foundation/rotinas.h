@@ -198,6 +198,9 @@ struct TabelaRotinas {
   // A screen that is not to be shown clicks again the button that led to it (gloBotaoAcionado),
   // once the current event has returned. MudarRecuo false leaves gloRecuoStatus as it is.
   Rotina<void(bool MudarRecuo)> RepetirUltimoMovimento{"RepetirUltimoMovimento"};
+  // The scanning screen of a station that is not stand-alone: the scan server's reservation view,
+  // built inside Painel.
+  Rotina<void(QWidget* Painel)> MontarVisaoReserva{"MontarVisaoReserva"};
 
   // --- Capture, packages and uploads ---
   // Scans a batch with the station's scanner; answers whether pages arrived.
@@ -225,14 +228,6 @@ struct TabelaRotinas {
   // reserving station EstacaoReserva. The job scans and stores the page, puts the reservation back
   // to status 1, sets the box's outputs and enables timer item 3 again.
   Rotina<void(const std::string& EstacaoReserva)> IniciarThreadDigitalizar{"IniciarThreadDigitalizar"};
-
-  // --- Scan server (filled by the scan-server module) ---
-  // The reservation view of a station that is not stand-alone, built into the scanning screen's
-  // panel.
-  Rotina<void(QWidget* Painel)> MontarReservaScanner{"MontarReservaScanner"};
-  // Timer items 2 (reservation watch) and 3 (button-box scanning) of a scan server, one tick each.
-  Rotina<void()> TimerReserva{"TimerReserva"};
-  Rotina<void()> TimerDispositivo{"TimerDispositivo"};
 
   // Every field, for the start-up check and for tests.
   std::vector<const RotinaBase*> Todas() const;

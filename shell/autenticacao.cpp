@@ -20,6 +20,7 @@
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/ponto_venda_resposta.h"
+#include "workflow/servico_consulta.h"
 #include "shell/senha_offline.h"
 #include "shell/untZaltor.h"
 #include "workflow/operador.h"
@@ -122,13 +123,7 @@ void ConfirmarPontoVenda(const engine::Query* Query) {
     gloTipoInfPDV = tipo == "1" ? 1 : 0;
   }
 
-  const std::size_t interrogacao = gloUrlConsulta.find('?');
-  const std::string endereco = gloUrlConsulta.substr(0, interrogacao);
-  const std::string prefixo = interrogacao == std::string::npos ? "" : gloUrlConsulta.substr(interrogacao + 1);
-  std::string resposta;
-  ConsultarWEB(endereco,
-               prefixo + "&cod=" + std::to_string(gloValidaPDV) + "&codUsuario=" + CodificarValorWEB(gloUsuario), 30,
-               gloArquivoLog, "application/x-www-form-urlencoded", resposta);
+  const std::string resposta = PostarServicoConsulta(CorpoValidarPDV(gloValidaPDV, gloUsuario, std::nullopt), 30);
 
   const auto pontos = PontosVendaLogin(resposta);
   if (!pontos) {

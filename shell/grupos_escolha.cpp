@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "foundation/untSalvarLogTxt.h"
+#include "shell/grupo_acao_marketing.h"
 #include "workflow/assistente.h"
 #include "workflow/telas.h"
 
@@ -111,6 +112,8 @@ QWidget* MontarGrupo(const TGrupo& Grupo, int Indice, QWidget* Container) {
     controle = grupoItens(TGrupoEscolha::Tipo::Radio, Grupo, Container);
   } else if (tipo == "CHECK") {
     controle = grupoItens(TGrupoEscolha::Tipo::Check, Grupo, Container);
+  } else if (tipo == "ACAOMARKETING") {
+    controle = MontarGrupoAcaoMarketing(Grupo, Container);
   } else {
     const auto& construtores = gloConstrutoresGrupo();
     const auto it = construtores.find(tipo);

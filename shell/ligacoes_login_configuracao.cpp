@@ -59,6 +59,12 @@ void InstalarLoginEConfiguracao(TabelaRotinas& r) {
     AcionarSaida(gloLPT.get(), Saida, Valor, resultado);
     return resultado == "True";
   };
+  // Only the green button scans; red, none or a box that cannot be read answer false.
+  r.LerBotao = [] {
+    std::string resultado;
+    LerBotao(gloLPT.get(), resultado);
+    return resultado == kBotaoVerde;
+  };
   // The wizard: the first screen after each load of the rules, the configuration button, and the
   // discard of what the station left unfinished when an operator logs in.
   r.MostrarPrimeiraTela = MostrarPrimeiraTela;

@@ -1,23 +1,10 @@
 #pragma once
-// Replies of the query service's point-of-sale check: "ok:" followed by pairs, each a code, "|",
-// a name and "|".
+// The login's reading of the point-of-sale check's reply (the reply's pairs: workflow/ponto_venda.h).
 #include <optional>
 #include <string>
 #include <vector>
 
-struct PontoVenda {
-  std::string Codigo;
-  std::string Nome;
-  bool operator==(const PontoVenda&) const = default;
-};
-
-struct ParesPontoVenda {
-  std::vector<PontoVenda> Pares;  // the complete pairs, in the order of the reply
-  std::string Resto;              // what followed the last complete pair (empty for a clean reply)
-};
-
-// The pairs of a reply whose first three characters are exactly "ok:"; nothing for any other reply.
-std::optional<ParesPontoVenda> LerParesPontoVenda(const std::string& Resposta);
+#include "workflow/ponto_venda.h"
 
 // The points of sale the login may offer: the pairs of a well-formed reply. A reply that is not
 // "ok:", has no pair, leaves text after its last pair or names a pair without a code answers

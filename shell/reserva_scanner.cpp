@@ -330,7 +330,6 @@ void ReservaTimer(TVisaoReserva* v) {
 }
 
 void InstalarServidorScanner(TabelaRotinas& Tabela) {
-  Tabela.MontarReservaScanner = [](QWidget* Painel) { MontarReservaScanner(Painel); };
-  Tabela.TimerReserva = TimerReserva;
-  Tabela.TimerDispositivo = TimerDispositivo;
+  Tabela.MontarVisaoReserva = [](QWidget* Painel) { MontarReservaScanner(Painel); };
+  Tabela.IniciarThreadDigitalizar = IniciarThreadDigitalizar;
 }

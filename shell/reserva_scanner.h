@@ -56,5 +56,6 @@ void ReservaTimer(TVisaoReserva* Visao);
 std::string TextoScannerReservado(const std::string& Usuario);
 
 struct TabelaRotinas;
-// Puts MontarReservaScanner and the scan server's timer items into the routine table.
+// Puts the reservation view (MontarVisaoReserva) and the scan server's job
+// (IniciarThreadDigitalizar) into the routine table.
 void InstalarServidorScanner(TabelaRotinas& Tabela);

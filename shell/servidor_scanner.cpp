@@ -25,16 +25,7 @@
 
 namespace {
 
-constexpr const char* kLogReserva = "TimerReserva";
-constexpr const char* kLogDispositivo = "TimerDispositivo";
-
 std::atomic<int> trabalhosAtivos{0};
-
-std::string perguntar(const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdSim, bdNao}, idPergunta, resposta);
-  return resposta;
-}
 
 void avisar(const std::string& mensagem) {
   std::string resposta;
@@ -42,16 +33,6 @@ void avisar(const std::string& mensagem) {
 }
 
 void habilitarItem(int item) { PoolTimersZaltor().Habilitar(item, true); }
-
-// Item 2 hands over to item 3 or 4: added on the first job, enabled on the next ones.
-void adicionarOuHabilitar(int item) {
-  auto& pool = PoolTimersZaltor();
-  if (pool.Existe(item)) {
-    pool.Habilitar(item, true);
-  } else {
-    pool.Adicionar(item, 100);
-  }
-}
 
 std::string consultar(const std::string& sql, engine::Query* q) {
   ReconectarServidorDB();
@@ -99,120 +80,14 @@ void ApagarLampadasServidor() {
   if (r != "True") SalvarLog("ReservaTimer", gloArquivoLog, r);
 }
 
-void TimerReserva() {
-  auto& pool = PoolTimersZaltor();
-  pool.Habilitar(kItemReserva, false);
-
-  // 1. A reservation waiting or being scanned.
-  std::string r = consultar("SELECT res_computador FROM tab_reserva WHERE res_id <> 0 AND res_status in (1,2)",
-                            gloDBQueryTimerReserva.get());
-  if (r != "True") {
-    SalvarLog(kLogReserva, gloArquivoLog, r);
-    habilitarItem(kItemReserva);
-    return;
-  }
-  if (gloDBQueryTimerReserva->isEmpty()) {
-    habilitarItem(kItemReserva);
-    return;
-  }
-
-  // 2. The reserving station's work list.
-  const std::string estacao = gloDBQueryTimerReserva->fieldByName("res_computador").asString();
-  r = consultar(
-      "SELECT a.*    , b.doc_titulo  FROM tab_documentos_digitalizados a  , tab_documentos b  WHERE a.doc_codigo = "
-      "b.doc_codigo  AND doc_codigo <> 1  AND a.dod_digitalizar = True  AND a.dod_owner = " +
-          TextoSQL(estacao) + " ORDER BY dod_ordem, dod_pagina",
-      gloDBQuery4.get());
-  if (r != "True") {
-    avisar("Erro consultando documentos à digitalizar para \"" + estacao +
-           "\".\r\nAo persistir o problema entre em contato com o suporte técnico.");
-    SalvarLog(kLogReserva, gloArquivoLog, r);
-    habilitarItem(kItemReserva);
-    return;
-  }
-  // 3.
-  if (gloDBQuery4->isEmpty()) {
-    habilitarItem(kItemReserva);
-    return;
-  }
-  gloDBQuery4->first();
-
-  // 4. An FTP scan server takes the pages from its FTP folder.
-  if (gloModoFTP) {
-    if (!ExcluirArquivos(gloDiretorioFTP + "*.*")) {
-      SalvarLog(kLogReserva, gloArquivoLog, "Não foi possível esvaziar a pasta " + gloDiretorioFTP);
-      habilitarItem(kItemReserva);
-      return;
-    }
-    adicionarOuHabilitar(kItemFTP);
-    return;
-  }
-
-  // 5. A local scan server lights the ready lamp and waits for the green button.
-  AcionarSaida(gloLPT.get(), 0, true, r);
-  if (r != "True") {
-    SalvarLog(kLogReserva, gloArquivoLog, r);
-    if (perguntar(kMsgReconfigurarDispositivo) != "mrYes") FinalizarZaltor();
-    if (frmZaltorQZ) frmZaltorQZ->setEnabled(false);
-    if (Rotinas().ConfigurarSistema() != "mrOk") FinalizarZaltor();
-    Rotinas().Inicializar();
-    Rotinas().AtualizarStatus(frmZaltorQZ);
-    if (frmZaltorQZ) frmZaltorQZ->setEnabled(true);
-    return;
-  }
-  adicionarOuHabilitar(kItemDispositivo);
-}
-
-void TimerDispositivo() {
-  auto& pool = PoolTimersZaltor();
-  pool.Habilitar(kItemDispositivo, false);
-
-  // 1.
-  std::string r = consultar("SELECT res_computador  FROM tab_reserva  WHERE res_id <> 0  AND res_status = 1",
-                            gloDBQueryTimerReserva.get());
-  if (r != "True") {
-    avisar(kMsgErroConsultandoReserva);
-    SalvarLog(kLogDispositivo, gloArquivoLog, r);
-    habilitarItem(kItemDispositivo);
-    return;
-  }
-
-  // 2. The job is over: the list at its end, or nobody waiting.
-  if (gloDBQueryTimerReserva->isEmpty() || gloDBQuery4->eof()) {
-    AcionarSaida(gloLPT.get(), 2, false, r);
-    if (r != "True") {
-      SalvarLog(kLogDispositivo, gloArquivoLog, r);
-      if (perguntar(kMsgReconfigurarDispositivo) != "mrYes") FinalizarZaltor();
-      Rotinas().btnConfigurarSistemaClick();
-      return;
-    }
-    habilitarItem(kItemReserva);
-    return;
-  }
-
-  // 3. Only the green button scans.
-  LerBotao(gloLPT.get(), r);
-  if (r != kBotaoVerde) {
-    habilitarItem(kItemDispositivo);
-    return;
-  }
-
-  // 4.
-  r = alterar("UPDATE tab_reserva SET res_status = 2 WHERE res_id <> 0");
-  if (r != "True") {
-    SalvarLog(kLogDispositivo, gloArquivoLog, r);
-    habilitarItem(kItemDispositivo);
-    return;
-  }
-
-  // 6. The page goes to a scan job.
+void IniciarThreadDigitalizar(const std::string& EstacaoReserva) {
   const auto& q = *gloDBQuery4;
   TrabalhoDigitalizar t;
   t.Scanner = gloScanner;
   t.ArquivoLog = gloArquivoLog;
   t.DocCodigo = std::to_string(q.fieldByName("doc_codigo").asInteger());
   t.Pagina = std::to_string(q.fieldByName("dod_pagina").asInteger());
-  t.Dono = q.fieldByName("dod_owner").asString();
+  t.Dono = EstacaoReserva;
   t.Arquivo = gloDiretorioTemp + t.DocCodigo + "-" + t.Pagina + "." + q.fieldByName("dod_extencao").asString();
   t.Resolucao = q.fieldByName("dod_resolucao").asInteger();
   t.Tipo = q.fieldByName("dod_tipo").asInteger();

@@ -1,20 +1,11 @@
 #pragma once
-// The scan server's side of a reservation: timer item 2 watches the reservations and reads the
-// reserving station's work list into gloDBQuery4; timer item 3 waits for the button box's green
-// button and hands each page to a scan job, TThreadDigitalizar, whose whole work
-// (ThreadDigitalizar) runs on the user-interface thread: scan, encipher, store the page in the
-// client's row, move to the next page, lamps.
+// The scan server's scan job. Timer item 2 reads the reserving station's work list into
+// gloDBQuery4 and item 3 waits for the button box's green button (shell/timers_estacao); each
+// press hands the current page to a TThreadDigitalizar, whose whole work (ThreadDigitalizar) runs
+// on the user-interface thread: scan, encipher, store the page in the client's row, move to the
+// next page, lamps, item 3 on again.
 #include <string>
 
-inline const char* const kMsgReconfigurarDispositivo =
-    "Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso contrario será "
-    "finalizada. Deseja reconfigurar agora?";
-inline const char* const kMsgErroConsultandoReserva =
-    "Erro consultando reserva.\r\nAo persistir o problema entre em contato com o suporte técnico.";
-
-// One tick of timer item 2 ("TimerReserva") and of item 3 ("TimerDispositivo").
-void TimerReserva();
-void TimerDispositivo();
 
 // What a scan job carries: the page of the work list and where it goes.
 struct TrabalhoDigitalizar {
@@ -33,6 +24,9 @@ class TThreadDigitalizar {
   // Jobs started and not yet over (for tests and the shutdown).
   static int Ativos();
 };
+
+// Starts the job for the current page of gloDBQuery4, which belongs to the station EstacaoReserva.
+void IniciarThreadDigitalizar(const std::string& EstacaoReserva);
 
 // The job itself, on the user-interface thread.
 void ThreadDigitalizar(const TrabalhoDigitalizar& Trabalho);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "foundation/untValidacoes.h"
 #include "platform/ui/mask_edit.h"
 #include "workflow/estado_conexao.h"
+#include "workflow/lista_acessos.h"
 #include "workflow/grupos_paginas.h"
 #include "workflow/operador.h"
 #include "workflow/lista_documentos.h"
@@ -195,6 +198,17 @@ void TListaAcessos::focusOutEvent(QFocusEvent* evento) {
 }
 
 void TListaAcessos::contextMenuEvent(QContextMenuEvent* evento) { evento->accept(); }
+
+bool TListaAcessos::canInsertFromMimeData(const QMimeData* origem) const { return origem && origem->hasText(); }
+
+void TListaAcessos::insertFromMimeData(const QMimeData* origem) {
+  if (!origem || !origem->hasText()) return;
+  if (!ColagemAcessosPermitida(origem->text().toStdString())) {
+    QTimer::singleShot(0, this, [] { AvisarAssistente(MensagemColagemAcessos(gloParametrosIndexador.CaptionMsisdn)); });
+    return;
+  }
+  QPlainTextEdit::insertFromMimeData(origem);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The panel

@@ -79,6 +79,11 @@ class TListaAcessos : public QPlainTextEdit {
   void keyPressEvent(QKeyEvent* evento) override;
   void focusOutEvent(QFocusEvent* evento) override;
   void contextMenuEvent(QContextMenuEvent* evento) override;
+  // Every paste (keys, the selection's middle click, a drop) passes here: a text holding anything
+  // but digits and line breaks inserts nothing, the clipboard stays as it was and the operator is
+  // told once the paste has returned.
+  bool canInsertFromMimeData(const QMimeData* origem) const override;
+  void insertFromMimeData(const QMimeData* origem) override;
 
  private:
   int mudando_ = 0;

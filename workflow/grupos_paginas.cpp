@@ -536,7 +536,7 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->Paginas->first();
 
     if (!gloEstacaoIsolada) {
-      Rotinas().MontarReservaScanner(g);
+      Rotinas().MontarVisaoReserva(g);
       gloPermiteAvancar = false;
       return g;
     }

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 2: {
-      (void)LerParesPontoVenda(resposta);
+      if (const auto pares = LerParesPontoVenda(resposta)) (void)UltimoPontoVenda(*pares);
       if (const auto pontos = PontosVendaLogin(resposta); pontos && !pontos->empty())
         (void)(pontos->size() == 1 ? PerguntaPontoVendaUnico(pontos->front()) : PerguntaPontosVenda(*pontos));
       break;

@@ -340,7 +340,7 @@ TEST_F(GruposDigitalizacao, StationOfAScanServerGetsTheReservationView) {
   tresPaginas();
   gloEstacaoIsolada = false;
   QWidget* painel = nullptr;
-  Rotinas().MontarReservaScanner = [&painel](QWidget* p) { painel = p; };
+  Rotinas().MontarVisaoReserva = [&painel](QWidget* p) { painel = p; };
   mostrar();
   ASSERT_NE(digitalizador(), nullptr);
   EXPECT_EQ(painel, digitalizador());

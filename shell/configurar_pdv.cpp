@@ -1,0 +1,82 @@
+#include "shell/configurar_pdv.h"
+
+#include <QLineEdit>
+
+#include "database/manutencao_db.h"
+#include "database/sql_texto.h"
+#include "foundation/untDialog.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "shell/globais.h"
+#include "shell/passos_pacote.h"
+#include "shell/untZaltor.h"
+#include "workflow/grupo_indexador.h"
+#include "workflow/operador.h"
+#include "workflow/pacote_aberto.h"
+#include "workflow/ponto_venda.h"
+#include "workflow/servico_consulta.h"
+#include "workflow/validar_tela.h"
+
+namespace {
+
+constexpr int kTimeoutPDV = 30;
+
+std::string aparar(const QString& s) { return s.trimmed().toStdString(); }
+
+std::string textoTipoInfPDV() {
+  if (gloTipoInfPDV == 0) return "0";
+  if (gloTipoInfPDV == 1) return "1";
+  return "NULL";
+}
+
+}  // namespace
+
+std::string PerguntaPDVPadrao(const std::string& Codigo, const std::string& Nome) {
+  return "Deseja configurar o PDV \"" + Codigo + " \u2013 " + Nome + "\" como padrão?";
+}
+
+bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV) {
+  const std::string codigoDigitado = edtCodPDV ? aparar(edtCodPDV->text()) : std::string();
+  const std::string resposta =
+      PostarServicoConsulta(CorpoValidarPDV(gloValidaPDV, gloUsuario, codigoDigitado), kTimeoutPDV);
+  gloRespostaConsulta = resposta;
+
+  const auto pares = LerParesPontoVenda(resposta);
+  if (!pares) {
+    if (edtNomePDV) edtNomePDV->clear();
+    AvisarAssistente(resposta);
+    return false;
+  }
+  const auto ponto = UltimoPontoVenda(*pares);
+  if (!ponto) {
+    // An answer that names no point of sale changes nothing.
+    SalvarLog("ConfigurarPDV", gloArquivoLog, "Resposta sem ponto de venda: " + resposta);
+    if (edtNomePDV) edtNomePDV->clear();
+    AvisarAssistente("PDV \"" + codigoDigitado + "\" não encontrado.");
+    return false;
+  }
+
+  gloCodigoPDV = ponto->Codigo;
+  gloNomePDV = ponto->Nome;
+  if (edtNomePDV) edtNomePDV->setText(QString::fromStdString(gloNomePDV));
+  gloTipoInfPDV = 0;
+
+  if (PerguntarOperador(PerguntaPDVPadrao(gloCodigoPDV, gloNomePDV), idInformacao)) {
+    ReconectarServidorDB();
+    AlterarRegistrando("UPDATE tab_log_offline SET off_codigo_pdv = " + TextoSQL(gloCodigoPDV) +
+                           ", off_nome_pdv = " + TextoSQL(gloNomePDV) + ", off_tipo_inf_pdv = " + textoTipoInfPDV() +
+                           " WHERE off_usuario = " + TextoSQL(gloUsuario),
+                       "ConfigurarPDV");
+  }
+
+  ReconectarServidorDB();
+  const auto pacId = PacoteAbertoOuFinalizar();
+  if (!pacId) {
+    SalvarLog("ConfigurarPDV", gloArquivoLog, "Sem pacote aberto: o ponto de venda não foi gravado no pacote.");
+    return true;
+  }
+  ReconectarServidorDB();
+  const QString codigo = QString::fromStdString(gloCodigoPDV).trimmed();
+  AlterarOuFinalizar("UPDATE tab_pacotes SET pac_pdv = " + TextoSQL(codigo.toStdString()) +
+                                      ", pac_tipo_infpdv = " + textoTipoInfPDV() + " WHERE pac_id = " + *pacId);
+  return true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The point-of-sale look-up of the index-data screen: the code typed in the PDV code edit is
+// checked with the query service; its name is shown, the operator may make it the default, and
+// it is recorded on the open package.
+#include <string>
+
+class QLineEdit;
+
+// Answers false when the service did not answer "ok:" or named no point of sale (nothing is
+// written then); true otherwise.
+bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV);
+
+// The question that offers the point of sale as the operator's default.
+std::string PerguntaPDVPadrao(const std::string& Codigo, const std::string& Nome);

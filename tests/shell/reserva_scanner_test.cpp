@@ -1,0 +1,637 @@
+// Scan-server reservations: the client's reservation view, the server's timer items 2 and 3 with
+// the button box, and the scan job. The two-station tests run the client as a child process of
+// this test program with its own computer name, work folder and remote session on the database
+// this process serves.
+#include <QApplication>
+#include <QDateTime>
+#include <QImage>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "database/manutencao_db.h"
+#include "database/script_banco.h"
+#include "database/sql_texto.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untFuncoesWindows.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/code_button.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/globais.h"
+#include "shell/ligacoes_login_configuracao.h"
+#include "shell/pool_timers.h"
+#include "shell/reserva_scanner.h"
+#include "shell/servidor_scanner.h"
+#include "shell/timers_estacao.h"
+#include "tests/platform/os/child_process.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/imaging/fake_scanner.h"
+#include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/lpt/fake_port.h"
+#include "tests/workflow/captura_tela.h"
+#include "tests/workflow/visao_falsa.h"
+#include "workflow/assistente.h"
+#include "workflow/digitalizacao.h"
+#include "workflow/operador.h"
+#include "workflow/untDispositivo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// One tick of the server's timer items 2 and 3, as the pool runs them.
+void TimerReserva() { tmrZaltorTimer(kItemReserva); }
+void TimerDispositivo() { tmrZaltorTimer(kItemDispositivo); }
+
+// Lets events run until pronto answers true or the time is up; answers pronto's last answer.
+bool esperar(const std::function<bool()>& pronto, std::chrono::milliseconds limite = 20s) {
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  while (std::chrono::steady_clock::now() < fim) {
+    if (pronto()) return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return pronto();
+}
+
+// The page rows of a station: document 7 with two pages, document 9 with one.
+std::string sqlPaginas(const std::string& dono) {
+  std::string sql;
+  const int paginas[][3] = {{7, 1, 0}, {7, 2, 0}, {9, 1, 1}};
+  for (const auto& p : paginas)
+    sql += "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
+           "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (" +
+           std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + TextoSQL(dono) + ", 'jpg', True, 50, 1, 80, 0, " +
+           std::to_string(p[2]) + ");";
+  return sql;
+}
+
+class Reserva : public BancoTeste {
+ protected:
+  void SetUp() override {
+    BancoTeste::SetUp();
+    std::vector<std::string> script;
+    MontarScriptBanco(script);
+    ASSERT_EQ(abrirServidor(script), "True");
+    ChaveDados = kChaveTeste;
+    gloUsuario = "operador";
+    gloVersaoSistema = 312;
+    gloTimeoutReserva = 10;
+    gloContadorPagina = 0;
+    gloModoFTP = false;
+    gloDiretorioTemp = dir.file("tmp") + "/";
+    fs::create_directories(gloDiretorioTemp);
+    ASSERT_EQ(alterar("INSERT INTO tab_documentos VALUES (7, 'RG', 2);INSERT INTO tab_documentos VALUES (9, 'CPF', 1);"
+                      "INSERT INTO tab_reserva VALUES (0, 'servidor', 'PC', '2026-12-17', 0, 312, '0');"),
+              "True");
+    gloVisaoAssistente = &visao;
+    ResponderDialogos(pedidos, respostas);
+    // The button box's routines and the scan job, as the program installs them.
+    InstalarLoginEConfiguracao(Rotinas());
+    InstalarServidorScanner(Rotinas());
+    Rotinas().btnAvancarClick = [this] { ++avancos; };
+    painel.resize(600, 300);
+    lpt::FakePortState* estado = &porta;
+    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
+    ASSERT_TRUE(CarregarDriverCaixa());
+    porta.writes.clear();
+  }
+  void TearDown() override {
+    esperar([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
+    auto& pool = PoolTimersZaltor();
+    pool.RemoverTodos();
+    pool.AoDisparar = nullptr;
+    gloLPT.reset();
+    DefinirFabricaPortaLPT(nullptr);
+    DefinirFonteScanner(nullptr);
+    DefinirRespondedorDialogo(nullptr);
+    nome_computador_testing::DefinirNomeComputador("");
+    gloVisaoAssistente = nullptr;
+    BancoTeste::TearDown();
+  }
+
+  // The server's timer items, run by the pool as the main form's handler runs them.
+  void ligarTimersServidor() {
+    auto& pool = PoolTimersZaltor();
+    pool.RemoverTodos();
+    InstalarTimersEstacao();
+    pool.Adicionar(kItemReserva, 500);
+  }
+
+  std::vector<std::vector<std::string>> reservas() {
+    auto q = CriarQueryDB("qryReservas");
+    EXPECT_EQ(consultar("SELECT res_usuario, res_computador, res_status FROM tab_reserva WHERE res_id <> 0 ORDER BY "
+                        "res_id",
+                        q.get()),
+              "True");
+    std::vector<std::vector<std::string>> r;
+    for (q->first(); !q->eof(); q->next())
+      r.push_back({q->fieldByName("res_usuario").asString(), q->fieldByName("res_computador").asString(),
+                   std::to_string(q->fieldByName("res_status").asInteger())});
+    return r;
+  }
+
+  int paginasSemImagem(const std::string& dono) {
+    auto q = CriarQueryDB("qryFaltam");
+    EXPECT_EQ(consultar("SELECT doc_codigo FROM tab_documentos_digitalizados WHERE dod_arquivo is null AND dod_owner = " +
+                            TextoSQL(dono),
+                        q.get()),
+              "True");
+    return q->recordCount();
+  }
+
+  // The stored page, deciphered: an image.
+  QImage paginaGuardada(const std::string& dono, int doc, int pagina) {
+    const auto linhas = cru("SELECT dod_arquivo FROM tab_documentos_digitalizados WHERE doc_codigo = " +
+                            std::to_string(doc) + " AND dod_pagina = " + std::to_string(pagina) +
+                            " AND dod_owner = '" + CryptString(true, dono, kChaveTeste) + "'")
+                            .rows;
+    if (linhas.empty() || !std::holds_alternative<engine::Blob>(linhas[0][0])) return {};
+    const std::string arquivo = dir.file("lida.jpg");
+    writeFileBytes(arquivo, std::get<engine::Blob>(linhas[0][0]).bytes);
+    std::string r;
+    CryptFile(false, arquivo, dir.path().string() + "/", kChaveTeste, r);
+    return r == "True" ? QImage(QString::fromStdString(arquivo)) : QImage();
+  }
+
+  VisaoFalsa visao;
+  QWidget painel;
+  lpt::FakePortState porta;
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas;
+  int avancos = 0;
+  zaltor::os::ScopedEndThrows fimLancaExcecao;
+};
+
+// ---- The client's view ------------------------------------------------------------------------
+
+TEST_F(Reserva, ViewHasItsComponentsInOrderAndWaitsForTheFirstTick) {
+  gloPermiteAvancar = true;
+  TVisaoReserva* v = MontarReservaScanner(&painel);
+  EXPECT_FALSE(gloPermiteAvancar);
+  const QObjectList filhos = painel.children();
+  ASSERT_GE(filhos.size(), 5);
+  EXPECT_EQ(filhos[0], v->Timer);
+  EXPECT_EQ(filhos[1], v->btnReservar);
+  EXPECT_EQ(filhos[2], v->DataSource);
+  EXPECT_EQ(filhos[3], v->Grid);
+  EXPECT_EQ(filhos[4], v->btnCancelar);
+  EXPECT_EQ(v->Timer->interval(), 1000);
+  EXPECT_TRUE(v->Timer->isActive());
+  EXPECT_EQ(v->btnReservar->text(), "&Reservar Scanner");
+  EXPECT_EQ(v->btnReservar->geometry(), QRect(300 - 2 - 200, 300 - 5 - 25, 200, 25));
+  EXPECT_FALSE(v->btnReservar->isEnabled());
+  EXPECT_EQ(v->btnCancelar->text(), "&Cancelar Reserva");
+  EXPECT_EQ(v->btnCancelar->geometry(), QRect(302, 270, 150, 25));
+  EXPECT_FALSE(v->btnCancelar->isEnabled());
+  EXPECT_EQ(v->Grid->geometry(), QRect(5, 5, 590, 300 - 25 - 10));
+  EXPECT_FALSE(v->DataSource->property("enabled").toBool());
+
+  ReservaTimer(v);
+  EXPECT_TRUE(v->btnReservar->isEnabled());
+  EXPECT_FALSE(v->btnCancelar->isEnabled());
+  EXPECT_TRUE(visao.voltar);
+  EXPECT_TRUE(v->Timer->isActive());
+}
+
+TEST_F(Reserva, ReserveThenTheTickPutsItInState1AndTheGridListsThePages) {
+  nome_computador_testing::DefinirNomeComputador("CLIENTE1");
+  ASSERT_EQ(alterar(sqlPaginas("CLIENTE1")), "True");
+  painel.resize(672, 300);  // the main form's screen area
+  TVisaoReserva* v = MontarReservaScanner(&painel);
+  ReservaTimer(v);
+  v->btnReservar->click();
+  EXPECT_TRUE(pedidos.empty());
+  EXPECT_FALSE(visao.avancar);
+  EXPECT_EQ(reservas(), (std::vector<std::vector<std::string>>{{"operador", "CLIENTE1", "0"}}));
+  const auto linha = cru("SELECT res_hora, res_versaoexe, res_statusbkp FROM tab_reserva WHERE res_id > 0").rows.at(0);
+  EXPECT_EQ(std::get<std::string>(linha[0]).substr(0, 10),
+            QDate::currentDate().toString("yyyy-MM-dd").toStdString());
+  EXPECT_EQ(linha[1], engine::Value(std::int64_t{312}));
+
+  ReservaTimer(v);
+  EXPECT_EQ(reservas(), (std::vector<std::vector<std::string>>{{"operador", "CLIENTE1", "1"}}));
+  EXPECT_EQ(v->btnReservar->text(), "Scaner Reservado. Aguarde...");
+  EXPECT_FALSE(v->btnReservar->isEnabled());
+  EXPECT_TRUE(v->btnCancelar->isEnabled());
+  EXPECT_FALSE(visao.voltar);
+  EXPECT_EQ(gloContadorPagina, 3);
+  ASSERT_EQ(v->Grid->rowCount(), 3);
+  EXPECT_EQ(v->Grid->item(0, 0)->text(), "operador");
+  EXPECT_EQ(v->Grid->item(0, 1)->text(), "RG");
+  EXPECT_EQ(v->Grid->item(2, 1)->text(), "CPF");
+  EXPECT_EQ(v->Grid->item(1, 2)->text(), "2");
+  EXPECT_EQ(v->Grid->item(0, 3)->text(), "Digitalizar");
+  EXPECT_TRUE(v->Grid->isColumnHidden(4));
+  EXPECT_TRUE(v->Grid->isColumnHidden(5));
+  EXPECT_EQ(v->Grid->columnWidth(0), 75);
+  EXPECT_EQ(v->Grid->columnWidth(1), 365);
+  EXPECT_TRUE(v->DataSource->property("enabled").toBool());
+
+  // The first page arrives: the grid follows and its cursor stands on the next page to scan.
+  ASSERT_EQ(alterar("UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x' WHERE doc_codigo = 7 AND dod_pagina = 1"),
+            "True");
+  ReservaTimer(v);
+  EXPECT_EQ(v->Grid->item(0, 3)->text(), "Digitalizado");
+  EXPECT_EQ(v->Grid->currentRow(), 1);
+  painel.show();
+  EXPECT_FALSE(SalvarCapturaTela(&painel, "reserva-scanner").empty());
+
+  // The last pages arrive: the reservation ends and the wizard moves on by itself.
+  ASSERT_EQ(alterar("UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x'"), "True");
+  ReservaTimer(v);
+  EXPECT_TRUE(reservas().empty());
+  EXPECT_EQ(avancos, 1);
+  EXPECT_TRUE(visao.avancar);
+  EXPECT_TRUE(visao.voltar);
+  EXPECT_FALSE(v->Timer->isActive());
+}
+
+TEST_F(Reserva, AStationThatFindsTheScannerTakenGetsTheHoldersNameAndNoRow) {
+  nome_computador_testing::DefinirNomeComputador("CLIENTE2");
+  TVisaoReserva* v = MontarReservaScanner(&painel);
+  ReservaTimer(v);
+  // Another station reserved between this station's last tick and its click.
+  ASSERT_EQ(alterar("INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, res_versaoexe, "
+                    "res_statusbkp) VALUES ('fulano', 'CLIENTE1', '2026-12-17', 0, 312, '0')"),
+            "True");
+  v->btnReservar->click();
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, "Scanner reservado pelo usuário: \"fulano\".\r\nFavor aguardar.");
+  EXPECT_EQ(reservas(), (std::vector<std::vector<std::string>>{{"fulano", "CLIENTE1", "0"}}));
+  EXPECT_TRUE(visao.voltar);
+  ReservaTimer(v);
+  EXPECT_FALSE(v->btnReservar->isEnabled());
+  EXPECT_EQ(v->btnReservar->text(), "Scaner Reservado. Aguarde...");
+  EXPECT_FALSE(v->btnCancelar->isEnabled());
+  // The holder's pages are none: the view waits, it never ends another station's reservation.
+  EXPECT_EQ(reservas().size(), 1u);
+  EXPECT_EQ(avancos, 0);
+}
+
+TEST_F(Reserva, TimeOutZeroCancelsTheStationsOwnReservationAndItsRequest) {
+  nome_computador_testing::DefinirNomeComputador("CLIENTE1");
+  ASSERT_EQ(alterar(sqlPaginas("CLIENTE1") + sqlPaginas("CLIENTE3") +
+                    "INSERT INTO tab_pacotes (pac_owner, pac_status) VALUES ('CLIENTE1', -1);"),
+            "True");
+  gloTimeoutReserva = 0;
+  TVisaoReserva* v = MontarReservaScanner(&painel);
+  ReservaTimer(v);
+  v->btnReservar->click();
+  ReservaTimer(v);  // state 1; "&Cancelar Reserva" enabled
+  EXPECT_TRUE(v->btnCancelar->isEnabled());
+  EXPECT_EQ(reservas().size(), 1u);
+  ReservaTimer(v);  // the time-out
+  EXPECT_TRUE(reservas().empty());
+  EXPECT_EQ(paginasSemImagem("CLIENTE1"), 0);
+  EXPECT_EQ(paginasSemImagem("CLIENTE3"), 3);
+  EXPECT_EQ(cru("SELECT count(*) FROM tab_pacotes").rows.at(0).at(0), engine::Value(std::int64_t{0}));
+  EXPECT_FALSE(v->Timer->isActive());
+  EXPECT_NE(log().find("Tempo de reserva esgotado"), std::string::npos);
+}
+
+TEST_F(Reserva, CancelButtonEndsTheReservation) {
+  nome_computador_testing::DefinirNomeComputador("CLIENTE1");
+  ASSERT_EQ(alterar(sqlPaginas("CLIENTE1")), "True");
+  TVisaoReserva* v = MontarReservaScanner(&painel);
+  ReservaTimer(v);
+  v->btnReservar->click();
+  ReservaTimer(v);
+  v->btnCancelar->click();
+  EXPECT_TRUE(reservas().empty());
+  EXPECT_FALSE(v->Timer->isActive());
+  EXPECT_EQ(paginasSemImagem("CLIENTE1"), 0);
+  // The presence row of the server stays.
+  EXPECT_EQ(cru("SELECT count(*) FROM tab_reserva WHERE res_id = 0").rows.at(0).at(0), engine::Value(std::int64_t{1}));
+}
+
+// ---- The server's items and the scan job ------------------------------------------------------
+
+TEST_F(Reserva, ServerScansOnGreenOnlyAndStoresEachPageInTheClientsRow) {
+  SaneTestFolder sane;
+  gloScanner = "test:0";
+  ASSERT_EQ(alterar(sqlPaginas("CLIENTE1") +
+                    "INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, res_versaoexe, "
+                    "res_statusbkp) VALUES ('operador', 'CLIENTE1', '2026-12-17', 1, 312, '0');"),
+            "True");
+  auto& pool = PoolTimersZaltor();
+  pool.RemoverTodos();
+  pool.Adicionar(kItemReserva, 500);
+  pool.Habilitar(kItemReserva, false);
+
+  // Item 2: the work list, the ready lamp, item 3.
+  TimerReserva();
+  EXPECT_EQ(porta.writes, (std::vector<uint8_t>{0x01}));
+  EXPECT_TRUE(pool.Existe(kItemDispositivo));
+  EXPECT_FALSE(pool.Habilitado(kItemReserva));
+  pool.Habilitar(kItemDispositivo, false);
+
+  // Red alone, or no button: nothing happens.
+  for (const bool vermelho : {true, false}) {
+    porta.SetPin(11, !vermelho);
+    TimerDispositivo();
+    EXPECT_TRUE(pool.Habilitado(kItemDispositivo));
+    pool.Habilitar(kItemDispositivo, false);
+    EXPECT_EQ(reservas()[0][2], "1");
+  }
+  porta.SetPin(11, true);
+  EXPECT_EQ(porta.writes.size(), 1u);
+
+  // Green: state 2, the job scans and stores, state 1 again, the lamps.
+  porta.SetPin(10, false);
+  std::string statusDuranteJob;
+  TimerDispositivo();
+  EXPECT_EQ(reservas()[0][2], "2");
+  ASSERT_TRUE(esperar([] { return TThreadDigitalizar::Ativos() == 0; }));
+  EXPECT_EQ(reservas()[0][2], "1");
+  EXPECT_TRUE(pool.Habilitado(kItemDispositivo));
+  EXPECT_EQ(porta.writes, (std::vector<uint8_t>{0x01, 0x00, 0x02, 0x00, 0x01}));
+  const QImage pagina = paginaGuardada("CLIENTE1", 7, 1);
+  EXPECT_FALSE(pagina.isNull());
+  EXPECT_EQ(paginasSemImagem("CLIENTE1"), 2);
+  // Stored enciphered: the raw column is no JPEG.
+  const auto bruto = cru("SELECT dod_arquivo FROM tab_documentos_digitalizados WHERE doc_codigo = 7 AND dod_pagina = 1")
+                         .rows.at(0)
+                         .at(0);
+  EXPECT_FALSE(std::get<engine::Blob>(bruto).bytes.starts_with("\xFF\xD8"));
+
+  // The two other pages, then the list is at its end: both lamps off, back to item 2.
+  for (int i = 0; i < 2; ++i) {
+    pool.Habilitar(kItemDispositivo, false);
+    TimerDispositivo();
+    ASSERT_TRUE(esperar([] { return TThreadDigitalizar::Ativos() == 0; }));
+  }
+  EXPECT_EQ(paginasSemImagem("CLIENTE1"), 0);
+  pool.Habilitar(kItemDispositivo, false);
+  porta.writes.clear();
+  TimerDispositivo();
+  EXPECT_EQ(porta.writes, (std::vector<uint8_t>{0x00}));
+  EXPECT_TRUE(pool.Habilitado(kItemReserva));
+  EXPECT_FALSE(pool.Habilitado(kItemDispositivo));
+  EXPECT_TRUE(pedidos.empty());
+}
+
+TEST_F(Reserva, AFailedScanKeepsState1AndTheSamePage) {
+  SaneTestFolder sane("read-status-code \"SANE_STATUS_JAMMED\"\n");
+  gloScanner = "test:0";
+  ASSERT_EQ(alterar(sqlPaginas("CLIENTE1") +
+                    "INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, res_versaoexe, "
+                    "res_statusbkp) VALUES ('operador', 'CLIENTE1', '2026-12-17', 1, 312, '0');"),
+            "True");
+  auto& pool = PoolTimersZaltor();
+  pool.RemoverTodos();
+  TimerReserva();
+  porta.SetPin(10, false);
+  pool.Habilitar(kItemDispositivo, false);
+  TimerDispositivo();
+  ASSERT_TRUE(esperar([] { return TThreadDigitalizar::Ativos() == 0; }));
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, std::string(kMsgVerifiqueScanner) + "test:0");
+  EXPECT_EQ(reservas()[0][2], "1");
+  EXPECT_EQ(gloDBQuery4->recNo(), 1);
+  EXPECT_EQ(paginasSemImagem("CLIENTE1"), 3);
+  EXPECT_TRUE(pool.Habilitado(kItemDispositivo));
+  EXPECT_EQ(porta.writes, (std::vector<uint8_t>{0x01, 0x00, 0x02, 0x00, 0x01}));
+}
+
+// An unplugged box: the job's first lamp command fails, the program says why and ends.
+TEST_F(Reserva, AnUnpluggedBoxEndsTheScanJobWithTheDevicesText) {
+  porta.SetPin(13, true);
+  TrabalhoDigitalizar t;
+  t.Scanner = "test:0";
+  t.ArquivoLog = gloArquivoLog;
+  t.DocCodigo = "7";
+  t.Pagina = "1";
+  t.Dono = "CLIENTE1";
+  t.Arquivo = gloDiretorioTemp + "7-1.jpg";
+  t.ItemTimer = kItemDispositivo;
+  EXPECT_THROW(ThreadDigitalizar(t), zaltor::os::ProcessEndRequested);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, "ThreadDigitalizar: Dispositivo não encontrado.");
+  EXPECT_FALSE(fs::exists(t.Arquivo));
+}
+
+// A client that logs off while its page is being scanned takes its rows along: the page is
+// dropped with a log line and the server goes on watching.
+TEST_F(Reserva, AClientLoggingOffMidScanLeavesTheServerRunning) {
+  auto scanner = std::make_shared<imaging::FakeScannerState>();
+  DefinirFonteScanner([scanner] { return std::make_unique<imaging::FakeScannerSource>(scanner); });
+  gloScanner = "Fake Scanner";
+  ASSERT_EQ(alterar(sqlPaginas("CLIENTE1") +
+                    "INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, res_versaoexe, "
+                    "res_statusbkp) VALUES ('operador', 'CLIENTE1', '2026-12-17', 1, 312, '0');"),
+            "True");
+  scanner->onRead = [this](int) {
+    // What the client's log-off does on the server's database.
+    const std::string dono = "'" + CryptString(true, "CLIENTE1", kChaveTeste) + "'";
+    cru("DELETE FROM tab_reserva WHERE res_id > 0 AND res_computador = " + dono);
+    cru("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono);
+  };
+  auto& pool = PoolTimersZaltor();
+  pool.RemoverTodos();
+  TimerReserva();
+  porta.SetPin(10, false);
+  pool.Habilitar(kItemDispositivo, false);
+  TimerDispositivo();
+  ASSERT_TRUE(esperar([] { return TThreadDigitalizar::Ativos() == 0; }));
+  EXPECT_TRUE(pedidos.empty()) << pedidos[0].Mensagem;
+  EXPECT_NE(log().find("foi descartada"), std::string::npos) << log();
+  EXPECT_FALSE(fs::exists(gloDiretorioTemp + "7-1.jpg"));
+  // The next tick finds nobody waiting: lamps off, item 2 watches again.
+  TimerDispositivo();
+  EXPECT_EQ(porta.writes.back(), 0x00);
+  EXPECT_TRUE(pool.Habilitado(kItemReserva) || !pool.Existe(kItemReserva));
+  EXPECT_FALSE(pool.Habilitado(kItemDispositivo));
+}
+
+// ---- Two stations -----------------------------------------------------------------------------
+
+// The client station, run as a child process of this program (skipped when run directly).
+TEST(EstacaoClienteReserva, Filho) {
+  const char* modo = std::getenv("ZALTOR_RESERVA_MODO");
+  if (!modo) GTEST_SKIP() << "só roda como estação cliente de outro teste";
+  const std::string pasta = std::getenv("ZALTOR_RESERVA_PASTA");
+  const std::string nome = std::getenv("ZALTOR_RESERVA_NOME");
+  std::ofstream saida(pasta + "/resultado.txt");
+  zaltor::os::ScopedEndThrows fim;
+  nome_computador_testing::DefinirNomeComputador(nome);
+  gloArquivoLog = pasta + "/zaltor.log";
+  gloDiretorioTemp = pasta + "/tmp/";
+  fs::create_directories(gloDiretorioTemp);
+  ChaveDados = kChaveTeste;
+  UsarCredenciaisBancoTeste();
+  gloUsuario = std::getenv("ZALTOR_RESERVA_USUARIO");
+  gloSessaoCliente = "sesClient_" + nome;
+  gloEstacaoServidor = false;
+  gloEstacaoIsolada = false;
+  gloTimeoutReserva = 10;
+  portas_db_testing::DefinirPortasServidorDB(std::atoi(std::getenv("ZALTOR_RESERVA_PORTA")),
+                                             std::atoi(std::getenv("ZALTOR_RESERVA_ADMIN")));
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas;
+  ResponderDialogos(pedidos, respostas);
+  InstalarRotinasManutencaoDB(Rotinas());
+  std::string r;
+  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "", gloSenhaCriptografiaDB,
+               "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente, "127.0.0.1", ChaveDados, {},
+               r);
+  ASSERT_EQ(r, "True");
+  int avancos = 0;
+  Rotinas().btnAvancarClick = [&avancos] { ++avancos; };
+  VisaoFalsa visao;
+  gloVisaoAssistente = &visao;
+  QWidget painel;
+  painel.resize(600, 300);
+  TVisaoReserva* v = MontarReservaScanner(&painel);
+  ASSERT_TRUE(esperar([v] { return v->btnReservar->isEnabled(); }));
+  if (const char* inicio = std::getenv("ZALTOR_RESERVA_INICIO")) {
+    const auto alvo = std::chrono::system_clock::time_point(std::chrono::milliseconds(std::atoll(inicio)));
+    std::this_thread::sleep_until(alvo);
+  }
+  v->btnReservar->click();
+  if (std::string(modo) == "digitalizar") {
+    esperar([&avancos] { return avancos > 0; }, 90s);
+  } else {
+    esperar([] { return false; }, 1500ms);
+  }
+  saida << "avancos=" << avancos << "\n";
+  for (const auto& p : pedidos) saida << "mensagem=" << p.Mensagem << "\n";
+  saida.close();
+  Rotinas() = {};
+  gloVisaoAssistente = nullptr;
+  InicializaDB(nullptr, false, 1, r);
+}
+
+class DuasEstacoes : public Reserva {
+ protected:
+  // This station serves its database to the client stations' remote sessions.
+  void SetUp() override {
+    InstalarRotinasManutencaoDB(Rotinas());
+    Reserva::SetUp();
+  }
+  void TearDown() override {
+    Reserva::TearDown();
+    engine::server::uninstall();
+  }
+
+  // Starts a client station named nome in a folder of its own.
+  std::unique_ptr<ChildProcess> cliente(const std::string& nome, const std::string& usuario, const std::string& modo,
+                                        const std::string& inicio = "") {
+    const auto portas = engine::server::listeningPorts(*gloDBEngine);
+    EXPECT_TRUE(portas);
+    const std::string pasta = dir.file("cliente-" + nome);
+    fs::create_directories(pasta);
+    pastas[nome] = pasta;
+    setenv("ZALTOR_RESERVA_MODO", modo.c_str(), 1);
+    setenv("ZALTOR_RESERVA_PASTA", pasta.c_str(), 1);
+    setenv("ZALTOR_RESERVA_NOME", nome.c_str(), 1);
+    setenv("ZALTOR_RESERVA_USUARIO", usuario.c_str(), 1);
+    setenv("ZALTOR_RESERVA_PORTA", std::to_string(portas->main).c_str(), 1);
+    setenv("ZALTOR_RESERVA_ADMIN", std::to_string(portas->admin).c_str(), 1);
+    if (inicio.empty())
+      unsetenv("ZALTOR_RESERVA_INICIO");
+    else
+      setenv("ZALTOR_RESERVA_INICIO", inicio.c_str(), 1);
+    auto filho = std::make_unique<ChildProcess>(std::vector<std::string>{
+        fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=EstacaoClienteReserva.Filho"});
+    for (const char* v : {"ZALTOR_RESERVA_MODO", "ZALTOR_RESERVA_PASTA", "ZALTOR_RESERVA_NOME", "ZALTOR_RESERVA_USUARIO",
+                          "ZALTOR_RESERVA_PORTA", "ZALTOR_RESERVA_ADMIN", "ZALTOR_RESERVA_INICIO"})
+      unsetenv(v);
+    return filho;
+  }
+
+  static bool terminou(ChildProcess& filho) { return filho.waitExit(2ms).has_value(); }
+
+  std::string resultado(const std::string& nome) {
+    std::error_code ec;
+    const std::string arquivo = pastas[nome] + "/resultado.txt";
+    return fs::exists(arquivo, ec) ? readFileBytes(arquivo) : "";
+  }
+
+  // The client's log, for a failure's message.
+  std::string registro(const std::string& nome) {
+    std::error_code ec;
+    const std::string arquivo = pastas[nome] + "/zaltor.log";
+    return fs::exists(arquivo, ec) ? windows1252ToUtf8(readFileBytes(arquivo)) : "(sem log)";
+  }
+
+  std::map<std::string, std::string> pastas;
+};
+
+// The client reserves; the operator at the server presses the green button for every page (the
+// ready lamp tells when); each page lands enciphered in the client's rows; the client's view
+// deletes its reservation and moves on by itself; the box ends with both lamps off.
+TEST_F(DuasEstacoes, GreenPressesStoreEveryPageAndTheClientMovesOn) {
+  SaneTestFolder sane;
+  gloScanner = "test:0";
+  ASSERT_EQ(alterar(sqlPaginas("CLIENTE1")), "True");
+  ligarTimersServidor();
+  auto filho = cliente("CLIENTE1", "maria", "digitalizar");
+  int apertos = 0;
+  std::size_t escritasAoApertar = 0;
+  const bool acabou = esperar(
+      [&] {
+        // The operator presses while the ready lamp is on and pages are left, and lets go once the
+        // box has answered.
+        const bool pronta = !porta.writes.empty() && porta.writes.back() == 0x01;
+        const bool pressionado = (porta.status & lpt::kStatusAcknowledge) == 0;
+        if (!pressionado && pronta && paginasSemImagem("CLIENTE1") > 0) {
+          porta.SetPin(10, false);
+          escritasAoApertar = porta.writes.size();
+          ++apertos;
+        } else if (pressionado && porta.writes.size() > escritasAoApertar) {
+          porta.SetPin(10, true);
+        }
+        return terminou(*filho);
+      },
+      120s);
+  ASSERT_TRUE(acabou);
+  porta.SetPin(10, true);
+  EXPECT_EQ(resultado("CLIENTE1"), "avancos=1\n");
+  EXPECT_EQ(paginasSemImagem("CLIENTE1"), 0);
+  for (const auto& [doc, pagina] : std::vector<std::pair<int, int>>{{7, 1}, {7, 2}, {9, 1}})
+    EXPECT_FALSE(paginaGuardada("CLIENTE1", doc, pagina).isNull()) << doc << "-" << pagina;
+  EXPECT_TRUE(reservas().empty());
+  EXPECT_EQ(apertos, 3);
+  // The lamps: ready on, then per page ready off, scanning on, scanning off, ready on.
+  const std::vector<uint8_t> pagina = {0x00, 0x02, 0x00, 0x01};
+  std::vector<uint8_t> esperado = {0x01};
+  for (int i = 0; i < 3; ++i) esperado.insert(esperado.end(), pagina.begin(), pagina.end());
+  ASSERT_GE(porta.writes.size(), esperado.size());
+  EXPECT_EQ(std::vector<uint8_t>(porta.writes.begin(), porta.writes.begin() + static_cast<long>(esperado.size())),
+            esperado);
+  // Once the reservation is gone both lamps go off and item 2 watches again.
+  EXPECT_TRUE(esperar([&] {
+    return porta.writes.back() == 0x00 && PoolTimersZaltor().Habilitado(kItemReserva) &&
+           TThreadDigitalizar::Ativos() == 0;
+  }));
+  EXPECT_TRUE(pedidos.empty());
+}
+
+// Two stations click "&Reservar Scanner" at the same moment: one reservation, and the other
+// station is told who holds the scanner.
+TEST_F(DuasEstacoes, TwoStationsRacingToReserveLeaveOneReservation) {
+  const auto inicio = std::to_string(
+      std::chrono::duration_cast<std::chrono::milliseconds>((std::chrono::system_clock::now() + 3s).time_since_epoch())
+          .count());
+  // Both have pages to scan, so the winner keeps its reservation.
+  ASSERT_EQ(alterar(sqlPaginas("CLIENTEA") + sqlPaginas("CLIENTEB")), "True");
+  auto a = cliente("CLIENTEA", "ana", "corrida", inicio);
+  auto b = cliente("CLIENTEB", "bia", "corrida", inicio);
+  ASSERT_TRUE(esperar([&] { return terminou(*a) && terminou(*b); }, 60s)) << registro("CLIENTEA") << a->readLine(1s);
+  const auto linhas = reservas();
+  ASSERT_EQ(linhas.size(), 1u);
+  const std::string vencedor = linhas[0][1];
+  const std::string perdedor = vencedor == "CLIENTEA" ? "CLIENTEB" : "CLIENTEA";
+  EXPECT_EQ(resultado(vencedor), "avancos=0\n");
+  EXPECT_EQ(resultado(perdedor), "avancos=0\nmensagem=Scanner reservado pelo usuário: \"" + linhas[0][0] +
+                                     "\".\r\nFavor aguardar.\n");
+}
+
+}  // namespace

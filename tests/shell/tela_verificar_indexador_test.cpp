@@ -1,0 +1,189 @@
+// The index-data panel on the main form with the access-list, verify-button and point-of-sale
+// handlers wired as the program wires them, against the archive stand-in: the add button, the
+// quantity, the PDV code edit, and the verify button's irregular-document list and inspection
+// answer (with screenshots).
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSpinBox>
+
+#include "platform/ui/code_button.h"
+#include "platform/ui/mask_edit.h"
+#include "shell/acessos_indexador.h"
+#include "shell/grupos_escolha.h"
+#include "shell/tela_assistente.h"
+#include "tests/shell/indexacao_teste.h"
+#include "tests/workflow/captura_tela.h"
+
+namespace {
+
+using indexacao_teste::Indexacao;
+using Linhas = std::vector<std::vector<std::string>>;
+using namespace indexador;
+
+class TelaVerificarIndexador : public Indexacao {
+ protected:
+  void SetUp() override {
+    Indexacao::SetUp();
+    InstalarGrupoIndexador(Rotinas());
+    InstalarRotinasVerificacao(Rotinas());
+    criarPacote(7);
+  }
+  void TearDown() override {
+    gloConstrutoresGrupo().erase("INDEXADOR");
+    Indexacao::TearDown();
+  }
+
+  // The index-data screen as the second screen of the history (the first screen's connection
+  // probe does not run there), built from the current request.
+  TGrupoIndexador* mostrar(bool Inspecao = false) {
+    TTela inicio;
+    inicio.Codigo = 1;
+    inicio.Titulo = "Atendimento";
+    TTela dados;
+    dados.Codigo = 3;
+    dados.Titulo = "Dados do cliente";
+    dados.Versao = "V.1.0.3 Homologação";
+    dados.Instrucoes = {"Informe os dados do cliente e clique em Verificar."};
+    TGrupo g;
+    g.Codigo = 30;
+    g.Titulo = "Dados";
+    g.Quadrante = 1;
+    g.Tipo = "INDEXADOR";
+    dados.Grupos = {g};
+    gloTelas = {inicio, dados};
+    frmZaltorQZ->resize(TfrmZaltorQZ::kLarguraCliente, TfrmZaltorQZ::kAlturaCliente);
+    frmZaltorQZ->show();
+    IniciarSequencia(2, 1);
+    MostrarPrimeiraTela(0);
+    QCoreApplication::processEvents();
+    gloInspecaoOnline = Inspecao;
+    AtualizarParametrosIndexador();
+    EXPECT_TRUE(MudarTela(3));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmZaltorQZ->Assistente()->FormResize(frmZaltorQZ);
+    QCoreApplication::processEvents();
+    return qobject_cast<TGrupoIndexador*>(frmZaltorQZ->Assistente()->Grupo(0));
+  }
+  void documento(int codigo, const std::string& titulo, int maximo) {
+    sql("INSERT INTO tab_documentos VALUES(" + std::to_string(codigo) + ", " + TextoSQL(titulo) + ", " +
+        std::to_string(maximo) + ")");
+    sql("INSERT INTO tab_opcao_documento (opd_codigo, doc_codigo, opc_codigo, opd_acao, opd_resolucaodpi, opd_tipo, "
+        "opd_extencao, opd_qualidadejpeg, opd_compressao) VALUES (" +
+        std::to_string(codigo) + ", " + std::to_string(codigo) + ", 10, 0, 200, 1, 'JPG', 80, 0)");
+  }
+};
+
+TEST_F(TelaVerificarIndexador, ListaDeDocumentosIrregulares) {
+  gloTipoOperacao = "C";
+  gloExigeProtocolo = 1;
+  documento(5, "Contrato de adesão", 4);
+  documento(3, "Documento de identidade", 2);
+  respostasScript("consulta cod=2 ok:5|3|\n");
+  TGrupoIndexador* p = mostrar();
+  ASSERT_NE(p, nullptr);
+  p->Edit(edtAcesso)->setMaskedText("1199998888");
+  p->Edit(edtCpfCnpj)->setMaskedText("52998224725");
+  p->Edit(edtProtocolo)->setMaskedText("20261217001");
+  ASSERT_FALSE(p->Componente(btnVerificar)->isHidden());
+  p->Botao(btnVerificar)->click();
+  QCoreApplication::processEvents();
+
+  EXPECT_TRUE(gloIrregularidadesConsultadas);
+  EXPECT_EQ(gloQtdDocumentos, 2);
+  EXPECT_EQ(linhas("SELECT doc_codigo FROM tab_documentos_digitalizados WHERE dod_owner = " + TextoSQL(estacao) +
+                       " ORDER BY dod_ordem",
+                   {"doc_codigo"}),
+            (Linhas{{"5"}, {"3"}}));
+  const std::string texto = p->Rotulo(lblMensagem)->text().toStdString();
+  EXPECT_NE(texto.find("Contrato de adesão (Max. 4) - Obrigatório"), std::string::npos);
+  ASSERT_EQ(consultas().size(), 1u);
+  EXPECT_EQ(consultas()[0].value("protocolo"), "20261217001");
+  EXPECT_TRUE(frmZaltorQZ->btnAvancar->isEnabled());
+  EXPECT_FALSE(SalvarCapturaTela(frmZaltorQZ, "indexador-irregularidades").empty());
+}
+
+TEST_F(TelaVerificarIndexador, RespostaDaInspecao) {
+  gloEtapa = 1;
+  gloTipoOperacao = "V";
+  gloParametrosIndexador.VisualizaWeb = true;
+  globaisParametros.gloVisualizaWeb = true;
+  respostasScript("consulta cod=7 https://inspecao.test/7|Pendente: comprovante de endereço ilegível.\n");
+  TGrupoIndexador* p = mostrar(true);
+  ASSERT_NE(p, nullptr);
+  // The access typed and added with the add button, as the operator does.
+  p->Edit(edtAcesso)->setMaskedText("1199998888");
+  p->Botao(btnIncluirAcesso)->click();
+  EXPECT_EQ(LinhasLista(p->ListaAcessos()), std::vector<std::string>{"1199998888"});
+  EXPECT_EQ(linhas("SELECT ace_acesso FROM tab_acessos WHERE pac_id = 7", {"ace_acesso"}), (Linhas{{"1199998888"}}));
+  p->Edit(edtCpfCnpj)->setMaskedText("52998224725");
+  p->Botao(btnVerificar)->click();
+  QCoreApplication::processEvents();
+
+  EXPECT_FALSE(gloInspecaoAprovada);
+  EXPECT_EQ(p->Rotulo(lblMensagem)->text().toStdString(), "Pendente: comprovante de endereço ilegível.");
+  EXPECT_TRUE(p->Botao(btnStatusInspecao)->isEnabled());
+  ASSERT_EQ(consultas().size(), 1u);
+  EXPECT_EQ(consultas()[0].value("msisdn"), "'1199998888'");
+  EXPECT_FALSE(SalvarCapturaTela(frmZaltorQZ, "indexador-inspecao").empty());
+
+  respostasScript("consulta cod=7 ok:Dados conferidos. Pode prosseguir.\n");
+  p->Botao(btnVerificar)->click();
+  EXPECT_TRUE(gloInspecaoAprovada);
+  EXPECT_EQ(p->Rotulo(lblMensagem)->text().toStdString(), "Dados conferidos. Pode prosseguir.");
+}
+
+// The second add button adds the second access edit's number to the same list.
+TEST_F(TelaVerificarIndexador, SegundoBotaoDeInclusao) {
+  gloExigeAcesso2 = 1;
+  TGrupoIndexador* p = mostrar();
+  ASSERT_NE(p, nullptr);
+  ASSERT_FALSE(p->Componente(btnIncluirAcesso2)->isHidden());
+  p->Edit(edtAcesso)->setMaskedText("1199998888");
+  p->Botao(btnIncluirAcesso)->click();
+  p->Edit(edtAcesso2)->setMaskedText("2199997777");
+  p->Botao(btnIncluirAcesso2)->click();
+  EXPECT_EQ(LinhasLista(p->ListaAcessos()), (std::vector<std::string>{"1199998888", "2199997777"}));
+  EXPECT_TRUE(p->Edit(edtAcesso2)->maskedText().isEmpty());
+  EXPECT_EQ(linhas("SELECT ace_acesso FROM tab_acessos WHERE pac_id = 7 ORDER BY ace_id", {"ace_acesso"}),
+            (Linhas{{"1199998888"}, {"2199997777"}}));
+  gloExigeAcesso2 = -1;
+}
+
+// The quantity and the PDV code reach the access list's exit and the point-of-sale look-up.
+TEST_F(TelaVerificarIndexador, QuantidadeECodigoPDV) {
+  gloQtdMaxAcesso = 3;
+  gloQuantidade = 3;
+  gloValidaPDV = 9;
+  gloUsuario = "maria";
+  gloCodigoPDV = "P001";
+  respostasScript("consulta cod=9 ok:AB12|Loja Centro|\n");
+  TGrupoIndexador* p = mostrar();
+  ASSERT_NE(p, nullptr);
+  DefinirLinhasLista(p->ListaAcessos(), {"1199998888", "2199997777", "3199996666"});
+  p->Quantidade()->setValue(1);
+  p->QuantidadeChange();
+  EXPECT_EQ(LinhasLista(p->ListaAcessos()), std::vector<std::string>{"1199998888"});
+  ASSERT_FALSE(pedidos.empty());
+  EXPECT_EQ(pedidos.back().Mensagem, "Limite Máximo de 1 Linha(s) Excedido!\r\nExcluindo excesso.");
+
+  pedidos.clear();
+  respostas = {"mrNo"};
+  ASSERT_FALSE(p->Componente(edtCodPDV)->isHidden());
+  p->Edit(edtCodPDV)->setFocus();
+  p->Edit(edtCodPDV)->selectAll();
+  for (const char c : std::string("ab12")) {
+    QKeyEvent tecla(QEvent::KeyPress, QChar(c).toUpper().unicode(), Qt::NoModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(p->Edit(edtCodPDV), &tecla);
+  }
+  QCoreApplication::processEvents();
+  ASSERT_EQ(consultas().size(), 1u);
+  EXPECT_EQ(consultas()[0].value("codPDV"), "AB12");
+  EXPECT_EQ(p->Edit(edtNomePDV)->text().toStdString(), "Loja Centro");
+  EXPECT_EQ(linhas("SELECT pac_pdv FROM tab_pacotes WHERE pac_id = 7", {"pac_pdv"}), (Linhas{{"AB12"}}));
+}
+
+}  // namespace
