@@ -558,6 +558,11 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
 
     const BibliotecaCompanheira zlt02(kArquivoZlt02);
     const int topo = g->lblPagina->y() + g->lblPagina->height() + 100;
+    // The scan button is the panel's third control (the screen validation puts the focus on it).
+    g->btnDigitalizar = new QPushButton(QStringLiteral("&Digitalizar"), g);
+    g->btnDigitalizar->setObjectName(QStringLiteral("btnDigitalizar"));
+    g->btnDigitalizar->setGeometry(esquerda + 90, topo + 25, 75 + 75 + 1, 25);
+    glifo(g->btnDigitalizar, zlt02, "SCANNER16_HD");
     g->btnAnterior = new QPushButton(QStringLiteral("A&nterior"), g);
     g->btnAnterior->setObjectName(QStringLiteral("btnAnterior"));
     g->btnAnterior->setGeometry(esquerda + 90, topo, 75, 25);
@@ -567,10 +572,6 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->btnProxima->setObjectName(QStringLiteral("btnProxima"));
     g->btnProxima->setGeometry(g->btnAnterior->x() + 75 + 1, topo, 75, 25);
     glifo(g->btnProxima, zlt02, "ARROWRIGHT_GREEN16_HD");
-    g->btnDigitalizar = new QPushButton(QStringLiteral("&Digitalizar"), g);
-    g->btnDigitalizar->setObjectName(QStringLiteral("btnDigitalizar"));
-    g->btnDigitalizar->setGeometry(g->btnAnterior->x(), topo + 25, 75 + 75 + 1, 25);
-    glifo(g->btnDigitalizar, zlt02, "SCANNER16_HD");
 
     for (QPushButton* b : {g->btnAnterior, g->btnProxima, g->btnDigitalizar})
       QObject::connect(b, &QPushButton::clicked, g, [g, b] { PaginaClick(g, b); });

@@ -240,6 +240,9 @@ TEST_F(GruposDigitalizacao, SinglePageRequestHasBothMovesDisabled) {
   EXPECT_FALSE(g->btnAnterior->isEnabled());
   EXPECT_FALSE(g->btnProxima->isEnabled());
   EXPECT_EQ(texto(g->lblPagina), "   - CPF - Pag. 1");
+  // The scan button is the panel's third control, right under "A&nterior" and as wide as both.
+  EXPECT_EQ(g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(2), g->btnDigitalizar);
+  EXPECT_EQ(g->btnDigitalizar->geometry(), QRect(g->btnAnterior->x(), g->btnAnterior->y() + 25, 151, 25));
 }
 
 TEST_F(GruposDigitalizacao, ScannedPageIsStoredEncipheredAndReScanningReplacesIt) {
@@ -730,4 +733,18 @@ TEST_F(Paginador, LeavingACountEditForAnotherControlRunsItsExitHandler) {
   QCoreApplication::processEvents();
   EXPECT_EQ(rg->maskedText().toStdString(), "02");
   EXPECT_EQ(linhas(" AND doc_codigo = 10"), 2);
+}
+
+TEST_F(GruposDigitalizacao, EmptyDocumentListBuildsTheKeypadOnly) {
+  tela("PAGINADOR");
+  gloLayoutQuiosque = true;
+  mostrar();
+  TGrupoPaginador* g = paginador();
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->Linhas.empty());
+  ASSERT_NE(g->Teclado, nullptr);
+  EXPECT_FALSE(g->Teclado->isHidden());
+  EXPECT_EQ(g->Teclado->findChildren<QAbstractButton*>().size(), 11);
+  EXPECT_EQ(g->findChildren<ui::MaskEdit*>().size(), 0);
+  EXPECT_TRUE(pedidos.empty());
 }
