@@ -4,6 +4,8 @@
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
+#include "shell/grupo_classificador.h"
+#include "shell/grupo_foto.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
   InstalarRotinasFormularioPrincipal(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
+  // The wizard's groups of the end of a capture: the customer's photo and the page organisation
+  // with the closing screen.
+  InstalarGrupoFoto();
+  InstalarGrupoClassificador();
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;
