@@ -279,7 +279,7 @@ void TfrmClassifica::FormCreate() {
 
   // 2. The pages.
   ConsultarDB(nullptr,
-              "SELECT a.doc_codigo, b.doc_titulo, a.dod_pagina, a.dod_arquivo, a.dod_extencao, a.dod_ordem "
+              "SELECT a.doc_codigo, b.doc_titulo, a.dod_pagina, a.dod_extencao, a.dod_ordem "
               "FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = b.doc_codigo "
               "AND a.dod_arquivo IS NOT NULL AND a.dod_owner = " +
                   TextoSQL(pacOwner_.empty() ? estacao : pacOwner_) + " ORDER BY a.dod_ordem",
@@ -364,12 +364,13 @@ void TfrmClassifica::FormCreate() {
     arquivos_.push_back(arquivo);
     documentos_.push_back(codigo);
     paginasDoc_.push_back(pagina);
-    // The stored page, as stored (enciphered).
-    QFile saida(q(arquivo));
-    const std::string bytes = consulta->fieldByName("dod_arquivo").asBytes();
-    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        saida.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-      SalvarLog("FormCreate", gloArquivoLog, "Não gravou a página " + arquivo);
+    // The stored page, as stored (enciphered), through the layer's file routine.
+    std::string copia;
+    RecuperarArquivoDB(nullptr, gloArquivoLog, arquivo.substr(pasta.size()), gloNomeDB, "tab_documentos_digitalizados",
+                       "doc_codigo = " + std::to_string(codigo) + " AND dod_pagina = " + std::to_string(pagina) +
+                           " AND dod_owner = " + TextoSQL(pacOwner_),
+                       "dod_arquivo", pasta, ChaveDados, copia);
+    if (copia != "True") SalvarLog("FormCreate", gloArquivoLog, "Página " + arquivo + ": " + copia);
     ExibirMiniatura(i, legenda, codigo);
   }
   pendentes_ = arquivos_;
@@ -535,7 +536,7 @@ void TfrmClassifica::selecionar(int Pagina, bool AbrirVisualizacao) {
   const auto k = static_cast<std::size_t>(Pagina);
   ui::TVisaoImagem* mini = miniaturas_[k];
   for (auto* b : {btnG1, btnG2, btnG3}) b->setEnabled(mini->Tag != -1);
-  if (AbrirVisualizacao && shpBox->isVisible() && quadroTag_ == mini->Tag && mini->Tag >= 0) {
+  if (AbrirVisualizacao && !shpBox->isHidden() && quadroTag_ == mini->Tag && mini->Tag >= 0) {
     if (gloAbrirVisualizacaoClassifica) {
       gloAbrirVisualizacaoClassifica(this, arquivos_[k], imgPrincipal->Tag >= 0);
     } else {
