@@ -9,10 +9,13 @@
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
+#include "shell/bandeja.h"
 #include "shell/prjZaltorQZ.h"
+#include "shell/timers_estacao.h"
 #include "shell/rel_transfer_relatorio.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
+#include "workflow/threads_envio.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
@@ -28,8 +31,12 @@ int main(int argc, char** argv) {
   InstalarInicializacaoEstacao(rotinas);
   // The operator login (tray click, second start) and the configuration dialog with its backup.
   InstalarLoginEConfiguracao(rotinas);
-  // The main form's kiosk layout.
+  // The resend of stored packages and the send workers (packages and contracts).
+  InstalarRotinasEnvio(rotinas);
+  // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarRotinasFormularioPrincipal(rotinas);
+  InstalarBandeja(rotinas);
+  InstalarTimersEstacao();
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The wizard's groups of the end of a capture: the customer's photo and the page organisation

@@ -35,6 +35,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &btnConfigurarSistemaClick,
                                              &btnRelatorioClick,
                                              &FormClose,
+                                             &FormHide,
                                              &ConfigurarSistema,
                                              &SalvarConfigBkp,
                                              &RestaurarConfigBkp,
@@ -56,12 +57,13 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &MontarPacoteIndexado,
                                              &ReenviarPacote,
                                              &EnviarContratos,
-                                             &EnviarDigMassa};
+                                             &EnviarDigMassa,
+                                             &IniciarThreadDigitalizar};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 39 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 41 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -122,8 +122,12 @@ struct TabelaRotinas {
   Rotina<void()> btnConfigurarSistemaClick{"btnConfigurarSistemaClick"};
   // The transfer report.
   Rotina<void()> btnRelatorioClick{"btnRelatorioClick"};
-  // Closing the main form (logs the operator out, deletes this station's reservations and pages).
+  // Closing the main form: the program's orderly end (timers, this station's reservations and
+  // pages, the FTP server, the database, the tray icon).
   Rotina<void()> FormClose{"FormClose"};
+  // Every hide of the main form: logs the operator out and deletes this station's reservations
+  // and captured pages.
+  Rotina<void()> FormHide{"FormHide"};
 
   // --- Configuration (filled by the configuration module) ---
   // The station configuration dialog; answers the dialog's result ("mrOk", "mrCancel").
@@ -174,11 +178,19 @@ struct TabelaRotinas {
   Rotina<bool()> MontarPacote{"MontarPacote"};
   // Builds the waiting mass packages with their index data; answers whether it worked.
   Rotina<bool()> MontarPacoteIndexado{"MontarPacoteIndexado"};
-  // Sends one stored package again, in the foreground with the progress window.
+  // Sends one stored package again, in the foreground with the progress window (the start-up).
   Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
-  // The worker threads' sends of contracts and mass packages.
+  // Starts the contract worker (TThreadEnviarContratos): the stored contract scripts go out in the
+  // background, one send at a time on the interface thread. False when one is already waiting.
   Rotina<bool()> EnviarContratos{"EnviarContratos"};
-  Rotina<void()> EnviarDigMassa{"EnviarDigMassa"};
+  // Starts the package worker (TThreadEnviarDigMassa) for package PacId: Modo 0 is the first send
+  // of a built package (Linha empty), any other mode the resend of the stored row Linha. False when
+  // that package already has a worker waiting or sending.
+  Rotina<bool(const std::string& PacId, int Modo, const PacoteGuardado& Linha)> EnviarDigMassa{"EnviarDigMassa"};
+  // Scan server: starts the scan job (TThreadDigitalizar) of the current page of gloDBQuery4 for the
+  // reserving station EstacaoReserva. The job scans and stores the page, puts the reservation back
+  // to status 1, sets the box's outputs and enables timer item 3 again.
+  Rotina<void(const std::string& EstacaoReserva)> IniciarThreadDigitalizar{"IniciarThreadDigitalizar"};
 
   // Every field, for the start-up check and for tests.
   std::vector<const RotinaBase*> Todas() const;

@@ -8,16 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "workflow/reenviar_pacote.h"  // PacoteGuardado: a stored package the start-up sends again
+
 class QObject;
 class QWidget;
 class TfrmZaltorQZ;
-
-// A stored package the start-up sends again, with its row's texts.
-struct PacoteGuardado {
-  std::string pac_id, pac_usuario, pac_cpfcnpj, pac_rg, pac_md5, pac_pdv, pac_versao, pac_tentativas, pac_ultimo_erro,
-      pac_adicional, pac_ad_protocolo, pac_ad_acesso, pac_tipo, pac_data_dig, pac_codigo_auxiliar, pac_insp_online,
-      pac_processamento_online;
-};
 
 // The steps whose routines arrive with other parts of the station (configuration, status line,
 // colours, update check, resending, the role) are fields of the routine table (rotinas.h).

@@ -1,6 +1,9 @@
 #include "shell/untZaltor.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QHideEvent>
+#include <QWindowStateChangeEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -16,10 +19,14 @@
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/icone_bandeja.h"
+#include "shell/autenticacao.h"
+#include "shell/bandeja.h"
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
 #include "shell/tela_assistente.h"
 #include "workflow/controles_codigo.h"
+#include "workflow/operador.h"
 
 namespace {
 
@@ -183,7 +190,14 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
   preencher->setContentsMargins(0, 0, 0, 0);
   preencher->addWidget(lblMontandoTela);
 
-  TrayIcon = novoMarcador(this, "TrayIcon");
+  TrayIcon = new ui::TIconeBandeja(this);
+  TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+  TrayIcon->AoClicar = [](ui::BotaoIcone botao) {
+    TrayIconMouseDown(botao == ui::BotaoIcone::Esquerdo  ? BotaoBandeja::Esquerdo
+                      : botao == ui::BotaoIcone::Direito ? BotaoBandeja::Direito
+                                                         : BotaoBandeja::Meio);
+    TrayIconClick();
+  };
   ftpServer = novoMarcador(this, "ftpServer");
   tmrZaltor = novoMarcador(this, "tmrZaltor");
   PopupMenu = new QMenu(this);
@@ -192,6 +206,8 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
   AbriroZaltor1->setObjectName(QStringLiteral("AbriroZaltor1"));
   Sair1 = PopupMenu->addAction(QStringLiteral("&Sair"));
   Sair1->setObjectName(QStringLiteral("Sair1"));
+  Sair1->setToolTip(QStringLiteral("Sair do Zaltor"));
+  connect(Sair1, &QAction::triggered, this, [] { Sair1Click(); });
 
   componentes_ = {pnlCabecalho,
                   imgCliente,
@@ -227,6 +243,35 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
     move(tela->availableGeometry().center() - rect().center());
   }
   connect(btnRelatorio, &QPushButton::clicked, this, [this] { btnRelatorioClick(); });
+  connect(btnSair, &QPushButton::clicked, this, [] { btnSairClick(); });
+}
+
+void TfrmZaltorQZ::closeEvent(QCloseEvent* Evento) {
+  // The close path ends the program; where nobody installed it the form only hides.
+  if (Rotinas().FormClose.Instalada()) {
+    Evento->ignore();
+    Rotinas().FormClose();
+    return;
+  }
+  QMainWindow::closeEvent(Evento);
+}
+
+void TfrmZaltorQZ::hideEvent(QHideEvent* Evento) {
+  QMainWindow::hideEvent(Evento);
+  if (Evento->spontaneous() || isMinimized() || trocandoMoldura_ > 0) return;
+  Rotinas().FormHide();
+}
+
+void TfrmZaltorQZ::changeEvent(QEvent* Evento) {
+  QMainWindow::changeEvent(Evento);
+  if (Evento->type() != QEvent::WindowStateChange) return;
+  const auto* mudanca = static_cast<QWindowStateChangeEvent*>(Evento);
+  const bool restaurada = (mudanca->oldState() & Qt::WindowMinimized) && !isMinimized();
+  if (restaurada && !VivendoNaBandeja() && !gloLogado) {
+    TrayIconMouseDown(BotaoBandeja::Esquerdo);
+    TrayIconClick();
+    if (!gloLogado) showMinimized();
+  }
 }
 
 void TfrmZaltorQZ::btnRelatorioClick() {
@@ -251,8 +296,11 @@ QObject* TfrmZaltorQZ::Components(int indice) const {
 void TfrmZaltorQZ::AplicarLayoutQuiosque() {
   btnSair->setEnabled(false);
   const bool visivel = isVisible();
-  // Title-bar hints would cancel the frameless one.
+  // Title-bar hints would cancel the frameless one. The hide that comes with new flags is no
+  // logout.
+  ++trocandoMoldura_;
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  --trocandoMoldura_;
   if (const QScreen* tela = QGuiApplication::primaryScreen()) {
     const QRect area = tela->availableGeometry();
     setFixedSize(area.size());

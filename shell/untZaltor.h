@@ -22,6 +22,7 @@ class QMenu;
 class QScrollArea;
 class QTextEdit;
 namespace ui {
+class TIconeBandeja;
 class TLMDButton;
 class TPainel;
 }  // namespace ui
@@ -72,18 +73,28 @@ class TfrmZaltorQZ : public QMainWindow {
   ui::TLMDButton* btnRelatorio = nullptr;
   QFrame* pnlMontandoTela = nullptr;
   QLabel* lblMontandoTela = nullptr;
-  // The tray icon, the FTP server and the timer pool join the form with the station's timers,
-  // tray and FTP intake; until then they are named placeholders that keep their places.
-  QObject* TrayIcon = nullptr;
+  // The tray icon (inactive until the end of the initialisation). The FTP server and the timer
+  // pool live in their own modules (shell/servidor_ftp.h, shell/pool_timers.h); here they are
+  // named placeholders that keep their places in the list.
+  ui::TIconeBandeja* TrayIcon = nullptr;
   QObject* ftpServer = nullptr;
   QObject* tmrZaltor = nullptr;
   QMenu* PopupMenu = nullptr;
   QAction* AbriroZaltor1 = nullptr;
   QAction* Sair1 = nullptr;
 
+ protected:
+  // The close box and every close run the program's close path (FormClose of the routine table);
+  // every hide that is not a minimise runs the hide handler (FormHide); restoring the minimised
+  // form of a station without a tray asks for the login.
+  void closeEvent(QCloseEvent* Evento) override;
+  void hideEvent(QHideEvent* Evento) override;
+  void changeEvent(QEvent* Evento) override;
+
  private:
   std::array<QObject*, kComponentCount> componentes_{};
   TTelaAssistente* assistente_ = nullptr;
+  int trocandoMoldura_ = 0;
 };
 
 // The application's main form, once created.

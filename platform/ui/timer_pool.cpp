@@ -2,71 +2,95 @@
 
 #include <QTimer>
 #include <algorithm>
-
-namespace {
-
-// The handler itself may remove items: a timer goes once its signal has returned.
-void descartar(QTimer* timer) {
-  timer->stop();
-  timer->deleteLater();
-}
-
-}  // namespace
+#include <chrono>
+#include <limits>
 
 namespace ui {
 
-TPoolTimers::TPoolTimers(QObject* parent) : QObject(parent) {}
+namespace {
 
-TPoolTimers::~TPoolTimers() = default;  // the timers are children
+std::chrono::milliseconds ms(int valor) { return std::chrono::milliseconds(valor); }
+
+}  // namespace
+
+TPoolTimers::TPoolTimers(QObject* parent) : QObject(parent), motor_(new QTimer(this)) {
+  motor_->setSingleShot(true);
+  connect(motor_, &QTimer::timeout, this, [this] { Processar(); });
+}
+
+TPoolTimers::~TPoolTimers() = default;  // the timer is a child
 
 void TPoolTimers::Adicionar(int Item, int IntervaloMs) {
-  auto existente = itens_.find(Item);
-  if (existente != itens_.end()) {
-    descartar(existente->second);
-    itens_.erase(existente);
-  }
-  auto* timer = new QTimer(this);
-  timer->setInterval(std::max(IntervaloMs, 1));
-  connect(timer, &QTimer::timeout, this, [this, Item] {
-    if (Adiar && Adiar()) return;
-    if (AoDisparar) {
-      auto handler = AoDisparar;  // the handler may replace itself or clear the pool
-      handler(Item);
-    }
-  });
-  itens_[Item] = timer;
-  timer->start();
+  ItemPool item;
+  item.intervalo = std::max(IntervaloMs, 1);
+  item.proximo = RelogioAtual().Agora() + ms(item.intervalo);
+  itens_[Item] = item;
+  agendar();
 }
 
 void TPoolTimers::RemoverTodos() {
-  for (auto& [item, timer] : itens_) descartar(timer);
   itens_.clear();
+  agendar();
 }
 
 std::vector<int> TPoolTimers::Itens() const {
   std::vector<int> r;
-  for (const auto& [item, timer] : itens_) r.push_back(item);
+  for (const auto& [item, dados] : itens_) r.push_back(item);
   return r;
 }
 
 bool TPoolTimers::Habilitado(int Item) const {
   auto it = itens_.find(Item);
-  return it != itens_.end() && it->second->isActive();
+  return it != itens_.end() && it->second.habilitado;
 }
 
 int TPoolTimers::Intervalo(int Item) const {
   auto it = itens_.find(Item);
-  return it == itens_.end() ? 0 : it->second->interval();
+  return it == itens_.end() ? 0 : it->second.intervalo;
 }
 
 void TPoolTimers::Habilitar(int Item, bool Sim) {
   auto it = itens_.find(Item);
   if (it == itens_.end()) return;
-  if (Sim) {
-    if (!it->second->isActive()) it->second->start();
-  } else {
-    it->second->stop();
+  if (Sim && !it->second.habilitado) it->second.proximo = RelogioAtual().Agora() + ms(it->second.intervalo);
+  it->second.habilitado = Sim;
+  agendar();
+}
+
+void TPoolTimers::Processar() {
+  if (profundidade_ > 0) return;
+  ++profundidade_;
+  // The handler may add, remove, enable or disable items: each is looked up again before it fires.
+  for (int numero : Itens()) {
+    auto it = itens_.find(numero);
+    if (it == itens_.end() || !it->second.habilitado) continue;
+    const Relogio::Instante agora = RelogioAtual().Agora();
+    if (agora < it->second.proximo) continue;
+    it->second.proximo = agora + ms(it->second.intervalo);
+    if (Adiar && Adiar()) continue;
+    if (AoDisparar) {
+      auto handler = AoDisparar;  // the handler may replace itself or clear the pool
+      handler(numero);
+    }
   }
+  --profundidade_;
+  agendar();
+}
+
+void TPoolTimers::agendar() {
+  if (profundidade_ > 0) return;  // the running pass schedules when it ends
+  const Relogio::Instante agora = RelogioAtual().Agora();
+  long long espera = std::numeric_limits<long long>::max();
+  for (const auto& [numero, item] : itens_) {
+    if (!item.habilitado) continue;
+    const long long falta = std::chrono::duration_cast<std::chrono::milliseconds>(item.proximo - agora).count();
+    espera = std::min(espera, std::max(falta, 0LL));
+  }
+  if (espera == std::numeric_limits<long long>::max()) {
+    motor_->stop();
+    return;
+  }
+  motor_->start(static_cast<int>(std::min(espera, 24LL * 60 * 60 * 1000)));
 }
 
 }  // namespace ui

@@ -204,7 +204,25 @@ struct ArchiveService::Impl {
     }
   }
 
+  // Requests being answered right now, and the most there ever were at once.
+  std::atomic<int> inFlight{0};
+  std::atomic<int> mostInFlight{0};
+
+  struct InFlight {
+    Impl& d;
+    explicit InFlight(Impl& impl) : d(impl) {
+      const int now = ++d.inFlight;
+      int most = d.mostInFlight.load();
+      while (now > most && !d.mostInFlight.compare_exchange_weak(most, now)) {
+      }
+    }
+    ~InFlight() { --d.inFlight; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+  };
+
   void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader) {
+    const InFlight counted(*this);
     ReceivedRequest request = readRequest(req, reader);
     record(request);
     ServiceReply reply = answer(request);
@@ -296,5 +314,7 @@ std::vector<ReceivedRequest> ArchiveService::received(const std::string& endpoin
     if (r.endpoint == endpoint) out.push_back(std::move(r));
   return out;
 }
+
+int ArchiveService::mostRequestsAtOnce() const { return impl_->mostInFlight.load(); }
 
 }  // namespace archive_service

@@ -58,6 +58,9 @@ class ArchiveService {
   std::vector<ReceivedRequest> received() const;
   // The requests of one endpoint.
   std::vector<ReceivedRequest> received(const std::string& endpoint) const;
+  // The most requests that were ever being answered at the same time (1 when they never overlapped,
+  // 0 before the first).
+  int mostRequestsAtOnce() const;
 
  private:
   struct Impl;

@@ -1,0 +1,31 @@
+#pragma once
+// The main form's way in and out: the tray icon and its menu, "&Fechar" (hides the form, which
+// logs the operator out), the hide handler, the close path that ends the program in order, and
+// the menu's "&Sair".
+//
+// Where the desktop has no tray the program cannot live hidden in it: the main form then stays
+// reachable on the task bar, minimised between logins (restoring it asks for the login), and
+// closing it ends the program through the close path.
+struct TabelaRotinas;
+
+// The tray icon in the tray (the end of the initialisation), and taken away.
+void AtivarIconeBandeja();
+void DesligarIconeBandeja();
+// Whether the program lives in the tray (an active icon on a desktop that has a tray).
+bool VivendoNaBandeja();
+
+// "&Fechar": hides the main form.
+void btnSairClick();
+// The form's hide handler: clears gloLogado and deletes this station's reservations (not the
+// server's own row) and captured pages.
+void FormHide();
+// The orderly end: the timer items, the reservations and captured pages (all of them on a station
+// that serves the database, this station's on a client), the FTP server, the remote sessions, the
+// database, the tray icon; then the program ends.
+void FormClose();
+// "&Sair" of the tray menu: on a scan server only after the operator confirms.
+void Sair1Click();
+
+// The tray's and the form's handlers as fields of the routine table (AtivarIconeBandeja,
+// DesligarIconeBandeja, FormHide, FormClose), the icon's clicks and the menu's "&Sair".
+void InstalarBandeja(TabelaRotinas& Tabela);

@@ -1,0 +1,414 @@
+#include "shell/timers_estacao.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDate>
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+#include "database/manutencao_db.h"
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/relogio.h"
+#include "foundation/rotinas.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/ftp/ftp_folder.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/pool_timers.h"
+#include "shell/servidor_ftp.h"
+#include "shell/untAtualizarZaltor.h"
+#include "shell/untZaltor.h"
+#include "workflow/operador.h"
+#include "workflow/threads_envio.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::chrono::milliseconds kEsperaArquivoPadrao{5000};
+std::atomic<long long> gEsperaArquivoMs{kEsperaArquivoPadrao.count()};
+
+const char* const kLogItem1 = "TimerEnviarPendentes";
+const char* const kLogItem2 = "TimerReserva";
+const char* const kLogItem3 = "TimerDispositivo";
+const char* const kLogItem4 = "TimerFTP";
+const std::string kFimSuporteTimer = "Ao persistir o problema entre em contato com o suporte técnico.";
+const std::string kPerguntaReconfigurar =
+    "Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso contrario será "
+    "finalizada. Deseja reconfigurar agora?";
+
+std::string nomeComputador() {
+  std::string nome;
+  ObterNomeComputador(nome);
+  return nome;
+}
+
+void avisar(const std::string& mensagem) {
+  std::string resposta;
+  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
+}
+
+std::string perguntar(const std::string& mensagem) {
+  std::string resposta;
+  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdSim, bdNao}, idPergunta, resposta);
+  return resposta;
+}
+
+void habilitarSair(bool sim) {
+  if (frmZaltorQZ != nullptr && frmZaltorQZ->Sair1 != nullptr) frmZaltorQZ->Sair1->setEnabled(sim);
+}
+
+std::string alterar(const std::string& sql) {
+  std::string r;
+  ReconectarServidorDB();
+  AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
+  return r;
+}
+
+std::string consultar(const std::string& sql, engine::Query* consulta) {
+  std::string r;
+  ReconectarServidorDB();
+  ConsultarDB(frmZaltorQZ, sql, gloArquivoLog, gloNomeDB, ChaveDados, consulta, r);
+  return r;
+}
+
+// The named query, created on first use (the database layer leaves them to their users).
+engine::Query* consultaGlobal(std::unique_ptr<engine::Query>& q, const char* nome) {
+  if (!q) q = CriarQueryDB(nome);
+  return q.get();
+}
+
+// Items 1 and 5 hold the database busy for their whole run, and switch themselves on again at its
+// end, whichever way it ends.
+class ItemOcupado {
+ public:
+  explicit ItemOcupado(int item) : item_(item) {
+    ++gloDBOcupado;
+    PoolTimersZaltor().Habilitar(item_, false);
+  }
+  ~ItemOcupado() {
+    --gloDBOcupado;
+    PoolTimersZaltor().Habilitar(item_, true);
+  }
+  ItemOcupado(const ItemOcupado&) = delete;
+  ItemOcupado& operator=(const ItemOcupado&) = delete;
+
+ private:
+  int item_;
+};
+
+// Item 1: the background resend, and every sixth tick the update check.
+void enviarPendentes() {
+  ui::TPoolTimers& pool = PoolTimersZaltor();
+  const ItemOcupado ocupado(kItemEnviarPendentes);
+  if (pool.Tag <= 4) {
+    ++pool.Tag;
+    return;
+  }
+  pool.Tag = 0;
+  // A scan job under way: item 2 is off while it lasts.
+  if (pool.Existe(kItemReserva) && !pool.Habilitado(kItemReserva)) return;
+
+  // One worker per stored package; each hands its send to this thread in turn.
+  habilitarSair(false);
+  IniciarReenvioPendentes();
+  habilitarSair(true);
+
+  // A client holds the scanner: no update check now.
+  auto reservas = CriarQueryDB("qryTimerEnviarPendentes");
+  std::string r = consultar("SELECT * FROM tab_reserva WHERE res_id <> 0", reservas.get());
+  if (r != "True") {
+    SalvarLog(kLogItem1, gloArquivoLog, r);
+    return;
+  }
+  if (!reservas->isEmpty()) return;
+
+  // The scanner reserved for this station while the update check runs.
+  const std::string computador = nomeComputador();
+  r = alterar("INSERT INTO tab_reserva(res_usuario, res_computador, res_hora, res_status, res_versaoexe, "
+              "res_statusbkp) VALUES(" +
+              TextoSQL(gloUsuario) + "," + TextoSQL(computador) + "," +
+              TextoSQL(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString()) + ",0," +
+              std::to_string(gloVersaoSistema) + "," + TextoSQL("0") + ");");
+  if (r != "True") {
+    SalvarLog(kLogItem1, gloArquivoLog, r);
+    return;
+  }
+  // The reservation goes again whatever the check does, so that a failed read never leaves the
+  // scanner reserved for this station for good.
+  struct Liberar {
+    std::string computador;
+    ~Liberar() {
+      const std::string r =
+          alterar("DELETE FROM tab_reserva WHERE res_id <> 0 AND res_computador = " + TextoSQL(computador));
+      if (r != "True") SalvarLog(kLogItem1, gloArquivoLog, r);
+    }
+  } liberar{computador};
+
+  auto regra = CriarQueryDB("qryTimerRegra");
+  r = consultar("SELECT * FROM tab_regra", regra.get());
+  if (r != "True") {
+    SalvarLog(kLogItem1, gloArquivoLog, r);
+    return;
+  }
+  if (regra->isEmpty()) {
+    SalvarLog(kLogItem1, gloArquivoLog, "tab_regra sem registro: verificação de atualização não executada.");
+    return;
+  }
+  regra->first();
+  const std::string versao = regra->fieldByName("reg_versao").asString() +
+                             regra->fieldByName("reg_release").asString() +
+                             regra->fieldByName("reg_build").asString();
+  AtualizarZaltorEstacao(std::string(), versao);
+}
+
+// The reconfiguration question after a failure of the button box; any answer but yes ends the
+// program.
+void perguntarReconfiguracao(bool PeloBotao) {
+  if (perguntar(kPerguntaReconfigurar) != "mrYes") FinalizarZaltor();
+  if (PeloBotao) {
+    Rotinas().btnConfigurarSistemaClick();
+    return;
+  }
+  if (frmZaltorQZ != nullptr) frmZaltorQZ->setEnabled(false);
+  if (Rotinas().ConfigurarSistema() != "mrOk") FinalizarZaltor();
+  Rotinas().Inicializar();
+  Rotinas().AtualizarStatus(frmZaltorQZ);
+  if (frmZaltorQZ != nullptr) frmZaltorQZ->setEnabled(true);
+}
+
+// Adds the scan item with 100 ms when the pool holds exactly three items, enables it otherwise.
+void ligarItemDigitalizacao(int item) {
+  ui::TPoolTimers& pool = PoolTimersZaltor();
+  if (pool.Quantidade() == 3 || !pool.Existe(item))
+    pool.Adicionar(item, 100);
+  else
+    pool.Habilitar(item, true);
+}
+
+// Item 2: a reservation with pages to scan hands over to item 3 or 4.
+void reserva() {
+  ui::TPoolTimers& pool = PoolTimersZaltor();
+  pool.Habilitar(kItemReserva, false);
+  engine::Query* reservas = consultaGlobal(gloDBQueryTimerReserva, "gloDBQueryTimerReserva");
+  std::string r = consultar(
+      "SELECT res_computador FROM tab_reserva WHERE res_id <> 0 AND res_status in (1,2)", reservas);
+  if (r != "True") {
+    SalvarLog(kLogItem2, gloArquivoLog, r);
+    pool.Habilitar(kItemReserva, true);
+    return;
+  }
+  if (reservas->isEmpty()) {
+    pool.Habilitar(kItemReserva, true);
+    return;
+  }
+  reservas->first();
+  const std::string estacao = reservas->fieldByName("res_computador").asString();
+  engine::Query* paginas = consultaGlobal(gloDBQuery4, "gloDBQuery4");
+  r = consultar(
+      "SELECT a.*    , b.doc_titulo  FROM tab_documentos_digitalizados a  , tab_documentos b  WHERE a.doc_codigo = "
+      "b.doc_codigo  AND a.doc_codigo <> 1  AND a.dod_digitalizar = True  AND a.dod_owner = " +
+          TextoSQL(estacao) + " ORDER BY dod_ordem, dod_pagina",
+      paginas);
+  if (r != "True") {
+    avisar("Erro consultando documentos à digitalizar para \"" + estacao + "\".\r\n" + kFimSuporteTimer);
+    SalvarLog(kLogItem2, gloArquivoLog, r);
+    pool.Habilitar(kItemReserva, true);
+    return;
+  }
+  if (paginas->isEmpty()) {
+    pool.Habilitar(kItemReserva, true);
+    return;
+  }
+  paginas->first();
+  if (gloModoFTP) {
+    if (!ExcluirArquivos(gloDiretorioFTP + "*.*")) {
+      SalvarLog(kLogItem2, gloArquivoLog, "Não foi possível esvaziar a pasta FTP " + gloDiretorioFTP);
+      pool.Habilitar(kItemReserva, true);
+      return;
+    }
+    ligarItemDigitalizacao(kItemFTP);
+    return;
+  }
+  if (!Rotinas().AcionarSaida(0, true)) {
+    SalvarLog(kLogItem2, gloArquivoLog, "Erro ativando a saída 0 do dispositivo de acionamento.");
+    perguntarReconfiguracao(false);
+    return;
+  }
+  ligarItemDigitalizacao(kItemDispositivo);
+}
+
+// Whether a reservation waits for its next page (status 1); false after a logged failure, with
+// the item enabled again.
+bool reservaAguardando(int item, const char* nomeLog, bool& aguardando) {
+  engine::Query* reservas = consultaGlobal(gloDBQueryTimerReserva, "gloDBQueryTimerReserva");
+  const std::string r =
+      consultar("SELECT res_computador  FROM tab_reserva  WHERE res_id <> 0  AND res_status = 1", reservas);
+  if (r != "True") {
+    avisar("Erro consultando reserva.\r\n" + kFimSuporteTimer);
+    SalvarLog(nomeLog, gloArquivoLog, r);
+    habilitarSair(true);
+    PoolTimersZaltor().Habilitar(item, true);
+    return false;
+  }
+  aguardando = !reservas->isEmpty();
+  if (aguardando) reservas->first();
+  return true;
+}
+
+bool fimDaLista() { return !gloDBQuery4 || gloDBQuery4->isEmpty() || gloDBQuery4->eof(); }
+
+// Item 3: the green button of the box starts the scan job of the current page.
+void dispositivo() {
+  ui::TPoolTimers& pool = PoolTimersZaltor();
+  pool.Habilitar(kItemDispositivo, false);
+  bool aguardando = false;
+  if (!reservaAguardando(kItemDispositivo, kLogItem3, aguardando)) return;
+  if (fimDaLista() || !aguardando) {
+    // The job is over: both lamps off, the reservation watch again.
+    if (!Rotinas().AcionarSaida(2, false)) {
+      SalvarLog(kLogItem3, gloArquivoLog, "Erro desligando as saídas do dispositivo de acionamento.");
+      perguntarReconfiguracao(true);
+      return;
+    }
+    pool.Habilitar(kItemReserva, true);
+    return;
+  }
+  if (!Rotinas().LerBotao()) {
+    pool.Habilitar(kItemDispositivo, true);
+    return;
+  }
+  const std::string estacao = gloDBQueryTimerReserva->fieldByName("res_computador").asString();
+  const std::string r = alterar("UPDATE tab_reserva SET res_status = 2 WHERE res_id <> 0");
+  if (r != "True") {
+    SalvarLog(kLogItem3, gloArquivoLog, r);
+    pool.Habilitar(kItemDispositivo, true);
+    return;
+  }
+  // The scan job scans and stores the page, moves the reservation back to status 1, sets the
+  // lamps and switches this item on again.
+  Rotinas().IniciarThreadDigitalizar(estacao);
+}
+
+// The first received file of the page's extension, once nobody writes it any more; empty when
+// none arrived or it stays in use beyond the bounded wait (a later tick takes it).
+std::string arquivoFTPLivre(const std::string& extensao) {
+  const std::vector<std::string> arquivos = ArquivosRecebidosFTP(extensao);
+  if (arquivos.empty()) return {};
+  const std::string arquivo = gloDiretorioFTP + arquivos.front();
+  const Relogio::Instante limite = RelogioAtual().Agora() + std::chrono::milliseconds(gEsperaArquivoMs.load());
+  while (!ArquivoLivre(arquivo)) {
+    if (RelogioAtual().Agora() >= limite) {
+      SalvarLog(kLogItem4, gloArquivoLog, "Arquivo ainda em uso, fica para a próxima vez: " + arquivo);
+      return {};
+    }
+    RelogioAtual().Dormir(std::chrono::milliseconds(500));
+  }
+  return arquivo;
+}
+
+// Item 4: one file received over FTP becomes the current page of the reserving station.
+void intakeFTP() {
+  ui::TPoolTimers& pool = PoolTimersZaltor();
+  pool.Habilitar(kItemFTP, false);
+  habilitarSair(false);
+  bool aguardando = false;
+  if (!reservaAguardando(kItemFTP, kLogItem4, aguardando)) return;
+  if (fimDaLista() || !aguardando) {
+    habilitarSair(true);
+    pool.Habilitar(kItemReserva, true);
+    return;
+  }
+  struct Religar {
+    ~Religar() {
+      habilitarSair(true);
+      PoolTimersZaltor().Habilitar(kItemFTP, true);
+    }
+  } religar;
+
+  engine::Query& pagina = *gloDBQuery4;
+  const std::string extensao = pagina.fieldByName("dod_extencao").asString();
+  const std::string arquivo = arquivoFTPLivre(extensao);
+  if (arquivo.empty()) return;
+
+  // Too small to be a page: thrown away, the page waits for the next file.
+  std::error_code ec;
+  const auto tamanho = fs::file_size(arquivo, ec);
+  if (ec || tamanho <= 10240) {
+    fs::remove(arquivo, ec);
+    SalvarLog(kLogItem4, gloArquivoLog, "Arquivo descartado (10 KB ou menos): " + arquivo);
+    return;
+  }
+
+  const std::string codigo = pagina.fieldByName("doc_codigo").asString();
+  const std::string numero = pagina.fieldByName("dod_pagina").asString();
+  const std::string estacao = gloDBQueryTimerReserva->fieldByName("res_computador").asString();
+  const std::string nome = codigo + "-" + numero + "." + extensao;
+  const std::string destino = gloDiretorioTemp + nome;
+  std::string r = "True";
+  std::string erroMover;
+  if (!ftp::moveFile(arquivo, destino, erroMover)) r = "Não foi possível mover " + arquivo + ": " + erroMover;
+  if (r == "True") {
+    CryptFile(true, destino, gloDiretorioTemp, ChaveDados, r);
+  }
+  if (r == "True") {
+    ReconectarServidorDB();
+    InserirArquivoDB(frmZaltorQZ, gloNomeDB, "tab_documentos_digitalizados",
+                     "doc_codigo = " + codigo + " AND dod_pagina = " + numero + " AND dod_owner = " + TextoSQL(estacao),
+                     "dod_arquivo", destino, gloArquivoLog, ChaveDados, r);
+  }
+  fs::remove(destino, ec);
+  if (r != "True") {
+    avisar("Erro inserindo documento digitalizado.\r\n" + kFimSuporteTimer);
+    SalvarLog(kLogItem4, gloArquivoLog, r);
+    return;
+  }
+  pagina.next();
+}
+
+// Item 5: the contract upload on its first tick and then every sixtieth.
+void contratos() {
+  const ItemOcupado ocupado(kItemContratos);
+  if (gloContadorContratos % 60 == 0) Rotinas().EnviarContratos();
+  ++gloContadorContratos;
+}
+
+}  // namespace
+
+namespace timers_testing {
+void DefinirEsperaArquivoFTP(std::chrono::milliseconds Espera) {
+  gEsperaArquivoMs = Espera.count() > 0 ? Espera.count() : kEsperaArquivoPadrao.count();
+}
+}  // namespace timers_testing
+
+void tmrZaltorTimer(int Item) {
+  QCoreApplication::processEvents();
+  if (!ConsultasCompartilhadasLivres()) return;
+  switch (Item) {
+    case kItemEnviarPendentes:
+      enviarPendentes();
+      break;
+    case kItemReserva:
+      reserva();
+      break;
+    case kItemDispositivo:
+      dispositivo();
+      break;
+    case kItemFTP:
+      intakeFTP();
+      break;
+    case kItemContratos:
+      contratos();
+      break;
+    default:
+      SalvarLog("tmrZaltor", gloArquivoLog, "Item de timer desconhecido: " + std::to_string(Item));
+      break;
+  }
+}
+
+void InstalarTimersEstacao() { PoolTimersZaltor().AoDisparar = tmrZaltorTimer; }

@@ -1,0 +1,28 @@
+#pragma once
+// The work of the station's timer pool (shell/pool_timers.h): one handler for its five items.
+//   1 "TimerEnviarPendentes" (server and stand-alone, every sixth tick of 60 s): the background
+//     resend of stored packages, then the update check with the scanner reserved for this station.
+//   2 "TimerReserva" (scan servers, 500 ms): watches the reservations and starts the scan job.
+//   3 "TimerDispositivo" (local scan server, 100 ms): waits for the button box's green button.
+//   4 "TimerFTP" (FTP scan server, 100 ms): stores the pages that arrived over FTP, one per tick.
+//   5 (server and stand-alone, every sixtieth tick of 10 s): the contract upload.
+// Every item switches itself off while it works. While items 1 and 5 run they hold the database
+// busy, and no item runs while the database is busy (the pool's Adiar).
+#include <chrono>
+
+struct TabelaRotinas;
+
+// The handler of the pool: first lets pending events run, then does nothing while the database is
+// busy, otherwise the item's work.
+void tmrZaltorTimer(int Item);
+
+// The contract item's tick count, for the whole run.
+inline int gloContadorContratos = 0;
+
+// Connects the handler to the pool.
+void InstalarTimersEstacao();
+
+namespace timers_testing {
+// The bounded wait of the FTP intake for a file still in use (5 s normally); 0 restores it.
+void DefinirEsperaArquivoFTP(std::chrono::milliseconds Espera);
+}  // namespace timers_testing

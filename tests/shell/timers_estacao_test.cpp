@@ -1,0 +1,380 @@
+// The station's timer pool on the fake clock: the pool's own ticks, item 1 (every sixth tick, the
+// update check with the scanner reserved around it, skipped while a client holds the scanner or a
+// scan job runs), item 5 (every sixtieth tick), the busy rule that holds every item off, and the
+// FTP intake (item 4) storing received files as pages. Then the tray, "&Fechar", the hide handler,
+// "&Sair" and the close path.
+#include "shell/timers_estacao.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "database/script_banco.h"
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/icone_bandeja.h"
+#include "shell/bandeja.h"
+#include "shell/globais.h"
+#include "shell/pool_timers.h"
+#include "shell/untZaltor.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/https_test_service.h"
+#include "tests/support/relogio_falso.h"
+#include "tests/support/temp_dir.h"
+#include "platform/ui/code_button.h"
+#include "workflow/operador.h"
+#include "workflow/telas.h"
+
+namespace fs = std::filesystem;
+using archive_service::ReceivedRequest;
+using archive_service::ServiceReply;
+
+namespace {
+
+TEST(PoolTimersRelogio, ItemsFireWhenTheirIntervalPassesOnTheClock) {
+  RelogioFalso relogio;
+  ui::TPoolTimers pool;
+  std::vector<int> disparos;
+  bool adiar = false;
+  pool.AoDisparar = [&](int item) { disparos.push_back(item); };
+  pool.Adiar = [&] { return adiar; };
+  pool.Adicionar(1, 60000);
+  pool.Adicionar(5, 10000);
+
+  relogio.Avancar(std::chrono::milliseconds(9999));
+  pool.Processar();
+  EXPECT_TRUE(disparos.empty());
+  relogio.Avancar(std::chrono::milliseconds(1));
+  pool.Processar();
+  EXPECT_EQ(disparos, (std::vector<int>{5}));
+  // Several intervals passed count as one tick; items fire in number order.
+  relogio.Avancar(std::chrono::milliseconds(50000));
+  pool.Processar();
+  EXPECT_EQ(disparos, (std::vector<int>{5, 1, 5}));
+
+  // A disabled item never fires; enabling it starts its interval afresh.
+  disparos.clear();
+  pool.Habilitar(5, false);
+  relogio.Avancar(std::chrono::milliseconds(30000));
+  pool.Processar();
+  EXPECT_TRUE(disparos.empty());
+  pool.Habilitar(5, true);
+  relogio.Avancar(std::chrono::milliseconds(9999));
+  pool.Processar();
+  EXPECT_TRUE(disparos.empty());
+  relogio.Avancar(std::chrono::milliseconds(1));
+  pool.Processar();
+  EXPECT_EQ(disparos, (std::vector<int>{5}));
+
+  // A tick that comes while the pool must wait is skipped, not kept for later.
+  disparos.clear();
+  adiar = true;
+  relogio.Avancar(std::chrono::milliseconds(10000));
+  pool.Processar();
+  adiar = false;
+  pool.Processar();
+  EXPECT_TRUE(disparos.empty());
+  relogio.Avancar(std::chrono::milliseconds(10000));
+  pool.Processar();
+  EXPECT_EQ(disparos, (std::vector<int>{1, 5}));
+
+  // A pass started from inside a handler does nothing.
+  disparos.clear();
+  pool.AoDisparar = [&](int item) {
+    disparos.push_back(item);
+    pool.Processar();
+  };
+  relogio.Avancar(std::chrono::milliseconds(60000));
+  pool.Processar();
+  EXPECT_EQ(disparos, (std::vector<int>{1, 5}));
+}
+
+class TimersEstacao : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UsarEstacaoServidorPC(dir);
+    ChaveDados = "frase dos dados do timer";
+    gloDiretorioTemp = dir.file("temp") + "/";
+    gloDiretorioFTP = dir.file("ftp") + "/";
+    fs::create_directories(gloDiretorioTemp);
+    fs::create_directories(gloDiretorioFTP);
+    std::vector<std::string> schema;
+    MontarScriptBanco(schema);
+    ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados, schema), "True");
+    estacao = NomeComputadorTeste();
+    ResponderDialogos(dialogos, respostas);
+    Rotinas() = {};
+    frmZaltorQZ = new TfrmZaltorQZ;
+    ui::TPoolTimers& pool = PoolTimersZaltor();
+    pool.RemoverTodos();
+    pool.AoDisparar = tmrZaltorTimer;
+    gloContadorContratos = 0;
+    gloUsuario = "operador1";
+    gloVersaoSistema = 7;
+    gloVersaoRegra = "5";  // stale: item 1 reads the rule version afresh
+    gloModoFTP = false;
+    timers_testing::DefinirEsperaArquivoFTP(std::chrono::milliseconds(2000));
+  }
+  void TearDown() override {
+    PoolTimersZaltor().RemoverTodos();
+    PoolTimersZaltor().AoDisparar = nullptr;
+    PoolTimersZaltor().Tag = 0;
+    timers_testing::DefinirEsperaArquivoFTP({});
+    ui::bandeja_testing::DefinirDisponivel(std::nullopt);
+    std::string r;
+    InicializaDB(nullptr, true, 1, r);
+    delete frmZaltorQZ;
+    frmZaltorQZ = nullptr;
+    Rotinas() = {};
+    DefinirRespondedorDialogo({});
+    gloModoFTP = false;
+    gloUrlVersaoExe.clear();
+    gloUrlVersaoRegra.clear();
+  }
+
+  void sql(const std::string& comando) {
+    std::string r;
+    AlterarDB(nullptr, 1, gloNomeDB, gloArquivoLog, ChaveDados, comando, r);
+    ASSERT_EQ(r, "True") << comando;
+  }
+  int contar(const std::string& consulta) {
+    engine::ResultSet rs = gloDBSession->execute(gloNomeDB, consulta);
+    return rs.rows.empty() ? -1 : engine::Field(rs.columns[0], &rs.rows[0][0]).asInteger();
+  }
+  // One tick of every due item after the clock moved on.
+  void tique(int ms) {
+    relogio.Avancar(std::chrono::milliseconds(ms));
+    PoolTimersZaltor().Processar();
+  }
+  std::string log() const {
+    std::error_code ec;
+    return fs::exists(gloArquivoLog, ec) ? windows1252ToUtf8(readFileBytes(gloArquivoLog)) : std::string();
+  }
+
+  PortasLivresDB portas;
+  TempDir dir;
+  RelogioFalso relogio;
+  std::string estacao;
+  std::vector<PedidoDialogo> dialogos;
+  std::deque<std::string> respostas;
+};
+
+TEST_F(TimersEstacao, ResendItemActsOnItsFirstTickThenEverySixthWithTheFreshRuleVersion) {
+  HttpsTestService servico;
+  servico->addRule([&](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.endpoint != "versao") return std::nullopt;
+    return ServiceReply::text(r.path.find("exe") != std::string::npos ? "ok:7|0|100" : "ok:100|30|");
+  });
+  gloUrlVersaoExe = servico.url("/versao/exe");
+  gloUrlVersaoRegra = servico.url("/versao/regra");
+  sql("INSERT INTO tab_regra (reg_codigo, reg_versao, reg_release, reg_build) VALUES (1, 1, 0, 0)");
+  ui::TPoolTimers& pool = PoolTimersZaltor();
+  pool.Tag = 5;
+  pool.Adicionar(kItemEnviarPendentes, 60000);
+  auto pedidos = [&] { return servico->received("versao").size(); };
+
+  tique(60000);
+  EXPECT_EQ(pedidos(), 2u);  // program and rules: the rules are current (100), nothing installed
+  EXPECT_EQ(pool.Tag, 0);
+  EXPECT_TRUE(pool.Habilitado(kItemEnviarPendentes));
+  EXPECT_EQ(gloDBOcupado.load(), 0);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_reserva"), 0);  // the station's reservation went again
+  for (int i = 0; i < 5; ++i) tique(60000);
+  EXPECT_EQ(pedidos(), 2u);
+  tique(60000);
+  EXPECT_EQ(pedidos(), 4u);
+
+  // While the database is busy no tick reaches the item.
+  {
+    const OcupacaoDB ocupado;
+    for (int i = 0; i < 6; ++i) tique(60000);
+  }
+  EXPECT_EQ(pedidos(), 4u);
+  EXPECT_EQ(pool.Tag, 0);
+
+  // A client holds the scanner: the resend runs, the update check waits.
+  sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
+  for (int i = 0; i < 6; ++i) tique(60000);
+  EXPECT_EQ(pedidos(), 4u);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_reserva"), 1);
+  sql("DELETE FROM tab_reserva");
+
+  // A scan job under way (item 2 off): nothing after the count.
+  pool.Adicionar(kItemReserva, 500);
+  pool.Habilitar(kItemReserva, false);
+  for (int i = 0; i < 6; ++i) tique(60000);
+  EXPECT_EQ(pedidos(), 4u);
+}
+
+TEST_F(TimersEstacao, ContractItemStartsTheUploadOnItsFirstTickAndEverySixtieth) {
+  int envios = 0;
+  Rotinas().EnviarContratos = [&] {
+    ++envios;
+    EXPECT_GT(gloDBOcupado.load(), 0);  // the item holds the database busy while it runs
+    return true;
+  };
+  PoolTimersZaltor().Adicionar(kItemContratos, 10000);
+  tique(10000);
+  EXPECT_EQ(envios, 1);
+  for (int i = 0; i < 59; ++i) tique(10000);
+  EXPECT_EQ(envios, 1);
+  tique(10000);
+  EXPECT_EQ(envios, 2);
+  EXPECT_EQ(gloContadorContratos, 61);
+  EXPECT_TRUE(PoolTimersZaltor().Habilitado(kItemContratos));
+  {
+    const PercursoConsultas percurso;
+    for (int i = 0; i < 60; ++i) tique(10000);
+  }
+  EXPECT_EQ(envios, 2);
+  EXPECT_EQ(gloContadorContratos, 61);
+}
+
+TEST_F(TimersEstacao, FtpIntakeStoresOneReceivedFilePerTickAsThePagesOfTheReservingStation) {
+  gloModoFTP = true;
+  sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
+  for (int pagina : {1, 2})
+    sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
+        "dod_ordem) VALUES (10, " +
+        std::to_string(pagina) + ", 'CLIENTE1', 'jpg', True, 1)");
+  sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
+  writeFileBytes(gloDiretorioFTP + "velho.jpg", std::string(20000, 'v'));  // left from before: removed
+  ui::TPoolTimers& pool = PoolTimersZaltor();
+  pool.Adicionar(kItemEnviarPendentes, 60000);
+  pool.Adicionar(kItemContratos, 10000);
+  pool.Adicionar(kItemReserva, 500);
+  pool.Habilitar(kItemEnviarPendentes, false);
+  pool.Habilitar(kItemContratos, false);
+
+  tique(500);
+  ASSERT_TRUE(pool.Existe(kItemFTP));
+  EXPECT_FALSE(pool.Habilitado(kItemReserva));
+  EXPECT_FALSE(fs::exists(gloDiretorioFTP + "velho.jpg"));
+
+  // Nothing arrived yet: the item looks again.
+  tique(100);
+  EXPECT_TRUE(pool.Habilitado(kItemFTP));
+  // A small file is thrown away; the page waits.
+  writeFileBytes(gloDiretorioFTP + "a.jpg", std::string(5000, 'a'));
+  tique(100);
+  EXPECT_FALSE(fs::exists(gloDiretorioFTP + "a.jpg"));
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_documentos_digitalizados WHERE dod_arquivo IS NOT NULL"), 0);
+
+  // A file still being written stays for a later tick (the wait is bounded).
+  writeFileBytes(gloDiretorioFTP + "b.jpg", std::string(20000, 'b'));
+  writeFileBytes(gloDiretorioFTP + "c.JPG", std::string(30000, 'c'));
+  {
+    const int aberto = ::open((gloDiretorioFTP + "b.jpg").c_str(), O_WRONLY);
+    ASSERT_GE(aberto, 0);
+    tique(100);
+    ::close(aberto);
+  }
+  EXPECT_TRUE(fs::exists(gloDiretorioFTP + "b.jpg"));
+  EXPECT_NE(log().find("Arquivo ainda em uso"), std::string::npos);
+
+  // Two files at once: one per tick, in name order.
+  tique(100);
+  EXPECT_FALSE(fs::exists(gloDiretorioFTP + "b.jpg"));
+  EXPECT_TRUE(fs::exists(gloDiretorioFTP + "c.JPG"));
+  tique(100);
+  EXPECT_FALSE(fs::exists(gloDiretorioFTP + "c.JPG"));
+  for (int pagina : {1, 2}) {
+    auto q = CriarQueryDB("qryPagina");
+    std::string r;
+    RecuperarArquivoDB(nullptr, gloArquivoLog, "p.jpg", gloNomeDB, "tab_documentos_digitalizados",
+                       "doc_codigo = 10 AND dod_pagina = " + std::to_string(pagina) + " AND dod_owner = 'CLIENTE1'",
+                       "dod_arquivo", dir.file(""), ChaveDados, r);
+    ASSERT_EQ(r, "True");
+    CryptFile(false, dir.file("p.jpg"), dir.file(""), ChaveDados, r);
+    ASSERT_EQ(r, "True");
+    EXPECT_EQ(readFileBytes(dir.file("p.jpg")), std::string(pagina == 1 ? 20000 : 30000, pagina == 1 ? 'b' : 'c'));
+  }
+  // The list is done: the reservation watch again.
+  tique(100);
+  EXPECT_FALSE(pool.Habilitado(kItemFTP));
+  EXPECT_TRUE(pool.Habilitado(kItemReserva));
+  EXPECT_TRUE(frmZaltorQZ->Sair1->isEnabled());
+}
+
+TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
+  InstalarBandeja(Rotinas());
+  sql("INSERT INTO tab_reserva (res_id, res_usuario, res_computador, res_status) VALUES (0, 'srv', " +
+      TextoSQL(estacao) + ", 0)");
+  sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('x', " + TextoSQL(estacao) + ", 1)");
+  sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('y', 'CLIENTE1', 1)");
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (10, 1, " +
+      TextoSQL(estacao) + ")");
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (10, 1, 'CLIENTE1')");
+
+  ui::bandeja_testing::DefinirDisponivel(false);
+  AtivarIconeBandeja();
+  EXPECT_FALSE(frmZaltorQZ->TrayIcon->Ativo());
+  EXPECT_TRUE(frmZaltorQZ->isVisible());  // minimised on the task bar
+  gloLogado = true;
+  frmZaltorQZ->showNormal();
+  frmZaltorQZ->btnSair->click();
+  EXPECT_FALSE(gloLogado);
+  EXPECT_TRUE(frmZaltorQZ->isVisible());
+  EXPECT_TRUE(frmZaltorQZ->isMinimized());
+  // This station's reservation and pages went; the server's own row and the client's stay.
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_reserva"), 2);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_documentos_digitalizados"), 1);
+
+  // With a tray the form goes away into it.
+  ui::bandeja_testing::DefinirDisponivel(true);
+  AtivarIconeBandeja();
+  EXPECT_TRUE(frmZaltorQZ->TrayIcon->Ativo());
+  EXPECT_EQ(frmZaltorQZ->TrayIcon->Dica(), "Zaltor QZ");
+  gloLogado = true;
+  frmZaltorQZ->showNormal();
+  frmZaltorQZ->btnSair->click();
+  EXPECT_FALSE(gloLogado);
+  EXPECT_FALSE(frmZaltorQZ->isVisible());
+}
+
+TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
+  int fechamentos = 0;
+  Rotinas().FormClose = [&] { ++fechamentos; };
+  frmZaltorQZ->show();
+  gloEstacaoServidor = true;
+  respostas = {"mrNo", "mrYes"};
+  frmZaltorQZ->Sair1->trigger();
+  EXPECT_EQ(fechamentos, 0);
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem,
+            "Caso exista alguma reserva ou digitalização, a mesma será finalizada.\r\n\r\nDeseja prosseguir?");
+  frmZaltorQZ->Sair1->trigger();
+  EXPECT_EQ(fechamentos, 1);
+  gloEstacaoServidor = false;
+  frmZaltorQZ->Sair1->trigger();
+  EXPECT_EQ(fechamentos, 2);
+  EXPECT_EQ(dialogos.size(), 2u);
+  frmZaltorQZ->close();  // the close box
+  EXPECT_EQ(fechamentos, 3);
+  gloEstacaoServidor = true;
+}
+
+TEST_F(TimersEstacao, TheClosePathEmptiesTheStationsWorkClosesTheDatabaseAndEnds) {
+  InstalarBandeja(Rotinas());
+  ui::bandeja_testing::DefinirDisponivel(true);
+  AtivarIconeBandeja();
+  sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('y', 'CLIENTE1', 1)");
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (10, 1, 'CLIENTE1')");
+  PoolTimersZaltor().Adicionar(kItemEnviarPendentes, 60000);
+  const zaltor::os::ScopedEndThrows finalizar;
+  EXPECT_THROW(FormClose(), zaltor::os::ProcessEndRequested);
+  EXPECT_EQ(PoolTimersZaltor().Quantidade(), 0);
+  EXPECT_FALSE(frmZaltorQZ->TrayIcon->Ativo());
+  ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados), "True");
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_reserva"), 0);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_documentos_digitalizados"), 0);
+}
+
+}  // namespace
