@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QTextEdit>
 
+#include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
 #include "shell/untZaltor.h"
 #include "workflow/controles_codigo.h"
