@@ -6,6 +6,7 @@
 #include "foundation/ui/janela_dialogo.h"
 #include "shell/grupo_classificador.h"
 #include "shell/grupo_foto.h"
+#include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   InstalarRotinasFormularioPrincipal(rotinas);
   InstalarBandeja(rotinas);
   InstalarTimersEstacao();
+  // The wizard's document-list and page-scanning groups.
+  InstalarGruposDigitalizacao(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The wizard's groups of the end of a capture: the customer's photo and the page organisation

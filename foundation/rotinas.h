@@ -170,6 +170,12 @@ struct TabelaRotinas {
   // Creates the contract form with these values, shows it modally and frees it; answers whether
   // the operator completed it.
   Rotina<bool(const DadosContrato& Dados)> PreencherContratoVexa{"PreencherContratoVexa"};
+  // A screen that is not to be shown clicks again the button that led to it (gloBotaoAcionado),
+  // once the current event has returned. MudarRecuo false leaves gloRecuoStatus as it is.
+  Rotina<void(bool MudarRecuo)> RepetirUltimoMovimento{"RepetirUltimoMovimento"};
+  // The scanning screen of a station that is not stand-alone: the scan server's reservation view,
+  // built inside Painel.
+  Rotina<void(QWidget* Painel)> MontarVisaoReserva{"MontarVisaoReserva"};
 
   // --- Capture, packages and uploads ---
   // Scans a batch with the station's scanner; answers whether pages arrived.

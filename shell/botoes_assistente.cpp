@@ -203,13 +203,13 @@ void pnlLinkClick() {
     SalvarLog("pnlLinkClick", gloArquivoLog, "Não foi possível abrir " + link);
 }
 
-void RepetirUltimoMovimento() {
+void RepetirUltimoMovimento(bool MudarRecuo) {
   if (!frmZaltorQZ) return;
   if (gloBotaoAcionado == "btnAvancar") {
-    gloRecuoStatus = 2;
+    if (MudarRecuo) gloRecuoStatus = 2;
     QTimer::singleShot(0, frmZaltorQZ->btnAvancar, [] { btnAvancarClick(); });
   } else if (gloBotaoAcionado == "btnVoltar") {
-    gloRecuoStatus = 1;
+    if (MudarRecuo) gloRecuoStatus = 1;
     QTimer::singleShot(0, frmZaltorQZ->btnVoltar, [] { btnVoltarClick(); });
   }
 }

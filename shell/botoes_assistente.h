@@ -32,7 +32,8 @@ bool LinkPermitido(const std::string& Link);
 
 // The builders' step that repeats the move that led to a screen that is not to be shown: clicks
 // Avançar or Voltar again (gloBotaoAcionado decides), once the current event has returned.
-void RepetirUltimoMovimento();
+// MudarRecuo false leaves gloRecuoStatus alone (the scanning screen's own skip).
+void RepetirUltimoMovimento(bool MudarRecuo = true);
 
 // The first screen of the history shown on the main form (after each load of the rules): its
 // selection seeded, its groups built, the layout run, Avançar enabled and Voltar disabled.

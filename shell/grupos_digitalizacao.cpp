@@ -1,0 +1,88 @@
+#include "shell/grupos_digitalizacao.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <algorithm>
+#include <cctype>
+
+#include "foundation/rotinas.h"
+#include "shell/botoes_assistente.h"
+#include "shell/grupos_escolha.h"
+#include "workflow/grupos_paginas.h"
+#include "workflow/lista_documentos.h"
+#include "workflow/telas.h"
+
+namespace {
+
+std::string maiusculas(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+void formatarBloco(QTextCursor& cursor, int tamanho, Qt::Alignment alinhamento) {
+  QTextCharFormat letra;
+  letra.setFontWeight(QFont::Bold);
+  letra.setFontPointSize(tamanho);
+  cursor.select(QTextCursor::BlockUnderCursor);
+  cursor.mergeCharFormat(letra);
+  QTextBlockFormat bloco;
+  bloco.setAlignment(alinhamento);
+  cursor.mergeBlockFormat(bloco);
+}
+
+}  // namespace
+
+QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget* Container) {
+  auto* lista = new QTextEdit(Container);
+  lista->setReadOnly(true);
+  lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  lista->setLineWrapMode(QTextEdit::NoWrap);
+  lista->setFrameShape(QFrame::NoFrame);
+  lista->setFocusPolicy(Qt::NoFocus);
+  lista->setAutoFillBackground(true);
+  QPalette paleta = lista->palette();
+  paleta.setColor(QPalette::Base, Container->palette().color(QPalette::Window));
+  lista->setPalette(paleta);
+  const QWidget* area = Container->parentWidget() ? Container->parentWidget() : Container;
+  lista->setGeometry(0, 0, area->width(), area->height());
+
+  const ResultadoListaDocumentos r = MontarListaDocumentos(Grupo);
+  if (r.Abandonado) {
+    lista->deleteLater();
+    return nullptr;
+  }
+  QStringList linhas;
+  for (const std::string& l : r.Linhas) linhas << QString::fromStdString(l);
+  lista->setPlainText(linhas.join(QLatin1Char('\n')));
+
+  if (r.RepetirMovimento) {
+    Rotinas().RepetirUltimoMovimento(true);
+    return lista;
+  }
+
+  lista->setLineWrapMode(QTextEdit::WidgetWidth);
+  QTextCursor cursor(lista->document());
+  for (QTextBlock b = lista->document()->begin(); b.isValid(); b = b.next()) {
+    QTextCursor c(b);
+    if (b.blockNumber() == 0)
+      formatarBloco(c, 10, Qt::AlignHCenter);
+    else
+      formatarBloco(c, 8, Qt::AlignLeft);
+  }
+  cursor.movePosition(QTextCursor::Start);
+  lista->setTextCursor(cursor);
+
+  if (maiusculas(Grupo.Tipo) == "LISTMASSA") Rotinas().RepetirUltimoMovimento(true);
+  return lista;
+}
+
+void InstalarGruposDigitalizacao(TabelaRotinas& Rotinas) {
+  auto& construtores = gloConstrutoresGrupo();
+  construtores["LISTDOC"] = MontarGrupoListaDocumentos;
+  construtores["LISTMASSA"] = MontarGrupoListaDocumentos;
+  construtores["PAGINADOR"] = MontarGrupoPaginador;
+  construtores["DIGITALIZADOR"] = MontarGrupoDigitalizador;
+  Rotinas.RepetirUltimoMovimento = [](bool MudarRecuo) { RepetirUltimoMovimento(MudarRecuo); };
+}

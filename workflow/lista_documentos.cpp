@@ -1,0 +1,260 @@
+#include "workflow/lista_documentos.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untProcessos.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/progresso.h"
+#include "shell/globais.h"
+#include "workflow/assistente.h"
+#include "workflow/operador.h"
+#include "workflow/paginas_digitalizadas.h"
+#include "workflow/pedido_atual.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
+#include "workflow/untZaltorFuncoes.h"
+
+#include <filesystem>
+
+namespace {
+
+// The wizard was restarted under a step (lost scan-server connection): the step is abandoned.
+struct PassoAbandonado {};
+
+std::string minusculas(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string n(int v) { return std::to_string(v); }
+
+void alterar(const std::string& Operacao, const std::string& sql) {
+  std::string r;
+  AlterarDB(nullptr, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
+  if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
+}
+
+void consultar(const std::string& Operacao, const std::string& sql, engine::Query& q) {
+  std::string r;
+  ConsultarDB(nullptr, sql, gloArquivoLog, gloNomeDB, ChaveDados, &q, r);
+  if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
+}
+
+// The page rows' scan settings as "dod_x = v" pairs, in the column order of the table.
+std::string atribuicoesPagina(const TDocumento& d) {
+  const TProDocumento& p = d.Pro;
+  return "dod_extencao = " + TextoSQL(minusculas(p.Extensao)) + ", dod_digitalizar = True, dod_resolucao = " +
+         n(p.ResolucaoDpi) + ", dod_tipo = " + n(p.Tipo) + ", dod_qualidadejpeg = " + n(p.QualidadeJpeg) +
+         ", dod_compressao = " + n(p.Compressao) + ", dod_sensibilidade = " + n(p.Sensibilidade) +
+         ", dod_intensidader = " + n(p.IntensidadeR) + ", dod_intensidadeg = " + n(p.IntensidadeG) +
+         ", dod_intensidadeb = " + n(p.IntensidadeB);
+}
+
+std::size_t procurarLinha(const std::vector<std::string>& linhas, const std::string& chave) {
+  for (std::size_t i = 0; i < linhas.size(); ++i)
+    if (linhas[i].find(chave) != std::string::npos) return i;
+  return std::string::npos;
+}
+
+std::size_t procurarItem(const std::vector<std::string>& itens, const std::string& titulo) {
+  for (std::size_t i = 0; i < itens.size(); ++i)
+    if (CamposItemDocumento(itens[i])[ciTitulo] == titulo) return i;
+  return std::string::npos;
+}
+
+void verificarConexao() {
+  if (VerificarConexao()) throw PassoAbandonado{};
+}
+
+}  // namespace
+
+void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& Mensagem) {
+  SalvarLog(Operacao, gloArquivoLog, Mensagem);
+  FecharProgresso();
+  std::string resposta;
+  MostraDialogo(nullptr, kCaptionAtencao, Mensagem, {bdOk}, idInformacao, resposta);
+  std::error_code erro;
+  const auto programa = std::filesystem::read_symlink("/proc/self/exe", erro);
+  if (!erro) FinalizarProcesso(programa.filename().string());
+  zaltor::os::endThisProcess(0);
+}
+
+std::string LinhaDocumento(const TDocumento& d) {
+  return ChaveLinhaDocumento(d) + n(d.MaximoPagina) + ") - " + (d.Pro.Obrigatorio ? "Obrigatório" : "Opcional");
+}
+
+std::string ChaveLinhaDocumento(const TDocumento& d) { return "   - " + d.Titulo + " (Max. "; }
+
+std::string ItemDocumento(const TDocumento& d, int Ordem) {
+  const TProDocumento& p = d.Pro;
+  const std::vector<std::string> campos = {n(d.Codigo),      d.Titulo,           p.Obrigatorio ? "True" : "False",
+                                           n(d.MaximoPagina), p.Extensao,         n(p.ResolucaoDpi),
+                                           n(p.Tipo),         n(p.QualidadeJpeg), n(p.Compressao),
+                                           n(p.Sensibilidade), n(p.IntensidadeR), n(p.IntensidadeG),
+                                           n(p.IntensidadeB), n(Ordem)};
+  std::string r;
+  for (std::size_t i = 0; i < campos.size(); ++i) r += (i ? "|" : "") + campos[i];
+  return r;
+}
+
+std::vector<std::string> CamposItemDocumento(const std::string& Item) {
+  std::vector<std::string> campos;
+  std::size_t inicio = 0;
+  while (true) {
+    const std::size_t barra = Item.find('|', inicio);
+    campos.push_back(Item.substr(inicio, barra == std::string::npos ? std::string::npos : barra - inicio));
+    if (barra == std::string::npos) break;
+    inicio = barra + 1;
+  }
+  if (campos.size() < kColunasItemDocumento) campos.resize(kColunasItemDocumento);
+  return campos;
+}
+
+bool AplicarDocumento(const TDocumento& Documento, ListaDocumentos& Lista) {
+  if (Documento.Pro.Acao == 0) return IncluirDocumento(Documento, Lista);
+  if (Documento.Pro.Acao == 1) return RemoverDocumento(Documento, Lista);
+  return true;
+}
+
+bool IncluirDocumento(const TDocumento& d, ListaDocumentos& Lista) try {
+  auto& linhas = Lista.Linhas;
+  if (Lista.Forma == FormaListaDocumentos::Itens) {
+    const std::size_t i = procurarItem(linhas, d.Titulo);
+    if (i != std::string::npos) {
+      const std::string ordem = CamposItemDocumento(linhas[i])[ciOrdem];
+      linhas[i] = ItemDocumento(d, std::atoi(ordem.c_str()));
+    } else {
+      linhas.push_back(ItemDocumento(d, static_cast<int>(linhas.size())));
+    }
+    return true;
+  }
+
+  const std::string dono = DonoSQL();
+  const std::size_t i = procurarLinha(linhas, ChaveLinhaDocumento(d));
+  if (i != std::string::npos) {
+    linhas[i] = LinhaDocumento(d);
+    QCoreApplication::processEvents();
+    verificarConexao();
+    alterar("IncluirDocumento", "UPDATE tab_documentos_digitalizados  SET " + atribuicoesPagina(d) +
+                                    " WHERE doc_codigo = " + n(d.Codigo) + " AND dod_owner = " + dono);
+    return true;
+  }
+  linhas.push_back(LinhaDocumento(d));
+  QCoreApplication::processEvents();
+  verificarConexao();
+  auto q = CriarQueryDB("qryIncluirDocumento");
+  consultar("IncluirDocumento",
+            "SELECT COUNT(*) ordem FROM tab_documentos_digitalizados WHERE (dod_owner = " + dono + ")", *q);
+  const int ordem = q->isEmpty() ? 0 : q->fieldByName("ordem").asInteger();
+  const TProDocumento& p = d.Pro;
+  alterar("IncluirDocumento",
+          "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_extencao, dod_owner, dod_digitalizar, "
+          "dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_sensibilidade, dod_intensidader, "
+          "dod_intensidadeg, dod_intensidadeb, dod_ordem) VALUES (" +
+              n(d.Codigo) + ", 1, " + TextoSQL(minusculas(p.Extensao)) + ", " + dono + ", True, " + n(p.ResolucaoDpi) +
+              ", " + n(p.Tipo) + ", " + n(p.QualidadeJpeg) + ", " + n(p.Compressao) + ", " + n(p.Sensibilidade) +
+              ", " + n(p.IntensidadeR) + ", " + n(p.IntensidadeG) + ", " + n(p.IntensidadeB) + ", " + n(ordem) + ")");
+  return true;
+} catch (const PassoAbandonado&) {
+  return false;
+}
+
+bool RemoverDocumento(const TDocumento& d, ListaDocumentos& Lista) try {
+  auto& linhas = Lista.Linhas;
+  if (Lista.Forma == FormaListaDocumentos::Itens) {
+    const std::size_t i = procurarItem(linhas, d.Titulo);
+    if (i != std::string::npos) linhas.erase(linhas.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+  }
+  const std::size_t i = procurarLinha(linhas, ChaveLinhaDocumento(d));
+  if (i == std::string::npos) return true;
+  linhas.erase(linhas.begin() + static_cast<std::ptrdiff_t>(i));
+  verificarConexao();
+  alterar("RemoverDocumento", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + n(d.Codigo) +
+                                  " AND dod_owner = " + DonoSQL());
+  return true;
+} catch (const PassoAbandonado&) {
+  return false;
+}
+
+void OrdenarLinhasDocumentos(std::vector<std::string>& Linhas, std::size_t Inicio) {
+  if (Inicio >= Linhas.size()) return;
+  if (Linhas[Inicio].find("Foto") != std::string::npos) ++Inicio;
+  // Ordinal comparison of the bytes; equal lines keep their order.
+  std::stable_sort(Linhas.begin() + static_cast<std::ptrdiff_t>(Inicio), Linhas.end());
+}
+
+std::string TextoSelecao() {
+  std::string r;
+  for (int e = 0; e <= gloTopo && e < static_cast<int>(gloSequencia.size()); ++e) {
+    const int t = LocalizarTela(gloSequencia[static_cast<std::size_t>(e)].Tela);
+    if (t < 0) continue;
+    const TTela& tela = gloTelas[static_cast<std::size_t>(t)];
+    for (const TGrupo& grupo : tela.Grupos)
+      for (const TOpcao& opcao : grupo.Opcoes)
+        if (opcao.Selecionada && opcao.Visivel)
+          r += n(tela.Codigo) + ";" + n(grupo.Codigo) + ";" + n(opcao.Codigo) + "|";
+  }
+  return r;
+}
+
+ResultadoListaDocumentos MontarListaDocumentos(const TGrupo& Grupo) {
+  ResultadoListaDocumentos resultado;
+  try {
+    verificarConexao();
+    const std::string dono = DonoSQL();
+    alterar("MontarGrupo", "DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono);
+
+    ListaDocumentos lista{FormaListaDocumentos::Texto, {Grupo.Titulo, ""}};
+    MesclarPedidoAtual([&lista](const TOpcao& opcao) {
+      for (const TDocumento& d : opcao.Documentos)
+        if (!AplicarDocumento(d, lista)) throw PassoAbandonado{};
+    });
+    const std::string selecao = TextoSelecao();
+
+    verificarConexao();
+    auto q = CriarQueryDB("qryListaDocumentosPacote");
+    consultar("MontarGrupo",
+              "SELECT * FROM tab_pacotes WHERE pac_owner = " + dono + " AND pac_status = -1", *q);
+    if (!q->isEmpty()) {
+      alterar("MontarGrupo", "UPDATE tab_pacotes SET pac_selecao = " + TextoSQL(selecao) +
+                                 ", pac_tipo = " + TextoSQL(gloTipoOperacao) + " WHERE pac_owner = " + dono +
+                                 " AND pac_status = -1");
+    } else {
+      const bool comPdv = gloTipoOperacao != "G";
+      const std::string infPdv = gloTipoInfPDV == 0 || gloTipoInfPDV == 1 ? n(gloTipoInfPDV) : "NULL";
+      alterar("MontarGrupo",
+              std::string("INSERT INTO tab_pacotes (pac_owner, pac_status, pac_tipo, pac_usuario, ") +
+                  (comPdv ? "pac_pdv, pac_tipo_infpdv, " : "") +
+                  "pac_selecao, pac_versao, pac_insp_online, pac_processamento_online, pac_tentativas) VALUES (" +
+                  dono + ", -1, " + TextoSQL(gloTipoOperacao) + ", " + TextoSQL(gloUsuario) + ", " +
+                  (comPdv ? TextoSQL(gloCodigoPDV) + ", " + infPdv + ", " : "") + TextoSQL(selecao) + ", " +
+                  TextoSQL(gloVersaoRegra) + ", " + n(gloEtapa) + ", " +
+                  (gloProcessamentoOnline ? "True" : "False") + ", 0)");
+    }
+
+    if ((gloTipoOperacao == "C" || gloTipoOperacao == "CP") &&
+        (gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar"))
+      resultado.RepetirMovimento = true;
+
+    gloQtdDocumentos = static_cast<int>(lista.Linhas.size()) - 2;
+    if (gloDocDigOrdem && gloQtdDocumentos >= 2) OrdenarLinhasDocumentos(lista.Linhas, 2);
+    resultado.Linhas = std::move(lista.Linhas);
+  } catch (const PassoAbandonado&) {
+    resultado = {};
+    resultado.Abandonado = true;
+  } catch (const zaltor::os::ProcessEndRequested&) {
+    throw;
+  } catch (const std::exception& e) {
+    FalhaFatalBancoAssistente("MontarGrupo", e.what());
+  }
+  return resultado;
+}

@@ -1,0 +1,89 @@
+#include "workflow/paginas_digitalizadas.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/imaging/image_file.h"
+
+namespace {
+
+const char* const kTabelaPaginas = "tab_documentos_digitalizados";
+
+std::string minusculas(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+}  // namespace
+
+std::string NomeArquivoPagina(int CodigoDocumento, int Pagina, const std::string& Extensao) {
+  return std::to_string(CodigoDocumento) + "-" + std::to_string(Pagina) + "." + minusculas(Extensao);
+}
+
+std::string ArquivoTrabalhoPagina(int CodigoDocumento, int Pagina, const std::string& Extensao) {
+  return gloDiretorioTemp + NomeArquivoPagina(CodigoDocumento, Pagina, Extensao);
+}
+
+std::string FiltroPagina(int CodigoDocumento, int Pagina, const std::string& Dono) {
+  return "doc_codigo = " + std::to_string(CodigoDocumento) + " AND dod_pagina = " + std::to_string(Pagina) +
+         " AND dod_owner = " + TextoSQL(Dono);
+}
+
+std::string DonoSQL() {
+  std::string nome;
+  ObterNomeComputador(nome);
+  return TextoSQL(nome);
+}
+
+void ArmazenarPagina(int CodigoDocumento, int Pagina, const std::string& Dono, const std::string& Arquivo,
+                     std::string& Resultado) {
+  InserirArquivoDB(nullptr, gloNomeDB, kTabelaPaginas, FiltroPagina(CodigoDocumento, Pagina, Dono), "dod_arquivo",
+                   Arquivo, gloArquivoLog, ChaveDados, Resultado);
+}
+
+void GuardarPagina(int CodigoDocumento, int Pagina, const std::string& Dono, const std::string& Arquivo,
+                   std::string& Resultado) {
+  CryptFile(true, Arquivo, gloDiretorioTemp, ChaveDados, Resultado);
+  if (Resultado != "True") return;
+  ArmazenarPagina(CodigoDocumento, Pagina, Dono, Arquivo, Resultado);
+}
+
+void RecuperarPagina(int CodigoDocumento, int Pagina, const std::string& Dono, const std::string& Arquivo,
+                     std::string& Resultado) {
+  const std::filesystem::path caminho(Arquivo);
+  RecuperarArquivoDB(nullptr, gloArquivoLog, caminho.filename().string(), gloNomeDB, kTabelaPaginas,
+                     FiltroPagina(CodigoDocumento, Pagina, Dono), "dod_arquivo", caminho.parent_path().string() + "/",
+                     ChaveDados, Resultado);
+}
+
+QImage CarregarPaginaCifrada(const std::string& Arquivo, std::string* Erro) {
+  std::error_code ec;
+  if (!std::filesystem::exists(Arquivo, ec)) {
+    if (Erro) *Erro = "Arquivo não encontrado: " + Arquivo;
+    return {};
+  }
+  std::string r;
+  CryptFile(false, Arquivo, gloDiretorioTemp, ChaveDados, r);
+  if (r != "True") {
+    if (Erro) *Erro = r;
+    return {};
+  }
+  std::string erro;
+  QImage imagem = imaging::LoadImage(Arquivo, &erro);
+  // The page never stays plain on disk, whatever the load gave.
+  CryptFile(true, Arquivo, gloDiretorioTemp, ChaveDados, r);
+  if (r != "True") {
+    SalvarLog("CarregarPaginaCifrada", gloArquivoLog, r);
+    if (Erro) *Erro = r;
+  }
+  if (imagem.isNull() && Erro) *Erro = erro;
+  return imagem;
+}

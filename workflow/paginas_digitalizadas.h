@@ -1,0 +1,40 @@
+#pragma once
+// The page rows of tab_documentos_digitalizados and their work files. Every capture path (the
+// scanning screen, the scan server, the FTP folder, the webcam) ends in these rows: one row per
+// page, keyed by document code, page number and owner station, the image enciphered as a whole
+// under ChaveDados in dod_arquivo. On disk a page is handled in the work folder under the name
+// "<document code>-<page>.<extension in lower case>" (for example 12-3.jpg); the file stays
+// enciphered there and is deciphered only while a view loads it.
+#include <QImage>
+#include <string>
+
+// "<code>-<page>.<extension in lower case>".
+std::string NomeArquivoPagina(int CodigoDocumento, int Pagina, const std::string& Extensao);
+
+// The work file of a page in the temporary folder: gloDiretorioTemp + NomeArquivoPagina.
+std::string ArquivoTrabalhoPagina(int CodigoDocumento, int Pagina, const std::string& Extensao);
+
+// The filter that picks one page row: "doc_codigo = <code> AND dod_pagina = <page> AND
+// dod_owner = '<owner>'" (the owner quoted, so that the layer enciphers it).
+std::string FiltroPagina(int CodigoDocumento, int Pagina, const std::string& Dono);
+
+// This station's computer name quoted for SQL.
+std::string DonoSQL();
+
+// Stores a page file that is already enciphered into its row's dod_arquivo. Resultado is "True" or
+// the layer's message.
+void ArmazenarPagina(int CodigoDocumento, int Pagina, const std::string& Dono, const std::string& Arquivo,
+                     std::string& Resultado);
+
+// Enciphers a plain page file in place (CryptFile, ChaveDados) and stores it into its row. A
+// failed encipher leaves the row alone. Resultado is "True" or the message.
+void GuardarPagina(int CodigoDocumento, int Pagina, const std::string& Dono, const std::string& Arquivo,
+                   std::string& Resultado);
+
+// Writes a page row's image (enciphered, as stored) to Arquivo. Resultado is "True" or the message.
+void RecuperarPagina(int CodigoDocumento, int Pagina, const std::string& Dono, const std::string& Arquivo,
+                     std::string& Resultado);
+
+// Deciphers an enciphered page file, loads it, and enciphers it again at once, whatever the load
+// gave. A null image when the file is missing or cannot be read (Erro says why when given).
+QImage CarregarPaginaCifrada(const std::string& Arquivo, std::string* Erro = nullptr);
