@@ -537,11 +537,11 @@ void TfrmClassifica::selecionar(int Pagina, bool AbrirVisualizacao) {
   ui::TVisaoImagem* mini = miniaturas_[k];
   for (auto* b : {btnG1, btnG2, btnG3}) b->setEnabled(mini->Tag != -1);
   if (AbrirVisualizacao && !shpBox->isHidden() && quadroTag_ == mini->Tag && mini->Tag >= 0) {
-    if (gloAbrirVisualizacaoClassifica) {
-      gloAbrirVisualizacaoClassifica(this, arquivos_[k], imgPrincipal->Tag >= 0);
-    } else {
-      SalvarLog("Img1Click", gloArquivoLog, "Rotina não disponível: visualização da página.");
-    }
+    const bool comRotacao = imgPrincipal->Tag >= 0;
+    if (gloAbrirVisualizacaoClassifica)
+      gloAbrirVisualizacaoClassifica(this, arquivos_[k], comRotacao);
+    else
+      ::AbrirVisualizacao(this, arquivos_[k], comRotacao ? this : nullptr);
   }
   if (mini->isHidden()) return;
   shpBox->setGeometry(mini->x() - 2, mini->y() - 2, mini->width() + 4, mini->height() + 4);
@@ -558,12 +558,19 @@ void TfrmClassifica::selecionar(int Pagina, bool AbrirVisualizacao) {
 
 int TfrmClassifica::PaginaPrincipal() const { return imgPrincipal->Tag; }
 
-void TfrmClassifica::RecarregarPaginaPrincipal() {
+std::string TfrmClassifica::ArquivoPaginaAtual() const {
+  const int i = imgPrincipal->Tag;
+  if (i < 0 || i >= QuantidadePaginas() || miniaturas_[static_cast<std::size_t>(i)]->Tag < 0) return {};
+  return arquivos_[static_cast<std::size_t>(i)];
+}
+
+void TfrmClassifica::PaginaGirada(const std::string& ArquivoPlano) {
   const int i = imgPrincipal->Tag;
   if (i < 0 || i >= QuantidadePaginas()) return;
-  QImage imagem;
-  if (!carregarPagina(arquivos_[static_cast<std::size_t>(i)], imagem)) {
-    mensagem(this, kFalhaLerImagem, idErro);
+  std::string erro;
+  const QImage imagem = imaging::LoadImage(ArquivoPlano, &erro);
+  if (imagem.isNull()) {
+    SalvarLog("PaginaGirada", gloArquivoLog, ArquivoPlano + ": " + erro);
     return;
   }
   imgPrincipal->DefinirImagem(imagem);

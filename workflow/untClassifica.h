@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "workflow/untVisualizaEn.h"
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -60,12 +62,12 @@ using EscolherImpressoraPaginas = std::function<std::unique_ptr<ImpressoraPagina
 std::unique_ptr<ImpressoraPaginas> DialogoImpressaoPaginas(QWidget* Pai);
 
 class TfrmClassifica;
-// Opens the page preview over the organisation form for the page file (enciphered on disk),
-// with its rotation buttons when ComRotacao is set. Set where the program is put together.
+// Replaces the page preview that a second click on the selected thumbnail opens (tests); while
+// empty the preview form opens over the organisation form.
 inline std::function<void(TfrmClassifica* Dono, const std::string& ArquivoPagina, bool ComRotacao)>
     gloAbrirVisualizacaoClassifica;
 
-class TfrmClassifica : public QDialog {
+class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
   Q_OBJECT
  public:
   // Runs FormCreate: reads the open package and its pages. When it finds nothing to show, the
@@ -116,9 +118,9 @@ class TfrmClassifica : public QDialog {
   // The menu entry of that caption; nullptr when there is none.
   QAction* EntradaMenu(const std::string& Legenda) const;
   bool EntradaMarcada(const QAction* Entrada) const;
-  // The large view and the thumbnail of the current page loaded again from its file (after the
-  // preview rotated it).
-  void RecarregarPaginaPrincipal();
+  // What the preview's rotation acts on: the current page (none for a photo page).
+  std::string ArquivoPaginaAtual() const override;
+  void PaginaGirada(const std::string& ArquivoPlano) override;
 
   // Controls of the form definition.
   QWidget* PnPrincipal;

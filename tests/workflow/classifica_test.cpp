@@ -291,6 +291,26 @@ TEST_F(Classifica, ASecondClickOnTheSelectedPageOpensThePreview) {
   EXPECT_EQ(abertas[0], form.ArquivoPagina(1));
 }
 
+TEST_F(Classifica, ThePreviewRotatesTheCurrentPageOfTheForm) {
+  pagina({20, 1, 1, "jpg", jpegRuido(120, 90, 2), 120, 90});
+  pagina({1, 1, 2, "jpg", jpegRuido(352, 288, 3), 352, 288});
+  TfrmClassifica form;
+  form.Img1Click(0);
+  form.Img1Click(0);
+  ASSERT_NE(frmVisualizaEn, nullptr);
+  EXPECT_FALSE(frmVisualizaEn->pnGiro->isHidden());
+  frmVisualizaEn->btnG1->click();
+  EXPECT_EQ(tamanho(decifrado(form.ArquivoPagina(0))), QSize(90, 120));
+  EXPECT_NE(readFileBytes(form.ArquivoPagina(0)).substr(0, 2), "\xFF\xD8") << "the page file stays enciphered";
+  EXPECT_EQ(form.Miniatura(0)->Imagem().size(), QSize(90, 120));
+  EXPECT_EQ(form.imgPrincipal->Imagem().size(), QSize(90, 120));
+  // The photo page offers nothing to rotate.
+  form.Img1Click(1);
+  EXPECT_EQ(form.ArquivoPaginaAtual(), "");
+  frmVisualizaEn->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(Classifica, PrintingTheTickedPagesInPageOrder) {
   pagina({20, 1, 1, "jpg", jpegRuido(120, 90, 1), 120, 90});
   pagina({20, 2, 2, "jpg", jpegRuido(100, 90, 2), 100, 90});
