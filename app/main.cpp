@@ -8,6 +8,7 @@
 #include "shell/grupo_foto.h"
 #include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
 #include "shell/bandeja.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   InstalarTimersEstacao();
   // The wizard's document-list and page-scanning groups.
   InstalarGruposDigitalizacao(rotinas);
+  // The index-data screen and the screen validation.
+  InstalarGrupoIndexador(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The wizard's groups of the end of a capture: the customer's photo and the page organisation

@@ -46,6 +46,14 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &CarregarDriver,
                                              &AcionarSaida,
                                              &LerBotao,
+                                             &IncluirAcessoClick,
+                                             &ListaAcessosExit,
+                                             &ListaAcessosChange,
+                                             &ListaAcessosKeyDown,
+                                             &ListaAcessosKeyPress,
+                                             &VerificarClick,
+                                             &ConfigurarPDV,
+                                             &CodigoAcaoMarketing,
                                              &MostrarPrimeiraTela,
                                              &MostrarTela,
                                              &VerificarConexao,
@@ -65,7 +73,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 43 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 51 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

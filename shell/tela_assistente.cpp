@@ -132,6 +132,23 @@ void TTelaAssistente::HabilitarVoltar(bool Habilitado) { form_->btnVoltar->setEn
 
 void TTelaAssistente::OcultarMontandoTela() { form_->pnlMontandoTela->hide(); }
 
+std::string TTelaAssistente::IniciarEspera(const std::string& Texto) {
+  const std::string anterior = form_->lblMontandoTela->text().toStdString();
+  form_->lblMontandoTela->setText(QString::fromStdString(Texto));
+  form_->btnAvancar->setEnabled(false);
+  form_->btnVoltar->setEnabled(false);
+  form_->pnlMontandoTela->show();
+  form_->pnlMontandoTela->raise();
+  return anterior;
+}
+
+void TTelaAssistente::TerminarEspera(const std::string& TextoAnterior) {
+  form_->btnAvancar->setEnabled(true);
+  form_->btnVoltar->setEnabled(true);
+  form_->pnlMontandoTela->hide();
+  form_->lblMontandoTela->setText(QString::fromStdString(TextoAnterior));
+}
+
 int TTelaAssistente::QuantidadeControles(int g) const {
   const TGrupoEscolha* e = escolha(g);
   return e ? e->quantidade() : 0;

@@ -24,6 +24,8 @@ class TTelaAssistente : public QObject, public VisaoAssistente {
   void HabilitarAvancar(bool Habilitado) override;
   void HabilitarVoltar(bool Habilitado) override;
   void OcultarMontandoTela() override;
+  std::string IniciarEspera(const std::string& Texto) override;
+  void TerminarEspera(const std::string& TextoAnterior) override;
   int QuantidadeControles(int Grupo) const override;
   bool ControleVisivel(int Grupo, int Controle) const override;
   void ExibirControle(int Grupo, int Controle, bool Visivel) override;
@@ -33,6 +35,7 @@ class TTelaAssistente : public QObject, public VisaoAssistente {
   int ItemSelecionado(int Grupo) const override;
   bool BotaoRadio(int Grupo, int Controle) const override;
   void AjustarGrupo(int Grupo) override;
+  QWidget* ControleGrupo(int g) const override { return Grupo(g); }
 
   // The layout pass; Sender is what caused it (the form, or the button that moved the wizard),
   // and the status line is written for it at the end.

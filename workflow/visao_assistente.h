@@ -10,6 +10,7 @@
 // as a click, the engine runs OpcaoClick itself, inside the change, as the form would.
 #include <string>
 
+class QWidget;
 struct TTela;
 
 class VisaoAssistente {
@@ -24,6 +25,11 @@ class VisaoAssistente {
   virtual void HabilitarAvancar(bool Habilitado) = 0;
   virtual void HabilitarVoltar(bool Habilitado) = 0;
   virtual void OcultarMontandoTela() = 0;  // pnlMontandoTela
+  // The wait state around a query-service request: pnlMontandoTela shown over the screen, Avançar
+  // and Voltar disabled, lblMontandoTela's text replaced by Texto. Answers the text it replaced,
+  // which TerminarEspera puts back (with both buttons enabled again and the panel hidden).
+  virtual std::string IniciarEspera(const std::string& Texto) = 0;
+  virtual void TerminarEspera(const std::string& TextoAnterior) = 0;
 
   // ---- Controls of the shown screen
   virtual int QuantidadeControles(int Grupo) const = 0;
@@ -40,6 +46,9 @@ class VisaoAssistente {
   virtual bool BotaoRadio(int Grupo, int Controle) const = 0;  // mixed box: control is a radio button
   // Re-fits the group's height to its visible items and re-stacks the screen's groups.
   virtual void AjustarGrupo(int Grupo) = 0;
+  // The control group g's builder made (a choice group, the index-data panel, a scanning panel);
+  // nullptr when its type built none or outside the screen.
+  virtual QWidget* ControleGrupo(int Grupo) const = 0;
 };
 
 // The view of the running program, set by the main form; nullptr while there is none.

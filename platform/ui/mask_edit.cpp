@@ -2,7 +2,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace ui {
@@ -33,13 +36,38 @@ void MaskEdit::setMaskedText(const QString& texto) {
 }
 
 void MaskEdit::mostrar(int cursor) {
+  const unsigned vez = ++exibicoes_;
   QLineEdit::setText(mascara_.editText());
+  // A change handler may have set another text meanwhile; its cursor stands.
+  if (vez != exibicoes_) return;
   setCursorPosition(std::clamp(cursor, 0, mascara_.size()));
 }
 
 void MaskEdit::focusInEvent(QFocusEvent* evento) {
   QLineEdit::focusInEvent(evento);
   if (!mascara_.empty()) setCursorPosition(mascara_.nextEditable(0));
+  // After the click that brought the focus has placed its cursor.
+  if (selecionarAoEntrar_) QTimer::singleShot(0, this, [this] { selectAll(); });
+}
+
+void MaskEdit::focusOutEvent(QFocusEvent* evento) {
+  QLineEdit::focusOutEvent(evento);
+  if (evento->reason() == Qt::PopupFocusReason || evento->reason() == Qt::ActiveWindowFocusReason) return;
+  emit exited();
+}
+
+void MaskEdit::mouseReleaseEvent(QMouseEvent* evento) {
+  QLineEdit::mouseReleaseEvent(evento);
+  if (selecionarAoEntrar_ && !hasSelectedText()) selectAll();
+}
+
+int MaskEdit::apagarSelecao() {
+  if (!hasSelectedText()) return cursorPosition();
+  const int inicio = selectionStart();
+  const int fim = inicio + static_cast<int>(selectedText().size());
+  for (int i = inicio; i < fim; ++i)
+    if (mascara_.nextEditable(i) == i) mascara_.eraseAt(i);
+  return inicio;
 }
 
 void MaskEdit::keyPressEvent(QKeyEvent* evento) {
@@ -47,7 +75,14 @@ void MaskEdit::keyPressEvent(QKeyEvent* evento) {
     QLineEdit::keyPressEvent(evento);
     return;
   }
-  const int cursor = cursorPosition();
+  if ((evento->key() == Qt::Key_Backspace || evento->key() == Qt::Key_Delete) && hasSelectedText()) {
+    mostrar(apagarSelecao());
+    emit textEdited(editText());
+    return;
+  }
+  const bool digitavel = evento->text().size() == 1 && evento->text()[0].isPrint() &&
+                         !(evento->modifiers() & Qt::ControlModifier);
+  const int cursor = digitavel || evento->matches(QKeySequence::Paste) ? apagarSelecao() : cursorPosition();
   if (evento->key() == Qt::Key_Backspace) {
     mostrar(mascara_.erasePrevious(cursor));
     emit textEdited(editText());
@@ -68,14 +103,15 @@ void MaskEdit::keyPressEvent(QKeyEvent* evento) {
     emit textEdited(editText());
     return;
   }
-  const QString digitado = evento->text();
-  if (digitado.size() == 1 && digitado[0].isPrint() && !(evento->modifiers() & Qt::ControlModifier)) {
-    const int proxima = mascara_.type(cursor, digitado[0]);
+  if (digitavel) {
+    const int proxima = mascara_.type(cursor, evento->text()[0]);
     if (proxima >= 0) {
       mostrar(proxima);
       emit textEdited(editText());
+    } else if (cursor != cursorPosition()) {
+      mostrar(cursor);  // the selection was cleared; the character does not fit its place
     }
-    return;  // a character that does not fit its place is refused
+    return;
   }
   QLineEdit::keyPressEvent(evento);  // cursor movement, Tab, Enter and the like
 }

@@ -58,6 +58,20 @@ class VisaoFalsa : public VisaoAssistente {
   void HabilitarAvancar(bool h) override { avancar = h; }
   void HabilitarVoltar(bool h) override { voltar = h; }
   void OcultarMontandoTela() override { ++montandoOcultado; }
+  std::string IniciarEspera(const std::string& Texto) override {
+    esperas.push_back(Texto);
+    avancar = voltar = false;
+    const std::string anterior = rotuloMontando;
+    rotuloMontando = Texto;
+    return anterior;
+  }
+  void TerminarEspera(const std::string& TextoAnterior) override {
+    rotuloMontando = TextoAnterior;
+    avancar = voltar = true;
+  }
+  QWidget* ControleGrupo(int g) const override {
+    return g >= 0 && g < static_cast<int>(paineis.size()) ? paineis[static_cast<std::size_t>(g)] : nullptr;
+  }
 
   int QuantidadeControles(int g) const override { return valido(g) ? static_cast<int>(grupos[g].controles.size()) : 0; }
   bool ControleVisivel(int g, int c) const override {
@@ -113,6 +127,9 @@ class VisaoFalsa : public VisaoAssistente {
   int montandoOcultado = 0;
   bool avancar = false;
   bool voltar = false;
+  std::vector<std::string> esperas;         // the wait texts shown, in order
+  std::string rotuloMontando = "Montando Tela. Favor aguardar...";
+  std::vector<QWidget*> paineis;            // a test's real group controls, by group
 
  private:
   bool valido(int g) const { return g >= 0 && g < static_cast<int>(grupos.size()); }

@@ -1,5 +1,8 @@
 #include "platform/ui/mask_edit.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -103,6 +106,47 @@ TEST(MaskEdit, TheWidgetTakesKeysThroughTheMask) {
   ui::MaskEdit simples;
   digitar(&simples, QStringLiteral("livre 1"));
   EXPECT_EQ(simples.maskedText(), QStringLiteral("livre 1"));
+}
+
+TEST(MaskEdit, TypingReplacesTheSelectionAndLeavingSignalsAnExit) {
+  ui::MaskEdit edit;
+  edit.setEditMask(QStringLiteral("999.999.999-99;0;_"));
+  edit.setSelectAllOnEntry(true);
+  edit.setMaskedText(QStringLiteral("52998224725"));
+  edit.show();
+  edit.selectAll();
+  digitar(&edit, QStringLiteral("1"));
+  EXPECT_EQ(edit.maskedText(), QStringLiteral("1")) << "the selected text is replaced";
+  EXPECT_EQ(edit.editText(), QStringLiteral("1__.___.___-__"));
+  edit.setCursorPosition(0);
+  edit.setSelection(0, 5);
+  tecla(&edit, Qt::Key_Delete);
+  EXPECT_EQ(edit.maskedText(), QString());
+
+  int saidas = 0;
+  QObject::connect(&edit, &ui::MaskEdit::exited, [&] { ++saidas; });
+  QFocusEvent paraOutroControle(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(&edit, &paraOutroControle);
+  EXPECT_EQ(saidas, 1);
+  // A dialog or a popup taking the focus is no exit.
+  QFocusEvent paraDialogo(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(&edit, &paraDialogo);
+  QFocusEvent paraPopup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QCoreApplication::sendEvent(&edit, &paraPopup);
+  EXPECT_EQ(saidas, 1);
+}
+
+TEST(MaskEdit, AChangeHandlerThatEmptiesTheEditKeepsItsCursor) {
+  ui::MaskEdit edit;
+  edit.setEditMask(QStringLiteral("99;0;_"));
+  edit.show();
+  QObject::connect(&edit, &QLineEdit::textChanged, [&] {
+    if (edit.maskedText() == QStringLiteral("99")) edit.setMaskedText(QString());
+  });
+  digitar(&edit, QStringLiteral("99"));
+  EXPECT_EQ(edit.maskedText(), QString());
+  digitar(&edit, QStringLiteral("12"));
+  EXPECT_EQ(edit.maskedText(), QStringLiteral("12")) << "typing starts again at the first place";
 }
 
 }  // namespace

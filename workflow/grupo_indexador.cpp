@@ -1,0 +1,810 @@
+#include "workflow/grupo_indexador.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTextBlock>
+#include <QToolButton>
+#include <algorithm>
+#include <cctype>
+
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/rotinas.h"
+#include "foundation/ui/companion_images.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "foundation/untValidacoes.h"
+#include "platform/ui/mask_edit.h"
+#include "workflow/estado_conexao.h"
+#include "workflow/operador.h"
+#include "workflow/pacote_aberto.h"
+#include "workflow/pedido_atual.h"
+#include "workflow/telas.h"
+#include "workflow/untZaltorFuncoes.h"
+#include "workflow/validar_tela.h"
+#include "workflow/visao_assistente.h"
+
+using namespace indexador;
+namespace m = mascaras_indexador;
+
+namespace {
+
+const char* const kTag = "Tag";
+
+std::string trim(const std::string& s) {
+  const auto a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  const auto b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+std::string texto(const ui::MaskEdit* e) { return e ? e->maskedText().toStdString() : std::string(); }
+
+bool soDigitos(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+int tag(const QObject* o) { return o ? o->property(kTag).toInt() : 0; }
+
+bool podeFocar(const QWidget* w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
+
+void focar(QWidget* w) {
+  if (podeFocar(w)) w->setFocus(Qt::OtherFocusReason);
+}
+
+// Empties an edit, as the handlers do after they took its value.
+void esvaziar(ui::MaskEdit* e) {
+  if (e) e->setMaskedText(QString());
+}
+
+bool inspecao() { return ModoInspecao(gloInspecaoOnline, gloEtapa); }
+
+// A check that stops the handler: the message, the field's focus.
+void avisar(const std::string& mensagem, QWidget* foco = nullptr) { AvisarAssistente(mensagem, foco); }
+
+// A database step of a handler: a failure shows its message and ends the program.
+void exigirBanco(const std::string& r) {
+  if (r != "True") FinalizarAssistente(r);
+}
+
+// The open package row for a handler's write: nothing to write without one (a message says so).
+bool pacoteParaGravar(std::int64_t& id) {
+  const std::string r = LerPacoteAberto(id);
+  if (r == kSemPacoteAberto) {
+    avisar(r);
+    return false;
+  }
+  exigirBanco(r);
+  return true;
+}
+
+// Writes one text column of the open package row, while the connection holds.
+void gravarColuna(const char* coluna, const std::string& valor) {
+  if (VerificarConexao()) return;
+  std::int64_t id = 0;
+  if (!pacoteParaGravar(id)) return;
+  exigirBanco(AlterarPacote(std::string("UPDATE tab_pacotes SET ") + coluna + " = " + TextoSQL(valor) +
+                            " WHERE pac_id = " + std::to_string(id)));
+}
+
+QIcon glifo(const char* nome) {
+  const BibliotecaCompanheira zlt02(kArquivoZlt02);
+  return GlifoBotao(LerBitmapZlt02(zlt02, nome), 2);
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Routes an edit's events to the shared handlers.
+class EventosEdit : public QObject {
+ public:
+  EventosEdit(ui::MaskEdit* edit, unsigned eventos) : QObject(edit), edit_(edit), eventos_(eventos) {}
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (objeto != edit_) return false;
+    switch (evento->type()) {
+      case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(evento);
+        bool descartar = false;
+        if (eventos_ & evKeyDown) {
+          int tecla = k->key();
+          EditKeyDown(edit_, tecla, static_cast<int>(k->modifiers()));
+          descartar = tecla == 0;
+        }
+        // The character of the key still arrives when the key itself was discarded.
+        if ((eventos_ & evKeyPress) && k->text().size() == 1) {
+          char16_t c = k->text()[0].unicode();
+          QPointer<QObject> vivo(edit_);
+          EditKeyPress(edit_, c);
+          if (!vivo) return true;
+          descartar = descartar || c == 0;
+        }
+        return descartar;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (eventos_ & evMouseActivate) return EditMouseActivate(edit_, static_cast<QMouseEvent*>(evento)->button());
+        return false;
+      case QEvent::MouseButtonRelease:
+        if ((eventos_ & evMouseActivate) && static_cast<QMouseEvent*>(evento)->button() == Qt::RightButton) return true;
+        if (eventos_ & evClick) QMetaObject::invokeMethod(edit_, [e = edit_] { EditClick(e); }, Qt::QueuedConnection);
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  ui::MaskEdit* edit_;
+  unsigned eventos_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The access list
+
+TListaAcessos::TListaAcessos(QWidget* parent) : QPlainTextEdit(parent) {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (mudando_ > 0) return;
+    ++mudando_;
+    Rotinas().ListaAcessosChange(this);
+    --mudando_;
+  });
+}
+
+QStringList TListaAcessos::Linhas() const { return toPlainText().split(QLatin1Char('\n')); }
+
+void TListaAcessos::keyPressEvent(QKeyEvent* evento) {
+  int tecla = evento->key();
+  Rotinas().ListaAcessosKeyDown(this, tecla, static_cast<int>(evento->modifiers()));
+  if (tecla == 0) return;
+  if (evento->text().size() == 1 && evento->text()[0].isPrint()) {
+    char16_t c = evento->text()[0].unicode();
+    Rotinas().ListaAcessosKeyPress(this, c);
+    if (c == 0) return;
+  }
+  QPlainTextEdit::keyPressEvent(evento);
+}
+
+void TListaAcessos::focusOutEvent(QFocusEvent* evento) {
+  QPlainTextEdit::focusOutEvent(evento);
+  if (evento->reason() == Qt::PopupFocusReason || evento->reason() == Qt::ActiveWindowFocusReason) return;
+  Rotinas().ListaAcessosExit(this);
+}
+
+void TListaAcessos::contextMenuEvent(QContextMenuEvent* evento) { evento->accept(); }
+
+// ---------------------------------------------------------------------------------------------
+// The panel
+
+TGrupoIndexador::TGrupoIndexador(QWidget* Container) : QFrame(Container) {
+  setObjectName(QStringLiteral("pnlIndexador"));
+  setFrameShape(QFrame::NoFrame);
+  setAutoFillBackground(false);
+  if (Container) setGeometry(Container->rect());
+  gloIrregularidadesConsultadas = false;
+  gloInspecaoAprovada = false;
+  criarControles();
+  aplicarPilha();
+}
+
+QWidget* TGrupoIndexador::Componente(int p) const {
+  return p >= 0 && p < kQuantidadeControles ? componentes_[static_cast<std::size_t>(p)].data() : nullptr;
+}
+ui::MaskEdit* TGrupoIndexador::Edit(int p) const { return qobject_cast<ui::MaskEdit*>(Componente(p)); }
+QLabel* TGrupoIndexador::Rotulo(int p) const { return qobject_cast<QLabel*>(Componente(p)); }
+QAbstractButton* TGrupoIndexador::Botao(int p) const { return qobject_cast<QAbstractButton*>(Componente(p)); }
+QSpinBox* TGrupoIndexador::Quantidade() const { return qobject_cast<QSpinBox*>(Componente(spnQuantidade)); }
+TListaAcessos* TGrupoIndexador::ListaAcessos() const { return qobject_cast<TListaAcessos*>(Componente(memListaAcessos)); }
+QComboBox* TGrupoIndexador::ListaPDV() const { return qobject_cast<QComboBox*>(Componente(cbxListaPDV)); }
+
+QAbstractButton* TGrupoIndexador::BotaoTeclado(int Tag) const {
+  const QWidget* teclado = Teclado();
+  if (!teclado) return nullptr;
+  for (QAbstractButton* b : teclado->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+    if (tag(b) == Tag) return b;
+  return nullptr;
+}
+
+void TGrupoIndexador::criarControles() {
+  const ParametrosIndexador& par = gloParametrosIndexador;
+  const std::string& caption = par.CaptionMsisdn;
+  int n = 0;
+  auto guardar = [this, &n](QWidget* w, const char* nome) {
+    w->setObjectName(QString::fromLatin1(nome));
+    w->hide();
+    componentes_[static_cast<std::size_t>(n++)] = w;
+    return w;
+  };
+  auto rotulo = [&](const std::string& t, const char* nome) {
+    auto* l = new QLabel(q(t), this);
+    l->adjustSize();
+    guardar(l, nome);
+    return l;
+  };
+  auto edit = [&](const char* mascara, const char* nome, unsigned eventos) {
+    auto* e = new ui::MaskEdit(this);
+    e->resize(150, e->sizeHint().height());
+    e->setSelectAllOnEntry(true);
+    if (mascara) e->setEditMask(QString::fromLatin1(mascara));
+    guardar(e, nome);
+    LigarEventosEdit(e, eventos);
+    return e;
+  };
+  auto botao = [&](const char* figura, const char* nome) {
+    auto* b = new QPushButton(this);
+    b->setIcon(glifo(figura));
+    guardar(b, nome);
+    return b;
+  };
+  const unsigned comuns = evChange | evClick | evMouseActivate;
+
+  // 0, 1: the quantity sold.
+  rotulo(trim(caption).empty() ? std::string()
+                         : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
+         "lblQuantidade");
+  auto* spin = new QSpinBox(this);
+  spin->resize(150, spin->sizeHint().height());
+  {
+    const QSignalBlocker bloqueio(spin);
+    spin->setMinimum(1);
+    spin->setMaximum(std::max(1, gloQtdMaxAcesso));
+    spin->setValue(spin->maximum());
+  }
+  if (auto* linha = spin->findChild<QLineEdit*>()) {
+    linha->setReadOnly(true);  // the buttons only
+    linha->setMaxLength(static_cast<int>(std::to_string(spin->maximum()).size()));
+  }
+  spin->setContextMenuPolicy(Qt::NoContextMenu);
+  guardar(spin, "spnQuantidade");
+  // valueChanged fires for the program's changes too; the operator's steps come as edits.
+  connect(spin, &QSpinBox::valueChanged, this, [this] { QuantidadeChange(); });
+
+  // 2, 3, 4: the access and its add button.
+  rotulo(" " + caption + " " + gloLabelCompAcesso, "lblAcesso");
+  auto* acesso = edit(m::kAcesso, "edtAcesso", evKeyDown | evKeyPress | evExit | comuns);
+  acesso->setProperty(kTag, btnIncluirAcesso);
+  auto* incluir = botao("db_register16_hd", "btnIncluirAcesso");
+  incluir->setProperty(kTag, edtAcesso);
+  connect(incluir, &QPushButton::clicked, this, [incluir] { Rotinas().IncluirAcessoClick(incluir); });
+
+  // 5, 6: CPF or CNPJ.
+  const bool pessoaFisica = gloTipoPessoa == "F";
+  rotulo(pessoaFisica ? "CPF" : "CNPJ", "lblCpfCnpj");
+  edit(pessoaFisica ? m::kCpf : m::kCnpj, "edtCpfCnpj", evExit | comuns);
+
+  // 7, 8: RG (its exit writes pac_rg).
+  rotulo("RG", "lblRG");
+  edit(m::kRG, "edtRG", evExit | comuns);
+
+  // 9, 10, 11: protocol and the verify button.
+  rotulo("Protocolo Origem", "lblProtocolo");
+  edit(m::kProtocolo, "edtProtocolo", evKeyPress | comuns);
+  auto* verificar = botao("db_find16_hd", "btnVerificar");
+  connect(verificar, &QPushButton::clicked, this, [verificar] { Rotinas().VerificarClick(verificar); });
+
+  // 12, 13: the access list.
+  std::string legendaLista = caption;
+  if (!trim(caption).empty()) legendaLista += "(s)";
+  if (gloUsaIMEI) legendaLista += "|IMEI(s)";
+  rotulo(legendaLista, "lblListaAcessos");
+  auto* lista = new TListaAcessos(this);
+  lista->resize(200, lista->height());
+  guardar(lista, "memListaAcessos");
+
+  // 14, 15: IMEI.
+  rotulo("IMEI", "lblIMEI");
+  edit(m::kIMEI, "edtIMEI", evKeyDown | evKeyPress | evExit | comuns);
+
+  // 16: the message label.
+  auto* mensagem = new QLabel(this);
+  mensagem->resize(340, 250);
+  QFont fonte = mensagem->font();
+  fonte.setBold(true);
+  fonte.setPointSize(12);
+  mensagem->setFont(fonte);
+  mensagem->setStyleSheet(QStringLiteral("color: red;"));
+  mensagem->setAlignment(Qt::AlignCenter);
+  mensagem->setWordWrap(true);
+  guardar(mensagem, "lblMensagem");
+
+  // 17, 18: the agent, retailer or distributor code.
+  const std::string& canal = gloTipoCanal;
+  const char* mascaraAgente = canal == "A"   ? m::kAgenteA
+                              : canal == "V" ? m::kAgenteV
+                              : canal == "D" ? m::kAgenteD
+                              : canal == "X" ? m::kAgenteX
+                                             : nullptr;
+  rotulo(canal == "A"   ? "Código de Agente Credenciado"
+         : canal == "V" ? "Código de Varejista"
+         : canal == "D" ? "Código do Distribuidor"
+         : canal == "X" ? "Código do Distribuidor/Varejista/Agente"
+                        : "",
+         "lblCodigoAgente");
+  edit(mascaraAgente, "edtCodigoAgente", evKeyPress | evExit | comuns);
+
+  // 19, 20: the list of points of sale.
+  rotulo(canal == "V"   ? "Lista de Promotores"
+         : canal == "D" ? "Lista de PDVs"
+         : canal == "X" ? "Lista de PDVs/Promotores"
+                        : "",
+         "lblListaPDV");
+  auto* pdvs = new QComboBox(this);
+  // Channel "X" lets the operator type a point of sale the list does not know yet: the screen's
+  // validation then adds it on the web service.
+  pdvs->setEditable(canal == "X");
+  pdvs->setItemDelegate(new QStyledItemDelegate(pdvs));
+  pdvs->setContextMenuPolicy(Qt::NoContextMenu);
+  guardar(pdvs, "cbxListaPDV");
+
+  // 21, 22: the promotional code.
+  rotulo("Promoção", "lblPromocao");
+  auto* promocao = edit(m::kPromocao, "edtPromocao", evKeyPress | evExit | comuns);
+  promocao->setMaskedText(q(gloCodigoPromocao));
+
+  // 23: the inspection status button.
+  auto* status = botao("report", "btnStatusInspecao");
+  status->resize(120, 21);
+
+  // 24 to 27: the operator's point of sale.
+  rotulo("Código PDV", "lblCodPDV");
+  auto* codPDV = edit(nullptr, "edtCodPDV", evClick | evChange | evMouseActivate);
+  connect(codPDV, &QLineEdit::textEdited, codPDV, [codPDV](const QString& t) {
+    const QString maiusculo = t.toUpper();
+    if (maiusculo == t) return;
+    const int cursor = codPDV->cursorPosition();
+    codPDV->setText(maiusculo);
+    codPDV->setCursorPosition(cursor);
+  });
+  rotulo("Nome PDV", "lblNomePDV");
+  auto* nomePDV = edit(nullptr, "edtNomePDV", evClick | evMouseActivate);
+  QFont negrito = nomePDV->font();
+  negrito.setBold(true);
+  nomePDV->setFont(negrito);
+  nomePDV->setReadOnly(true);
+  nomePDV->setStyleSheet(QStringLiteral("background-color: silver;"));
+
+  // 28, 29, 30: the second access and its add button.
+  rotulo(" " + caption + " " + gloLabelCompAcesso2, "lblAcesso2");
+  auto* acesso2 = edit(m::kAcesso, "edtAcesso2", evKeyPress | evExit | comuns);
+  acesso2->setProperty(kTag, btnIncluirAcesso2);
+  auto* incluir2 = botao("db_register16_hd", "btnIncluirAcesso2");
+  incluir2->setProperty(kTag, edtAcesso2);
+  connect(incluir2, &QPushButton::clicked, this, [incluir2] { Rotinas().IncluirAcessoClick(incluir2); });
+
+  // 31: the keypad of the kiosk layout.
+  auto* teclado = new QFrame(this);
+  teclado->setFrameShape(QFrame::NoFrame);
+  teclado->resize(154, 205);
+  QFont arial(QStringLiteral("Arial"), 12);
+  const int linhas[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {0, -1, -2}};
+  for (int l = 0; l < 4; ++l)
+    for (int c = 0; c < 3; ++c) {
+      const int t = linhas[l][c];
+      if (t == -2) continue;
+      auto* b = new QToolButton(teclado);
+      b->setFont(arial);
+      b->setFocusPolicy(Qt::NoFocus);  // the key goes to the control that has the focus
+      b->setText(t >= 0 ? QString::number(t) : QStringLiteral("BackSpace"));
+      b->setObjectName(t >= 0 ? QStringLiteral("btnTecla%1").arg(t) : QStringLiteral("btnTeclaBackSpace"));
+      b->setProperty(kTag, t);
+      b->setGeometry(1 + c * 51, 1 + l * 51, t == -1 ? 101 : 50, 50);
+      connect(b, &QToolButton::clicked, b, [b] { TecladoClick(b); });
+    }
+  guardar(teclado, "pnlTeclado");
+}
+
+void TGrupoIndexador::aplicarPilha() {
+  DadosEmpilhamento d;
+  d.TipoOperacao = gloTipoOperacao;
+  d.TipoCanal = gloTipoCanal;
+  d.UsaIMEI = gloUsaIMEI;
+  d.ExigeAcesso = gloExigeAcesso;
+  d.ExigeAcesso2 = gloExigeAcesso2;
+  d.ExigeCpfCnpj = gloExigeCpfCnpj;
+  d.ExigeRG = gloExigeRG;
+  d.ExigeProtocolo = gloExigeProtocolo;
+  d.ExigePdvDig = gloExigePdvDig;
+  d.ExigePdvCom = gloExigePdvCom;
+  d.ExigeCodPromocao = gloExigeCodPromocao;
+  d.InspecaoOnline = gloInspecaoOnline;
+  d.Etapa = gloEtapa;
+  d.VisualizaWeb = gloParametrosIndexador.VisualizaWeb;
+  d.ValidaPDV = gloParametrosIndexador.ValidaPDV;
+  d.LayoutQuiosque = gloParametrosIndexador.LayoutQuiosque;
+  d.LarguraPainel = width();
+  d.AlturaPainel = height();
+  d.AlturaRotulo = Rotulo(lblAcesso)->sizeHint().height();
+  d.AlturaRotuloLista = Rotulo(lblListaAcessos)->sizeHint().height();
+  d.AlturaEdit = Edit(edtAcesso)->height();
+  pilha_ = EmpilharIndexador(d);
+
+  for (int p = 0; p < kQuantidadeControles; ++p) {
+    QWidget* w = Componente(p);
+    const LugarControle& l = pilha_.Controles[static_cast<std::size_t>(p)];
+    const bool rotulo = qobject_cast<QLabel*>(w) && p != lblMensagem;
+    const int largura = rotulo ? w->sizeHint().width() : (l.Width >= 0 ? l.Width : w->width());
+    const int altura = rotulo ? w->sizeHint().height() : (l.Height >= 0 ? l.Height : w->height());
+    w->setGeometry(l.Left, l.Top, largura, altura);
+    w->setEnabled(l.Habilitado);
+    w->setVisible(l.Visivel);
+  }
+  if (!pilha_.LegendaVerificar.empty()) Botao(btnVerificar)->setText(q(pilha_.LegendaVerificar));
+  if (!pilha_.LegendaStatusInspecao.empty()) Botao(btnStatusInspecao)->setText(q(pilha_.LegendaStatusInspecao));
+  {
+    QSpinBox* spin = Quantidade();
+    const QSignalBlocker bloqueio(spin);
+    spin->setMinimum(std::min(pilha_.QuantidadeMinima, spin->maximum()));
+    spin->setSingleStep(pilha_.IntervaloQuantidade);
+  }
+  // Its change handler shows the operator's point-of-sale name.
+  if (gloParametrosIndexador.ValidaPDV > 0) Edit(edtCodPDV)->setMaskedText(q(gloCodigoPDV));
+  for (std::size_t i = 1; i < pilha_.OrdemTab.size(); ++i)
+    QWidget::setTabOrder(Componente(pilha_.OrdemTab[i - 1]), Componente(pilha_.OrdemTab[i]));
+  if (pilha_.Foco >= 0) Componente(pilha_.Foco)->setFocus(Qt::OtherFocusReason);
+}
+
+void TGrupoIndexador::CarregarPacoteAberto() {
+  QPointer<TGrupoIndexador> vivo(this);
+  if (VerificarConexao() || !vivo) return;
+  auto consulta = CriarQueryDB("qryIndexador");
+  std::string r;
+  ConsultarDB(nullptr,
+              "SELECT * FROM tab_pacotes WHERE pac_owner = " + NomeComputadorSQL() + " AND pac_status = -1",
+              gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), r);
+  exigirBanco(r);
+  consulta->first();
+  if (consulta->eof()) return;
+  const std::int64_t id = consulta->fieldByName("pac_id").asLargeInt();
+  Edit(edtCpfCnpj)->setMaskedText(q(consulta->fieldByName("pac_cpfcnpj").asString()));
+  Edit(edtCodigoAgente)->setMaskedText(q(consulta->fieldByName("pac_pdv").asString()));
+  if (!vivo || VerificarConexao() || !vivo) return;
+  ConsultarDB(nullptr, "SELECT * FROM tab_acessos WHERE pac_id = " + std::to_string(id), gloArquivoLog, gloNomeDB,
+              ChaveDados, consulta.get(), r);
+  exigirBanco(r);
+  QStringList linhas;
+  for (consulta->first(); !consulta->eof(); consulta->next()) {
+    const std::string acesso = consulta->fieldByName("ace_acesso").asString();
+    const std::string imei = consulta->fieldByName("ace_imei").asString();
+    linhas << q(imei.empty() ? acesso : acesso + "|" + imei);
+  }
+  // The stored accesses' count; a package without accesses keeps the maximum.
+  if (!linhas.isEmpty()) {
+    const QSignalBlocker bloqueio(Quantidade());
+    Quantidade()->setValue(static_cast<int>(linhas.size()));
+  }
+  ListaAcessos()->setPlainText(linhas.join(QLatin1Char('\n')));
+}
+
+void TGrupoIndexador::QuantidadeChange() {
+  gloQuantidade = Quantidade()->value();
+  Rotinas().ListaAcessosExit(ListaAcessos());
+}
+
+TGrupoIndexador* GrupoIndexadorAtual() {
+  return gloVisaoAssistente ? qobject_cast<TGrupoIndexador*>(gloVisaoAssistente->ControleGrupo(0)) : nullptr;
+}
+
+QWidget* ConstruirGrupoIndexador(const TGrupo&, int, QWidget* Container) {
+  auto* painel = new TGrupoIndexador(Container);
+  QPointer<TGrupoIndexador> vivo(painel);
+  painel->CarregarPacoteAberto();
+  return vivo.data();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared edit handlers
+
+QWidget* ComponentePainel(QWidget* Painel, int Posicao) {
+  if (auto* painel = qobject_cast<TGrupoIndexador*>(Painel)) return painel->Componente(Posicao);
+  if (!Painel || Posicao < 0) return nullptr;
+  const QList<QWidget*> filhos = Painel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  return Posicao < filhos.size() ? filhos[Posicao] : nullptr;
+}
+
+QWidget* ComponenteIrmao(const QObject* Controle, int Posicao) {
+  return ComponentePainel(Controle ? qobject_cast<QWidget*>(Controle->parent()) : nullptr, Posicao);
+}
+
+namespace {
+
+ui::MaskEdit* irmaoEdit(const QObject* c, int p) { return qobject_cast<ui::MaskEdit*>(ComponenteIrmao(c, p)); }
+
+bool mascara(const ui::MaskEdit* e, const char* m) { return e->editMask() == QLatin1String(m); }
+
+// Clicks the add button named by the access edit's Tag, then empties it and the IMEI edit.
+void incluirAcesso(ui::MaskEdit* edit, ui::MaskEdit* imei) {
+  QPointer<ui::MaskEdit> vivo(edit);
+  if (auto* b = qobject_cast<QAbstractButton*>(ComponenteIrmao(edit, tag(edit)))) b->click();
+  if (!vivo) return;
+  esvaziar(edit);
+  esvaziar(imei);
+}
+
+void cpfCnpjMudou(ui::MaskEdit* e, bool cpf) {
+  const std::string t = texto(e);
+  if (static_cast<int>(t.size()) == (cpf ? 11 : 14) && soDigitos(t)) {
+    std::string r;
+    if (cpf)
+      ValidarCPF(t, r);
+    else
+      ValidarCNPJ(t, r);
+    if (r != "True" && r != "False") FinalizarAssistente(r);
+    if (r == "False") {
+      avisar(cpf ? "CPF Inválido!" : "CNPJ Inválido!");
+      esvaziar(e);
+      focar(e);
+    }
+  }
+}
+
+}  // namespace
+
+void EditKeyDown(QObject* Sender, int& Key, int Shift) {
+  auto* e = qobject_cast<ui::MaskEdit*>(Sender);
+  if (!e) return;
+  const QString atual = e->maskedText();
+  if (atual.contains(QLatin1Char(' '))) {
+    QString semBrancos = atual;
+    semBrancos.remove(QLatin1Char(' '));
+    e->setMaskedText(semBrancos);
+  }
+  if (!mascara(e, m::kAcesso) && !mascara(e, m::kIMEI)) return;
+  (void)Shift;  // digits of the main keys and of the numeric keypad alike
+  const bool digito = Key >= Qt::Key_0 && Key <= Qt::Key_9;
+  const bool permitida = digito || Key == Qt::Key_Backspace || Key == Qt::Key_Delete || Key == Qt::Key_Return ||
+                         Key == Qt::Key_Enter || Key == Qt::Key_Tab || Key == Qt::Key_Backtab;
+  if (!permitida) Key = 0;
+}
+
+void EditKeyPress(QObject* Sender, char16_t& Key) {
+  auto* e = qobject_cast<ui::MaskEdit*>(Sender);
+  if (!e || Key != u'\r') return;
+  if (mascara(e, m::kAcesso)) {
+    const std::string acesso = texto(e);
+    if (acesso.size() != 10) return;
+    auto* imei = irmaoEdit(e, edtIMEI);
+    auto* lista = ComponenteIrmao(e, memListaAcessos);
+    const bool imeiOculto = !imei || imei->isHidden();
+    if ((imei && !trim(texto(imei)).empty()) || (imeiOculto && lista && !lista->isHidden())) {
+      QPointer<ui::MaskEdit> vivo(e);
+      incluirAcesso(e, imei);
+      if (vivo) focar(e);
+    } else {
+      focar(imei);
+    }
+  } else if (mascara(e, m::kIMEI)) {
+    if (trim(texto(e)).empty()) return;
+    auto* acesso = irmaoEdit(e, edtAcesso);
+    if (acesso && texto(acesso).size() == 10) {
+      QPointer<ui::MaskEdit> vivo(e);
+      incluirAcesso(acesso, e);
+      if (vivo) focar(ComponenteIrmao(e, edtCpfCnpj));
+    } else {
+      focar(acesso);
+    }
+  } else if (mascara(e, m::kProtocolo)) {
+    if (auto* b = qobject_cast<QAbstractButton*>(ComponenteIrmao(e, btnVerificar))) b->click();
+  }
+}
+
+void EditChange(QObject* Sender) {
+  auto* e = qobject_cast<ui::MaskEdit*>(Sender);
+  if (!e) return;
+  const bool cpf = mascara(e, m::kCpf), cnpj = mascara(e, m::kCnpj);
+  if (cpf || cnpj) cpfCnpjMudou(e, cpf);
+  if (cpf || cnpj || mascara(e, m::kProtocolo)) {
+    if (OperacaoAdicional(gloTipoOperacao)) {
+      if (auto* l = qobject_cast<QLabel*>(ComponenteIrmao(e, lblMensagem))) l->clear();
+      gloQtdDocumentos = 0;
+      gloIrregularidadesConsultadas = false;
+    }
+    if (inspecao()) gloInspecaoAprovada = false;
+    return;
+  }
+  if (e->objectName() == QLatin1String("edtCodPDV")) {
+    const std::string t = e->maskedText().toStdString();
+    const std::string aparado = trim(t);
+    auto* nome = irmaoEdit(e, edtNomePDV);
+    if (gloParametrosIndexador.ValidaPDV > 0 && aparado != gloCodigoPDV && !aparado.empty() && t.size() == 4) {
+      Rotinas().ConfigurarPDV();
+    } else if (nome) {
+      nome->setMaskedText(t == gloCodigoPDV ? q(gloNomePDV) : QString());
+    }
+  }
+}
+
+namespace {
+
+// Page-count edits of the page-scanning group: the row of the edit's document in that group's
+// list, as the property "LinhaDocumento" (columns: 0 document code, 3 maximum pages, 4 file
+// extension, 5 to 13 the scan parameters).
+void paginasSaiu(ui::MaskEdit* e) {
+  const QStringList linha = e->property("LinhaDocumento").toStringList();
+  if (linha.size() < 14) {
+    SalvarLog("EditExit", gloArquivoLog, "Edit de páginas sem a linha do seu documento.");
+    return;
+  }
+  auto* marca = qobject_cast<QAbstractButton*>(ComponenteIrmao(e, [&] {
+    const QWidget* pai = e->parentWidget();
+    if (auto* p = qobject_cast<const TGrupoIndexador*>(pai)) {
+      for (int i = 0; i < kQuantidadeControles; ++i)
+        if (p->Componente(i) == e) return i - 1;
+    }
+    return static_cast<int>(pai ? pai->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).indexOf(e) - 1 : -1);
+  }()));
+  bool ok = false;
+  const long long codigo = linha[0].trimmed().toLongLong(&ok);
+  bool okMax = false;
+  const int maximo = linha[3].trimmed().toInt(&okMax);
+  std::vector<long long> parametros;
+  for (int c = 5; c <= 13 && ok; ++c) parametros.push_back(linha[c].trimmed().toLongLong(&ok));
+  if (!ok || !okMax) {
+    SalvarLog("EditExit", gloArquivoLog, "Linha de documento com valores não numéricos: " + linha.join(QLatin1Char(';')).toStdString());
+    return;
+  }
+  QString t = e->maskedText().trimmed();
+  if (t.isEmpty()) {
+    t = QStringLiteral("00");
+    e->setMaskedText(t);
+  }
+  const int numero = t.toInt();
+  const std::string faixa = " menor ou igual a " + std::to_string(maximo) + "!";
+  if (numero != 0) {
+    if (marca && marca->isEnabled()) marca->setChecked(true);
+    if (maximo < numero) {
+      avisar("Quantidade de páginas à digitalizar deve ser maior que 0 e" + faixa);
+      focar(e);
+      e->selectAll();
+      return;
+    }
+  } else {
+    if (marca && !marca->isEnabled()) {
+      avisar("Documento obrigatório, quantidade de páginas à digitalizar deve ser maior que 0 e" + faixa);
+      focar(e);
+      e->selectAll();
+      return;
+    }
+    if (marca) marca->setChecked(false);
+  }
+  if (numero < 10 && t.size() == 1) e->setMaskedText(QStringLiteral("0") + t);
+
+  if (VerificarConexao()) return;
+  const std::string dono = NomeComputadorSQL();
+  const std::string doc = std::to_string(codigo);
+  auto consulta = CriarQueryDB("qryPaginas");
+  std::string r;
+  ConsultarDB(nullptr,
+              "SELECT MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
+                  " AND doc_codigo = " + doc,
+              gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), r);
+  exigirBanco(r);
+  consulta->first();
+  int maior = consulta->eof() ? 0 : consulta->fieldByName("qtd_paginas").asInteger();
+  // One row per page still missing, each read back; never more rows than the count asks for.
+  for (int passo = 0; maior < numero && passo < numero; ++passo) {
+    std::string sql =
+        "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
+        "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
+        "dod_intensidadeg,dod_intensidadeb,dod_ordem) VALUES(" +
+        doc + "," + std::to_string(maior + 1) + "," + TextoSQL(linha[4].toLower().toStdString()) + "," + dono + ",True";
+    for (long long v : parametros) sql += "," + std::to_string(v);
+    sql += ")";
+    exigirBanco(AlterarPacote(sql));
+    if (VerificarConexao()) return;
+    ConsultarDB(nullptr,
+                "SELECT dod_extencao, MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE "
+                "dod_owner = " + dono + " AND doc_codigo = " + doc + " GROUP BY dod_extencao",
+                gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), r);
+    exigirBanco(r);
+    maior = 0;
+    for (consulta->first(); !consulta->eof(); consulta->next())
+      maior = std::max(maior, consulta->fieldByName("qtd_paginas").asInteger());
+  }
+  if (maior > numero)
+    exigirBanco(AlterarPacote("DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + doc +
+                              " AND dod_owner = " + dono + " AND dod_pagina > " + std::to_string(numero) +
+                              " AND dod_arquivo is null"));
+}
+
+}  // namespace
+
+void EditExit(QObject* Sender) {
+  auto* e = qobject_cast<ui::MaskEdit*>(Sender);
+  if (!e) return;
+  if (mascara(e, m::kAcesso) || mascara(e, m::kIMEI)) {
+    char16_t enter = u'\r';
+    EditKeyPress(e, enter);
+    return;
+  }
+  if (mascara(e, m::kCpf) && gloTipoPessoa == "F") {
+    const std::string t = texto(e);
+    if (!t.empty() && t.size() <= 10) esvaziar(e);
+    return;
+  }
+  if (mascara(e, m::kCnpj) && gloTipoPessoa == "J") {
+    const std::string t = texto(e);
+    if (!t.empty() && t.size() <= 13) {
+      esvaziar(e);
+      return;
+    }
+    gravarColuna("pac_cpfcnpj", t);
+    return;
+  }
+  if (mascara(e, m::kRG)) {
+    gravarColuna("pac_rg", trim(texto(e)));
+    return;
+  }
+  if (mascara(e, m::kAgenteA)) {
+    const std::string t = trim(texto(e));
+    if (t.empty()) {
+      avisar("O Atributo \"Código do Agente Credenciado\" é de preenchimento obrigatório.");
+      return;
+    }
+    gravarColuna("pac_pdv", texto(e));
+    return;
+  }
+  if (mascara(e, m::kPromocao)) {
+    gloCodigoPromocao = trim(texto(e));
+    gravarColuna("pac_codigo_auxiliar", gloCodigoPromocao);
+    return;
+  }
+  if (mascara(e, m::kPaginas)) paginasSaiu(e);
+}
+
+void EditClick(QObject* Sender) {
+  if (auto* e = qobject_cast<ui::MaskEdit*>(Sender)) e->selectAll();
+}
+
+bool EditMouseActivate(QObject* Sender, int Botao) {
+  if (!qobject_cast<ui::MaskEdit*>(Sender)) return false;
+  return Botao == Qt::RightButton;
+}
+
+void TecladoClick(QObject* Sender) {
+  const int t = tag(Sender);
+  int tecla = 0;
+  QString texto;
+  if (t >= 0 && t <= 9) {
+    tecla = Qt::Key_0 + t;
+    texto = QString::number(t);
+  } else if (t == -1) {
+    tecla = Qt::Key_Backspace;
+    texto = QStringLiteral("\b");
+  } else {
+    return;
+  }
+  QWidget* alvo = QApplication::focusWidget();
+  if (!alvo) return;
+  QKeyEvent pressionada(QEvent::KeyPress, tecla, Qt::KeypadModifier, texto);
+  QCoreApplication::sendEvent(alvo, &pressionada);
+  QKeyEvent solta(QEvent::KeyRelease, tecla, Qt::KeypadModifier, texto);
+  QCoreApplication::sendEvent(alvo, &solta);
+}
+
+void LigarEventosEdit(ui::MaskEdit* Edit, unsigned Eventos) {
+  if (!Edit) return;
+  Edit->setContextMenuPolicy(Qt::NoContextMenu);
+  Edit->installEventFilter(new EventosEdit(Edit, Eventos));
+  if (Eventos & evChange) QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit] { EditChange(Edit); });
+  if (Eventos & evExit) QObject::connect(Edit, &ui::MaskEdit::exited, Edit, [Edit] { EditExit(Edit); });
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The station's open package row (pac_owner = this computer's name, pac_status -1), which the
+// wizard's handlers write column by column while the operator types, and the fatal end of a
+// wizard step whose database statement failed.
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+// The message when the station has no package being assembled.
+inline const std::string kSemPacoteAberto = "Não existe pacote em montagem nesta estação.";
+
+// "SELECT pac_id FROM tab_pacotes WHERE pac_owner = " + quoted computer name + " AND pac_status = -1".
+// Answers "True" with PacId set, kSemPacoteAberto without a row, or the database layer's message.
+std::string LerPacoteAberto(std::int64_t& PacId);
+
+// One statement that changes data (AlterarDB, 3 attempts); answers its result text.
+std::string AlterarPacote(const std::string& SQL);
+
+// This computer's name between single quotes, inner quotes doubled.
+std::string NomeComputadorSQL();
+
+// Shows Mensagem in the system's dialog (caption "Zaltor QZ - Atenção", OK, information picture).
+void AvisarAssistente(const std::string& Mensagem, QWidget* Foco = nullptr);
+
+// Shows Mensagem the same way and ends the program (FinalizarProcesso of its own file name).
+[[noreturn]] void FinalizarAssistente(const std::string& Mensagem);
