@@ -21,6 +21,7 @@
 #include <string>
 
 #include "workflow/empilhar_indexador.h"
+#include "workflow/lista_documentos.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -47,7 +48,7 @@ inline ParametrosIndexador gloParametrosIndexador;
 inline std::string gloCodigoPromocao;               // the last promotional code typed
 inline bool gloIrregularidadesConsultadas = false;  // the irregular documents were listed
 inline bool gloInspecaoAprovada = false;            // the verify button's inspection said yes
-inline int gloQtdDocumentos = 0;                    // documents the irregularity list asked for
+// gloQtdDocumentos (the documents the list asked for) lives with the document list.
 
 // The masks by which the handlers tell the edits apart.
 namespace mascaras_indexador {
