@@ -115,9 +115,9 @@ void IniciarWebCam(TVisaoWebCam* View, int Indice) {
 void WebCamDShowNewFrame(TVisaoWebCam* View, const QImage& Quadro) {
   if (!View || Quadro.isNull()) return;
   if (Quadro.width() == imaging::kWebcamFrameWidth && Quadro.height() == imaging::kWebcamFrameHeight)
-    View->DefinirImagem(Quadro);
+    View->setImage(Quadro);
   else
-    View->DefinirImagem(imaging::CenterOnCanvas(Quadro));
+    View->setImage(imaging::CenterOnCanvas(Quadro));
 }
 
 void WebCamChange(TGrupoFoto* Grupo) {
@@ -151,8 +151,8 @@ void CapturarClick(TGrupoFoto* Grupo) {
   const std::string arquivo = arquivoFoto();
   std::string erro;
   imaging::SaveSettings ajustes;
-  if (Grupo->imgWebCam->Imagem().isNull() ||
-      !imaging::SaveImage(Grupo->imgWebCam->Imagem(), arquivo, ajustes, &erro)) {
+  if (Grupo->imgWebCam->image().isNull() ||
+      !imaging::SaveImage(Grupo->imgWebCam->image(), arquivo, ajustes, &erro)) {
     if (erro.empty()) erro = "Nenhuma imagem da WebCam para capturar.";
     SalvarLog("CapturarClick", gloArquivoLog, erro);
     std::string resposta;
@@ -227,7 +227,7 @@ QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Conta
   // 6. The preview.
   painel->imgWebCam = new TVisaoWebCam(painel);
   painel->imgWebCam->setObjectName(QStringLiteral("imgWebCam"));
-  painel->imgWebCam->setPalette(Container->palette());
+  painel->imgWebCam->setBackground(Container->palette().color(QPalette::Window));
   const int altLista = painel->lstWebCam->height();
   const int largura = comLista ? 288 : 288 + altLista;
   const int altura = comLista ? 215 : 215 + altLista;
@@ -267,7 +267,7 @@ QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Conta
     std::string erro;
     const QImage foto = imaging::LoadImage(arquivo, &erro);
     if (foto.isNull()) SalvarLog("MontarGrupoFoto", gloArquivoLog, "Foto guardada ilegível: " + erro);
-    painel->imgWebCam->DefinirImagem(foto);
+    painel->imgWebCam->setImage(foto);
     CryptFile(true, arquivo, gloDiretorioTemp, ChaveDados, resultado);
   }
   if (resultado != "True") SalvarLog("MontarGrupoFoto", gloArquivoLog, resultado);

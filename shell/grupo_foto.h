@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/visao_imagem.h"
+#include "platform/ui/image_view.h"
 
 class QComboBox;
 class QPushButton;
@@ -19,7 +19,7 @@ class WebcamSource;
 struct TGrupo;
 
 // The preview: the current frame (352 x 288 while a camera runs), fitted into the view.
-using TVisaoWebCam = ui::TVisaoImagem;
+using TVisaoWebCam = ui::ImageView;
 
 // The group's panel; its components in this order: camera list, preview, button.
 class TGrupoFoto : public QFrame {

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
 
@@ -29,7 +30,7 @@
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/rotation.h"
 #include "platform/ui/code_button.h"
-#include "platform/ui/visao_imagem.h"
+#include "platform/ui/image_view.h"
 #include "shell/globais.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -87,6 +88,12 @@ QColor corPrincipal() {
 }
 
 }  // namespace
+
+// ---- Thumbnails ----------------------------------------------------------------------------------
+
+void TMiniatura::wheelEvent(QWheelEvent* Evento) { Evento->ignore(); }
+
+void TMiniatura::mouseMoveEvent(QMouseEvent* /*Evento*/) {}
 
 // ---- Page-file names -----------------------------------------------------------------------------
 
@@ -176,9 +183,8 @@ TfrmClassifica::TfrmClassifica(QWidget* parent) : QDialog(parent), escolherImpre
 
   PnPrincipal = new QWidget(this);
   PnPrincipal->setObjectName(QStringLiteral("PnPrincipal"));
-  imgPrincipal = new ui::TVisaoImagem(PnPrincipal);
+  imgPrincipal = new ui::ImageView(PnPrincipal);
   imgPrincipal->setObjectName(QStringLiteral("imgPrincipal"));
-  imgPrincipal->Tag = -1;
   pnG = new QWidget(PnPrincipal);
   pnG->setObjectName(QStringLiteral("pnG"));
   auto girar = [this](const char* nome, const char* texto, int tag) {
@@ -324,12 +330,12 @@ void TfrmClassifica::FormCreate() {
       connect(entrada, &QAction::triggered, this, [this, entrada] { prcMenuItemClick(entrada); });
     }
     const int p = i % 6;
-    auto* mini = new ui::TVisaoImagem(pnlImagem);
+    auto* mini = new TMiniatura(pnlImagem);
     mini->setObjectName(QStringLiteral("imgMiniatura%1").arg(i));
     mini->Tag = i;
     mini->setGeometry(p % 3 == 0 ? 10 : (p % 3 == 1 ? 20 + larguraMini : 30 + 2 * larguraMini),
                       p / 3 == 0 ? 10 : alturaMini + 51 + 17, larguraMini, alturaMini);
-    connect(mini, &ui::TVisaoImagem::clicked, this, [this, i] { Img1Click(i); });
+    connect(mini, &ui::ImageView::clicked, this, [this, i] { Img1Click(i); });
     auto* rotulo = new QLabel(pnlImagem);
     rotulo->setObjectName(QStringLiteral("lblPagina%1").arg(i));
     rotulo->setAlignment(Qt::AlignCenter);
@@ -408,7 +414,7 @@ bool TfrmClassifica::carregarPagina(const std::string& Arquivo, QImage& Imagem) 
 
 void TfrmClassifica::ExibirMiniatura(int i, const std::string& Legenda, int Codigo) {
   const auto k = static_cast<std::size_t>(i);
-  ui::TVisaoImagem* mini = miniaturas_[k];
+  TMiniatura* mini = miniaturas_[k];
   QLabel* rotulo = rotulos_[k];
   QToolButton* botao = botoes_[k];
   QCheckBox* caixa = imprimir_[k];
@@ -432,9 +438,9 @@ void TfrmClassifica::ExibirMiniatura(int i, const std::string& Legenda, int Codi
   caixa->setGeometry(rotulo->x(), rotulo->y() + kAlturaRotulo + 3, rotulo->width(), 17);
   QImage imagem;
   if (carregarPagina(arquivos_[k], imagem))
-    mini->DefinirImagem(imagem);
+    mini->setImage(imagem);
   else {
-    mini->Limpar();
+    mini->clear();
     mensagem(this, kFalhaLerImagem, idErro);
   }
   // A photo page is never printed.
@@ -454,7 +460,8 @@ void TfrmClassifica::resizeEvent(QResizeEvent* Evento) {
 
 void TfrmClassifica::FormResize() {
   const QColor cor = corPrincipal();
-  for (QWidget* w : {static_cast<QWidget*>(this), PnPrincipal, static_cast<QWidget*>(imgPrincipal), pnlImagem}) {
+  imgPrincipal->setBackground(cor);
+  for (QWidget* w : {static_cast<QWidget*>(this), PnPrincipal, pnlImagem}) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, cor);
     w->setPalette(p);
@@ -466,11 +473,7 @@ void TfrmClassifica::FormResize() {
   imgPrincipal->setGeometry(0, 0, larguraEsquerda, PnPrincipal->height() - kAlturaPnG);
   PnBaixo->setGeometry(0, height() - kAlturaPnBaixo, width(), kAlturaPnBaixo);
   pnlImagem->setGeometry(larguraEsquerda, 0, width() - larguraEsquerda, height() - kAlturaPnBaixo);
-  for (const auto& m : miniaturas_) {
-    QPalette p = m->palette();
-    p.setColor(QPalette::Window, cor);
-    m->setPalette(p);
-  }
+  for (TMiniatura* m : miniaturas_) m->setBackground(cor);
 
   // The buttons of the thumbnail area, 3 pixels above its foot.
   const int esquerda = miniaturas_.empty() ? 10 : miniaturas_[0]->x();
@@ -534,10 +537,10 @@ void TfrmClassifica::Img1Click(int Pagina) { selecionar(Pagina, true); }
 void TfrmClassifica::selecionar(int Pagina, bool AbrirVisualizacao) {
   if (Pagina < 0 || Pagina >= QuantidadePaginas()) return;
   const auto k = static_cast<std::size_t>(Pagina);
-  ui::TVisaoImagem* mini = miniaturas_[k];
+  TMiniatura* mini = miniaturas_[k];
   for (auto* b : {btnG1, btnG2, btnG3}) b->setEnabled(mini->Tag != -1);
   if (AbrirVisualizacao && !shpBox->isHidden() && quadroTag_ == mini->Tag && mini->Tag >= 0) {
-    const bool comRotacao = imgPrincipal->Tag >= 0;
+    const bool comRotacao = paginaPrincipal_ >= 0;
     if (gloAbrirVisualizacaoClassifica)
       gloAbrirVisualizacaoClassifica(this, arquivos_[k], comRotacao);
     else
@@ -550,22 +553,22 @@ void TfrmClassifica::selecionar(int Pagina, bool AbrirVisualizacao) {
   shpBox->raise();
   QImage imagem;
   if (carregarPagina(arquivos_[k], imagem))
-    imgPrincipal->DefinirImagem(imagem);
+    imgPrincipal->setImage(imagem);
   else
-    imgPrincipal->Limpar();
-  imgPrincipal->Tag = Pagina;
+    imgPrincipal->clear();
+  paginaPrincipal_ = Pagina;
 }
 
-int TfrmClassifica::PaginaPrincipal() const { return imgPrincipal->Tag; }
+int TfrmClassifica::PaginaPrincipal() const { return paginaPrincipal_; }
 
 std::string TfrmClassifica::ArquivoPaginaAtual() const {
-  const int i = imgPrincipal->Tag;
+  const int i = paginaPrincipal_;
   if (i < 0 || i >= QuantidadePaginas() || miniaturas_[static_cast<std::size_t>(i)]->Tag < 0) return {};
   return arquivos_[static_cast<std::size_t>(i)];
 }
 
 void TfrmClassifica::PaginaGirada(const std::string& ArquivoPlano) {
-  const int i = imgPrincipal->Tag;
+  const int i = paginaPrincipal_;
   if (i < 0 || i >= QuantidadePaginas()) return;
   std::string erro;
   const QImage imagem = imaging::LoadImage(ArquivoPlano, &erro);
@@ -573,17 +576,17 @@ void TfrmClassifica::PaginaGirada(const std::string& ArquivoPlano) {
     SalvarLog("PaginaGirada", gloArquivoLog, ArquivoPlano + ": " + erro);
     return;
   }
-  imgPrincipal->DefinirImagem(imagem);
-  miniaturas_[static_cast<std::size_t>(i)]->DefinirImagem(imagem);
+  imgPrincipal->setImage(imagem);
+  miniaturas_[static_cast<std::size_t>(i)]->setImage(imagem);
 }
 
 void TfrmClassifica::BtnG2Click(int Tag) {
-  const int i = imgPrincipal->Tag;
+  const int i = paginaPrincipal_;
   if (i < 0 || i >= QuantidadePaginas() || miniaturas_[static_cast<std::size_t>(i)]->Tag < 0) return;
-  if (imgPrincipal->Imagem().isNull()) return;
+  if (imgPrincipal->image().isNull()) return;
   const imaging::Rotation giro =
       Tag == 3 ? imaging::Rotation::Left90 : (Tag == 4 ? imaging::Rotation::Half : imaging::Rotation::Right90);
-  const QImage girada = imaging::Rotate(imgPrincipal->Imagem(), giro);
+  const QImage girada = imaging::Rotate(imgPrincipal->image(), giro);
   const std::string& arquivo = arquivos_[static_cast<std::size_t>(i)];
   imaging::SaveSettings ajustes;
   ajustes.dpi = imaging::DpiFromDotsPerMeter(girada.dotsPerMeterX());
@@ -602,8 +605,8 @@ void TfrmClassifica::BtnG2Click(int Tag) {
     SalvarLog("BtnG2Click", gloArquivoLog, resultado);
     mensagem(this, resultado, idErro);
   }
-  imgPrincipal->DefinirImagem(salva);
-  miniaturas_[static_cast<std::size_t>(i)]->DefinirImagem(salva);
+  imgPrincipal->setImage(salva);
+  miniaturas_[static_cast<std::size_t>(i)]->setImage(salva);
 }
 
 void TfrmClassifica::btnAntClick() {

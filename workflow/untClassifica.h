@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/image_view.h"
 #include "workflow/untVisualizaEn.h"
 
 class QAction;
@@ -21,7 +22,6 @@ class QPushButton;
 class QToolButton;
 namespace ui {
 class TLMDButton;
-class TVisaoImagem;
 }  // namespace ui
 
 // The modal results the group reads.
@@ -60,6 +60,18 @@ class ImpressoraPaginasQt : public ImpressoraPaginas {
 // Asks for the printer (the print dialog); nullptr when the operator cancels.
 using EscolherImpressoraPaginas = std::function<std::unique_ptr<ImpressoraPaginas>(QWidget* Pai)>;
 std::unique_ptr<ImpressoraPaginas> DialogoImpressaoPaginas(QWidget* Pai);
+
+// A thumbnail: the page fitted into it, the page index it stands for (-1 for a photo page), a
+// click; neither wheel nor drag moves the picture.
+class TMiniatura : public ui::ImageView {
+ public:
+  explicit TMiniatura(QWidget* parent) : ui::ImageView(parent) {}
+  int Tag = 0;
+
+ protected:
+  void wheelEvent(QWheelEvent* Evento) override;
+  void mouseMoveEvent(QMouseEvent* Evento) override;
+};
 
 class TfrmClassifica;
 // Replaces the page preview that a second click on the selected thumbnail opens (tests); while
@@ -111,7 +123,7 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
   bool Alterado() const { return alterado_; }
   // The page shown in the large view (its index), and the thumbnail of page i.
   int PaginaPrincipal() const;
-  ui::TVisaoImagem* Miniatura(int i) const { return miniaturas_[static_cast<std::size_t>(i)]; }
+  TMiniatura* Miniatura(int i) const { return miniaturas_[static_cast<std::size_t>(i)]; }
   QLabel* Rotulo(int i) const { return rotulos_[static_cast<std::size_t>(i)]; }
   QToolButton* BotaoDocumento(int i) const { return botoes_[static_cast<std::size_t>(i)]; }
   QCheckBox* Imprimir(int i) const { return imprimir_[static_cast<std::size_t>(i)]; }
@@ -124,7 +136,7 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
 
   // Controls of the form definition.
   QWidget* PnPrincipal;
-  ui::TVisaoImagem* imgPrincipal;
+  ui::ImageView* imgPrincipal;
   QWidget* pnG;
   ui::TLMDButton* btnG1;
   ui::TLMDButton* btnG2;
@@ -159,7 +171,7 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
 
   std::string pacId_;
   std::string pacOwner_;
-  std::vector<ui::TVisaoImagem*> miniaturas_;
+  std::vector<TMiniatura*> miniaturas_;
   std::vector<QLabel*> rotulos_;
   std::vector<QToolButton*> botoes_;
   std::vector<QCheckBox*> imprimir_;
@@ -172,6 +184,7 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
   int margem_ = 10;
   int paginaTela_ = 1;
   int paginasTela_ = 1;
+  int paginaPrincipal_ = -1;  // the page of the large view
   int quadroTag_ = -2;  // tag of the framed thumbnail; -2 while none is framed
   bool alterado_ = false;
   bool fechandoPorBotao_ = false;

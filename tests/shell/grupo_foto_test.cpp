@@ -173,7 +173,7 @@ TEST_F(GrupoFoto, FramesAreCutOrPaddedAroundTheCentreNeverScaled) {
   ASSERT_NE(foto, nullptr);
   // 640 x 480: the central 352 x 288 pixels.
   ASSERT_TRUE(camera.Deliver(quadrantes(640, 480)));
-  const QImage grande = foto->imgWebCam->Imagem();
+  const QImage grande = foto->imgWebCam->image();
   ASSERT_EQ(grande.size(), QSize(352, 288));
   EXPECT_EQ(grande.pixel(0, 0), 0xFFFF0000u);
   EXPECT_EQ(grande.pixel(351, 287), 0xFFFFFF00u);
@@ -181,7 +181,7 @@ TEST_F(GrupoFoto, FramesAreCutOrPaddedAroundTheCentreNeverScaled) {
   EXPECT_EQ(grande.pixel(176, 144), 0xFFFFFF00u);
   // 320 x 240: a black border of 16 pixels left and right, 24 above and below.
   ASSERT_TRUE(camera.Deliver(quadrantes(320, 240)));
-  const QImage pequeno = foto->imgWebCam->Imagem();
+  const QImage pequeno = foto->imgWebCam->image();
   ASSERT_EQ(pequeno.size(), QSize(352, 288));
   EXPECT_EQ(qRgb(0, 0, 0), pequeno.pixel(15, 100) | 0xFF000000u);
   EXPECT_EQ(pequeno.pixel(16, 24), 0xFFFF0000u);
@@ -237,7 +237,7 @@ TEST_F(GrupoFoto, ReturningAfterACaptureShowsTheStoredPhotoWithoutTheCamera) {
   ASSERT_NE(foto, nullptr);
   EXPECT_EQ(foto->btnCapturar->text(), "Capturar &Novamente");
   EXPECT_EQ(camera.starts, 0);
-  EXPECT_EQ(foto->imgWebCam->Imagem().size(), QSize(352, 288));
+  EXPECT_EQ(foto->imgWebCam->image().size(), QSize(352, 288));
   // The work file of the shown photo stays enciphered.
   ASSERT_TRUE(fs::exists(gloDiretorioTemp + "1-1.jpg"));
   EXPECT_NE(readFileBytes(gloDiretorioTemp + "1-1.jpg").substr(0, 2), "\xFF\xD8");

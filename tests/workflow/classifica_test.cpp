@@ -23,7 +23,6 @@
 
 #include "platform/pdf/page_renderer.h"
 #include "platform/ui/code_button.h"
-#include "platform/ui/visao_imagem.h"
 #include "tests/support/imaging/cupsd_test_server.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
@@ -141,7 +140,7 @@ TEST_F(Classifica, SevenPagesMakeTwoScreenPagesAndTheSecondShowsOnlyThePageSeven
   EXPECT_FALSE(form.Miniatura(6)->isHidden());
   EXPECT_EQ(form.Miniatura(6)->geometry(), form.Miniatura(0)->geometry()) << "every screen page reuses the grid";
   EXPECT_EQ(form.PaginaPrincipal(), 6) << "page 7 is selected";
-  EXPECT_EQ(form.imgPrincipal->Imagem().size(), QSize(47, 30));
+  EXPECT_EQ(form.imgPrincipal->image().size(), QSize(47, 30));
   EXPECT_EQ(form.shpBox->geometry(), form.Miniatura(6)->geometry().adjusted(-2, -2, 2, 2));
   EXPECT_FALSE(form.btnPro->isEnabled());
   EXPECT_TRUE(form.btnAnt->isEnabled());
@@ -237,8 +236,8 @@ TEST_F(Classifica, RotationChangesThePageFileButNotTheStoredRow) {
   const std::string arquivo = form.ArquivoPagina(0);
   EXPECT_NE(readFileBytes(arquivo).substr(0, 2), "\xFF\xD8") << "the page file stays enciphered";
   EXPECT_EQ(tamanho(decifrado(arquivo)), QSize(90, 120));
-  EXPECT_EQ(form.imgPrincipal->Imagem().size(), QSize(90, 120));
-  EXPECT_EQ(form.Miniatura(0)->Imagem().size(), QSize(90, 120));
+  EXPECT_EQ(form.imgPrincipal->image().size(), QSize(90, 120));
+  EXPECT_EQ(form.Miniatura(0)->image().size(), QSize(90, 120));
   form.BtnG2Click(4);
   form.BtnG2Click(5);
   EXPECT_EQ(tamanho(decifrado(arquivo)), QSize(120, 90));
@@ -302,8 +301,8 @@ TEST_F(Classifica, ThePreviewRotatesTheCurrentPageOfTheForm) {
   frmVisualizaEn->btnG1->click();
   EXPECT_EQ(tamanho(decifrado(form.ArquivoPagina(0))), QSize(90, 120));
   EXPECT_NE(readFileBytes(form.ArquivoPagina(0)).substr(0, 2), "\xFF\xD8") << "the page file stays enciphered";
-  EXPECT_EQ(form.Miniatura(0)->Imagem().size(), QSize(90, 120));
-  EXPECT_EQ(form.imgPrincipal->Imagem().size(), QSize(90, 120));
+  EXPECT_EQ(form.Miniatura(0)->image().size(), QSize(90, 120));
+  EXPECT_EQ(form.imgPrincipal->image().size(), QSize(90, 120));
   // The photo page offers nothing to rotate.
   form.Img1Click(1);
   EXPECT_EQ(form.ArquivoPaginaAtual(), "");
