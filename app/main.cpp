@@ -1,6 +1,7 @@
 // Zaltor, the station's main program.
 #include <QApplication>
 
+#include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
@@ -17,6 +18,7 @@
 #include "shell/rel_transfer_relatorio.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
+#include "workflow/rotinas_assistente.h"
 #include "workflow/threads_envio.h"
 
 int main(int argc, char** argv) {
@@ -52,5 +54,11 @@ int main(int argc, char** argv) {
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;
+  // The wizard's contract action opens the contract form over the active window.
+  InstalarContratoVexa();
+  rotinas.PreencherContratoVexa = [](const DadosContrato& Dados) {
+    return ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,
+                                Dados.ConexaoOnline, Dados.DiretorioTemp) == kMrOk;
+  };
   return ExecutarZaltor(aplicacao);
 }

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_CryptFile", "BM_OpenSslDesEde3Cbc");
+  reporter.printRatio("BM_CryptFile", "BM_OpenSslDesEde3Cbc", 1.3);
   std::filesystem::remove(benchFile());
   benchmark::Shutdown();
   return 0;

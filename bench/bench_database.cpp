@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_ConsultarDB", "BM_RawSqliteAndDecipher");
+  reporter.printRatio("BM_ConsultarDB", "BM_RawSqliteAndDecipher", 2.0);
   std::string r;
   InicializaDB(nullptr, true, 1, r);
   std::filesystem::remove_all(gFolder);

@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_MontarEEnviarPacote/min_time:1.000", "BM_FerramentasZipOpensslCurl/min_time:1.000");
+  reporter.printRatio("BM_MontarEEnviarPacote/min_time:1.000", "BM_FerramentasZipOpensslCurl/min_time:1.000", 1.3);
   gServico->stop();
   std::string r;
   InicializaDB(nullptr, true, 1, r);

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_RemoteOneRowQuery", "BM_LocalOneRowQuery");
+  reporter.printRatio("BM_RemoteOneRowQuery", "BM_LocalOneRowQuery", 3.0);
   finish();
   benchmark::Shutdown();
   return 0;

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_MostrarTela/real_time", "BM_QtDireto/real_time");
+  reporter.printRatio("BM_MostrarTela/real_time", "BM_QtDireto/real_time", 1.5);
   benchmark::Shutdown();
   std::error_code ec;
   fs::remove_all(pasta, ec);

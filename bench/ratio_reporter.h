@@ -13,12 +13,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
-  // Prints "name: ours / reference = ratio"; returns the ratio (0 when either is missing).
-  double printRatio(const std::string& ours, const std::string& reference) const {
+  // Prints "ratio ours / reference = r" and, with a goal, " (goal g)"; bench/run collects these
+  // lines. Returns the ratio (0 when either is missing).
+  double printRatio(const std::string& ours, const std::string& reference, double goal = 0) const {
     const auto a = times_.find(ours), b = times_.find(reference);
     if (a == times_.end() || b == times_.end() || b->second <= 0) return 0;
     const double ratio = a->second / b->second;
-    std::printf("ratio %s / %s = %.2f\n", ours.c_str(), reference.c_str(), ratio);
+    if (goal > 0)
+      std::printf("ratio %s / %s = %.2f (goal %.2f)\n", ours.c_str(), reference.c_str(), ratio, goal);
+    else
+      std::printf("ratio %s / %s = %.2f\n", ours.c_str(), reference.c_str(), ratio);
     return ratio;
   }
 

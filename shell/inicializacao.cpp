@@ -27,6 +27,7 @@
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
+#include "workflow/pacotes_nao_enviados.h"
 #include "workflow/telas.h"
 
 namespace fs = std::filesystem;
@@ -157,24 +158,7 @@ void ReenviarPacotesGuardados(QWidget* Owner) {
   // The packages go out one after the other; a lost server is not asked about meanwhile.
   gloPermiteReconexao = false;
   for (q.first(); !q.eof(); q.next()) {
-    auto texto = [&q](const char* campo) { return q.fieldByName(campo).asString(); };
-    const PacoteGuardado pacote{texto("pac_id"),
-                                texto("pac_usuario"),
-                                texto("pac_cpfcnpj"),
-                                texto("pac_rg"),
-                                texto("pac_md5"),
-                                texto("pac_pdv"),
-                                texto("pac_versao"),
-                                texto("pac_tentativas"),
-                                texto("pac_ultimo_erro"),
-                                texto("pac_adicional"),
-                                texto("pac_ad_protocolo"),
-                                texto("pac_ad_acesso"),
-                                texto("pac_tipo"),
-                                texto("pac_data_dig"),
-                                texto("pac_codigo_auxiliar"),
-                                texto("pac_insp_online"),
-                                texto("pac_processamento_online")};
+    const PacoteGuardado pacote = LerPacoteGuardado(q);
     Rotinas().ReenviarPacote(Owner, pacote, gloUrlDestinoPacote);
   }
   gloPermiteReconexao = true;
@@ -224,7 +208,9 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   std::string temp;
   LerVariavelAmbiente("TEMP", temp);
   gloDiretorioTemp = ComBarraFinal(temp) + "Zaltor/";
-  // A link in the work folder's place is removed itself; what it points to is left alone.
+  // A link in the work folder's place is removed itself; what it points to is left alone. The
+  // archives of packages an earlier run built but never sent wait beside it (step 21).
+  SepararPacotesNaoEnviados(gloDiretorioTemp);
   ExcluirPasta(form, semBarraFinal(gloDiretorioTemp));
   if (Opcoes.EsperaPastaTrabalhoMs > 0) QThread::msleep(static_cast<unsigned long>(Opcoes.EsperaPastaTrabalhoMs));
   if (!criarPasta(gloDiretorioTemp, true)) falhaCriandoPasta(form, gloDiretorioTemp, false);
@@ -328,7 +314,13 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
     FinalizarComMensagem(form, "Erro excluindo reservas." + kFimMensagemSuporte, kOperacaoInicializacao, resultado);
   }
 
-  // 21, 22. Stored packages go out again in the foreground.
+  // 21, 22. Stored packages go out again in the foreground, with the packages an earlier run
+  // built but never sent.
+  {
+    std::string estacao;
+    ObterNomeComputador(estacao);
+    GuardarPacotesNaoEnviados(form, gloDiretorioTemp, estacao);
+  }
   FecharProgresso();
   ReenviarPacotesGuardados(form);
 

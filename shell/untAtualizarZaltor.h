@@ -6,24 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/resposta_versao.h"
+
 // The marker of the updater's fourth field on a client station: the section sign and a colon,
 // followed by the scan server's host.
 inline const std::string MarcaServidor = "§:";
 inline const std::string kProgramaAtualizador = "Atualiza";
-
-// A version reply, "ok:" + version + "|" + rest. False (and R untouched) when the reply does not
-// begin with "ok:".
-struct RespostaVersao {
-  std::string Versao;  // the text after "ok:" up to the first "|"
-  std::string Resto;   // the text after that "|", empty when there is none
-};
-bool LerRespostaVersao(const std::string& Resposta, RespostaVersao& R);
-
-// The size field of a reply's rest: the text up to the next "|", or all of it.
-std::string TamanhoResposta(const std::string& Resto);
-
-// A whole number written in decimal digits only (an optional leading "-" aside), into Numero.
-bool NumeroInteiro(const std::string& Texto, std::int64_t& Numero);
 
 // The replies a client station makes for itself from its server's database.
 std::string RespostaProgramaCliente(const std::string& VersaoServidor);  // "ok:" + v + "|1|3900"

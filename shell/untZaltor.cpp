@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QWindowStateChangeEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -260,6 +261,11 @@ void TfrmZaltorQZ::hideEvent(QHideEvent* Evento) {
   QMainWindow::hideEvent(Evento);
   if (Evento->spontaneous() || isMinimized() || trocandoMoldura_ > 0) return;
   Rotinas().FormHide();
+}
+
+void TfrmZaltorQZ::showEvent(QShowEvent* Evento) {
+  QMainWindow::showEvent(Evento);
+  if (btnAvancar->isEnabled() && btnAvancar->isVisibleTo(this)) btnAvancar->setFocus();
 }
 
 void TfrmZaltorQZ::changeEvent(QEvent* Evento) {

@@ -90,6 +90,8 @@ class TfrmZaltorQZ : public QMainWindow {
   void closeEvent(QCloseEvent* Evento) override;
   void hideEvent(QHideEvent* Evento) override;
   void changeEvent(QEvent* Evento) override;
+  // FormShow: Avançar takes the focus when it can.
+  void showEvent(QShowEvent* Evento) override;
 
  private:
   std::array<QObject*, kComponentCount> componentes_{};

@@ -3,10 +3,9 @@
 // hide, show, toggle, enable or disable another option, validate the screen, open the contract form.
 #include <string>
 
-struct TAcao;
+#include "foundation/contrato_atual.h"
 
-inline int gloTipoContrato = 0;         // the contract kind of the last contract action (0 to 4)
-inline std::string gloArquivoContrato;  // its template in the program folder
+struct TAcao;
 
 // Runs one action by its type (0 to 8; any other type does nothing). Type 4 does not run while
 // gloReaplicandoSelecao is set; while it runs it sets the flag, and it leaves the flag as it found it.

@@ -81,6 +81,27 @@ namespace reenvio_testing {
 void DefinirAposPost(std::function<void()> acao) { gAposPost = std::move(acao); }
 }  // namespace reenvio_testing
 
+PacoteGuardado LerPacoteGuardado(const engine::Query& Consulta) {
+  auto texto = [&Consulta](const char* campo) { return Consulta.fieldByName(campo).asString(); };
+  return {texto("pac_id"),
+          texto("pac_usuario"),
+          texto("pac_cpfcnpj"),
+          texto("pac_rg"),
+          texto("pac_md5"),
+          texto("pac_pdv"),
+          texto("pac_versao"),
+          texto("pac_tentativas"),
+          texto("pac_ultimo_erro"),
+          texto("pac_adicional"),
+          texto("pac_ad_protocolo"),
+          texto("pac_ad_acesso"),
+          texto("pac_tipo"),
+          texto("pac_data_dig"),
+          texto("pac_codigo_auxiliar"),
+          texto("pac_insp_online"),
+          texto("pac_processamento_online")};
+}
+
 bool ConsultarPacoteRecebido(const PacoteGuardado& P, ReciboRecepcao& Recibo) {
   const std::size_t interrogacao = gloUrlConsulta.find('?');
   const std::string url = gloUrlConsulta.substr(0, interrogacao);
@@ -184,8 +205,8 @@ void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& 
       UploadTransfer(estado, windows1252ToUtf8(resposta.body));
     } catch (const web::WebError& e) {
       UploadError(estado, e.code(), e.what());
-      FecharProgresso();
     }
+    // Only the window this send opened: a background send never closes another one's.
     if (ComProgresso) FecharProgresso();
     if (gAposPost) gAposPost();
 
@@ -214,12 +235,12 @@ void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& 
     }
     Resultado = "True";
   } catch (const zaltor::os::ProcessEndRequested&) {
-    FecharProgresso();
+    if (ComProgresso) FecharProgresso();
     apagar(arquivo);
     throw;
   } catch (const std::exception& e) {
     // The row keeps its archive: nothing is lost, the next resend tries again.
-    FecharProgresso();
+    if (ComProgresso) FecharProgresso();
     apagar(arquivo);
     Resultado = e.what();
     SalvarLog("ReenviarPacote", gloArquivoLog, Resultado);
@@ -311,7 +332,6 @@ void EnviarContratos() {
         UploadTransfer(estado, windows1252ToUtf8(resposta.body));
       } catch (const web::WebError& e) {
         UploadError(estado, e.code(), e.what());
-        FecharProgresso();
       }
       if (estado.Sucesso) {
         ReconectarServidorDB();

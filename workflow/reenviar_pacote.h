@@ -22,6 +22,12 @@ struct PacoteGuardado {
       pac_processamento_online;
 };
 
+namespace engine {
+class Query;
+}
+// The current row of a query that selects the columns of PacoteGuardado (by their names).
+PacoteGuardado LerPacoteGuardado(const engine::Query& Consulta);
+
 // What ReenviarPacote answers when the service already had the package.
 inline const std::string kProtocoloJaEnviado = "Protocolo já enviado.";
 

@@ -132,7 +132,7 @@ bool CriarThreadEnviarContratos() {
 
 int IniciarReenvioPendentes() {
   std::string r;
-  auto q = CriarQueryDB("gloDBQuery8");
+  auto q = CriarQueryDB("qryEnviarPendentes");
   ReconectarServidorDB();
   ConsultarDB(nullptr,
               " SELECT pac_id, pac_usuario, pac_cpfcnpj, pac_rg, pac_md5, pac_pdv, pac_versao, pac_tentativas  , "
@@ -146,24 +146,7 @@ int IniciarReenvioPendentes() {
   }
   int iniciadas = 0;
   for (q->first(); !q->eof(); q->next()) {
-    auto texto = [&q](const char* campo) { return q->fieldByName(campo).asString(); };
-    const PacoteGuardado linha{texto("pac_id"),
-                               texto("pac_usuario"),
-                               texto("pac_cpfcnpj"),
-                               texto("pac_rg"),
-                               texto("pac_md5"),
-                               texto("pac_pdv"),
-                               texto("pac_versao"),
-                               texto("pac_tentativas"),
-                               texto("pac_ultimo_erro"),
-                               texto("pac_adicional"),
-                               texto("pac_ad_protocolo"),
-                               texto("pac_ad_acesso"),
-                               texto("pac_tipo"),
-                               texto("pac_data_dig"),
-                               texto("pac_codigo_auxiliar"),
-                               texto("pac_insp_online"),
-                               texto("pac_processamento_online")};
+    const PacoteGuardado linha = LerPacoteGuardado(*q);
     if (CriarThreadEnviarDigMassa(linha.pac_id, 1, linha)) ++iniciadas;
   }
   return iniciadas;

@@ -59,7 +59,17 @@ void TPoolTimers::Habilitar(int Item, bool Sim) {
 
 void TPoolTimers::Processar() {
   if (profundidade_ > 0) return;
-  ++profundidade_;
+  // The pass ends (and the next one is scheduled) also when a handler throws.
+  struct Passagem {
+    TPoolTimers& pool;
+    explicit Passagem(TPoolTimers& p) : pool(p) { ++pool.profundidade_; }
+    ~Passagem() {
+      --pool.profundidade_;
+      pool.agendar();
+    }
+    Passagem(const Passagem&) = delete;
+    Passagem& operator=(const Passagem&) = delete;
+  } passagem(*this);
   // The handler may add, remove, enable or disable items: each is looked up again before it fires.
   for (int numero : Itens()) {
     auto it = itens_.find(numero);
@@ -73,8 +83,6 @@ void TPoolTimers::Processar() {
       handler(numero);
     }
   }
-  --profundidade_;
-  agendar();
 }
 
 void TPoolTimers::agendar() {

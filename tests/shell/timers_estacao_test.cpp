@@ -213,6 +213,17 @@ TEST_F(TimersEstacao, ResendItemActsOnItsFirstTickThenEverySixthWithTheFreshRule
   EXPECT_EQ(pedidos(), 4u);
 }
 
+TEST_F(TimersEstacao, TheStationsReservationGoesAgainWhenTheRulesCannotBeRead) {
+  PoolTimersZaltor().Tag = 5;
+  PoolTimersZaltor().Adicionar(kItemEnviarPendentes, 60000);
+  gloDBSession->execute(gloNomeDB, "DROP TABLE tab_regra");
+  tique(60000);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_reserva"), 0);
+  EXPECT_NE(log().find("TIMERENVIARPENDENTES"), std::string::npos);
+  EXPECT_TRUE(PoolTimersZaltor().Habilitado(kItemEnviarPendentes));
+  EXPECT_EQ(gloDBOcupado.load(), 0);
+}
+
 TEST_F(TimersEstacao, ContractItemStartsTheUploadOnItsFirstTickAndEverySixtieth) {
   int envios = 0;
   Rotinas().EnviarContratos = [&] {
@@ -301,6 +312,61 @@ TEST_F(TimersEstacao, FtpIntakeStoresOneReceivedFilePerTickAsThePagesOfTheReserv
   EXPECT_FALSE(pool.Habilitado(kItemFTP));
   EXPECT_TRUE(pool.Habilitado(kItemReserva));
   EXPECT_TRUE(frmZaltorQZ->Sair1->isEnabled());
+}
+
+TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithTheList) {
+  std::vector<std::string> saidas;
+  bool verde = false, caixaFunciona = true;
+  std::vector<std::string> trabalhos;
+  Rotinas().AcionarSaida = [&](int saida, bool valor) {
+    saidas.push_back(std::to_string(saida) + (valor ? "+" : "-"));
+    return caixaFunciona;
+  };
+  Rotinas().LerBotao = [&] { return verde; };
+  Rotinas().IniciarThreadDigitalizar = [&](const std::string& estacaoReserva) { trabalhos.push_back(estacaoReserva); };
+  sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
+      "dod_ordem) VALUES (10, 1, 'CLIENTE1', 'jpg', True, 1)");
+  sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
+  ui::TPoolTimers& pool = PoolTimersZaltor();
+  pool.Adicionar(kItemEnviarPendentes, 60000);
+  pool.Adicionar(kItemContratos, 10000);
+  pool.Adicionar(kItemReserva, 500);
+  pool.Habilitar(kItemEnviarPendentes, false);
+  pool.Habilitar(kItemContratos, false);
+
+  tique(500);
+  EXPECT_EQ(saidas, (std::vector<std::string>{"0+"}));
+  ASSERT_TRUE(pool.Existe(kItemDispositivo));
+  EXPECT_EQ(pool.Intervalo(kItemDispositivo), 100);
+  EXPECT_FALSE(pool.Habilitado(kItemReserva));
+
+  tique(100);  // not pressed: it looks again
+  EXPECT_TRUE(trabalhos.empty());
+  EXPECT_TRUE(pool.Habilitado(kItemDispositivo));
+
+  verde = true;
+  tique(100);
+  EXPECT_EQ(trabalhos, (std::vector<std::string>{"CLIENTE1"}));
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_reserva WHERE res_status = 2"), 1);
+  EXPECT_FALSE(pool.Habilitado(kItemDispositivo));  // the scan job switches it on again
+
+  // The client let the scanner go: both lamps off, the watch again.
+  sql("DELETE FROM tab_reserva");
+  pool.Habilitar(kItemDispositivo, true);
+  tique(100);
+  EXPECT_EQ(saidas.back(), "2-");
+  EXPECT_FALSE(pool.Habilitado(kItemDispositivo));
+  EXPECT_TRUE(pool.Habilitado(kItemReserva));
+
+  // A box that fails: the reconfiguration question, and "no" ends the program.
+  sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
+  caixaFunciona = false;
+  respostas = {"mrNo"};
+  const zaltor::os::ScopedEndThrows finalizar;
+  EXPECT_THROW(tique(500), zaltor::os::ProcessEndRequested);
+  ASSERT_FALSE(dialogos.empty());
+  EXPECT_NE(dialogos.back().Mensagem.find("Deseja reconfigurar agora?"), std::string::npos);
 }
 
 TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {

@@ -13,11 +13,13 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include "platform/os/process_end.h"
 #include "platform/ui/progresso.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/pacote_teste.h"
@@ -128,6 +130,9 @@ class Reenvio : public PacoteTeste {
     }
     return r;
   }
+
+  // The contract table gone, so that reading it fails.
+  void gatilhoSemTabela() { cru("DROP TABLE tab_contrato"); }
 
   HttpsTestService servico;
   archive_service::PackageReception recepcao{{"frase dos dados de teste", "senha-do-operador"}};
@@ -267,6 +272,19 @@ TEST_F(Reenvio, ArchivesOutsideTheSizeLimitsAreNeverPostedAgain) {
   EXPECT_FALSE(fs::exists(gloDiretorioTemp + "45.trf"));
 }
 
+TEST_F(Reenvio, AWorkerLeavesAPackageThatWasSentWhileItWaited) {
+  instalarRecepcao();
+  guardarPacote("46", "52998224725");
+  const PacoteGuardado guardada = linha();
+  // Another send took care of it before this worker's turn came.
+  sql("UPDATE tab_pacotes SET pac_status = 3, pac_protocolo = '12', pac_arquivo = NULL WHERE pac_id = 46");
+  ASSERT_TRUE(CriarThreadEnviarDigMassa("46", 1, guardada));
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_TRUE(servico->received().empty());
+  EXPECT_EQ(coluna("pac_protocolo"), "12");
+  EXPECT_EQ(coluna("pac_tentativas"), "1");
+}
+
 TEST_F(Reenvio, TenWorkersSendOneAtATimeInTheOrderTheyWereCreated) {
   servico->addRule(recepcao.statusRule());
   // Each upload takes a while, so that overlapping sends would be seen by the stand-in.
@@ -395,6 +413,75 @@ TEST_F(Reenvio, AProgramKilledInTheMiddleOfItsResendLosesNoPackage) {
   for (const auto& p : pacotes) EXPECT_EQ(p.receptions, 1) << p.fileName;
   // Every package was posted once: the fifth was found by the status query.
   EXPECT_EQ(servico->received("recepcao").size(), static_cast<std::size_t>(kPacotes));
+}
+
+class Contratos : public Reenvio {
+ public:
+  // A stored contract script of that many bytes; answers its con_id.
+  std::string contrato(int tipo, const std::string& cpf, std::size_t tamanho) {
+    sql("INSERT INTO tab_contrato (con_tipo, con_cpfcnpj) VALUES (" + std::to_string(tipo) + ", " + TextoSQL(cpf) + ")");
+    engine::ResultSet rs = cru("SELECT MAX(con_id) FROM tab_contrato");
+    const std::string id = engine::Field(rs.columns[0], &rs.rows[0][0]).asString();
+    writeFileBytes(dir.file("script.sql"), std::string(tamanho, static_cast<char>('a' + tipo)));
+    std::string r;
+    InserirArquivoDB(nullptr, "zaltor", "tab_contrato", "con_id = " + id, "con_arquivo", dir.file("script.sql"),
+                     gloArquivoLog, ChaveDados, r);
+    EXPECT_EQ(r, "True");
+    return id;
+  }
+  std::vector<std::string> restantes() {
+    std::vector<std::string> ids;
+    engine::ResultSet rs = cru("SELECT con_id FROM tab_contrato ORDER BY con_id");
+    for (auto& row : rs.rows) ids.push_back(engine::Field(rs.columns[0], &row[0]).asString());
+    return ids;
+  }
+};
+
+TEST_F(Contratos, AContractTheServiceTookLeavesTheTableEveryOtherStays) {
+  gloTamanhoPacote = 5000;
+  const std::string aceito = contrato(1, "52998224725", 3000);
+  const std::string recusado = contrato(2, "11144477735", 2000);
+  const std::string grande = contrato(3, "00000000191", 6000);
+  servico->addRule([&](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.endpoint != "recepcao" || r.value("cod") != "21") return std::nullopt;
+    return ServiceReply::text(r.value("tipocontrato") == "1" ? "recebido@enviook900|15/12/2026|08:00:00" : "erro");
+  });
+  // Through the worker, as the contract timer and the contract form start it; a second start
+  // while the first waits queues nothing.
+  ASSERT_TRUE(CriarThreadEnviarContratos());
+  EXPECT_FALSE(CriarThreadEnviarContratos());
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+
+  EXPECT_EQ(restantes(), (std::vector<std::string>{recusado, grande}));
+  const auto envios = servico->received("recepcao");
+  ASSERT_EQ(envios.size(), 2u);
+  std::vector<std::string> nomes;
+  for (const auto& f : envios[0].fields) nomes.push_back(f.name);
+  EXPECT_EQ(nomes, (std::vector<std::string>{"cod", "tipocontrato", "cpfcnpj"}));
+  EXPECT_EQ(envios[0].value("cpfcnpj"), "52998224725");
+  ASSERT_EQ(envios[0].files.size(), 1u);
+  EXPECT_EQ(envios[0].files[0].fileName, "contrato" + aceito + ".trf");
+  EXPECT_EQ(envios[0].files[0].content, std::string(3000, 'b'));
+  EXPECT_EQ(envios[1].value("tipocontrato"), "2");
+  for (const std::string& id : {aceito, recusado, grande})
+    EXPECT_FALSE(fs::exists(gloDiretorioTemp + "contrato" + id + ".trf")) << id;
+
+  // The next run tries again what stayed; the oversized one is skipped every time.
+  EnviarContratos();
+  EXPECT_EQ(servico->received("recepcao").size(), 3u);
+  EXPECT_EQ(restantes(), (std::vector<std::string>{recusado, grande}));
+}
+
+TEST_F(Contratos, AnUnreadableContractTableEndsTheProgramWithTheLayersMessage) {
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas;
+  ResponderDialogos(pedidos, respostas);
+  gatilhoSemTabela();
+  const zaltor::os::ScopedEndThrows finalizar;
+  EXPECT_THROW(EnviarContratos(), zaltor::os::ProcessEndRequested);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Caption, "Zaltor QZ - Atenção");
+  DefinirRespondedorDialogo({});
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "workflow/pacotes_nao_enviados.h"
+
+#include <algorithm>
+#include <cctype>
+#include <QWidget>
+#include <filesystem>
+
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "shell/globais.h"
+#include "workflow/pacote_arquivos.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kOperacao = "PacotesNaoEnviados";
+
+bool soDigitos(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::string semBarraFinal(std::string pasta) {
+  while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
+  return pasta;
+}
+
+}  // namespace
+
+std::string PastaPacotesNaoEnviados(const std::string& PastaTrabalho) {
+  return semBarraFinal(PastaTrabalho) + ".pendentes/";
+}
+
+int SepararPacotesNaoEnviados(const std::string& PastaTrabalho) {
+  std::error_code ec;
+  const fs::path trabalho = semBarraFinal(PastaTrabalho);
+  // A link in the work folder's place is not followed.
+  if (!fs::is_directory(fs::symlink_status(trabalho, ec))) return 0;
+  const fs::path espera = PastaPacotesNaoEnviados(PastaTrabalho);
+  int movidos = 0;
+  for (const auto& item : fs::directory_iterator(trabalho, ec)) {
+    const std::string numero = item.path().filename().string();
+    if (!soDigitos(numero) || !fs::is_directory(item.symlink_status(ec))) continue;
+    const fs::path arquivo = item.path() / (numero + ".zlt");
+    if (!fs::is_regular_file(fs::symlink_status(arquivo, ec))) continue;
+    fs::create_directories(espera, ec);
+    fs::rename(arquivo, espera / (numero + ".zlt"), ec);
+    if (ec) {
+      SalvarLog(kOperacao, gloArquivoLog, "Pacote " + numero + " não pôde ser guardado: " + ec.message());
+      continue;
+    }
+    ++movidos;
+  }
+  return movidos;
+}
+
+int GuardarPacotesNaoEnviados(QWidget* Owner, const std::string& PastaTrabalho, const std::string& NomeEstacao) {
+  std::error_code ec;
+  const fs::path espera = PastaPacotesNaoEnviados(PastaTrabalho);
+  if (!fs::is_directory(fs::symlink_status(espera, ec))) return 0;
+  int guardados = 0;
+  for (const auto& item : fs::directory_iterator(espera, ec)) {
+    const std::string nome = item.path().filename().string();
+    const std::string numero = nome.size() > 4 ? nome.substr(0, nome.size() - 4) : "";
+    if (!soDigitos(numero) || nome.substr(numero.size()) != ".zlt" || !item.is_regular_file(ec)) continue;
+    auto q = CriarQueryDB("qryPacoteNaoEnviado" + numero);
+    std::string r;
+    ConsultarDB(Owner,
+                "SELECT pac_md5 FROM tab_pacotes WHERE pac_id = " + numero + " AND pac_owner = " +
+                    TextoSQL(NomeEstacao) + " AND pac_status IN (1,2) AND pac_arquivo IS NULL",
+                gloArquivoLog, gloNomeDB, ChaveDados, q.get(), r);
+    if (r != "True" || q->isEmpty()) continue;
+    q->first();
+    if (q->fieldByName("pac_md5").asString() != Md5Arquivo(item.path().string())) {
+      SalvarLog(kOperacao, gloArquivoLog, "Pacote " + numero + ": o arquivo guardado não confere com o MD5 do registro.");
+      continue;
+    }
+    InserirArquivoDB(Owner, gloNomeDB, "tab_pacotes", "pac_id = " + numero, "pac_arquivo", item.path().string(),
+                     gloArquivoLog, ChaveDados, r);
+    if (r != "True") {
+      SalvarLog(kOperacao, gloArquivoLog, "Pacote " + numero + " não pôde ser guardado no banco: " + r);
+      continue;
+    }
+    SalvarLog(kOperacao, gloArquivoLog, "Pacote " + numero + " montado e não enviado guardado para o reenvio.");
+    ++guardados;
+  }
+  fs::remove_all(espera, ec);
+  return guardados;
+}
