@@ -7,6 +7,7 @@
 #include "foundation/ui/janela_dialogo.h"
 #include "shell/grupo_classificador.h"
 #include "shell/grupo_foto.h"
+#include "shell/digitalizacao_massa.h"
 #include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_indexador.h"
@@ -16,6 +17,7 @@
 #include "shell/prjZaltorQZ.h"
 #include "shell/timers_estacao.h"
 #include "shell/rel_transfer_relatorio.h"
+#include "shell/reserva_scanner.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
 #include "workflow/rotinas_assistente.h"
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
   InstalarGrupoIndexador(rotinas);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
+  // The scan server's reservations (the client's view, timer items 2 and 3) and the mass-scan
+  // screen.
+  InstalarServidorScanner(rotinas);
+  InstalarDigitalizacaoMassa();
   // The wizard's groups of the end of a capture: the customer's photo and the page organisation
   // with the closing screen.
   InstalarGrupoFoto();

@@ -61,19 +61,21 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
                                              &RepetirUltimoMovimento,
-                                             &MontarVisaoReserva,
                                              &Digitalizar,
                                              &MontarPacote,
                                              &MontarPacoteIndexado,
                                              &ReenviarPacote,
                                              &EnviarContratos,
                                              &EnviarDigMassa,
-                                             &IniciarThreadDigitalizar};
+                                             &IniciarThreadDigitalizar,
+                                             &MontarReservaScanner,
+                                             &TimerReserva,
+                                             &TimerDispositivo};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 51 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 53 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

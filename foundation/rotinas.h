@@ -191,18 +191,18 @@ struct TabelaRotinas {
   // A screen that is not to be shown clicks again the button that led to it (gloBotaoAcionado),
   // once the current event has returned. MudarRecuo false leaves gloRecuoStatus as it is.
   Rotina<void(bool MudarRecuo)> RepetirUltimoMovimento{"RepetirUltimoMovimento"};
-  // The scanning screen of a station that is not stand-alone: the scan server's reservation view,
-  // built inside Painel.
-  Rotina<void(QWidget* Painel)> MontarVisaoReserva{"MontarVisaoReserva"};
 
   // --- Capture, packages and uploads ---
   // Scans a batch with the station's scanner; answers whether pages arrived.
   Rotina<bool()> Digitalizar{"Digitalizar"};
   // Builds the package of the current request; answers whether it was built.
   Rotina<bool()> MontarPacote{"MontarPacote"};
-  // Builds the waiting mass packages with their index data; answers whether it worked.
-  Rotina<bool()> MontarPacoteIndexado{"MontarPacoteIndexado"};
-  // Sends one stored package again, in the foreground with the progress window (the start-up).
+  // Writes the members of the mass package PacId into Pasta and fills Arquivos with the list to
+  // zip; Resultado gets the images' document codes (each followed by "|") or the message.
+  Rotina<bool(QWidget* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos, const std::string& PacId,
+               bool Descriptografar, bool Criptografar, std::string& Resultado)>
+      MontarPacoteIndexado{"MontarPacoteIndexado"};
+  // Sends one stored package again, in the foreground with the progress window.
   Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
   // Starts the contract worker (TThreadEnviarContratos): the stored contract scripts go out in the
   // background, one send at a time on the interface thread. False when one is already waiting.
@@ -215,6 +215,14 @@ struct TabelaRotinas {
   // reserving station EstacaoReserva. The job scans and stores the page, puts the reservation back
   // to status 1, sets the box's outputs and enables timer item 3 again.
   Rotina<void(const std::string& EstacaoReserva)> IniciarThreadDigitalizar{"IniciarThreadDigitalizar"};
+
+  // --- Scan server (filled by the scan-server module) ---
+  // The reservation view of a station that is not stand-alone, built into the scanning screen's
+  // panel.
+  Rotina<void(QWidget* Painel)> MontarReservaScanner{"MontarReservaScanner"};
+  // Timer items 2 (reservation watch) and 3 (button-box scanning) of a scan server, one tick each.
+  Rotina<void()> TimerReserva{"TimerReserva"};
+  Rotina<void()> TimerDispositivo{"TimerDispositivo"};
 
   // Every field, for the start-up check and for tests.
   std::vector<const RotinaBase*> Todas() const;

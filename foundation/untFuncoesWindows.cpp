@@ -128,7 +128,20 @@ bool ArquivoLivre(const std::string& Arquivo) {
   return !zaltor::os::isOpenForWriting(Arquivo);
 }
 
+namespace {
+std::string& nomeComputadorDeTeste() {
+  static std::string nome;
+  return nome;
+}
+}  // namespace
+
+void nome_computador_testing::DefinirNomeComputador(const std::string& Nome) { nomeComputadorDeTeste() = Nome; }
+
 void ObterNomeComputador(std::string& Nome) {
+  if (!nomeComputadorDeTeste().empty()) {
+    Nome = nomeComputadorDeTeste();
+    return;
+  }
   char buffer[256] = {};
   if (::gethostname(buffer, sizeof buffer - 1) != 0)
     throw std::system_error(errno, std::generic_category(), "Falha obtendo o nome do computador");

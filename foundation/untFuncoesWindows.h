@@ -45,6 +45,12 @@ bool ArquivoLivre(const std::string& Arquivo);
 // std::runtime_error when the system gives no name; Nome is then left as it was.
 void ObterNomeComputador(std::string& Nome);
 
+namespace nome_computador_testing {
+// Makes ObterNomeComputador answer Nome (a second station in a test process); empty restores the
+// host name.
+void DefinirNomeComputador(const std::string& Nome);
+}  // namespace nome_computador_testing
+
 // Appends the version lines of a file's version block to Linhas: the string values present (in
 // the order CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright,
 // OriginalFilename, ProductName, ProductVersion, Comments), then "Atributos: ..." when a flag is

@@ -48,7 +48,8 @@ inline ParametrosIndexador gloParametrosIndexador;
 inline std::string gloCodigoPromocao;               // the last promotional code typed
 inline bool gloIrregularidadesConsultadas = false;  // the irregular documents were listed
 inline bool gloInspecaoAprovada = false;            // the verify button's inspection said yes
-// gloQtdDocumentos (the documents the list asked for) lives with the document list.
+// gloQtdDocumentos (the document list's count, also the verify button's counter) is in
+// workflow/lista_documentos.h.
 
 // The masks by which the handlers tell the edits apart.
 namespace mascaras_indexador {

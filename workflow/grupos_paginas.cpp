@@ -30,6 +30,7 @@
 #include "shell/globais.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
+#include "workflow/grupo_indexador.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
@@ -41,11 +42,6 @@
 namespace {
 
 std::string n(int v) { return std::to_string(v); }
-
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 void alterar(const std::string& Operacao, const std::string& sql) {
   std::string r;
@@ -86,34 +82,6 @@ void glifo(QPushButton* botao, const BibliotecaCompanheira& zlt02, const char* n
   botao->setIcon(GlifoBotao(imagem, 2));
   botao->setIconSize(QSize(imagem.width() / 2, imagem.height()));
 }
-
-// Runs an edit's exit handler when it loses the focus to another control of its window (not to a
-// popup or another window, such as a dialog its own handler opened).
-class SaidaEdicao : public QObject {
- public:
-  SaidaEdicao(QObject* pai, std::function<void()> aoSair) : QObject(pai), aoSair_(std::move(aoSair)) {}
-
- protected:
-  bool eventFilter(QObject* Objeto, QEvent* Evento) override {
-    if (Evento->type() == QEvent::FocusOut) {
-      const auto razao = static_cast<QFocusEvent*>(Evento)->reason();
-      if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason && !emCurso_) {
-        emCurso_ = true;
-        aoSair_();
-        emCurso_ = false;
-      }
-    }
-    // A right click neither activates the edit nor reaches it.
-    if (Evento->type() == QEvent::MouseButtonPress || Evento->type() == QEvent::MouseButtonDblClick) {
-      if (static_cast<QMouseEvent*>(Evento)->button() == Qt::RightButton) return true;
-    }
-    return QObject::eventFilter(Objeto, Evento);
-  }
-
- private:
-  std::function<void()> aoSair_;
-  bool emCurso_ = false;
-};
 
 // ---- The scanning screen's page list ----------------------------------------------------------
 
@@ -163,28 +131,9 @@ QWidget* MontarTecladoNumerico(QWidget* Pai, int Left, int Top) {
       b->setProperty("Tag", tag);
       const int largura = tag == -1 ? 101 : 50;
       b->setGeometry(1 + coluna * 51, 1 + linha * 51, largura, 50);
-      QObject::connect(b, &QPushButton::clicked, painel, [tag] { TecladoClick(tag); });
+      QObject::connect(b, &QPushButton::clicked, b, [b] { TecladoClick(b); });
     }
   return painel;
-}
-
-void TecladoClick(int Tag) {
-  QWidget* alvo = QApplication::focusWidget();
-  if (!alvo) return;
-  int tecla = 0;
-  QString texto;
-  if (Tag >= 0 && Tag <= 9) {
-    tecla = Qt::Key_0 + Tag;
-    texto = QString::number(Tag);
-  } else if (Tag == -1) {
-    tecla = Qt::Key_Backspace;
-  } else {
-    return;
-  }
-  QKeyEvent pressiona(QEvent::KeyPress, tecla, Qt::KeypadModifier, texto);
-  QApplication::sendEvent(alvo, &pressiona);
-  QKeyEvent solta(QEvent::KeyRelease, tecla, Qt::KeypadModifier, texto);
-  QApplication::sendEvent(alvo, &solta);
 }
 
 // ---- Page-count screen --------------------------------------------------------------------------
@@ -352,7 +301,12 @@ QWidget* MontarGrupoPaginador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* 
       grupo->Linhas.push_back(linha);
 
       QObject::connect(caixa, &QCheckBox::toggled, grupo, [grupo, i] { DocumentoChange(grupo, i); });
-      edit->installEventFilter(new SaidaEdicao(edit, [grupo, i] { EditExitContagemPaginas(grupo, i); }));
+      // The index-data group's edit handlers serve the count edit: its exit adds or deletes page
+      // rows by the document's line, a right click does nothing.
+      QStringList linhaDocumento;
+      for (const std::string& c : campos) linhaDocumento << QString::fromStdString(c);
+      edit->setProperty("LinhaDocumento", linhaDocumento);
+      LigarEventosEdit(edit, evExit | evClick | evMouseActivate);
       topo += caixa->height() + 1;
     }
 
@@ -361,7 +315,7 @@ QWidget* MontarGrupoPaginador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* 
     grupo->show();
 
     if (!grupo->Linhas.empty()) {
-      EditExitContagemPaginas(grupo, 0);
+      EditExit(grupo->Linhas.front().Quantidade);
       grupo->Linhas.front().Quantidade->setFocus();
     }
   } catch (const zaltor::os::ProcessEndRequested&) {
@@ -409,82 +363,6 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
     FalhaFatalBancoAssistente("DocumentoChange", e.what());
   }
   linha.Quantidade->setFocus();
-}
-
-void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
-  if (!Grupo || i < 0 || i >= static_cast<int>(Grupo->Linhas.size())) return;
-  TGrupoPaginador::Linha& linha = Grupo->Linhas[static_cast<std::size_t>(i)];
-  ui::MaskEdit* edit = linha.Quantidade;
-  const std::vector<std::string> campos = camposLinha(i);
-  const int maximo = std::atoi(campos[ciMaximoPagina].c_str());
-  const auto recusar = [edit](const std::string& texto) {
-    mensagem(texto);
-    edit->setFocus();
-    edit->selectAll();
-  };
-
-  if (edit->maskedText().trimmed().isEmpty()) edit->setMaskedText(QStringLiteral("00"));
-  const int numero = edit->maskedText().trimmed().toInt();
-  if (numero != 0) {
-    if (linha.Caixa->isEnabled() && !linha.Caixa->isChecked()) {
-      linha.Caixa->setChecked(true);  // runs DocumentoChange, which asks before it clears images
-      if (!linha.Caixa->isChecked()) {
-        edit->setMaskedText(QStringLiteral("00"));
-        return;
-      }
-    }
-    if (maximo < numero) {
-      recusar("Quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a " + n(maximo) + "!");
-      return;
-    }
-  } else {
-    if (!linha.Caixa->isEnabled()) {
-      recusar("Documento obrigatório, quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a " +
-              n(maximo) + "!");
-      return;
-    }
-    if (linha.Caixa->isChecked()) linha.Caixa->setChecked(false);  // runs DocumentoChange
-  }
-  if (numero < 10 && edit->maskedText().trimmed().size() == 1) edit->setMaskedText(QStringLiteral("0") + QString::number(numero));
-
-  try {
-    if (VerificarConexao()) return;
-    const std::string dono = DonoSQL();
-    const std::string codigo = campos[ciCodigo];
-    auto q = CriarQueryDB("qryContagemPaginas");
-    consultar("EditExit",
-              "SELECT MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
-                  " AND doc_codigo = " + codigo,
-              *q);
-    int maior = q->isEmpty() ? 0 : inteiro(*q, "qtd_paginas");
-    if (maior < numero) {
-      // One page at a time, never more inserts than the count asks for.
-      for (int passo = 0; maior < numero && passo < numero; ++passo) {
-        std::string valores;
-        for (int c = ciResolucao; c <= ciOrdem; ++c) valores += ", " + n(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
-        alterar("EditExit",
-                "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
-                "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
-                "dod_intensidadeg,dod_intensidadeb,dod_ordem) VALUES(" +
-                    codigo + "," + n(maior + 1) + "," + TextoSQL(minusculas(campos[ciExtensao])) + "," + dono +
-                    ",True" + valores + ")");
-        if (VerificarConexao()) return;
-        consultar("EditExit",
-                  "SELECT dod_extencao, MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE "
-                  "dod_owner = " +
-                      dono + " AND doc_codigo = " + codigo + " GROUP BY dod_extencao",
-                  *q);
-        maior = q->isEmpty() ? maior + 1 : inteiro(*q, "qtd_paginas");
-      }
-    } else if (maior > numero) {
-      alterar("EditExit", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + codigo +
-                              " AND dod_owner = " + dono + " AND dod_pagina > " + n(numero) + " AND dod_arquivo is null");
-    }
-  } catch (const zaltor::os::ProcessEndRequested&) {
-    throw;
-  } catch (const std::exception& e) {
-    FalhaFatalBancoAssistente("EditExit", e.what());
-  }
 }
 
 // ---- Scanning screen ----------------------------------------------------------------------------
@@ -560,7 +438,7 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->Paginas->first();
 
     if (!gloEstacaoIsolada) {
-      Rotinas().MontarVisaoReserva(g);
+      Rotinas().MontarReservaScanner(g);
       gloPermiteAvancar = false;
       return g;
     }
@@ -582,6 +460,11 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
 
     const BibliotecaCompanheira zlt02(kArquivoZlt02);
     const int topo = g->lblPagina->y() + g->lblPagina->height() + 100;
+    // The scan button is the panel's third control (the screen validation puts the focus on it).
+    g->btnDigitalizar = new QPushButton(QStringLiteral("&Digitalizar"), g);
+    g->btnDigitalizar->setObjectName(QStringLiteral("btnDigitalizar"));
+    g->btnDigitalizar->setGeometry(esquerda + 90, topo + 25, 75 + 75 + 1, 25);
+    glifo(g->btnDigitalizar, zlt02, "SCANNER16_HD");
     g->btnAnterior = new QPushButton(QStringLiteral("A&nterior"), g);
     g->btnAnterior->setObjectName(QStringLiteral("btnAnterior"));
     g->btnAnterior->setGeometry(esquerda + 90, topo, 75, 25);
@@ -591,10 +474,6 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->btnProxima->setObjectName(QStringLiteral("btnProxima"));
     g->btnProxima->setGeometry(g->btnAnterior->x() + 75 + 1, topo, 75, 25);
     glifo(g->btnProxima, zlt02, "ARROWRIGHT_GREEN16_HD");
-    g->btnDigitalizar = new QPushButton(QStringLiteral("&Digitalizar"), g);
-    g->btnDigitalizar->setObjectName(QStringLiteral("btnDigitalizar"));
-    g->btnDigitalizar->setGeometry(g->btnAnterior->x(), topo + 25, 75 + 75 + 1, 25);
-    glifo(g->btnDigitalizar, zlt02, "SCANNER16_HD");
 
     for (QPushButton* b : {g->btnAnterior, g->btnProxima, g->btnDigitalizar})
       QObject::connect(b, &QPushButton::clicked, g, [g, b] { PaginaClick(g, b); });

@@ -6,7 +6,7 @@
 //  - "DIGITALIZADOR", the scanning screen: on a stand-alone station a preview of the current page,
 //    a line with its title and page number and the buttons "A&nterior", "&Próxima" and
 //    "&Digitalizar"/"&Redigitalizar"; on other stations the scan server's reservation view, built
-//    by the routine table's MontarVisaoReserva.
+//    by the routine table's MontarReservaScanner.
 // Both work on this station's page rows (workflow/paginas_digitalizadas.h).
 #include <QLabel>
 #include <QPointer>
@@ -34,13 +34,12 @@ inline ListaDocumentos gloListaDocumentosPaginas{FormaListaDocumentos::Itens, {}
 
 // The on-screen keypad: eleven 50-pixel buttons in a telephone layout read from the top (7 8 9,
 // 4 5 6, 1 2 3, 0 and "BackSpace" as wide as two buttons), font Arial 12; each digit button has its
-// digit as tag, "BackSpace" -1; every click is TecladoClick. The panel is 154 x 205.
+// digit as tag, "BackSpace" -1; every click is the index-data group's TecladoClick, which types
+// into the focused control. The panel is 154 x 205.
 QWidget* MontarTecladoNumerico(QWidget* Pai, int Left, int Top);
-// Types the key of a keypad button's tag into the control that has the focus: 0-9 a digit, -1
-// BackSpace; any other tag nothing.
-void TecladoClick(int Tag);
 
-// A check box and its label of the page-count screen, the count edit between them.
+// The page-count screen: per document line a check box, its count edit and its label, created in
+// this order (the count edit's exit finds its box as the control just before it), then the keypad.
 class TGrupoPaginador : public QWidget {
   Q_OBJECT
  public:
@@ -89,11 +88,10 @@ class TGrupoDigitalizador : public QWidget {
 QWidget* MontarGrupoPaginador(const TGrupo& Grupo, int Indice, QWidget* Container);
 QWidget* MontarGrupoDigitalizador(const TGrupo& Grupo, int Indice, QWidget* Container);
 
-// Change handler of the page-count screen's check boxes (tag 10).
+// Change handler of the page-count screen's check boxes (tag 10). The count edits (tag = their
+// line, the document's item in the property "LinhaDocumento") use the index-data group's
+// EditExit, EditClick and EditMouseActivate (workflow/grupo_indexador.h).
 void DocumentoChange(TGrupoPaginador* Grupo, int Linha);
-// The page-count edit's exit: checks the typed count against the document's maximum and its
-// obligation, and adds or deletes the document's page rows to match it.
-void EditExitContagemPaginas(TGrupoPaginador* Grupo, int Linha);
 
 // Click handler of the scanning screen's three buttons, told apart by caption.
 void PaginaClick(TGrupoDigitalizador* Grupo, QPushButton* Botao);

@@ -41,6 +41,7 @@
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
+#include "workflow/grupo_indexador.h"
 #include "workflow/grupos_paginas.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
@@ -240,6 +241,9 @@ TEST_F(GruposDigitalizacao, SinglePageRequestHasBothMovesDisabled) {
   EXPECT_FALSE(g->btnAnterior->isEnabled());
   EXPECT_FALSE(g->btnProxima->isEnabled());
   EXPECT_EQ(texto(g->lblPagina), "   - CPF - Pag. 1");
+  // The scan button is the panel's third control, right under "A&nterior" and as wide as both.
+  EXPECT_EQ(g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(2), g->btnDigitalizar);
+  EXPECT_EQ(g->btnDigitalizar->geometry(), QRect(g->btnAnterior->x(), g->btnAnterior->y() + 25, 151, 25));
 }
 
 TEST_F(GruposDigitalizacao, ScannedPageIsStoredEncipheredAndReScanningReplacesIt) {
@@ -337,7 +341,7 @@ TEST_F(GruposDigitalizacao, StationOfAScanServerGetsTheReservationView) {
   tresPaginas();
   gloEstacaoIsolada = false;
   QWidget* painel = nullptr;
-  Rotinas().MontarVisaoReserva = [&painel](QWidget* p) { painel = p; };
+  Rotinas().MontarReservaScanner = [&painel](QWidget* p) { painel = p; };
   mostrar();
   ASSERT_NE(digitalizador(), nullptr);
   EXPECT_EQ(painel, digitalizador());
@@ -606,7 +610,7 @@ TEST_F(Paginador, CountEditAddsAndDeletesPageRowsWithinTheMaximum) {
   const auto contar = [this] { return linhas(" AND doc_codigo = 10"); };
 
   rg.Quantidade->setMaskedText(QStringLiteral("3"));
-  EditExitContagemPaginas(g, 0);
+  EditExit(rg.Quantidade);
   EXPECT_EQ(rg.Quantidade->maskedText().toStdString(), "03");
   EXPECT_EQ(contar(), 3);
   EXPECT_EQ(linhas(" AND doc_codigo = 10 AND dod_pagina = 3 AND dod_resolucao = 150 AND dod_tipo = 1 AND "
@@ -614,13 +618,13 @@ TEST_F(Paginador, CountEditAddsAndDeletesPageRowsWithinTheMaximum) {
             1);
 
   rg.Quantidade->setMaskedText(QStringLiteral("04"));
-  EditExitContagemPaginas(g, 0);
+  EditExit(rg.Quantidade);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem, "Quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a 3!");
   EXPECT_EQ(contar(), 3);
 
   rg.Quantidade->setMaskedText(QStringLiteral("00"));
-  EditExitContagemPaginas(g, 0);
+  EditExit(rg.Quantidade);
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_EQ(pedidos[1].Mensagem,
             "Documento obrigatório, quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a 3!");
@@ -631,7 +635,7 @@ TEST_F(Paginador, CountEditAddsAndDeletesPageRowsWithinTheMaximum) {
   GuardarPagina(10, 3, dono, dir.file("conta.jpg"), r);
   ASSERT_EQ(r, "True");
   rg.Quantidade->setMaskedText(QStringLiteral("01"));
-  EditExitContagemPaginas(g, 0);
+  EditExit(rg.Quantidade);
   EXPECT_EQ(contar(), 2);
   EXPECT_TRUE(capturada(10, 3));
 }
@@ -676,12 +680,15 @@ TEST_F(Paginador, KeypadShowsInKioskLayoutAndTypesIntoTheFocusedEdit) {
   QCoreApplication::processEvents();
   if (QApplication::focusWidget() != cpf) GTEST_SKIP() << "the offscreen platform gave the focus elsewhere";
   cpf->selectAll();
-  TecladoClick(-1);
-  TecladoClick(-1);
-  TecladoClick(2);
+  const auto tecla = [g](const QString& texto) {
+    for (QPushButton* b : g->Teclado->findChildren<QPushButton*>())
+      if (b->text() == texto) b->click();
+  };
+  tecla(QStringLiteral("BackSpace"));
+  tecla(QStringLiteral("BackSpace"));
+  tecla(QStringLiteral("2"));
   EXPECT_EQ(cpf->maskedText().toStdString(), "2");
-  TecladoClick(42);  // another tag types nothing
-  EXPECT_EQ(cpf->maskedText().toStdString(), "2");
+  EXPECT_EQ(QApplication::focusWidget(), cpf);  // the keypad takes no focus
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -730,4 +737,18 @@ TEST_F(Paginador, LeavingACountEditForAnotherControlRunsItsExitHandler) {
   QCoreApplication::processEvents();
   EXPECT_EQ(rg->maskedText().toStdString(), "02");
   EXPECT_EQ(linhas(" AND doc_codigo = 10"), 2);
+}
+
+TEST_F(GruposDigitalizacao, EmptyDocumentListBuildsTheKeypadOnly) {
+  tela("PAGINADOR");
+  gloLayoutQuiosque = true;
+  mostrar();
+  TGrupoPaginador* g = paginador();
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->Linhas.empty());
+  ASSERT_NE(g->Teclado, nullptr);
+  EXPECT_FALSE(g->Teclado->isHidden());
+  EXPECT_EQ(g->Teclado->findChildren<QPushButton*>().size(), 11);
+  EXPECT_EQ(g->findChildren<ui::MaskEdit*>().size(), 0);
+  EXPECT_TRUE(pedidos.empty());
 }

@@ -1,0 +1,328 @@
+#include "shell/digitalizacao_massa.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "database/sql_texto.h"
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/rotinas.h"
+#include "foundation/ui/companion_images.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "platform/imaging/image_file.h"
+#include "platform/ui/code_button.h"
+#include "platform/ui/progresso.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/grupos_escolha.h"
+#include "shell/untZaltor.h"
+#include "workflow/assistente.h"
+#include "workflow/digitalizacao.h"
+#include "workflow/pacote_arquivos.h"
+#include "workflow/untZaltorFuncoes.h"
+#include "workflow/visao_assistente.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The columns that a new open row takes from the sheet's row.
+constexpr const char* kColunasCopiadas =
+    "pac_owner, pac_status, pac_tipo, pac_usuario, pac_pdv, pac_tipo_infpdv, pac_selecao, pac_versao, "
+    "pac_insp_online, pac_processamento_online, pac_tentativas";
+
+std::string computadorLocal() {
+  std::string nome;
+  ObterNomeComputador(nome);
+  return nome;
+}
+
+void habilitarVoltar(bool sim) {
+  if (gloVisaoAssistente) gloVisaoAssistente->HabilitarVoltar(sim);
+}
+
+void informar(const std::string& mensagem) {
+  std::string resposta;
+  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
+}
+
+ui::TLMDButton* botao(QWidget* painel, const char* nome, const char* caption, const BibliotecaCompanheira& zlt02,
+                      const char* glifo) {
+  auto* b = new ui::TLMDButton(painel);
+  b->setObjectName(QString::fromUtf8(nome));
+  b->setText(QString::fromUtf8(caption));
+  const QImage imagem = LerBitmapZlt02(zlt02, glifo);
+  if (!imagem.isNull()) {
+    b->setIcon(GlifoBotao(imagem, 2));
+    b->setIconSize(QSize(imagem.width() / 2, imagem.height()));
+  }
+  return b;
+}
+
+// The sheet number of a "dmp_" folder name; -1 for a name without one.
+long numeroFolha(const std::string& nome) {
+  const std::string resto = nome.substr(std::string(kPrefixoPastaMassa).size());
+  if (resto.empty() || resto.size() > 9 || !std::all_of(resto.begin(), resto.end(), ::isdigit)) return -1;
+  return std::stol(resto);
+}
+
+// Deletes the sheet folders of an earlier run. Answers the first folder that would not go, or an
+// empty text when none is left.
+std::string excluirPastasAnteriores() {
+  for (const std::string& pasta : PastasDigMassa()) {
+    ExcluirPasta(nullptr, pasta);
+    std::error_code ec;
+    if (fs::exists(fs::path(pasta), ec) || ec) return pasta;
+  }
+  return {};
+}
+
+void repintar() { QCoreApplication::processEvents(); }
+
+// A failure of the package build: the message, then the program ends.
+[[noreturn]] void falharMontagem(const std::string& mensagem) {
+  FecharProgresso();
+  FinalizarComMensagem(frmZaltorQZ, mensagem, "FinalizarDigMassaClick", mensagem);
+}
+
+}  // namespace
+
+TPainelDigMassa::TPainelDigMassa(QWidget* Container) : QFrame(Container) {}
+
+std::vector<std::string> PastasDigMassa() {
+  std::vector<std::pair<long, std::string>> achadas;
+  std::error_code ec;
+  for (fs::directory_iterator it(gloDiretorioTemp, ec), fim; !ec && it != fim; it.increment(ec)) {
+    const std::string nome = it->path().filename().string();
+    if (!nome.starts_with(kPrefixoPastaMassa) || !it->is_directory(ec)) continue;
+    achadas.emplace_back(numeroFolha(nome), nome);
+  }
+  // Sheet order; names without a number after the numbered ones, by name.
+  std::sort(achadas.begin(), achadas.end(), [](const auto& a, const auto& b) {
+    const bool semA = a.first < 0, semB = b.first < 0;
+    if (semA != semB) return semB;
+    if (a.first != b.first) return a.first < b.first;
+    return a.second < b.second;
+  });
+  std::vector<std::string> pastas;
+  for (const auto& [numero, nome] : achadas) pastas.push_back(gloDiretorioTemp + nome + "/");
+  return pastas;
+}
+
+QWidget* MontarGrupoDigMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Container) {
+  // 1.
+  gloPermiteAvancar = false;
+
+  // 2. This station's pages; the first one gives the document, its settings and the title.
+  if (VerificarConexao()) return nullptr;
+  std::string r;
+  ConsultarDB(frmZaltorQZ,
+              "SELECT a.*, b.doc_titulo FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = "
+              "b.doc_codigo AND doc_codigo <> 1 AND dod_digitalizar = True AND a.dod_owner = " +
+                  TextoSQL(computadorLocal()) + " ORDER BY dod_ordem, dod_pagina",
+              gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery.get(), r);
+  if (r != "True") FinalizarComMensagem(frmZaltorQZ, r);
+  gloDBQuery->first();
+  gloContadorPagina = 0;
+
+  // 3. The panel fills the container in its colour.
+  auto* p = new TPainelDigMassa(Container);
+  p->setObjectName(QStringLiteral("pnlDigMassa"));
+  p->setFrameShape(QFrame::NoFrame);
+  p->setGeometry(Container->rect());
+  p->setAutoFillBackground(true);
+  QPalette cor = p->palette();
+  cor.setColor(QPalette::Window, Container->palette().color(Container->backgroundRole()));
+  p->setPalette(cor);
+  const BibliotecaCompanheira zlt02(kArquivoZlt02);
+  const int largura = std::max(0, p->width() - 20 - 20);
+
+  QFont negrito = p->font();
+  negrito.setBold(true);
+  p->lblTitulo = new QLabel(p);
+  p->lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+  p->lblTitulo->setFont(negrito);
+  p->lblTitulo->setAlignment(Qt::AlignCenter);
+  p->lblTitulo->setWordWrap(true);
+  p->lblTitulo->setGeometry(20, 5, largura, 50);
+  if (!gloDBQuery->eof()) p->lblTitulo->setText(QString::fromStdString(gloDBQuery->fieldByName("doc_titulo").asString()));
+
+  p->lblStatus = new QLabel(p);
+  p->lblStatus->setObjectName(QStringLiteral("lblStatus"));
+  p->lblStatus->setFont(negrito);
+  p->lblStatus->setAlignment(Qt::AlignCenter);
+  p->lblStatus->setGeometry(20, (p->height() - 50) / 2, largura, 50);
+  p->lblStatus->hide();
+
+  const int alturaBotao = ui::TLMDButton::kAlturaPadrao;
+  p->btnDigitalizar = botao(p, "btnDigitalizar", kCaptionDigitalizarMassa, zlt02, "scanner16_hd");
+  p->btnFinalizar = botao(p, "btnFinalizar", kCaptionFinalizarMassa, zlt02, "clrConfirmarEnvio");
+  const int esquerda = static_cast<int>(std::lround(p->lblTitulo->x() + p->lblTitulo->width() / 2.0 - 200 / 2.0 - 200 / 2.0));
+  p->btnDigitalizar->setGeometry(esquerda, p->height() - 10 - alturaBotao, 200, alturaBotao);
+  p->btnFinalizar->setGeometry(esquerda + 200 + 1, p->btnDigitalizar->y(), 200, alturaBotao);
+  p->btnDigitalizar->setEnabled(true);
+  p->btnFinalizar->setEnabled(false);
+  QObject::connect(p->btnDigitalizar, &QPushButton::clicked, p, [p] { DigitalizarMassaClick(p); });
+  QObject::connect(p->btnFinalizar, &QPushButton::clicked, p, [p] { FinalizarDigMassaClick(p); });
+  p->lblTitulo->show();
+  p->btnDigitalizar->show();
+  p->btnFinalizar->show();
+  return p;
+}
+
+void DigitalizarMassaClick(TPainelDigMassa* p) {
+  // 1.
+  habilitarVoltar(false);
+  p->btnDigitalizar->setEnabled(false);
+  p->btnDigitalizar->setText(QString::fromUtf8(kCaptionDigitalizandoMassa));
+  p->btnFinalizar->setEnabled(false);
+  p->lblStatus->setText(QStringLiteral("Digitalizando folha 1"));
+  p->lblStatus->show();
+  repintar();
+
+  const auto falhar = [p](const std::string& mensagem) {
+    p->lblStatus->clear();
+    p->lblStatus->hide();
+    informar(mensagem);
+    p->btnDigitalizar->setText(QString::fromUtf8(kCaptionDigitalizarMassa));
+    p->btnDigitalizar->setEnabled(true);
+    habilitarVoltar(true);
+  };
+
+  // 2. The sheets of an earlier run go first; one that stays would join this run's sheets.
+  const std::string presa = excluirPastasAnteriores();
+  if (!presa.empty()) {
+    SalvarLog("DigitalizarMassaClick", gloArquivoLog, "Não foi possível excluir a pasta " + presa);
+    falhar("Não foi possível excluir a pasta \"" + presa + "\" da digitalização anterior.");
+    return;
+  }
+  if (gloDBQuery->eof()) {
+    SalvarLog("DigitalizarMassaClick", gloArquivoLog, "Nenhuma página a digitalizar para esta estação.");
+    falhar("Nenhuma página a digitalizar para esta estação.");
+    return;
+  }
+
+  // 3. The feeder run; each page lands in its sheet's folder as it arrives.
+  auto* lote = new TLoteDigMassa(p);
+  lote->Tag = 1;
+  const std::string codigo = std::to_string(gloDBQuery->fieldByName("doc_codigo").asInteger());
+  std::string r;
+  DigitalizarLote(gloScanner, gloArquivoLog, gloDiretorioTemp + codigo + "-",
+                  gloDBQuery->fieldByName("dod_resolucao").asInteger(), gloDBQuery->fieldByName("dod_tipo").asInteger(),
+                  gloDBQuery->fieldByName("dod_qualidadejpeg").asInteger(),
+                  gloDBQuery->fieldByName("dod_compressao").asInteger(),
+                  [lote](const QImage& pagina) { DigMassaAcquireBitmap(lote, pagina); }, r);
+  lote->deleteLater();
+
+  if (r != "True") {
+    // 5.
+    falhar(r);
+    return;
+  }
+  // 4.
+  p->lblStatus->setText(QStringLiteral("Digitalização concluída."));
+  p->btnDigitalizar->setText(QString::fromUtf8(kCaptionRedigitalizarMassa));
+  p->btnDigitalizar->setEnabled(true);
+  p->btnFinalizar->setEnabled(true);
+  habilitarVoltar(true);
+}
+
+void DigMassaAcquireBitmap(TLoteDigMassa* Sender, const QImage& Bitmap) {
+  // 1.
+  const auto& q = *gloDBQuery;
+  const std::string pasta = gloDiretorioTemp + kPrefixoPastaMassa + std::to_string(Sender->Tag) + "/";
+  const std::string arquivo = std::to_string(q.fieldByName("doc_codigo").asInteger()) + "-" +
+                              std::to_string(gloContadorPagina) + "." + q.fieldByName("dod_extencao").asString();
+
+  // 2.
+  std::error_code ec;
+  fs::create_directories(pasta, ec);
+  std::string erro;
+  if (!imaging::SaveImage(Bitmap, pasta + arquivo, imaging::SaveSettings{q.fieldByName("dod_resolucao").asInteger()},
+                          &erro)) {
+    SalvarLog("DigMassaAcquireBitmap", gloArquivoLog, pasta + arquivo + ": " + erro);
+  }
+
+  // 3. Two pages a sheet, in the order they arrive.
+  if (++gloContadorPagina > 2) {
+    ++Sender->Tag;
+    gloContadorPagina = 1;
+  }
+
+  // 4.
+  Sender->Painel()->lblStatus->setText(QStringLiteral("Digitalizando folha %1").arg(Sender->Tag));
+  repintar();
+}
+
+void FinalizarDigMassaClick(TPainelDigMassa* p) {
+  // 1.
+  MostrarProgresso(frmZaltorQZ, "\r\n\r\nMontando pacote para indexação. Aguarde...");
+  p->btnFinalizar->setEnabled(false);
+  p->btnDigitalizar->setEnabled(false);
+  AtualizarProgresso("\r\n\r\nMontando pacote para indexação. Aguarde...", 10);
+
+  // 2. One waiting package per sheet.
+  const std::string dono = TextoSQL(computadorLocal());
+  for (const std::string& pasta : PastasDigMassa()) {
+    const std::string nome = fs::path(pasta).parent_path().filename().string();
+    std::string r;
+    // 2.1 The open row of this station.
+    auto q = CriarQueryDB("qryDigMassa");
+    ConsultarDB(frmZaltorQZ, "SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono,
+                gloArquivoLog, gloNomeDB, ChaveDados, q.get(), r);
+    if (r != "True") falharMontagem(r);
+    if (q->isEmpty()) falharMontagem("Erro finalizando digitalização em massa - pacote em aberto não encontrado.");
+    const std::string id = std::to_string(q->fieldByName("pac_id").asLargeInt());
+
+    // 2.2 The members, 2.3 the archive.
+    std::vector<std::string> arquivos;
+    std::string codigos;
+    if (!Rotinas().MontarPacoteIndexado(frmZaltorQZ, pasta, arquivos, id, false, false, codigos))
+      falharMontagem(codigos.empty() ? "Erro montando o pacote para indexação." : codigos);
+    MontaZIP(frmZaltorQZ, nome + ".zlt", arquivos, pasta, r);
+    if (r != "True") falharMontagem(r);
+
+    // 2.4 Its MD5 and the archive into the row.
+    const std::string arquivo = pasta + nome + ".zlt";
+    const std::string md5 = Md5Arquivo(arquivo);
+    InserirArquivoDB(frmZaltorQZ, gloNomeDB, "tab_pacotes", "pac_id = " + id, "pac_arquivo", arquivo, gloArquivoLog,
+                     ChaveDados, r);
+    if (r != "True") falharMontagem(r);
+
+    // 2.5 The next open row, 2.6 this one waits to be indexed.
+    AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados,
+              std::string("INSERT INTO tab_pacotes(") + kColunasCopiadas + ") SELECT " + kColunasCopiadas +
+                  "   FROM tab_pacotes WHERE pac_id = " + id,
+              r);
+    if (r != "True") falharMontagem("Erro finalizando digitalização em massa - " + r);
+    AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados,
+              " UPDATE tab_pacotes SET pac_status = -2, pac_data_dig = " +
+                  TextoSQL(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()) +
+                  ", pac_arquivos = " + TextoSQL(codigos) + ", pac_md5 = " + TextoSQL(md5) +
+                  ", pac_ultimo_erro = " + TextoSQL("Falta Indexar.") + ", pac_tentativas = 0  WHERE pac_id = " + id,
+              r);
+    if (r != "True") falharMontagem("Erro alterando status do registro - " + r);
+
+    // 2.7
+    ExcluirPasta(frmZaltorQZ, pasta);
+  }
+
+  // 3.
+  FecharProgresso();
+  std::string resposta;
+  MostraDialogo(frmZaltorQZ, kCaptionAtencao, "Deseja indexar digitalizações agora?", {bdSim, bdNao}, idInformacao,
+                resposta);
+  if (resposta == "mrYes") {
+    Rotinas().btnAvancarClick();
+  } else {
+    ButtonNovoClienteClick();
+  }
+}
+
+void InstalarDigitalizacaoMassa() { gloConstrutoresGrupo()["DIGMASSA"] = MontarGrupoDigMassa; }

@@ -1,0 +1,294 @@
+#include "shell/servidor_scanner.h"
+
+#include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "database/manutencao_db.h"
+#include "database/sql_texto.h"
+#include "foundation/rotinas.h"
+#include "foundation/thread_ui.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "platform/os/process_end.h"
+#include "shell/configuracao_estacao.h"
+#include "shell/finalizar_zaltor.h"
+#include "shell/globais.h"
+#include "shell/pool_timers.h"
+#include "shell/reserva_scanner.h"
+#include "shell/untZaltor.h"
+#include "workflow/digitalizacao.h"
+#include "workflow/untDispositivo.h"
+
+namespace {
+
+constexpr const char* kLogReserva = "TimerReserva";
+constexpr const char* kLogDispositivo = "TimerDispositivo";
+
+std::atomic<int> trabalhosAtivos{0};
+
+std::string perguntar(const std::string& mensagem) {
+  std::string resposta;
+  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdSim, bdNao}, idPergunta, resposta);
+  return resposta;
+}
+
+void avisar(const std::string& mensagem) {
+  std::string resposta;
+  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
+}
+
+void habilitarItem(int item) { PoolTimersZaltor().Habilitar(item, true); }
+
+// Item 2 hands over to item 3 or 4: added on the first job, enabled on the next ones.
+void adicionarOuHabilitar(int item) {
+  auto& pool = PoolTimersZaltor();
+  if (pool.Existe(item)) {
+    pool.Habilitar(item, true);
+  } else {
+    pool.Adicionar(item, 100);
+  }
+}
+
+std::string consultar(const std::string& sql, engine::Query* q) {
+  ReconectarServidorDB();
+  std::string r;
+  ConsultarDB(frmZaltorQZ, sql, gloArquivoLog, gloNomeDB, ChaveDados, q, r);
+  return r;
+}
+
+std::string alterar(const std::string& sql) {
+  ReconectarServidorDB();
+  std::string r;
+  AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
+  return r;
+}
+
+// A lamp command of the scan job: its failure ends the program.
+void lampada(int saida, bool valor) {
+  std::string r;
+  AcionarSaida(gloLPT.get(), saida, valor, r);
+  if (r != "True") {
+    avisar("ThreadDigitalizar: " + r);
+    FinalizarZaltor();
+  }
+}
+
+std::string filtroPagina(const TrabalhoDigitalizar& t) {
+  return "doc_codigo = " + t.DocCodigo + " AND dod_pagina = " + t.Pagina + " AND dod_owner = " + TextoSQL(t.Dono);
+}
+
+// Whether the page's row is still there: a client that logs off mid-scan takes its rows along.
+// Answers true when the look-up itself fails, so that a database failure is not taken for a
+// vanished row.
+bool linhaPaginaExiste(const TrabalhoDigitalizar& t) {
+  auto q = CriarQueryDB("qryPaginaServidor");
+  const std::string r =
+      consultar("SELECT doc_codigo FROM tab_documentos_digitalizados WHERE " + filtroPagina(t), q.get());
+  return r != "True" || !q->isEmpty();
+}
+
+}  // namespace
+
+void ApagarLampadasServidor() {
+  std::string r;
+  AcionarSaida(gloLPT.get(), 2, false, r);
+  if (r != "True") SalvarLog("ReservaTimer", gloArquivoLog, r);
+}
+
+void TimerReserva() {
+  auto& pool = PoolTimersZaltor();
+  pool.Habilitar(kItemReserva, false);
+
+  // 1. A reservation waiting or being scanned.
+  std::string r = consultar("SELECT res_computador FROM tab_reserva WHERE res_id <> 0 AND res_status in (1,2)",
+                            gloDBQueryTimerReserva.get());
+  if (r != "True") {
+    SalvarLog(kLogReserva, gloArquivoLog, r);
+    habilitarItem(kItemReserva);
+    return;
+  }
+  if (gloDBQueryTimerReserva->isEmpty()) {
+    habilitarItem(kItemReserva);
+    return;
+  }
+
+  // 2. The reserving station's work list.
+  const std::string estacao = gloDBQueryTimerReserva->fieldByName("res_computador").asString();
+  r = consultar(
+      "SELECT a.*    , b.doc_titulo  FROM tab_documentos_digitalizados a  , tab_documentos b  WHERE a.doc_codigo = "
+      "b.doc_codigo  AND doc_codigo <> 1  AND a.dod_digitalizar = True  AND a.dod_owner = " +
+          TextoSQL(estacao) + " ORDER BY dod_ordem, dod_pagina",
+      gloDBQuery4.get());
+  if (r != "True") {
+    avisar("Erro consultando documentos à digitalizar para \"" + estacao +
+           "\".\r\nAo persistir o problema entre em contato com o suporte técnico.");
+    SalvarLog(kLogReserva, gloArquivoLog, r);
+    habilitarItem(kItemReserva);
+    return;
+  }
+  // 3.
+  if (gloDBQuery4->isEmpty()) {
+    habilitarItem(kItemReserva);
+    return;
+  }
+  gloDBQuery4->first();
+
+  // 4. An FTP scan server takes the pages from its FTP folder.
+  if (gloModoFTP) {
+    if (!ExcluirArquivos(gloDiretorioFTP + "*.*")) {
+      SalvarLog(kLogReserva, gloArquivoLog, "Não foi possível esvaziar a pasta " + gloDiretorioFTP);
+      habilitarItem(kItemReserva);
+      return;
+    }
+    adicionarOuHabilitar(kItemFTP);
+    return;
+  }
+
+  // 5. A local scan server lights the ready lamp and waits for the green button.
+  AcionarSaida(gloLPT.get(), 0, true, r);
+  if (r != "True") {
+    SalvarLog(kLogReserva, gloArquivoLog, r);
+    if (perguntar(kMsgReconfigurarDispositivo) != "mrYes") FinalizarZaltor();
+    if (frmZaltorQZ) frmZaltorQZ->setEnabled(false);
+    if (Rotinas().ConfigurarSistema() != "mrOk") FinalizarZaltor();
+    Rotinas().Inicializar();
+    Rotinas().AtualizarStatus(frmZaltorQZ);
+    if (frmZaltorQZ) frmZaltorQZ->setEnabled(true);
+    return;
+  }
+  adicionarOuHabilitar(kItemDispositivo);
+}
+
+void TimerDispositivo() {
+  auto& pool = PoolTimersZaltor();
+  pool.Habilitar(kItemDispositivo, false);
+
+  // 1.
+  std::string r = consultar("SELECT res_computador  FROM tab_reserva  WHERE res_id <> 0  AND res_status = 1",
+                            gloDBQueryTimerReserva.get());
+  if (r != "True") {
+    avisar(kMsgErroConsultandoReserva);
+    SalvarLog(kLogDispositivo, gloArquivoLog, r);
+    habilitarItem(kItemDispositivo);
+    return;
+  }
+
+  // 2. The job is over: the list at its end, or nobody waiting.
+  if (gloDBQueryTimerReserva->isEmpty() || gloDBQuery4->eof()) {
+    AcionarSaida(gloLPT.get(), 2, false, r);
+    if (r != "True") {
+      SalvarLog(kLogDispositivo, gloArquivoLog, r);
+      if (perguntar(kMsgReconfigurarDispositivo) != "mrYes") FinalizarZaltor();
+      Rotinas().btnConfigurarSistemaClick();
+      return;
+    }
+    habilitarItem(kItemReserva);
+    return;
+  }
+
+  // 3. Only the green button scans.
+  LerBotao(gloLPT.get(), r);
+  if (r != kBotaoVerde) {
+    habilitarItem(kItemDispositivo);
+    return;
+  }
+
+  // 4.
+  r = alterar("UPDATE tab_reserva SET res_status = 2 WHERE res_id <> 0");
+  if (r != "True") {
+    SalvarLog(kLogDispositivo, gloArquivoLog, r);
+    habilitarItem(kItemDispositivo);
+    return;
+  }
+
+  // 6. The page goes to a scan job.
+  const auto& q = *gloDBQuery4;
+  TrabalhoDigitalizar t;
+  t.Scanner = gloScanner;
+  t.ArquivoLog = gloArquivoLog;
+  t.DocCodigo = std::to_string(q.fieldByName("doc_codigo").asInteger());
+  t.Pagina = std::to_string(q.fieldByName("dod_pagina").asInteger());
+  t.Dono = q.fieldByName("dod_owner").asString();
+  t.Arquivo = gloDiretorioTemp + t.DocCodigo + "-" + t.Pagina + "." + q.fieldByName("dod_extencao").asString();
+  t.Resolucao = q.fieldByName("dod_resolucao").asInteger();
+  t.Tipo = q.fieldByName("dod_tipo").asInteger();
+  t.QualidadeJpeg = q.fieldByName("dod_qualidadejpeg").asInteger();
+  t.Compressao = q.fieldByName("dod_compressao").asInteger();
+  t.Sensibilidade = q.fieldByName("dod_sensibilidade").asInteger();
+  t.IntensidadeR = q.fieldByName("dod_intensidader").asInteger();
+  t.IntensidadeG = q.fieldByName("dod_intensidadeg").asInteger();
+  t.IntensidadeB = q.fieldByName("dod_intensidadeb").asInteger();
+  t.ItemTimer = kItemDispositivo;
+  TThreadDigitalizar::Create(std::move(t));
+}
+
+void TThreadDigitalizar::Create(TrabalhoDigitalizar Trabalho) {
+  ++trabalhosAtivos;
+  std::thread([t = std::move(Trabalho)] {
+    try {
+      // The job waits for its turn in the queue as long as a page can take; a job that never got
+      // its turn leaves its timer item switched on again so that the server goes on.
+      if (!ExecutarNaThreadUI([&t] { ThreadDigitalizar(t); }, std::chrono::minutes(10))) {
+        SalvarLog("ThreadDigitalizar", t.ArquivoLog, "O trabalho de digitalização não pôde ser executado.");
+        const int item = t.ItemTimer;
+        ExecutarNaThreadUI([item] { PoolTimersZaltor().Habilitar(item, true); }, std::chrono::minutes(10));
+      }
+    } catch (const std::exception& e) {
+      // The program's end inside the job (its seam in tests) and any other failure of the body.
+      SalvarLog("ThreadDigitalizar", t.ArquivoLog, e.what());
+    }
+    --trabalhosAtivos;
+  }).detach();
+}
+
+int TThreadDigitalizar::Ativos() { return trabalhosAtivos.load(); }
+
+void ThreadDigitalizar(const TrabalhoDigitalizar& t) {
+  // 1. Ready lamp off, scanning lamp on.
+  lampada(0, false);
+  lampada(1, true);
+
+  // 2.
+  std::string r;
+  Digitalizar(t.Scanner, t.ArquivoLog, t.Arquivo, t.Resolucao, t.Tipo, t.QualidadeJpeg, t.Compressao, r);
+
+  // 3. A failed scan: the same page waits for the next press.
+  if (r != "True") {
+    avisar(r);
+    alterar("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
+    lampada(1, false);
+    lampada(0, true);
+    habilitarItem(t.ItemTimer);
+    return;
+  }
+
+  // 4. The page, enciphered, into the client's row.
+  CryptFile(true, t.Arquivo, gloDiretorioTemp, ChaveDados, r);
+  if (r != "True") FinalizarComMensagem(frmZaltorQZ, r);
+  ReconectarServidorDB();
+  InserirArquivoDB(frmZaltorQZ, gloNomeDB, "tab_documentos_digitalizados", filtroPagina(t), "dod_arquivo", t.Arquivo,
+                   t.ArquivoLog, ChaveDados, r);
+  if (r != "True") {
+    if (linhaPaginaExiste(t)) FinalizarComMensagem(frmZaltorQZ, r);
+    // The client logged off while its page was being scanned: the page has nowhere to go.
+    SalvarLog("ThreadDigitalizar", t.ArquivoLog,
+              "A página " + t.Pagina + " do documento " + t.DocCodigo + " da estação \"" + t.Dono +
+                  "\" foi descartada: a estação não tem mais essa página a digitalizar.");
+    std::error_code ec;
+    std::filesystem::remove(t.Arquivo, ec);
+  }
+
+  // 5. The next page; the server waits for the button again.
+  gloDBQuery4->next();
+  r = alterar("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
+  if (r != "True") FinalizarComMensagem(frmZaltorQZ, r);
+
+  // 6.
+  lampada(1, false);
+  lampada(0, true);
+  habilitarItem(t.ItemTimer);
+}
