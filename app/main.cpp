@@ -5,6 +5,8 @@
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/janela_dialogo.h"
+#include "shell/grupo_classificador.h"
+#include "shell/grupo_foto.h"
 #include "shell/digitalizacao_massa.h"
 #include "shell/grupos_digitalizacao.h"
 #include "shell/inicializacao_estacao.h"
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
   // screen.
   InstalarServidorScanner(rotinas);
   InstalarDigitalizacaoMassa();
+  // The wizard's groups of the end of a capture: the customer's photo and the page organisation
+  // with the closing screen.
+  InstalarGrupoFoto();
+  InstalarGrupoClassificador();
   // The main form's report button opens the transfer report.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;

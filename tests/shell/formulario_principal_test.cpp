@@ -52,7 +52,7 @@ TEST(FormularioPrincipal, ComponentsInTheirIndexOrder) {
 
   EXPECT_EQ(form.Components(11), form.btnAvancar);
   EXPECT_EQ(form.Components(15), form.sbxCentral);
-  EXPECT_EQ(form.Components(19), form.TrayIcon);
+  EXPECT_EQ(form.Components(19), static_cast<QObject*>(form.TrayIcon));
   EXPECT_NE(qobject_cast<QTextEdit*>(form.Components(10)), nullptr);
   EXPECT_NE(qobject_cast<QScrollArea*>(form.Components(15)), nullptr);
   EXPECT_NE(qobject_cast<QMenu*>(form.Components(22)), nullptr);

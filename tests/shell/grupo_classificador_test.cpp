@@ -1,0 +1,212 @@
+// The closing screen of a capture on the station's own database and the archive stand-in over
+// HTTPS on loopback: confirmed (built and sent: the protocol; service down: kept for the resend),
+// a build failure, going back, cancelling (the open package discarded), the idle timer that starts
+// the next customer, and the "Visualizar na Web" button.
+#include "shell/grupo_classificador.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <deque>
+
+#include "shell/grupos_escolha.h"
+#include "tests/support/https_test_service.h"
+#include "tests/workflow/captura_tela.h"
+#include "tests/workflow/pacote_teste.h"
+#include "tools/archive-service/package_reception.h"
+#include "workflow/assistente.h"
+#include "workflow/operador.h"
+#include "workflow/telas.h"
+#include "workflow/untClassifica.h"
+
+namespace {
+
+using namespace pacote_teste;
+
+class Fechamento : public PacoteTeste {
+ public:
+  void SetUp() override {
+    PacoteTeste::SetUp();
+    if (HasFatalFailure()) return;
+    ResponderDialogos(pedidos, respostas);
+    Rotinas() = {};
+    globaisAssistente = {};
+    gloSenha = "senha-do-operador";
+    gloVisualizaWeb = false;
+    gloTimeoutNovoCliente = 5;
+    gloUrlDestinoPacote = servico.url("/recepcao");
+    servico->addRule(recepcao.uploadRule());
+    servico->addRule(recepcao.statusRule());
+    InstalarGrupoClassificador();
+    container.resize(652, 380);
+    criarPacote();
+    acesso("11911110001", "350000000000001");
+    marketing(7, 301, "PROMO-A");
+    paginasPadrao();
+    responder(mrOk);
+  }
+  void TearDown() override {
+    painel.reset();
+    DefinirExecucaoClassifica({});
+    DefinirRespondedorDialogo(nullptr);
+    gloVisualizaWeb = false;
+    gloUrlClienteWeb.clear();
+    PacoteTeste::TearDown();
+  }
+
+  // The organisation form answers Resultado for the open package.
+  void responder(int resultado) {
+    DefinirExecucaoClassifica([this, resultado](std::string& id, std::string& dono) {
+      id = pacId;
+      dono = estacao;
+      return resultado;
+    });
+  }
+
+  QWidget* montar() {
+    TGrupo g;
+    g.Tipo = "CLASSIFICADOR";
+    painel.reset(MontarGrupo(g, 0, &container));
+    return painel.get();
+  }
+  TPainelFechamento* fechamento() { return dynamic_cast<TPainelFechamento*>(painel.get()); }
+
+  int linhas(const std::string& sqlContagem) {
+    engine::ResultSet rs = cru(sqlContagem);
+    return rs.rows.empty() ? -1 : static_cast<int>(std::get<std::int64_t>(rs.rows[0][0]));
+  }
+
+  HttpsTestService servico;
+  archive_service::PackageReception recepcao{{"frase dos dados de teste", "senha-do-operador"}};
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas;
+  QWidget container;
+  std::unique_ptr<QWidget> painel;
+};
+
+TEST_F(Fechamento, ConfirmedThePackageIsBuiltSentAndItsProtocolShown) {
+  ASSERT_NE(montar(), nullptr);
+  TPainelFechamento* f = fechamento();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(coluna("pac_status"), "3");
+  const std::string protocolo = coluna("pac_protocolo");
+  ASSERT_EQ(recepcao.packages().size(), 1u);
+  EXPECT_EQ(recepcao.packages()[0].protocol, protocolo);
+  EXPECT_EQ(f->Texto(),
+            "\r\n\r\nProcesso de digitalização finalizado com sucesso.\r\nProtocolo de digitalização nº " + protocolo +
+                ".\r\nPara informações sobre a transferência, consulte o relatório.\r\nClique em \"Novo Cliente\" "
+                "para iniciar uma nova digitalização.");
+  EXPECT_FALSE(gloPermiteAvancar);
+  EXPECT_TRUE(f->tmrNovoCliente->isActive());
+  EXPECT_EQ(f->tmrNovoCliente->interval(), 1000);
+  EXPECT_EQ(f->btnNovoCliente->text(), "&Novo Cliente");
+  EXPECT_EQ(f->btnNovoCliente->width(), 150);
+  EXPECT_EQ(f->btnNovoCliente->y(), f->memo->y() + f->memo->height() + 10);
+  EXPECT_EQ(f->memo->height(), f->height() - 50);
+  EXPECT_TRUE(f->memo->isReadOnly());
+  EXPECT_EQ(f->btnVisualizarWeb, nullptr);
+  EXPECT_FALSE(fs::exists(pasta())) << "the work folder goes once the service has the package";
+  SalvarCapturaTela(f, "fechamento-grupo");
+}
+
+TEST_F(Fechamento, WithTheServiceDownThePackageIsKeptForTheResend) {
+  gloUrlDestinoPacote = "https://127.0.0.1:1/recepcao";
+  ASSERT_NE(montar(), nullptr);
+  EXPECT_EQ(fechamento()->Texto(), kTextoReenvio);
+  EXPECT_EQ(coluna("pac_status"), "2");
+  EXPECT_EQ(coluna("pac_tentativas"), "1");
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_pacotes WHERE pac_arquivo IS NOT NULL"), 1);
+  EXPECT_TRUE(recepcao.packages().empty());
+  EXPECT_TRUE(fechamento()->tmrNovoCliente->isActive());
+}
+
+TEST_F(Fechamento, ADamagedPackageAsksTheOperatorToStartAgain) {
+  // A reception that finds the images damaged: no resend can help.
+  servico->addRule([](const archive_service::ReceivedRequest& r) -> std::optional<archive_service::ServiceReply> {
+    if (r.endpoint != "danificado") return std::nullopt;
+    return archive_service::ServiceReply::text("erroZB");
+  });
+  gloUrlDestinoPacote = servico.url("/danificado");
+  ASSERT_NE(montar(), nullptr);
+  EXPECT_EQ(fechamento()->Texto(),
+            "\r\n\r\nFalha no processo de digitalização. Por favor, redigitalizar.\r\nClique em novo cliente para "
+            "reiniciar o processo.");
+}
+
+TEST_F(Fechamento, ABuildFailureIsLoggedAndShown) {
+  sql("DELETE FROM tab_documentos_digitalizados");
+  ASSERT_NE(montar(), nullptr);
+  const std::string texto = fechamento()->Texto();
+  EXPECT_EQ(texto.rfind("\r\n\r\nFalha na montagem do pacote.\r\nClique em novo cliente para reiniciar o processo.\r\n\r\n", 0),
+            0u)
+      << texto;
+  EXPECT_GT(texto.size(), 90u) << "the build's message follows";
+  EXPECT_NE(log().find("CLASSIFICADOR-MONTARPACOTE=> "), std::string::npos);
+  EXPECT_EQ(coluna("pac_status"), "-1");
+}
+
+TEST_F(Fechamento, CancellingDiscardsTheOpenPackageWithItsAccessesAndMarketing) {
+  responder(mrCancel);
+  ASSERT_NE(montar(), nullptr);
+  EXPECT_EQ(fechamento()->Texto(), kTextoCancelado);
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_pacotes"), 0);
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_acessos"), 0);
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_acao_marketing"), 0);
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_documentos_digitalizados"), 3) << "the pages are not deleted here";
+  EXPECT_FALSE(gloPermiteAvancar);
+  EXPECT_TRUE(fechamento()->tmrNovoCliente->isActive());
+  EXPECT_TRUE(recepcao.packages().empty());
+}
+
+TEST_F(Fechamento, GoingBackClearsTheScanMarksAndBuildsNothing) {
+  sql("UPDATE tab_documentos_digitalizados SET dod_digitalizar = True");
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_digitalizar) VALUES (30, 1, " +
+      TextoSQL(estacao) + ", True)");
+  responder(mrRetry);
+  EXPECT_EQ(montar(), nullptr);
+  EXPECT_EQ(gloBotaoAcionado, "btnVoltar");
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_documentos_digitalizados WHERE dod_digitalizar = 0"), 3);
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_documentos_digitalizados WHERE dod_digitalizar = 1"), 1)
+      << "a row without an image keeps its mark";
+  EXPECT_EQ(coluna("pac_status"), "-1");
+}
+
+TEST_F(Fechamento, TheIdleTimerStartsTheNextCustomerAfterTheConfiguredMinutes) {
+  responder(mrCancel);
+  for (const int minutos : {0, 2}) {
+    gloTimeoutNovoCliente = minutos;
+    ASSERT_NE(montar(), nullptr);
+    TPainelFechamento* f = fechamento();
+    int ticks = 0;
+    while (f->tmrNovoCliente->isActive() && ticks < 1000) {
+      ++ticks;
+      NovoClienteTimer(f);
+    }
+    EXPECT_EQ(ticks, minutos == 0 ? 1 : 120) << minutos << " minutos";
+    EXPECT_FALSE(f->tmrNovoCliente->isActive()) << "it stops for good once it restarted the wizard";
+  }
+  // While the database is busy a tick does nothing.
+  gloTimeoutNovoCliente = 0;
+  ASSERT_NE(montar(), nullptr);
+  ++gloDBOcupado;
+  NovoClienteTimer(fechamento());
+  --gloDBOcupado;
+  EXPECT_TRUE(fechamento()->tmrNovoCliente->isActive());
+  EXPECT_EQ(fechamento()->Tag, 0);
+}
+
+TEST_F(Fechamento, WithWebViewingASecondButtonFollowsTheFirst) {
+  gloVisualizaWeb = true;
+  ASSERT_NE(montar(), nullptr);
+  TPainelFechamento* f = fechamento();
+  ASSERT_NE(f->btnVisualizarWeb, nullptr);
+  EXPECT_EQ(f->btnVisualizarWeb->text(), "Visualizar na Web");
+  EXPECT_EQ(f->btnVisualizarWeb->width(), 150);
+  EXPECT_EQ(f->btnVisualizarWeb->x(), f->btnNovoCliente->x() + 150 + 5);
+  EXPECT_EQ(f->btnNovoCliente->x(), (f->width() - 305) / 3);
+  EXPECT_NE(f->Texto().find("clique em \"Visualizar na Web\" ou em \"Novo Cliente\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,822 @@
+#include "workflow/untClassifica.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
+#include <filesystem>
+
+#include "database/manutencao_db.h"
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/ui/companion_images.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/imaging/image_file.h"
+#include "platform/imaging/rotation.h"
+#include "platform/ui/code_button.h"
+#include "platform/ui/image_view.h"
+#include "shell/globais.h"
+#include "workflow/pacote_arquivos.h"
+#include "workflow/untZaltorFuncoes.h"
+
+namespace {
+
+constexpr int kAlturaPnBaixo = 40;
+constexpr int kAlturaRotulo = 29;
+constexpr int kAlturaPnG = 40;
+
+const std::string kSemImagens = "Sem imagens na digitalização do Protocolo.";
+const std::string kFalhaLerImagem = "Problemas pra pra ler a Imagem.";
+const std::string kNenhumaPagina = "Nenhuma página selecionada para impressão.";
+const std::string kFalhaImpressora = "Falha na comunicação com a impressora.";
+const std::string kFalhaAtualizar = "Problemas Autalizando as alterações do arquivo:";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
+
+bool paginaFoto(const std::string& Legenda) { return maiusculas(Legenda).rfind("FOTO", 0) == 0; }
+
+std::string nomeComputador() {
+  std::string nome;
+  ObterNomeComputador(nome);
+  return nome;
+}
+
+void mensagem(QWidget* Owner, const std::string& Texto, int Icone = idInformacao) {
+  std::string resposta;
+  MostraDialogo(Owner, kCaptionAtencao, Texto, {bdOk}, Icone, resposta);
+}
+
+// The picture of an unassigned menu entry.
+QIcon iconeSemDono() {
+  QPixmap p(16, 16);
+  p.fill(Qt::transparent);
+  QPainter pintor(&p);
+  pintor.setRenderHint(QPainter::Antialiasing);
+  pintor.setBrush(QColor(200, 0, 0));
+  pintor.setPen(Qt::NoPen);
+  pintor.drawEllipse(3, 3, 10, 10);
+  return QIcon(p);
+}
+
+void glifo(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
+  const QImage imagem = LerBitmapZlt02(zlt02, nome);
+  if (imagem.isNull()) return;
+  botao->setIcon(QPixmap::fromImage(imagem));
+}
+
+QColor corPrincipal() {
+  // The main form's colour: the application's window colour.
+  return QApplication::palette().color(QPalette::Window);
+}
+
+}  // namespace
+
+// ---- Thumbnails ----------------------------------------------------------------------------------
+
+void TMiniatura::wheelEvent(QWheelEvent* Evento) { Evento->ignore(); }
+
+void TMiniatura::mouseMoveEvent(QMouseEvent* /*Evento*/) {}
+
+// ---- Page-file names -----------------------------------------------------------------------------
+
+std::string RetirarPasta(const std::string& Caminho) {
+  std::string resto = Caminho;
+  if (!gloDiretorioTemp.empty() && resto.rfind(gloDiretorioTemp, 0) == 0) resto = resto.substr(gloDiretorioTemp.size());
+  return QString::fromStdString(resto).trimmed().toStdString();
+}
+
+std::string DocumentoArquivo(const std::string& Caminho) {
+  const std::string nome = std::filesystem::path(Caminho).filename().string();
+  return nome.substr(0, nome.find('-'));
+}
+
+std::string PaginaArquivo(const std::string& Caminho) {
+  const std::string nome = std::filesystem::path(Caminho).filename().string();
+  const std::size_t traco = nome.find('-');
+  if (traco == std::string::npos) return {};
+  const std::size_t ponto = nome.find('.', traco);
+  return nome.substr(traco + 1, ponto == std::string::npos ? std::string::npos : ponto - traco - 1);
+}
+
+// ---- Printer -------------------------------------------------------------------------------------
+
+struct ImpressoraPaginasQt::Pintor {
+  QPainter pintor;
+};
+
+ImpressoraPaginasQt::ImpressoraPaginasQt(std::unique_ptr<QPrinter> Impressora)
+    : impressora_(std::move(Impressora)), pintor_(std::make_unique<Pintor>()) {}
+
+ImpressoraPaginasQt::~ImpressoraPaginasQt() {
+  if (pintor_->pintor.isActive()) {
+    impressora_->abort();
+    pintor_->pintor.end();
+  }
+}
+
+std::string ImpressoraPaginasQt::Iniciar() {
+  impressora_->setPageOrientation(QPageLayout::Portrait);
+  if (!pintor_->pintor.begin(impressora_.get())) return "Não foi possível iniciar o documento na impressora";
+  primeira_ = true;
+  return "OK";
+}
+
+std::string ImpressoraPaginasQt::ImprimirPagina(const QImage& Imagem) {
+  if (!pintor_->pintor.isActive()) return "O documento não foi iniciado na impressora";
+  if (Imagem.isNull()) return "Página sem imagem";
+  if (!primeira_ && !impressora_->newPage()) return "A impressora recusou uma nova folha";
+  primeira_ = false;
+  QPainter& p = pintor_->pintor;
+  const QRect folha = p.viewport();
+  // The page at its own resolution, shrunk only when it does not fit on the sheet.
+  const double escalaX = Imagem.dotsPerMeterX() > 0 ? impressora_->logicalDpiX() / (Imagem.dotsPerMeterX() * 0.0254) : 1;
+  const double escalaY = Imagem.dotsPerMeterY() > 0 ? impressora_->logicalDpiY() / (Imagem.dotsPerMeterY() * 0.0254) : 1;
+  QSize tamanho(static_cast<int>(Imagem.width() * escalaX), static_cast<int>(Imagem.height() * escalaY));
+  if (tamanho.width() > folha.width() || tamanho.height() > folha.height())
+    tamanho.scale(folha.size(), Qt::KeepAspectRatio);
+  const QRect alvo(folha.x() + (folha.width() - tamanho.width()) / 2,
+                   folha.y() + (folha.height() - tamanho.height()) / 2, tamanho.width(), tamanho.height());
+  p.drawImage(alvo, Imagem);
+  if (impressora_->printerState() == QPrinter::Error) return "A impressora recusou a página";
+  return "OK";
+}
+
+std::string ImpressoraPaginasQt::Finalizar() {
+  if (!pintor_->pintor.isActive()) return "O documento não foi iniciado na impressora";
+  if (!pintor_->pintor.end() || impressora_->printerState() == QPrinter::Error)
+    return "Falha ao enviar o documento para a impressora";
+  return "OK";
+}
+
+std::unique_ptr<ImpressoraPaginas> DialogoImpressaoPaginas(QWidget* Pai) {
+  auto impressora = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dialogo(impressora.get(), Pai);
+  dialogo.setOption(QAbstractPrintDialog::PrintToFile, false);
+  if (dialogo.exec() != QDialog::Accepted) return nullptr;
+  return std::make_unique<ImpressoraPaginasQt>(std::move(impressora));
+}
+
+// ---- The form ------------------------------------------------------------------------------------
+
+TfrmClassifica::TfrmClassifica(QWidget* parent) : QDialog(parent), escolherImpressora_(DialogoImpressaoPaginas) {
+  setObjectName(QStringLiteral("frmClassifica"));
+  setWindowTitle(QStringLiteral("Organização"));
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+
+  PnPrincipal = new QWidget(this);
+  PnPrincipal->setObjectName(QStringLiteral("PnPrincipal"));
+  imgPrincipal = new ui::ImageView(PnPrincipal);
+  imgPrincipal->setObjectName(QStringLiteral("imgPrincipal"));
+  pnG = new QWidget(PnPrincipal);
+  pnG->setObjectName(QStringLiteral("pnG"));
+  auto girar = [this](const char* nome, const char* texto, int tag) {
+    auto* b = new ui::TLMDButton(pnG);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setText(QString::fromUtf8(texto));
+    connect(b, &QAbstractButton::clicked, this, [this, tag] { BtnG2Click(tag); });
+    return b;
+  };
+  btnG1 = girar("btnG1", "90º Esq.", 3);
+  btnG2 = girar("btnG2", "180º", 4);
+  btnG3 = girar("btnG3", "90º Dir.", 5);
+
+  PnBaixo = new QWidget(this);
+  PnBaixo->setObjectName(QStringLiteral("PnBaixo"));
+  auto botao = [](QWidget* pai, const char* nome, const char* texto, int largura) {
+    auto* b = new ui::TLMDButton(pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setText(QString::fromUtf8(texto));
+    b->resize(largura, 30);
+    return b;
+  };
+  btnCancelatudo = botao(PnBaixo, "btnCancelatudo", "Cancelar Cadastro", 150);
+  btnCancelar = botao(PnBaixo, "btnCancelar", "&Voltar", 110);
+  btnImprimir = botao(PnBaixo, "btnImprimir", "&Imprimir Selecionados", 190);
+  btnOk = botao(PnBaixo, "btnOk", "&Confirmar e Enviar", 180);
+  btnOk->setDefault(true);
+  connect(btnCancelatudo, &QAbstractButton::clicked, this, [this] { btnCancelatudoClick(); });
+  connect(btnCancelar, &QAbstractButton::clicked, this, [this] { btnCancelarClick(); });
+  connect(btnImprimir, &QAbstractButton::clicked, this, [this] { btnImprimirClick(); });
+  connect(btnOk, &QAbstractButton::clicked, this, [this] { btnOkClick(); });
+
+  pnlImagem = new QWidget(this);
+  pnlImagem->setObjectName(QStringLiteral("pnlImagem"));
+  shpBox = new QWidget(pnlImagem);
+  shpBox->setObjectName(QStringLiteral("shpBox"));
+  shpBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+  shpBox->setStyleSheet(QStringLiteral("#shpBox { border: 2px solid red; background: transparent; }"));
+  shpBox->setAttribute(Qt::WA_StyledBackground);
+  shpBox->hide();
+  btnPadrao = new QToolButton(pnlImagem);
+  btnPadrao->setObjectName(QStringLiteral("btnPadrao"));
+  btnPadrao->resize(22, kAlturaRotulo);
+  btnPadrao->hide();
+  btnAnt = botao(pnlImagem, "btnAnt", "Página &Anterior", 150);
+  btnPro = botao(pnlImagem, "btnPro", "&Próxima Página", 150);
+  btnNConf = botao(pnlImagem, "btnNConf", "&Cancelar Alterações", 170);
+  btnConf = botao(pnlImagem, "btnConf", "C&onfirmar Alterações", 170);
+  btnNConf->hide();
+  btnConf->hide();
+  connect(btnAnt, &QAbstractButton::clicked, this, [this] { btnAntClick(); });
+  connect(btnPro, &QAbstractButton::clicked, this, [this] { btnProClick(); });
+  connect(btnNConf, &QAbstractButton::clicked, this, [this] { btnNConfClick(); });
+  connect(btnConf, &QAbstractButton::clicked, this, [this] { btnConfClick(); });
+
+  popDocumento = new QMenu(this);
+  popDocumento->setObjectName(QStringLiteral("popDocumento"));
+  popDocumento->setProperty("Tag", -1);
+
+  FormCreate();
+}
+
+TfrmClassifica::~TfrmClassifica() = default;
+
+void TfrmClassifica::fecharNaCriacao() {
+  fechandoPorBotao_ = true;
+  fecharAoAbrir_ = true;
+  setResult(mrCancel);
+}
+
+int TfrmClassifica::exec() {
+  if (fecharAoAbrir_) return mrCancel;
+  return QDialog::exec();
+}
+
+void TfrmClassifica::FormCreate() {
+  // 1. The open package of this station.
+  ReconectarServidorDB();
+  const std::string estacao = nomeComputador();
+  alterado_ = false;
+  fechandoPorBotao_ = false;
+  std::string resultado;
+  auto consulta = CriarQueryDB("qryClassifica");
+  ConsultarDB(nullptr,
+              "SELECT pac_id, pac_owner FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) +
+                  " AND pac_status = -1",
+              gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
+  if (resultado != "True") {
+    mensagem(this, resultado);
+    fecharNaCriacao();
+    return;
+  }
+  if (!consulta->isEmpty()) {
+    consulta->first();
+    pacId_ = consulta->fieldByName("pac_id").asString();
+    pacOwner_ = consulta->fieldByName("pac_owner").asString();
+  }
+
+  // 2. The pages.
+  ConsultarDB(nullptr,
+              "SELECT a.doc_codigo, b.doc_titulo, a.dod_pagina, a.dod_extencao, a.dod_ordem "
+              "FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = b.doc_codigo "
+              "AND a.dod_arquivo IS NOT NULL AND a.dod_owner = " +
+                  TextoSQL(pacOwner_.empty() ? estacao : pacOwner_) + " ORDER BY a.dod_ordem",
+              gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
+  if (resultado != "True") {
+    mensagem(this, resultado);
+    fecharNaCriacao();
+    return;
+  }
+  // 3.
+  if (consulta->isEmpty() || pacId_.empty()) {
+    mensagem(this, kSemImagens);
+    fecharNaCriacao();
+    return;
+  }
+
+  // 4. The thumbnails.
+  const QRect tela = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                       : QRect(0, 0, 1024, 768);
+  resize(tela.size());
+  const int larguraEsquerda = tela.width() / 3;
+  const int larguraMini = 2 * larguraEsquerda / 3 - 20;
+  const int alturaMini = (tela.height() - kAlturaPnBaixo - 20) / 3;
+  const std::string pasta = PastaPacote(pacId_);
+  QDir().mkpath(q(pasta));
+  int i = 0;
+  for (consulta->first(); !consulta->eof(); consulta->next(), ++i) {
+    const int codigo = consulta->fieldByName("doc_codigo").asInteger();
+    const int pagina = consulta->fieldByName("dod_pagina").asInteger();
+    const std::string legenda = consulta->fieldByName("doc_titulo").asString() + " - Pag: " + std::to_string(pagina);
+    const std::string extensao = QString::fromStdString(consulta->fieldByName("dod_extencao").asString())
+                                     .trimmed()
+                                     .toLower()
+                                     .toStdString();
+    const std::string arquivo =
+        pasta + std::to_string(codigo) + "-" + std::to_string(pagina) + "." + (extensao.empty() ? "jpg" : extensao);
+    if (codigo != 1) {
+      QAction* entrada = popDocumento->addAction(q(legenda));
+      entrada->setToolTip(q(legenda));
+      entrada->setProperty("Tag", i);
+      entrada->setProperty("Legenda", q(legenda));
+      connect(entrada, &QAction::triggered, this, [this, entrada] { prcMenuItemClick(entrada); });
+    }
+    const int p = i % 6;
+    auto* mini = new TMiniatura(pnlImagem);
+    mini->setObjectName(QStringLiteral("imgMiniatura%1").arg(i));
+    mini->Tag = i;
+    mini->setGeometry(p % 3 == 0 ? 10 : (p % 3 == 1 ? 20 + larguraMini : 30 + 2 * larguraMini),
+                      p / 3 == 0 ? 10 : alturaMini + 51 + 17, larguraMini, alturaMini);
+    connect(mini, &ui::ImageView::clicked, this, [this, i] { Img1Click(i); });
+    auto* rotulo = new QLabel(pnlImagem);
+    rotulo->setObjectName(QStringLiteral("lblPagina%1").arg(i));
+    rotulo->setAlignment(Qt::AlignCenter);
+    rotulo->setWordWrap(true);
+    rotulo->setAutoFillBackground(true);
+    rotulo->setStyleSheet(QStringLiteral("QLabel { color: black; background: white; }"));
+    QFont fonte(QStringLiteral("Verdana"), 8);
+    fonte.setBold(true);
+    rotulo->setFont(fonte);
+    auto* botaoDoc = new QToolButton(pnlImagem);
+    botaoDoc->setObjectName(QStringLiteral("btnDocumento%1").arg(i));
+    botaoDoc->setArrowType(Qt::DownArrow);
+    botaoDoc->setStyleSheet(QStringLiteral("QToolButton { background: silver; }"));
+    botaoDoc->resize(btnPadrao->size());
+    botaoDoc->setProperty("Tag", i);
+    botaoDoc->setEnabled(false);
+    connect(botaoDoc, &QToolButton::clicked, this, [this, botaoDoc] {
+      const int tag = botaoDoc->property("Tag").toInt();
+      if (tag < 0) return;
+      btnPadraoDropDown(tag);
+      popDocumento->exec(botaoDoc->mapToGlobal(QPoint(0, botaoDoc->height())));
+    });
+    auto* caixa = new QCheckBox(QStringLiteral("Imprimir"), pnlImagem);
+    caixa->setObjectName(QStringLiteral("chkImprimir%1").arg(i));
+    caixa->setStyleSheet(QStringLiteral("QCheckBox { color: black; font-weight: bold; }"));
+    caixa->setVisible(gloImprimir);
+    miniaturas_.push_back(mini);
+    rotulos_.push_back(rotulo);
+    botoes_.push_back(botaoDoc);
+    imprimir_.push_back(caixa);
+    legendas_.push_back(legenda);
+    arquivos_.push_back(arquivo);
+    documentos_.push_back(codigo);
+    paginasDoc_.push_back(pagina);
+    // The stored page, as stored (enciphered), through the layer's file routine.
+    std::string copia;
+    RecuperarArquivoDB(nullptr, gloArquivoLog, arquivo.substr(pasta.size()), gloNomeDB, "tab_documentos_digitalizados",
+                       "doc_codigo = " + std::to_string(codigo) + " AND dod_pagina = " + std::to_string(pagina) +
+                           " AND dod_owner = " + TextoSQL(pacOwner_),
+                       "dod_arquivo", pasta, ChaveDados, copia);
+    if (copia != "True") SalvarLog("FormCreate", gloArquivoLog, "Página " + arquivo + ": " + copia);
+    ExibirMiniatura(i, legenda, codigo);
+  }
+  pendentes_ = arquivos_;
+  legendasConfirmadas_ = legendas_;
+
+  const BibliotecaCompanheira zlt02(kArquivoZlt02);
+  glifo(btnG1, zlt02, "clr90esq");
+  glifo(btnG2, zlt02, "clr180girar");
+  glifo(btnG3, zlt02, "clr90dir");
+  glifo(btnAnt, zlt02, "clrPaginaAnterior");
+  glifo(btnPro, zlt02, "clrProximaPagina");
+  glifo(btnNConf, zlt02, "cancel");
+  glifo(btnCancelatudo, zlt02, "cancel");
+  glifo(btnConf, zlt02, "clrConfirmarAlteracoes");
+  glifo(btnCancelar, zlt02, "voltar");
+  glifo(btnImprimir, zlt02, "clrImprimir");
+  glifo(btnOk, zlt02, "clrConfirmarEnvio");
+  FormResize();
+}
+
+bool TfrmClassifica::carregarPagina(const std::string& Arquivo, QImage& Imagem) {
+  std::string resultado;
+  CryptFile(false, Arquivo, PastaPacote(pacId_), ChaveDados, resultado);
+  if (resultado != "True") {
+    SalvarLog("ClassificaImagem", gloArquivoLog, resultado);
+    return false;
+  }
+  std::string erro;
+  Imagem = imaging::LoadImage(Arquivo, &erro);
+  CryptFile(true, Arquivo, PastaPacote(pacId_), ChaveDados, resultado);
+  if (Imagem.isNull()) SalvarLog("ClassificaImagem", gloArquivoLog, Arquivo + ": " + erro);
+  if (resultado != "True") SalvarLog("ClassificaImagem", gloArquivoLog, resultado);
+  return !Imagem.isNull() && resultado == "True";
+}
+
+void TfrmClassifica::ExibirMiniatura(int i, const std::string& Legenda, int Codigo) {
+  const auto k = static_cast<std::size_t>(i);
+  TMiniatura* mini = miniaturas_[k];
+  QLabel* rotulo = rotulos_[k];
+  QToolButton* botao = botoes_[k];
+  QCheckBox* caixa = imprimir_[k];
+  const bool foto = Codigo == 1;
+  if (foto) {
+    mini->Tag = -1;
+    botao->setProperty("Tag", -1);
+    botao->setEnabled(false);
+    botao->hide();
+  } else {
+    botao->setEnabled(true);
+    botao->show();
+    mini->Tag = i;
+    botao->setProperty("Tag", i);
+  }
+  rotulo->setGeometry(mini->x(), mini->y() + mini->height() + 3, mini->width() + margem_ - btnPadrao->width() - 5,
+                      kAlturaRotulo);
+  rotulo->setText(q(Legenda));
+  rotulo->setToolTip(q(Legenda));
+  botao->setGeometry(rotulo->x() + rotulo->width(), rotulo->y(), btnPadrao->width(), kAlturaRotulo);
+  caixa->setGeometry(rotulo->x(), rotulo->y() + kAlturaRotulo + 3, rotulo->width(), 17);
+  QImage imagem;
+  if (carregarPagina(arquivos_[k], imagem))
+    mini->setImage(imagem);
+  else {
+    mini->clear();
+    mensagem(this, kFalhaLerImagem, idErro);
+  }
+  // A photo page is never printed.
+  if (foto) {
+    caixa->setChecked(false);
+    caixa->hide();
+    caixa->setProperty("Removida", true);
+  } else {
+    caixa->setProperty("Removida", false);
+  }
+}
+
+void TfrmClassifica::resizeEvent(QResizeEvent* Evento) {
+  QDialog::resizeEvent(Evento);
+  if (!miniaturas_.empty()) FormResize();
+}
+
+void TfrmClassifica::FormResize() {
+  const QColor cor = corPrincipal();
+  imgPrincipal->setBackground(cor);
+  for (QWidget* w : {static_cast<QWidget*>(this), PnPrincipal, pnlImagem}) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, cor);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+  }
+  const int larguraEsquerda = width() / 3;
+  PnPrincipal->setGeometry(0, 0, larguraEsquerda, height() - kAlturaPnBaixo);
+  pnG->setGeometry(0, PnPrincipal->height() - kAlturaPnG, larguraEsquerda, kAlturaPnG);
+  imgPrincipal->setGeometry(0, 0, larguraEsquerda, PnPrincipal->height() - kAlturaPnG);
+  PnBaixo->setGeometry(0, height() - kAlturaPnBaixo, width(), kAlturaPnBaixo);
+  pnlImagem->setGeometry(larguraEsquerda, 0, width() - larguraEsquerda, height() - kAlturaPnBaixo);
+  for (TMiniatura* m : miniaturas_) m->setBackground(cor);
+
+  // The buttons of the thumbnail area, 3 pixels above its foot.
+  const int esquerda = miniaturas_.empty() ? 10 : miniaturas_[0]->x();
+  const int topo = pnlImagem->height() - 3 - btnAnt->height();
+  btnAnt->move(esquerda, topo);
+  btnPro->move(btnAnt->x() + btnAnt->width() + 10, topo);
+  btnNConf->move(btnPro->x() + btnPro->width() + 10, topo);
+  btnConf->move(btnNConf->x() + btnNConf->width() + 10, topo);
+
+  // Rotation buttons: a third of pnG each, 3 pixels apart.
+  const int largura = pnG->width() / 3 - 3;
+  btnG1->setGeometry(0, 5, largura, 30);
+  btnG2->setGeometry(largura + 3, 5, largura, 30);
+  btnG3->setGeometry(2 * (largura + 3), 5, largura, 30);
+
+  paginasTela_ = (QuantidadePaginas() - 1) / 6 + 1;
+  paginaTela_ = 1;
+  const int meio = PnBaixo->width() / 2;
+  const int y = (kAlturaPnBaixo - btnImprimir->height()) / 2;
+  btnImprimir->move(meio, y);
+  btnCancelar->move(meio - 15 - btnCancelar->width(), y);
+  btnOk->move(btnImprimir->x() + btnImprimir->width() + 15, y);
+  btnCancelatudo->move(10, y);
+  prcRedesenha(false);
+}
+
+void TfrmClassifica::prcRedesenha(bool Recarregar) {
+  shpBox->hide();
+  for (int i = 0; i < QuantidadePaginas(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    miniaturas_[k]->hide();
+    rotulos_[k]->hide();
+    botoes_[k]->hide();
+    imprimir_[k]->hide();
+  }
+  if (Recarregar)
+    for (int i = 0; i < QuantidadePaginas(); ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      ExibirMiniatura(i, legendas_[k], paginaFoto(legendas_[k]) ? 1 : documentos_[k] == 1 ? 0 : documentos_[k]);
+    }
+  const int primeira = (paginaTela_ - 1) * 6;
+  int primeiraMostrada = -1;
+  for (int i = primeira; i < std::min(primeira + 6, QuantidadePaginas()); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    miniaturas_[k]->show();
+    rotulos_[k]->show();
+    if (botoes_[k]->property("Tag").toInt() >= 0) botoes_[k]->show();
+    imprimir_[k]->setVisible(gloImprimir && !imprimir_[k]->property("Removida").toBool());
+    if (primeiraMostrada < 0) primeiraMostrada = i;
+  }
+  if (primeiraMostrada >= 0) selecionar(primeiraMostrada, false);
+  shpBox->setVisible(primeiraMostrada >= 0);
+  btnPro->setVisible(paginasTela_ > 1);
+  btnAnt->setVisible(paginasTela_ > 1);
+  btnPro->setEnabled(paginaTela_ < paginasTela_);
+  btnAnt->setEnabled(paginaTela_ > 1);
+}
+
+void TfrmClassifica::Img1Click(int Pagina) { selecionar(Pagina, true); }
+
+void TfrmClassifica::selecionar(int Pagina, bool AbrirVisualizacao) {
+  if (Pagina < 0 || Pagina >= QuantidadePaginas()) return;
+  const auto k = static_cast<std::size_t>(Pagina);
+  TMiniatura* mini = miniaturas_[k];
+  for (auto* b : {btnG1, btnG2, btnG3}) b->setEnabled(mini->Tag != -1);
+  if (AbrirVisualizacao && !shpBox->isHidden() && quadroTag_ == mini->Tag && mini->Tag >= 0) {
+    const bool comRotacao = paginaPrincipal_ >= 0;
+    if (gloAbrirVisualizacaoClassifica)
+      gloAbrirVisualizacaoClassifica(this, arquivos_[k], comRotacao);
+    else
+      ::AbrirVisualizacao(this, arquivos_[k], comRotacao ? this : nullptr);
+  }
+  if (mini->isHidden()) return;
+  shpBox->setGeometry(mini->x() - 2, mini->y() - 2, mini->width() + 4, mini->height() + 4);
+  quadroTag_ = mini->Tag;
+  shpBox->show();
+  shpBox->raise();
+  QImage imagem;
+  if (carregarPagina(arquivos_[k], imagem))
+    imgPrincipal->setImage(imagem);
+  else
+    imgPrincipal->clear();
+  paginaPrincipal_ = Pagina;
+}
+
+int TfrmClassifica::PaginaPrincipal() const { return paginaPrincipal_; }
+
+std::string TfrmClassifica::ArquivoPaginaAtual() const {
+  const int i = paginaPrincipal_;
+  if (i < 0 || i >= QuantidadePaginas() || miniaturas_[static_cast<std::size_t>(i)]->Tag < 0) return {};
+  return arquivos_[static_cast<std::size_t>(i)];
+}
+
+void TfrmClassifica::PaginaGirada(const std::string& ArquivoPlano) {
+  const int i = paginaPrincipal_;
+  if (i < 0 || i >= QuantidadePaginas()) return;
+  std::string erro;
+  const QImage imagem = imaging::LoadImage(ArquivoPlano, &erro);
+  if (imagem.isNull()) {
+    SalvarLog("PaginaGirada", gloArquivoLog, ArquivoPlano + ": " + erro);
+    return;
+  }
+  imgPrincipal->setImage(imagem);
+  miniaturas_[static_cast<std::size_t>(i)]->setImage(imagem);
+}
+
+void TfrmClassifica::BtnG2Click(int Tag) {
+  const int i = paginaPrincipal_;
+  if (i < 0 || i >= QuantidadePaginas() || miniaturas_[static_cast<std::size_t>(i)]->Tag < 0) return;
+  if (imgPrincipal->image().isNull()) return;
+  const imaging::Rotation giro =
+      Tag == 3 ? imaging::Rotation::Left90 : (Tag == 4 ? imaging::Rotation::Half : imaging::Rotation::Right90);
+  const QImage girada = imaging::Rotate(imgPrincipal->image(), giro);
+  const std::string& arquivo = arquivos_[static_cast<std::size_t>(i)];
+  imaging::SaveSettings ajustes;
+  ajustes.dpi = imaging::DpiFromDotsPerMeter(girada.dotsPerMeterX());
+  ajustes.jpegQuality = 90;
+  std::string erro;
+  // The file is written plain over the enciphered one, then enciphered again.
+  if (!imaging::SaveImage(girada, arquivo, ajustes, &erro)) {
+    SalvarLog("BtnG2Click", gloArquivoLog, arquivo + ": " + erro);
+    mensagem(this, kFalhaLerImagem, idErro);
+    return;
+  }
+  const QImage salva = imaging::LoadImage(arquivo, &erro);
+  std::string resultado;
+  CryptFile(true, arquivo, PastaPacote(pacId_), ChaveDados, resultado);
+  if (resultado != "True") {
+    SalvarLog("BtnG2Click", gloArquivoLog, resultado);
+    mensagem(this, resultado, idErro);
+  }
+  imgPrincipal->setImage(salva);
+  miniaturas_[static_cast<std::size_t>(i)]->setImage(salva);
+}
+
+void TfrmClassifica::btnAntClick() {
+  if (paginaTela_ <= 1) return;
+  --paginaTela_;
+  prcRedesenha(false);
+}
+
+void TfrmClassifica::btnProClick() {
+  if (paginaTela_ >= paginasTela_) return;
+  ++paginaTela_;
+  prcRedesenha(false);
+}
+
+void TfrmClassifica::btnPadraoDropDown(int Pagina) { popDocumento->setProperty("Tag", Pagina); }
+
+QAction* TfrmClassifica::EntradaMenu(const std::string& Legenda) const {
+  for (QAction* a : popDocumento->actions())
+    if (a->property("Legenda").toString().toStdString() == Legenda) return a;
+  return nullptr;
+}
+
+bool TfrmClassifica::EntradaMarcada(const QAction* Entrada) const {
+  return Entrada && Entrada->property("Marcada").toBool();
+}
+
+void TfrmClassifica::marcarEntradas() {
+  for (QAction* a : popDocumento->actions()) {
+    const QString legenda = a->property("Legenda").toString();
+    bool mostrada = false;
+    for (QLabel* r : rotulos_) mostrada = mostrada || r->text() == legenda;
+    a->setProperty("Marcada", !mostrada);
+    a->setIcon(mostrada ? QIcon() : iconeSemDono());
+    if (!mostrada) btnConf->setEnabled(false);
+  }
+}
+
+void TfrmClassifica::prcMenuItemClick(QAction* Entrada) {
+  const int origem = popDocumento->property("Tag").toInt();
+  if (!Entrada || origem < 0 || origem >= QuantidadePaginas()) return;
+  const QString legenda = Entrada->property("Legenda").toString();
+  const int tag = Entrada->property("Tag").toInt();
+  if (tag < 0 || tag >= QuantidadePaginas()) return;
+  const std::string arquivo = arquivos_[static_cast<std::size_t>(tag)];
+  // 1.
+  btnOk->setEnabled(false);
+  btnCancelar->setEnabled(false);
+  btnConf->show();
+  btnNConf->show();
+  btnConf->setEnabled(true);
+  // 2. The caption leaves the thumbnail that shows it.
+  for (int i = 0; i < QuantidadePaginas(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (rotulos_[k]->text() != legenda) continue;
+    rotulos_[k]->clear();
+    rotulos_[k]->setToolTip(QString());
+    legendas_[k].clear();
+    break;
+  }
+  // 3. ... and goes to the thumbnail that opened the menu.
+  const auto o = static_cast<std::size_t>(origem);
+  rotulos_[o]->setText(legenda);
+  rotulos_[o]->setToolTip(legenda);
+  legendas_[o] = legenda.toStdString();
+  pendentes_[o] = arquivo;
+  // 4. Confirming needs every caption on a thumbnail.
+  marcarEntradas();
+}
+
+void TfrmClassifica::btnConfClick() {
+  alterado_ = true;
+  std::vector<std::size_t> trocadas;
+  for (std::size_t k = 0; k < arquivos_.size(); ++k)
+    if (pendentes_[k] != arquivos_[k]) trocadas.push_back(k);
+  // Every file that changes its name first moves aside, so that no name is taken while another
+  // file still needs it.
+  bool falhou = false;
+  for (std::size_t k : trocadas) {
+    const QString origem = q(arquivos_[k]);
+    const QString temporario = q(arquivos_[k] + "zaltor");
+    QFile::remove(temporario);
+    if (!QFile::rename(origem, temporario)) {
+      SalvarLog("btnConfClick", gloArquivoLog, "Não renomeou " + arquivos_[k]);
+      falhou = true;
+    }
+  }
+  for (std::size_t k : trocadas) {
+    const QString temporario = q(arquivos_[k] + "zaltor");
+    const QString destino = q(pendentes_[k]);
+    QFile::remove(destino);
+    if (!QFile::rename(temporario, destino)) {
+      SalvarLog("btnConfClick", gloArquivoLog, "Não renomeou " + arquivos_[k] + "zaltor para " + pendentes_[k]);
+      falhou = true;
+    }
+  }
+  if (falhou) mensagem(this, kFalhaAtualizar + "\r\n" + PastaPacote(pacId_), idErro);
+  arquivos_ = pendentes_;
+  legendasConfirmadas_ = legendas_;
+  btnConf->hide();
+  btnNConf->hide();
+  btnOk->setEnabled(true);
+  btnCancelar->setEnabled(true);
+  for (int i = 0; i < QuantidadePaginas(); ++i) {
+    const std::string& legenda = legendasConfirmadas_[static_cast<std::size_t>(i)];
+    if (paginaFoto(legenda)) continue;
+    if (QAction* a = EntradaMenu(legenda)) a->setProperty("Tag", i);
+  }
+  paginaTela_ = 1;
+  prcRedesenha(true);
+}
+
+void TfrmClassifica::btnNConfClick() {
+  btnConf->hide();
+  btnNConf->hide();
+  btnOk->setEnabled(true);
+  btnCancelar->setEnabled(true);
+  pendentes_ = arquivos_;
+  legendas_ = legendasConfirmadas_;
+  for (QAction* a : popDocumento->actions()) {
+    a->setProperty("Marcada", false);
+    a->setIcon(QIcon());
+  }
+  paginaTela_ = 1;
+  prcRedesenha(true);
+}
+
+void TfrmClassifica::btnImprimirClick() {
+  std::vector<int> marcadas;
+  for (int i = 0; i < QuantidadePaginas(); ++i)
+    if (imprimir_[static_cast<std::size_t>(i)]->isChecked()) marcadas.push_back(i);
+  if (marcadas.empty()) {
+    mensagem(this, kNenhumaPagina);
+    return;
+  }
+  std::unique_ptr<ImpressoraPaginas> impressora = escolherImpressora_ ? escolherImpressora_(this) : nullptr;
+  if (!impressora) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::string resultado = impressora->Iniciar();
+  for (int i : marcadas) {
+    if (resultado != "OK") break;
+    QImage imagem;
+    if (!carregarPagina(arquivos_[static_cast<std::size_t>(i)], imagem)) {
+      resultado = "Página ilegível: " + arquivos_[static_cast<std::size_t>(i)];
+      break;
+    }
+    resultado = impressora->ImprimirPagina(imagem);
+    if (resultado == "OK") imprimir_[static_cast<std::size_t>(i)]->setChecked(false);
+  }
+  if (resultado == "OK") resultado = impressora->Finalizar();
+  impressora.reset();  // a job left open is aborted
+  QApplication::restoreOverrideCursor();
+  if (resultado != "OK") {
+    SalvarLog("btnImprimirClick", gloArquivoLog, resultado);
+    mensagem(this, kFalhaImpressora, idErro);
+  }
+}
+
+void TfrmClassifica::btnOkClick() {
+  if (alterado_) {
+    const std::string estacao = nomeComputador();
+    for (const std::string& arquivo : arquivos_) {
+      const std::string nome = RetirarPasta(arquivo);
+      const std::string documento = DocumentoArquivo(nome);
+      const std::string pagina = PaginaArquivo(nome);
+      std::string resultado = "Nome de página inválido.";
+      const bool numeros = !documento.empty() && !pagina.empty() &&
+                           std::all_of(documento.begin(), documento.end(), ::isdigit) &&
+                           std::all_of(pagina.begin(), pagina.end(), ::isdigit);
+      if (numeros) {
+        ReconectarServidorDB();
+        InserirArquivoDB(nullptr, gloNomeDB, "tab_documentos_digitalizados",
+                         "doc_codigo = " + documento + " AND dod_pagina = " + pagina +
+                             " AND dod_owner = " + TextoSQL(estacao),
+                         "dod_arquivo", arquivo, gloArquivoLog, ChaveDados, resultado);
+      }
+      if (resultado != "True") {
+        SalvarLog("btnOkClick", gloArquivoLog, resultado);
+        mensagem(this, kFalhaAtualizar + arquivo, idErro);
+        return;
+      }
+    }
+  }
+  fechandoPorBotao_ = true;
+  done(mrOk);
+}
+
+void TfrmClassifica::btnCancelarClick() {
+  fechandoPorBotao_ = true;
+  done(mrRetry);
+}
+
+void TfrmClassifica::btnCancelatudoClick() {
+  std::string resposta;
+  MostraDialogo(this, kCaptionAtencao, "Confirma o CANCELAMENTO desse registro?", {bdOk, bdCancelar}, idPergunta,
+                resposta);
+  if (resposta != "mrOk") return;
+  fechandoPorBotao_ = true;
+  done(mrCancel);
+}
+
+void TfrmClassifica::done(int Resultado) {
+  if (!fechandoPorBotao_) {
+    // Closed by the window (or Esc): only a confirmed return to the main screen closes it, and
+    // then as a cancellation.
+    std::string resposta;
+    MostraDialogo(this, kCaptionAtencao, "Deseja retornar à tela principal?", {bdOk, bdCancelar}, idPergunta,
+                  resposta);
+    if (resposta != "mrOk") return;
+    fechandoPorBotao_ = true;
+    Resultado = mrCancel;
+  }
+  QDialog::done(Resultado);
+}
