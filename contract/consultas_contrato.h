@@ -26,8 +26,3 @@ void AtualizarPlanosContrato(TfrmContratoVexa& Form, int Codigo);
 // The form's showing: each plan family whose hidden list is still empty.
 void FormShowContrato(TfrmContratoVexa& Form);
 
-// A statement of the plan reply that may run: one INSERT, UPDATE or DELETE on tab_plano_contrato.
-bool ComandoPlanoPermitido(const std::string& Comando);
-// The pieces of an "ok:" plan reply, each ended by "|"; an unterminated last piece is left out
-// (and reported in Descartado).
-std::vector<std::string> ComandosPlano(const std::string& Resposta, std::string& Descartado);

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "contract/comandos_plano.h"
 #include "contract/consultas_contrato.h"
 #include "contract/untContratoVexa.h"
 #include "database/script_banco.h"
