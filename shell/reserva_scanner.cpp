@@ -66,11 +66,7 @@ ui::TLMDButton* botao(QWidget* painel, const char* nome, const char* caption, co
   auto* b = new ui::TLMDButton(painel);
   b->setObjectName(QString::fromUtf8(nome));
   b->setText(QString::fromUtf8(caption));
-  const QImage imagem = LerBitmapZlt02(zlt02, glifo);
-  if (!imagem.isNull()) {
-    b->setIcon(GlifoBotao(imagem, 2));
-    b->setIconSize(QSize(imagem.width() / 2, imagem.height()));
-  }
+  AplicarGlifoBotao(b, zlt02, glifo);
   return b;
 }
 

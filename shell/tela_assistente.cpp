@@ -36,11 +36,7 @@ namespace {
 QRect rect(const Retangulo& r) { return {r.Left, r.Top, r.Width, r.Height}; }
 
 void glifo(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
-  if (!botao || !botao->icon().isNull()) return;
-  const QImage imagem = LerBitmapZlt02(zlt02, nome);
-  if (imagem.isNull()) return;
-  botao->setIcon(GlifoBotao(imagem, 2));
-  botao->setIconSize(QSize(imagem.width() / 2, imagem.height()));
+  AplicarGlifoBotao(botao, zlt02, nome);
 }
 
 void logo(QLabel* figura, const BibliotecaCompanheira& zlt02, const char* nome) {

@@ -86,3 +86,12 @@ QIcon GlifoBotao(const QImage& glifos, int numGlifos) {
   if (numGlifos >= 2) icone.addPixmap(tudo.copy(largura, 0, largura, glifos.height()), QIcon::Disabled);
   return icone;
 }
+
+bool AplicarGlifoBotao(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
+  if (!botao || !botao->icon().isNull()) return false;
+  const QImage imagem = LerBitmapZlt02(zlt02, nome);
+  if (imagem.isNull()) return false;
+  botao->setIcon(GlifoBotao(imagem, 2));
+  botao->setIconSize(QSize(imagem.width() / 2, imagem.height()));
+  return true;
+}

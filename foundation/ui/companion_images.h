@@ -2,6 +2,7 @@
 // Pictures read from the image library zlt02: as Qt images, icons, transparent pixmaps and button
 // glyphs. The caller keeps the library loaded while it reads and frees it afterwards; the pictures
 // are copies and outlive the library.
+#include <QAbstractButton>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -21,3 +22,7 @@ QPixmap BitmapTransparente(const QImage& bitmap);
 // A button glyph of numGlifos images side by side: the first is the normal look, the second the
 // disabled one. A null image gives a null icon.
 QIcon GlifoBotao(const QImage& glifos, int numGlifos = 2);
+
+// Gives the button the two-image glyph of that name at the size of one image; a button that has an
+// icon already, or a name the library lacks, is left as it is. Answers whether the glyph was set.
+bool AplicarGlifoBotao(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome);
