@@ -38,6 +38,7 @@
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/workflow/captura_tela.h"
+#include "tests/workflow/regras_teste.h"
 #include "workflow/acoes_assistente.h"
 #include "workflow/assistente.h"
 #include "workflow/controles_codigo.h"
@@ -51,24 +52,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string opcao(int codigo, const std::string& titulo, const std::string& mix = "") {
-  return "INSERT INTO tab_opcoes (opc_codigo, opc_titulo, opc_tipo_mix) VALUES (" + std::to_string(codigo) + ", '" +
-         titulo + "', " + (mix.empty() ? "NULL" : "'" + mix + "'") + ")";
-}
-
-std::string grupo(int codigo, const std::string& titulo, int quadrante, const std::string& tipo, int tela) {
-  return "INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (" + std::to_string(codigo) +
-         ", '" + titulo + "', " + std::to_string(quadrante) + ", '" + tipo + "');" +
-         "INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (" + std::to_string(codigo) + ", " +
-         std::to_string(tela) + ", " + std::to_string(codigo) + ")";
-}
-
-std::string ligar(int grupo, int opcao, int ordem) {
-  return "INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (" +
-         std::to_string(opcao) + ", " + std::to_string(grupo) + ", " + std::to_string(opcao) + ", " +
-         std::to_string(ordem) + ")";
-}
+using namespace regras_teste;
 
 std::string tela(int codigo, const std::string& titulo) {
   return "INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (" +
