@@ -12,9 +12,9 @@
 -- last screen moves on to screen 2.
 INSERT INTO tab_opcoes (opc_codigo, opc_titulo, opc_tipo_operacao, opc_tipo_pessoa, opc_qtd_max_acesso) VALUES (3, 'Troca de titularidade', 'T', 'F', 1)
 INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (3, 1, 3, 3)
-UPDATE tab_opcoes SET opc_exige_acesso = 1, opc_exige_cpfcnpj = 1, opc_exige_rg = 1, opc_exige_pdv_dig = 0, opc_exige_protocolo = 0, opc_exige_codpromocao = 0, opc_etapa = 0, opc_label_comp_acesso = 'Linha a ativar' WHERE opc_codigo = 1
-UPDATE tab_opcoes SET opc_exige_acesso = 1, opc_exige_cpfcnpj = 1, opc_exige_rg = 0, opc_exige_pdv_dig = 0, opc_exige_protocolo = 0, opc_exige_codpromocao = 0, opc_etapa = 0, opc_label_comp_acesso = 'Linha a ativar' WHERE opc_codigo = 2
-UPDATE tab_opcoes SET opc_exige_acesso = 1, opc_exige_cpfcnpj = 1, opc_exige_rg = 1, opc_exige_pdv_dig = 0, opc_exige_protocolo = 1, opc_exige_codpromocao = 0, opc_etapa = 1, opc_label_comp_acesso = 'Linha transferida' WHERE opc_codigo = 3
+UPDATE tab_opcoes SET opc_exige_acesso = 1, opc_exige_cpfcnpj = 1, opc_exige_rg = 1, opc_exige_pdv_dig = 0, opc_exige_protocolo = 0, opc_exige_codpromocao = 0, opc_etapa = 0, opc_label_comp_acesso = 'a ativar' WHERE opc_codigo = 1
+UPDATE tab_opcoes SET opc_exige_acesso = 1, opc_exige_cpfcnpj = 1, opc_exige_rg = 0, opc_exige_pdv_dig = 0, opc_exige_protocolo = 0, opc_exige_codpromocao = 0, opc_etapa = 0, opc_label_comp_acesso = 'a ativar' WHERE opc_codigo = 2
+UPDATE tab_opcoes SET opc_exige_acesso = 1, opc_exige_cpfcnpj = 1, opc_exige_rg = 1, opc_exige_pdv_dig = 0, opc_exige_protocolo = 1, opc_exige_codpromocao = 0, opc_etapa = 1, opc_label_comp_acesso = 'transferida' WHERE opc_codigo = 3
 INSERT INTO tab_opcao_acao (opa_codigo, opc_codigo, opa_acao, opa_tela_destino, opa_menssagem, opa_codigo_opcao) VALUES (1, 2, 0, 0, 'Confira o CNPJ no cartão da empresa antes de digitalizar.', 0)
 INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino) VALUES (1, 1, 1, 10)
 --

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QString>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -16,9 +17,9 @@ std::string LinhaLog(const std::string& Operacao, const std::string& Texto) {
   char stamp[96];
   std::snprintf(stamp, sizeof stamp, "[%02d/%02d/%04d %02d:%02d:%02d] - ", local.tm_mday, local.tm_mon + 1,
                 local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
-  std::string operacao = Operacao;
-  for (char& c : operacao)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // Accented letters too: "Inicialização" heads its lines as "INICIALIZAÇÃO".
+  const std::string operacao =
+      QString::fromUtf8(Operacao.data(), static_cast<qsizetype>(Operacao.size())).toUpper().toStdString();
   return stamp + operacao + "=> " + Texto;
 }
 

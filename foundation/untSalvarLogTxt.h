@@ -6,7 +6,7 @@
 inline std::string gloArquivoLog;
 
 // The line SalvarLog writes, without its CR LF: "[DD/MM/YYYY HH:MM:SS] - OPERACAO=> texto".
-// Only the letters a-z of the operation name are put in upper case.
+// The operation name is put in upper case, accented letters included.
 std::string LinhaLog(const std::string& Operacao, const std::string& Texto);
 
 // Appends the line to Arquivo in Windows-1252, creating the file when needed. Any failure is

@@ -15,15 +15,16 @@
 #include "login/zlt01_exports.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
+#include "shell/bandeja.h"
 #include "shell/configuracao_estacao.h"
 #include "shell/endereco_produto.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/ponto_venda_resposta.h"
-#include "workflow/servico_consulta.h"
 #include "shell/senha_offline.h"
 #include "shell/untZaltor.h"
 #include "workflow/operador.h"
+#include "workflow/servico_consulta.h"
 #include "workflow/solicitar_login.h"
 
 namespace {
@@ -38,13 +39,9 @@ std::string Maiusculas(const std::string& texto) { return QString::fromStdString
 
 QWidget* Janela() { return frmZaltorQZ; }
 
-void Mostrar() {
-  if (frmZaltorQZ != nullptr) frmZaltorQZ->show();
-}
+void Mostrar() { MostrarFormularioPrincipal(); }
 // Hiding the main form logs the operator out (the form's hide handler).
-void Ocultar() {
-  if (frmZaltorQZ != nullptr) frmZaltorQZ->hide();
-}
+void Ocultar() { OcultarFormularioPrincipal(); }
 
 void Mensagem(const std::string& texto) {
   std::string resposta;

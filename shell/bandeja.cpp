@@ -50,9 +50,7 @@ QIcon iconePrograma() {
   return icone;
 }
 
-ui::TIconeBandeja* icone() {
-  return frmZaltorQZ != nullptr ? frmZaltorQZ->TrayIcon : nullptr;
-}
+ui::TIconeBandeja* icone() { return frmZaltorQZ != nullptr ? frmZaltorQZ->TrayIcon : nullptr; }
 
 }  // namespace
 
@@ -78,12 +76,23 @@ void DesligarIconeBandeja() {
   if (ui::TIconeBandeja* i = icone()) i->Desativar();
 }
 
-void btnSairClick() {
+void MostrarFormularioPrincipal() {
+  if (frmZaltorQZ == nullptr) return;
+  // show() alone leaves a minimised window minimised.
+  if (frmZaltorQZ->isMinimized()) frmZaltorQZ->setWindowState(frmZaltorQZ->windowState() & ~Qt::WindowMinimized);
+  frmZaltorQZ->show();
+  frmZaltorQZ->raise();
+  frmZaltorQZ->activateWindow();
+}
+
+void OcultarFormularioPrincipal() {
   if (frmZaltorQZ == nullptr) return;
   frmZaltorQZ->hide();
   // Without a tray the hidden program could not be reached again: it waits minimised instead.
   if (!VivendoNaBandeja() && !frmZaltorQZ->isVisible()) frmZaltorQZ->showMinimized();
 }
+
+void btnSairClick() { OcultarFormularioPrincipal(); }
 
 void FormHide() {
   gloLogado = false;

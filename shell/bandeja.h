@@ -14,6 +14,13 @@ void DesligarIconeBandeja();
 // Whether the program lives in the tray (an active icon on a desktop that has a tray).
 bool VivendoNaBandeja();
 
+// Brings the main form up restored (never left minimised) and in front: a login that succeeded, a
+// second start of the program.
+void MostrarFormularioPrincipal();
+// Hides the main form, which logs the operator out; without a tray it then waits minimised on the
+// task bar, the only way back to it on such a desktop.
+void OcultarFormularioPrincipal();
+
 // "&Fechar": hides the main form.
 void btnSairClick();
 // The form's hide handler: clears gloLogado and deletes this station's reservations (not the

@@ -21,6 +21,7 @@
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/code_button.h"
+#include "shell/bandeja.h"
 #include "shell/botoes_assistente.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
@@ -196,7 +197,7 @@ void NovoClienteTimer(TPainelFechamento* Painel) {
   }
   // 4. The station waits for the next customer with the wizard at its start.
   ButtonNovoClienteClick();
-  if (frmZaltorQZ) frmZaltorQZ->hide();
+  OcultarFormularioPrincipal();
 }
 
 void DefinirExecucaoClassifica(ExecutarClassifica Execucao) { gExecucao = std::move(Execucao); }

@@ -2,25 +2,25 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QHideEvent>
-#include <QShowEvent>
-#include <QWindowStateChangeEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 #include "foundation/rotinas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
-#include "platform/ui/panel.h"
 #include "platform/ui/icone_bandeja.h"
+#include "platform/ui/panel.h"
 #include "shell/autenticacao.h"
 #include "shell/bandeja.h"
 #include "shell/botoes_assistente.h"
@@ -324,8 +324,9 @@ void TfrmZaltorQZ::AtivacaoSolicitada() {
       SalvarLog("Inicialização", gloArquivoLog, "Pedido de ativação ignorado durante a inicialização.");
     return;
   }
-  // Asks for the login when nobody is logged in and shows the window.
+  // Asks for the login when nobody is logged in and shows the window, restored and in front.
   Rotinas().TrayIconClick();
+  if (gloLogado) MostrarFormularioPrincipal();
 }
 
 void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela) {

@@ -9,7 +9,16 @@ TEST(LinhaLog, Format) {
   const std::string line = LinhaLog("ConsultarWEB", "falhou");
   EXPECT_TRUE(std::regex_match(line, std::regex(R"(\[\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\] - CONSULTARWEB=> falhou)")))
       << line;
-  EXPECT_TRUE(LinhaLog("Configuração", "x").ends_with("] - CONFIGURAçãO=> x"));
+  // Operation names are upper-cased whole, accented letters included.
+  struct Caso {
+    const char* operacao;
+    const char* cabecalho;
+  } casos[] = {{"Inicialização", "] - INICIALIZAÇÃO=> x"},
+               {"Configuração", "] - CONFIGURAÇÃO=> x"},
+               {"EnviarPacote-Exclusão", "] - ENVIARPACOTE-EXCLUSÃO=> x"},
+               {"Relatório é útil", "] - RELATÓRIO É ÚTIL=> x"}};
+  for (const Caso& c : casos)
+    EXPECT_TRUE(LinhaLog(c.operacao, "x").ends_with(c.cabecalho)) << LinhaLog(c.operacao, "x");
 }
 
 TEST(SalvarLog, CreatesThenAppendsInWindows1252) {

@@ -19,8 +19,10 @@
 #include "foundation/ui/untPopUp.h"
 #include "foundation/untDialog.h"
 #include "platform/os/process_end.h"
+#include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
+#include "shell/bandeja.h"
 #include "shell/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/inicializacao_estacao.h"
@@ -108,6 +110,9 @@ class Login : public ::testing::Test {
 
     formulario = std::make_unique<TfrmZaltorQZ>();
     frmZaltorQZ = formulario.get();
+    // A desktop with a tray, where the program lives in it between logins.
+    ui::bandeja_testing::DefinirDisponivel(true);
+    AtivarIconeBandeja();
 
     ResponderDialogos(dialogos, respostas);
     // The web login accepts "maria" with "s3nh&a=1" (and a second password when told to).
@@ -124,6 +129,7 @@ class Login : public ::testing::Test {
   }
 
   void TearDown() override {
+    ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     DefinirRespondedorDialogo(nullptr);
     FecharProgresso();
     formulario.reset();
@@ -516,5 +522,63 @@ TEST_F(Login, ASecondStartOfTheProgramAsksForTheLogin) {
   formulario->AtivacaoSolicitada();
   EXPECT_TRUE(gloLogado);
   EXPECT_TRUE(formulario->isVisible());
+  Rotinas() = {};
+}
+
+// On a desktop without a tray "&Fechar" and a refused login leave the window minimised on the task
+// bar; a second start then asks for the login and, once it succeeds, the window comes up restored
+// and in front, every time.
+TEST_F(Login, AfterFecharASecondStartBringsTheWindowBackRestoredAndInFront) {
+  InstalarLoginEConfiguracao(Rotinas());
+  InstalarBandeja(Rotinas());
+  DesligarIconeBandeja();
+  ui::bandeja_testing::DefinirDisponivel(false);
+  AtivarIconeBandeja();
+  ASSERT_TRUE(formulario->isMinimized());
+  const auto janelaDeVolta = [this](const char* quando) {
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gloLogado) << quando;
+    EXPECT_TRUE(formulario->isVisible()) << quando;
+    EXPECT_FALSE(formulario->isMinimized()) << quando;
+    EXPECT_TRUE(formulario->isActiveWindow()) << quando;
+  };
+
+  responderLogin("maria", "s3nh&a=1", true);
+  formulario->AtivacaoSolicitada();
+  janelaDeVolta("first login");
+
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE(vez);
+    formulario->btnSair->click();
+    EXPECT_FALSE(gloLogado);
+    EXPECT_TRUE(formulario->isVisible());
+    EXPECT_TRUE(formulario->isMinimized());
+    responderLogin("maria", "s3nh&a=1", true);
+    formulario->AtivacaoSolicitada();
+    janelaDeVolta("after Fechar");
+  }
+
+  // A cancelled login keeps it minimised; a refused one that does not go off-line hides it, and
+  // it still waits on the task bar.
+  formulario->btnSair->click();
+  responderLogin("", "", false);
+  formulario->AtivacaoSolicitada();
+  EXPECT_TRUE(formulario->isMinimized());
+  servicoAceita = false;
+  respostas = {"mrNo"};
+  responderLogin("maria", "s3nh&a=1", true);
+  formulario->AtivacaoSolicitada();
+  EXPECT_FALSE(gloLogado);
+  EXPECT_TRUE(formulario->isVisible());
+  EXPECT_TRUE(formulario->isMinimized());
+  servicoAceita = true;
+  responderLogin("maria", "s3nh&a=1", true);
+  formulario->AtivacaoSolicitada();
+  janelaDeVolta("after a refused login");
+
+  // A second start while someone is logged in brings the window forward too.
+  formulario->showMinimized();
+  formulario->AtivacaoSolicitada();
+  EXPECT_FALSE(formulario->isMinimized());
   Rotinas() = {};
 }

@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <deque>
 
+#include "platform/ui/icone_bandeja.h"
+#include "shell/bandeja.h"
 #include "shell/grupos_escolha.h"
+#include "shell/untZaltor.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
@@ -139,7 +142,8 @@ TEST_F(Fechamento, ABuildFailureIsLoggedAndShown) {
   sql("DELETE FROM tab_documentos_digitalizados");
   ASSERT_NE(montar(), nullptr);
   const std::string texto = fechamento()->Texto();
-  EXPECT_EQ(texto.rfind("\r\n\r\nFalha na montagem do pacote.\r\nClique em novo cliente para reiniciar o processo.\r\n\r\n", 0),
+  EXPECT_EQ(texto.rfind(
+                "\r\n\r\nFalha na montagem do pacote.\r\nClique em novo cliente para reiniciar o processo.\r\n\r\n", 0),
             0u)
       << texto;
   EXPECT_GT(texto.size(), 90u) << "the build's message follows";
@@ -195,6 +199,32 @@ TEST_F(Fechamento, TheIdleTimerStartsTheNextCustomerAfterTheConfiguredMinutes) {
   --gloDBOcupado;
   EXPECT_TRUE(fechamento()->tmrNovoCliente->isActive());
   EXPECT_EQ(fechamento()->Tag, 0);
+}
+
+// When the idle time is over the operator is logged out; on a desktop without a tray the window
+// then waits minimised on the task bar (the only way back to it), with a tray it goes into it.
+TEST_F(Fechamento, TheIdleTimerLeavesTheWindowReachableWithoutATray) {
+  InstalarBandeja(Rotinas());
+  TfrmZaltorQZ formulario;
+  frmZaltorQZ = &formulario;
+  responder(mrCancel);
+  gloTimeoutNovoCliente = 0;
+  for (const bool bandeja : {false, true}) {
+    SCOPED_TRACE(bandeja ? "with a tray" : "without a tray");
+    DesligarIconeBandeja();
+    ui::bandeja_testing::DefinirDisponivel(bandeja);
+    AtivarIconeBandeja();
+    gloLogado = true;  // restoring the window of a logged-out station would ask for the login
+    formulario.showNormal();
+    ASSERT_NE(montar(), nullptr);
+    NovoClienteTimer(fechamento());
+    EXPECT_FALSE(gloLogado);
+    EXPECT_EQ(formulario.isVisible(), !bandeja);
+    EXPECT_EQ(formulario.isMinimized(), !bandeja);
+  }
+  ui::bandeja_testing::DefinirDisponivel(std::nullopt);
+  painel.reset();
+  frmZaltorQZ = nullptr;
 }
 
 TEST_F(Fechamento, WithWebViewingASecondButtonFollowsTheFirst) {

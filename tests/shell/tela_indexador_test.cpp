@@ -20,11 +20,11 @@
 #include "database/sql_texto.h"
 #include "foundation/companion_library.h"
 #include "foundation/rotinas.h"
+#include "platform/ui/code_button.h"
 #include "platform/ui/mask_edit.h"
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"
-#include "platform/ui/code_button.h"
 #include "shell/ligacoes_indexador.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
@@ -155,7 +155,7 @@ TEST_F(TelaIndexador, DemoCustomerDataScreenValidatesAndMovesOn) {
   EXPECT_FALSE(painel->Componente(edtCpfCnpj)->isHidden());
   EXPECT_FALSE(painel->Componente(edtRG)->isHidden());
   EXPECT_TRUE(painel->Componente(edtProtocolo)->isHidden());
-  EXPECT_EQ(painel->Rotulo(lblAcesso)->text().toStdString(), " Linha Linha a ativar");
+  EXPECT_EQ(painel->Rotulo(lblAcesso)->text().toStdString(), " Linha a ativar");
 
   digitar(painel->Componente(edtCpfCnpj), "52998224725");
   digitar(painel->Componente(edtRG), "12345678");
@@ -176,7 +176,7 @@ TEST_F(TelaIndexador, AvancarWithAMissingAccessStaysWithTheMessage) {
   ASSERT_NE(painel, nullptr);
   frmZaltorQZ->btnAvancar->click();
   ASSERT_FALSE(pedidos.empty());
-  EXPECT_EQ(pedidos.back().Mensagem, "O Atributo \"Linha Linha a ativar\" é de preenchimento obrigatório.");
+  EXPECT_EQ(pedidos.back().Mensagem, "O Atributo \"Linha a ativar\" é de preenchimento obrigatório.");
   EXPECT_EQ(frmZaltorQZ->Assistente()->Grupo(0), painel) << "the screen stays";
   EXPECT_TRUE(frmZaltorQZ->btnAvancar->isEnabled());
 }
