@@ -14,13 +14,13 @@
 
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/rotinas.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "platform/ui/panel.h"
 #include "shell/grupos_escolha.h"
 #include "shell/inicializacao.h"
 #include "shell/inicializacao_estacao.h"
-#include "foundation/rotinas.h"
-#include "platform/ui/panel.h"
 #include "shell/status_estacao.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
@@ -91,7 +91,10 @@ void TTelaAssistente::MostrarTela(const TTela& Tela) {
     form_->edtInstrucoesConteudo->setPlainText(linhas.join(QLatin1Char('\n')));
   }
 
+  // The new screen's panels fill the visible area, whatever the last screen made it scroll to.
   QWidget* area = form_->sbxCentral->widget();
+  area->setMinimumSize(0, 0);
+  area->resize(form_->sbxCentral->viewport()->size());
   const TTela tela = Tela;  // an action run below may reload nothing, but may show another screen
   for (std::size_t i = 0; i < tela.Grupos.size(); ++i) {
     const int g = static_cast<int>(i);
@@ -272,10 +275,10 @@ void TTelaAssistente::FormResize(QObject* Sender) {
   e.LarguraRelatorio = f->btnRelatorio->width();
   e.LarguraAvancar = f->btnAvancar->width();
   e.LarguraVoltar = f->btnVoltar->width();
-  std::vector<QWidget*> quadros;
-  for (QWidget* w : Componentes())
-    if (qobject_cast<QGroupBox*>(w)) quadros.push_back(w);
-  e.QuantidadeGrupos = static_cast<int>(quadros.size());
+  // Every control of the screen area counts for the columns, not only the group boxes.
+  const std::vector<QWidget*> controles = Componentes();
+  for (const QWidget* w : controles)
+    e.ControlesTela.push_back({qobject_cast<const QGroupBox*>(w) != nullptr, w->x(), w->width()});
   const LayoutPrincipal l = CalcularLayoutPrincipal(e);
 
   f->pnlCabecalho->setGeometry(rect(l.pnlCabecalho));
@@ -290,9 +293,10 @@ void TTelaAssistente::FormResize(QObject* Sender) {
   f->sbxCentral->setGeometry(rect(l.sbxCentral));
   f->pnlMontandoTela->setGeometry(rect(l.sbxCentral));
 
-  // 7. The first group in the left column, the others in the right one.
-  for (std::size_t k = 0; k < quadros.size(); ++k)
-    quadros[k]->setGeometry(l.Grupos[k].Left, quadros[k]->y(), l.Grupos[k].Width, quadros[k]->height());
+  // 7. The first control in the left column, the groups after it in the right one.
+  for (std::size_t k = 0; k < controles.size(); ++k)
+    if (e.ControlesTela[k].Quadro)
+      controles[k]->setGeometry(l.Grupos[k].Left, controles[k]->y(), l.Grupos[k].Width, controles[k]->height());
 
   // 8. The choices brought in line with the controls, each group re-fitted.
   gloReaplicandoSelecao = true;

@@ -1,5 +1,7 @@
 #include "workflow/layout_assistente.h"
 
+#include <algorithm>
+
 #include "foundation/dialog_layout.h"
 
 namespace {
@@ -86,12 +88,18 @@ LayoutPrincipal CalcularLayoutPrincipal(const EntradaLayoutPrincipal& e) {
   l.sbxCentral.Width = W;
   l.sbxCentral.Height = l.pnlInformacoes.Top - l.sbxCentral.Top - 5;
 
-  // Group 0 in the left column at 60 % of the area, the others stacked in the right one at 45.3 %.
+  // Control 0 in the left column at 60 % of the area, the others stacked in the right one at
+  // 45.3 %. The two columns together are wider than the area: the right one is narrowed to what
+  // is left, so that every group shows whole.
   const int centesimo = R(l.sbxCentral.Width, 1, 100);
-  for (int k = 0; k < e.QuantidadeGrupos; ++k) {
-    Retangulo g;
-    g.Width = k == 0 ? centesimo * 60 : R(centesimo, 453, 10);
-    g.Left = k == 0 ? 0 : (k == 1 ? l.Grupos[0].Width + 5 : l.Grupos[static_cast<std::size_t>(k) - 1].Left);
+  for (std::size_t k = 0; k < e.ControlesTela.size(); ++k) {
+    const ControleTelaLayout& c = e.ControlesTela[k];
+    Retangulo g{c.Left, 0, c.Width, 0};
+    if (c.Quadro) {
+      g.Left = k == 0 ? 0 : (k == 1 ? l.Grupos[0].Width + 5 : l.Grupos[k - 1].Left);
+      g.Width = k == 0 ? centesimo * 60 : R(centesimo, 453, 10);
+      if (k > 0 && g.Left < l.sbxCentral.Width) g.Width = std::min(g.Width, l.sbxCentral.Width - g.Left);
+    }
     l.Grupos.push_back(g);
   }
 

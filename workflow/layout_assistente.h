@@ -42,6 +42,12 @@ struct ComponenteTela {
 std::vector<int> EmpilharGrupos(const std::vector<ComponenteTela>& Componentes);
 
 // ---- The main form's layout (its resize handler)
+// A control of the screen area, in the area's order.
+struct ControleTelaLayout {
+  bool Quadro = false;  // a group box, radio group or check group: the layout gives it its column
+  int Left = 0;         // where it stands and how wide it is (kept for any other control)
+  int Width = 0;
+};
 struct EntradaLayoutPrincipal {
   int LarguraForm = 0;  // outer size of the form
   int AlturaForm = 0;
@@ -53,13 +59,17 @@ struct EntradaLayoutPrincipal {
   int LarguraRelatorio = 0;
   int LarguraAvancar = 0;
   int LarguraVoltar = 0;
-  int QuantidadeGrupos = 0;  // group boxes, radio groups and check groups in the screen area
+  std::vector<ControleTelaLayout> ControlesTela;  // every control of the screen area
 };
 struct LayoutPrincipal {
   Retangulo pnlCabecalho, imgCliente, imgZaltor;
   Retangulo pnlInstrucoes, lblInstrucoesCaption, edtInstrucoesConteudo;  // the label: left and top only
   Retangulo pnlInformacoes, sbxCentral;
-  std::vector<Retangulo> Grupos;  // left and width only
+  // Left and width of every control of the screen area. A group box, radio group or check group k
+  // (counting every control) stands at 0 for k = 0, right of control 0 for k = 1, under control
+  // k - 1 for later ones, 60 % of the area wide for k = 0 and 45.3 % otherwise; one that starts
+  // inside the area never reaches past its right edge. Other controls keep their places.
+  std::vector<Retangulo> Grupos;
   int TopoBotoes = 0;
   int LeftSair = 0, LeftConfigurar = 0, LeftRelatorio = 0, LeftAvancar = 0, LeftVoltar = 0;
 };

@@ -7,11 +7,15 @@
 // 3, received once.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <deque>
@@ -51,6 +55,7 @@
 #include "workflow/threads_envio.h"
 #include "workflow/untClassifica.h"
 #include "workflow/untVisualizaEn.h"
+#include "workflow/untZaltorFuncoes.h"
 
 namespace {
 
@@ -91,6 +96,34 @@ void digitar(QWidget* w, const QString& texto) {
 void eventos() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::string nomeControle(const QWidget* w) {
+  std::string nome = w->metaObject()->className();
+  if (!w->objectName().isEmpty()) nome += " " + w->objectName().toStdString();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) nome += " \"" + b->text().toStdString() + "\"";
+  if (const auto* g = qobject_cast<const QGroupBox*>(w)) nome += " \"" + g->title().toStdString() + "\"";
+  if (const auto* l = qobject_cast<const QLabel*>(w)) nome += " \"" + l->text().toStdString() + "\"";
+  return nome;
+}
+
+// Every pair of shown controls that overlap: the controls of the screen area, and the controls
+// directly inside each of them.
+std::vector<std::string> sobreposicoes(const QWidget* area) {
+  std::vector<std::string> achadas;
+  const auto irmaos = [&achadas](const QWidget* pai) {
+    std::vector<const QWidget*> mostrados;
+    for (const QObject* o : pai->children())
+      if (const auto* w = qobject_cast<const QWidget*>(o); w && !w->isWindow() && !w->isHidden())
+        mostrados.push_back(w);
+    for (std::size_t i = 0; i < mostrados.size(); ++i)
+      for (std::size_t j = i + 1; j < mostrados.size(); ++j)
+        if (mostrados[i]->geometry().intersects(mostrados[j]->geometry()))
+          achadas.push_back(nomeControle(mostrados[i]) + " / " + nomeControle(mostrados[j]));
+    return mostrados;
+  };
+  for (const QWidget* controle : irmaos(area)) irmaos(controle);
+  return achadas;
 }
 
 class CaminhoPrincipal : public ::testing::Test {
@@ -192,7 +225,10 @@ class CaminhoPrincipal : public ::testing::Test {
   TPainelFechamento* percorrer(const std::string& capturaOrganizacao = "") {
     EXPECT_EQ(titulo().rfind("Tipo de atendimento", 0), 0u) << titulo();
     // The first request: a person's line activation (the first option, chosen by default).
-    for (int passo = 0; passo < 8 && titulo().rfind("Dados do cliente", 0) != 0; ++passo) avancar();
+    for (int passo = 0; passo < 8 && titulo().rfind("Dados do cliente", 0) != 0; ++passo) {
+      if (conferindo) conferirTela();
+      avancar();
+    }
     EXPECT_EQ(titulo().rfind("Dados do cliente", 0), 0u) << titulo() << " / " << ultimaMensagem();
     auto* painel = qobject_cast<TGrupoIndexador*>(grupo(0));
     if (!painel) return nullptr;
@@ -200,6 +236,7 @@ class CaminhoPrincipal : public ::testing::Test {
     digitar(painel->Componente(indexador::edtRG), "12345678");
     painel->ListaAcessos()->setPlainText("1191234567");
     eventos();
+    if (conferindo) conferirTela();
     avancar();
     EXPECT_EQ(titulo().rfind("Digitalização", 0), 0u) << titulo() << " / " << ultimaMensagem();
     auto* digitalizador = qobject_cast<TGrupoDigitalizador*>(grupo(0));
@@ -212,6 +249,7 @@ class CaminhoPrincipal : public ::testing::Test {
       if (p + 1 < paginas) digitalizador->btnProxima->click();
     }
     EXPECT_TRUE(f()->btnAvancar->isEnabled()) << ultimaMensagem();
+    if (conferindo) conferirTela();
 
     // The organisation form opens modally on the next screen: confirmed once it shows.
     int tentativas = 0;
@@ -241,6 +279,29 @@ class CaminhoPrincipal : public ::testing::Test {
   }
 
   std::string ultimaMensagem() const { return pedidos.empty() ? "" : pedidos.back().Mensagem; }
+
+  // The screen now shown, at the main form's design size and at 1024 x 768: no control over
+  // another, and every group box whole where it starts inside the visible area.
+  void conferirTela() {
+    const std::string tela = titulo();
+    telasConferidas.push_back(tela.substr(0, tela.find(" - V.")));
+    for (const QSize tamanho : {QSize(1024, 768), QSize(TfrmZaltorQZ::kLarguraCliente, TfrmZaltorQZ::kAlturaCliente)}) {
+      SCOPED_TRACE(tela + " at " + std::to_string(tamanho.width()) + "x" + std::to_string(tamanho.height()));
+      f()->setFixedSize(tamanho);
+      eventos();
+      QWidget* area = f()->sbxCentral->widget();
+      EXPECT_EQ(sobreposicoes(area), std::vector<std::string>{});
+      const int visivel = f()->sbxCentral->viewport()->width();
+      for (const QObject* o : area->children()) {
+        const auto* g = qobject_cast<const QGroupBox*>(o);
+        if (g && !g->isHidden() && g->x() < visivel) {
+          EXPECT_LE(g->geometry().right(), visivel - 1) << nomeControle(g);
+        }
+      }
+    }
+  }
+  std::vector<std::string> telasConferidas;
+  bool conferindo = false;
 
   SaneTestFolder sane{"test-picture \"Color pattern\"\n"};
   PortasLivresDB portasLivres;
@@ -275,6 +336,30 @@ TEST_F(CaminhoPrincipal, FromTheFirstScreenToTheProtocolOnTheClosingScreen) {
   eventos();
   EXPECT_EQ(gloTopo, 0);
   EXPECT_EQ(titulo().rfind("Tipo de atendimento", 0), 0u) << titulo();
+}
+
+// Every screen of the demo rules, at the main form's design size and at 1024 x 768: the main road
+// screen by screen, then every screen the road does not pass, shown directly.
+TEST_F(CaminhoPrincipal, NoControlOverlapsAnotherOnAnyDemoScreen) {
+  conferindo = true;
+  TPainelFechamento* fechamento = percorrer();
+  ASSERT_NE(fechamento, nullptr) << titulo() << " / " << ultimaMensagem();
+  conferirTela();
+  const std::vector<std::string> naEstrada = telasConferidas;
+  EXPECT_GE(naEstrada.size(), 7u);
+
+  // The screens off the road; an organisation form among them is cancelled at once.
+  DefinirExecucaoClassifica([](std::string&, std::string&) { return mrCancel; });
+  for (const TTela& t : std::vector<TTela>(gloTelas)) {
+    if (std::find(naEstrada.begin(), naEstrada.end(), t.Titulo) != naEstrada.end()) continue;
+    gloBotaoAcionado.clear();
+    MudarTela(t.Codigo);
+    eventos();
+    conferirTela();
+  }
+  DefinirExecucaoClassifica({});
+  EXPECT_GE(telasConferidas.size(), gloTelas.size());
+  EXPECT_FALSE(SalvarCapturaTela(f(), "ultima-tela-conferida").empty());
 }
 
 TEST_F(CaminhoPrincipal, WithTheReceptionDownThePackageIsStoredAndTheResendDeliversItOnce) {

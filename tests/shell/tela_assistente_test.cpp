@@ -27,13 +27,13 @@
 #include "database/script_banco.h"
 #include "foundation/companion_library.h"
 #include "foundation/pasta_programa.h"
+#include "foundation/rotinas.h"
+#include "platform/ui/panel.h"
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"
 #include "shell/inicializacao.h"
 #include "shell/lista_scanners.h"
-#include "foundation/rotinas.h"
-#include "platform/ui/panel.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
@@ -206,10 +206,11 @@ TEST_F(TelaAssistente, LayoutAtThreeWindowSizes) {
     QPoint avancar, voltar, sair, configurar;
   } casos[] = {
       // The design size puts everything where the form was drawn.
-      {672, 502, {5, 135, 662, 292}, 420, 425, 317, {577, 476}, {482, 476}, {5, 476}, {90, 476}},
-      {800, 600, {5, 159, 790, 354}, 480, 485, 362, {705, 570}, {610, 570}, {5, 570}, {90, 570}},
+      // The right column is narrowed to what the screen area leaves (45.3 % would reach past it).
+      {672, 502, {5, 135, 662, 292}, 420, 425, 237, {577, 476}, {482, 476}, {5, 476}, {90, 476}},
+      {800, 600, {5, 159, 790, 354}, 480, 485, 305, {705, 570}, {610, 570}, {5, 570}, {90, 570}},
       // (802 - 727 - 50) / 4 = 6.25 and 1014 / 100 = 10.14 both round down.
-      {1024, 768, {5, 199, 1014, 462}, 600, 605, 453, {929, 733}, {834, 733}, {5, 733}, {90, 733}},
+      {1024, 768, {5, 199, 1014, 462}, 600, 605, 409, {929, 733}, {834, 733}, {5, 733}, {90, 733}},
   };
   f()->show();
   for (const Caso& c : casos) {

@@ -87,14 +87,11 @@ class TelaIndexador : public ::testing::Test {
                   sql.find("tab_parametros") != std::string::npos ? ChaveBase : ChaveDados, sql, r);
         ASSERT_EQ(r, "True") << sql;
       }
-    // Loaded as on line: the customer-data screen's second group is then the offers list, which
-    // this branch does not build, rather than the off-line notice that the layout lays over the
-    // panel's top.
+    // Loaded as the demo station loads them (no on-line inspection): the customer-data screen's
+    // second group is the "Conferência posterior" check group, right of the index panel.
     std::string r;
-    ContextoCargaTelas contexto;
-    contexto.InspecaoOnline = true;
     CarregarTelas(frmZaltorQZ, gloArquivoLog, "zaltor", r, frmZaltorQZ, frmZaltorQZ->sbxCentral,
-                  frmZaltorQZ->edtInstrucoesConteudo, contexto);
+                  frmZaltorQZ->edtInstrucoesConteudo, {});
     ASSERT_EQ(r, "True");
     IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
     MostrarPrimeiraTela(LocalizarTela(gloTelaInicial));

@@ -84,7 +84,8 @@ TEST(LayoutAssistente, MainFormAtThreeSizes) {
        {94, 7, 571, 41},
        {5, 432, 672, 40},
        {5, 135, 672, 292},
-       {{0, 0, 420, 0}, {425, 0, 317, 0}, {425, 0, 317, 0}},
+       // 45.3 % would be 317; the right column is narrowed to what the area leaves
+       {{0, 0, 420, 0}, {425, 0, 247, 0}, {425, 0, 247, 0}},
        476,  // (536 - 472 - 50) / 4 = 3.5 goes to 4
        5,
        90,
@@ -102,7 +103,7 @@ TEST(LayoutAssistente, MainFormAtThreeSizes) {
        {84, 2, 129, 24},
        {5, 210, 215, 20},
        {5, 75, 215, 130},
-       {{0, 0, 120, 0}, {125, 0, 91, 0}, {125, 0, 91, 0}},
+       {{0, 0, 120, 0}, {125, 0, 90, 0}, {125, 0, 90, 0}},  // 2 x 45.3 = 90.6 goes to 91, then 215 - 125
        231,
        5,
        90,
@@ -120,7 +121,7 @@ TEST(LayoutAssistente, MainFormAtThreeSizes) {
        {90, 5, 405, 100},
        {5, 870, 500, 80},
        {5, 255, 500, 610},
-       {{0, 0, 300, 0}, {305, 0, 226, 0}, {305, 0, 226, 0}},  // 5 x 45.3 = 226.5
+       {{0, 0, 300, 0}, {305, 0, 195, 0}, {305, 0, 195, 0}},  // 5 x 45.3 = 226.5 goes to 226, then 500 - 305
        958,                                                   // 8.5 goes to 8
        5,
        90,
@@ -139,7 +140,7 @@ TEST(LayoutAssistente, MainFormAtThreeSizes) {
     e.LarguraRelatorio = 130;
     e.LarguraAvancar = 90;
     e.LarguraVoltar = 90;
-    e.QuantidadeGrupos = 3;
+    e.ControlesTela = {{true, 0, 0}, {true, 0, 0}, {true, 0, 0}};
     const LayoutPrincipal l = CalcularLayoutPrincipal(e);
     SCOPED_TRACE(c.nome);
     EXPECT_EQ(l.pnlCabecalho, c.cabecalho);
@@ -157,6 +158,40 @@ TEST(LayoutAssistente, MainFormAtThreeSizes) {
     EXPECT_EQ(l.LeftRelatorio, c.relatorio);
     EXPECT_EQ(l.LeftAvancar, c.avancar);
     EXPECT_EQ(l.LeftVoltar, c.voltar);
+  }
+}
+
+// Every control of the screen area counts when the groups get their columns: a group after a
+// panel (the customer-data screen's index panel fills the area) stands right of it, never over it.
+TEST(LayoutAssistente, EveryControlOfTheScreenAreaCountsForTheColumns) {
+  struct Caso {
+    const char* nome;
+    std::vector<ControleTelaLayout> controles;
+    std::vector<Retangulo> esperado;
+  } casos[] = {
+      {"a panel filling the area, then a check group",
+       {{false, 0, 662}, {true, 0, 100}},
+       {{0, 0, 662, 0}, {667, 0, 317, 0}}},
+      {"a panel, then two groups stacked in the right column",
+       {{false, 0, 662}, {true, 8, 30}, {true, 0, 30}},
+       {{0, 0, 662, 0}, {667, 0, 317, 0}, {667, 0, 317, 0}}},
+      {"a narrow panel leaves room for the group beside it",
+       {{false, 0, 300}, {true, 0, 30}},
+       {{0, 0, 300, 0}, {305, 0, 317, 0}}},
+      {"a group, then a panel, then a group under the panel's left",
+       {{true, 0, 10}, {false, 12, 200}, {true, 0, 30}},
+       {{0, 0, 420, 0}, {12, 0, 200, 0}, {12, 0, 317, 0}}},
+      {"choice groups only",
+       {{true, 0, 10}, {true, 0, 10}, {true, 0, 10}},
+       {{0, 0, 420, 0}, {425, 0, 237, 0}, {425, 0, 237, 0}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EntradaLayoutPrincipal e;
+    e.LarguraForm = 679;  // the main form at its design size: a screen area 662 wide
+    e.AlturaForm = 536;
+    e.ControlesTela = c.controles;
+    EXPECT_EQ(CalcularLayoutPrincipal(e).Grupos, c.esperado);
   }
 }
 
