@@ -28,9 +28,9 @@
 #include "platform/ui/mask_edit.h"
 #include "shell/configuracao_estacao.h"
 #include "shell/globais.h"
-#include "workflow/grupo_indexador.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
+#include "workflow/grupo_indexador.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
@@ -96,10 +96,15 @@ const char* const kSqlPaginasPendentes =
     "SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = %1 AND doc_codigo <> 1 AND dod_digitalizar = True "
     "AND dod_arquivo is null ORDER BY dod_ordem, dod_pagina";
 
-std::string sqlPaginas(const std::string& dono) {
-  return "SELECT a.*, b.doc_titulo FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = "
-         "b.doc_codigo AND a.doc_codigo <> 1 AND a.dod_digitalizar = True AND a.dod_owner = " +
-         dono + " ORDER BY a.dod_ordem, a.dod_pagina";
+// Every page of the request: the pages to scan and, on the station's own scanning screen, also the
+// captured ones whose scan mark "&Voltar" on the organisation form cleared, so that a bad page can
+// be scanned again.
+std::string sqlPaginas(const std::string& dono, bool comCapturadas) {
+  return std::string(
+             "SELECT a.*, b.doc_titulo FROM tab_documentos_digitalizados a, tab_documentos b WHERE "
+             "a.doc_codigo = b.doc_codigo AND a.doc_codigo <> 1 AND ") +
+         (comCapturadas ? "(a.dod_digitalizar = True OR a.dod_arquivo IS NOT NULL)" : "a.dod_digitalizar = True") +
+         " AND a.dod_owner = " + dono + " ORDER BY a.dod_ordem, a.dod_pagina";
 }
 
 std::string textoPagina(const engine::Query& q) {
@@ -376,8 +381,9 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
     } else {
       linha.Quantidade->setMaskedText(QStringLiteral("00"));
       if (!VerificarConexao())
-        alterar("DocumentoChange", "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " +
-                                       codigo + " AND dod_owner = " + DonoSQL());
+        alterar("DocumentoChange",
+                "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " + codigo +
+                    " AND dod_owner = " + DonoSQL());
     }
   } catch (const zaltor::os::ProcessEndRequested&) {
     throw;
@@ -421,7 +427,8 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
     }
     if (linha.Caixa->isChecked()) linha.Caixa->setChecked(false);  // runs DocumentoChange
   }
-  if (numero < 10 && edit->maskedText().trimmed().size() == 1) edit->setMaskedText(QStringLiteral("0") + QString::number(numero));
+  if (numero < 10 && edit->maskedText().trimmed().size() == 1)
+    edit->setMaskedText(QStringLiteral("0") + QString::number(numero));
 
   try {
     if (VerificarConexao()) return;
@@ -437,7 +444,8 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       // One page at a time, never more inserts than the count asks for.
       for (int passo = 0; maior < numero && passo < numero; ++passo) {
         std::string valores;
-        for (int c = ciResolucao; c <= ciOrdem; ++c) valores += ", " + n(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
+        for (int c = ciResolucao; c <= ciOrdem; ++c)
+          valores += ", " + n(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
         alterar("EditExit",
                 "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
                 "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
@@ -454,7 +462,8 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       }
     } else if (maior > numero) {
       alterar("EditExit", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + codigo +
-                              " AND dod_owner = " + dono + " AND dod_pagina > " + n(numero) + " AND dod_arquivo is null");
+                              " AND dod_owner = " + dono + " AND dod_pagina > " + n(numero) +
+                              " AND dod_arquivo is null");
     }
   } catch (const zaltor::os::ProcessEndRequested&) {
     throw;
@@ -532,7 +541,7 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->setGeometry(0, 0, std::max(area->width(), 560), std::max(area->height(), 240));
 
     g->Paginas = CriarQueryDB("qryDigitalizadorPaginas");
-    consultar("MontarGrupo", sqlPaginas(dono), *g->Paginas);
+    consultar("MontarGrupo", sqlPaginas(dono, gloEstacaoIsolada), *g->Paginas);
     g->Paginas->first();
 
     if (!gloEstacaoIsolada) {
@@ -644,7 +653,7 @@ void PaginaClick(TGrupoDigitalizador* g, QPushButton* Botao) {
     if (r != "True") FalhaFatalBancoAssistente("PaginaClick", r);
 
     ReconectarServidorDB();
-    consultar("PaginaClick", sqlPaginas(DonoSQL()), q);
+    consultar("PaginaClick", sqlPaginas(DonoSQL(), true), q);
     irParaLinha(q, linha);
     g->btnDigitalizar->setText(QStringLiteral("&Redigitalizar"));
     g->setEnabled(true);

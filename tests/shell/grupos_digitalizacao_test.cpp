@@ -27,14 +27,13 @@
 #include "foundation/rotinas.h"
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/rotation.h"
+#include "platform/ui/code_button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
-#include "platform/ui/code_button.h"
 #include "shell/botoes_assistente.h"
-#include "shell/grupos_escolha.h"
-#include "workflow/untZaltorFuncoes.h"
 #include "shell/configuracao_estacao.h"
 #include "shell/globais.h"
+#include "shell/grupos_escolha.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
@@ -47,6 +46,7 @@
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untVisualizaEn.h"
+#include "workflow/untZaltorFuncoes.h"
 
 namespace {
 
@@ -88,12 +88,14 @@ class GruposDigitalizacao : public ::testing::Test {
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     frmZaltorQZ = new TfrmZaltorQZ;
     executar("INSERT INTO tab_parametros (par_codigo, par_nome) VALUES (1, 'Demo')", ChaveBase);
-    executar("INSERT INTO tab_regra (reg_codigo, reg_versao, reg_release, reg_build, reg_tela_ini, par_codigo) "
-             "VALUES (1, 1, 0, 3, 1, 1)");
-    executar("INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes) VALUES (1, 'Digitalização', "
-             "'Digitalize cada página.')");
-    for (const auto& [codigo, titulo, maximo] :
-         std::vector<std::tuple<int, std::string, int>>{{1, "Foto", 1}, {10, "RG", 3}, {20, "CPF", 2}, {30, "Conta", 2}})
+    executar(
+        "INSERT INTO tab_regra (reg_codigo, reg_versao, reg_release, reg_build, reg_tela_ini, par_codigo) "
+        "VALUES (1, 1, 0, 3, 1, 1)");
+    executar(
+        "INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes) VALUES (1, 'Digitalização', "
+        "'Digitalize cada página.')");
+    for (const auto& [codigo, titulo, maximo] : std::vector<std::tuple<int, std::string, int>>{
+             {1, "Foto", 1}, {10, "RG", 3}, {20, "CPF", 2}, {30, "Conta", 2}})
       executar("INSERT INTO tab_documentos (doc_codigo, doc_titulo, doc_maximopagina) VALUES (" +
                std::to_string(codigo) + ", '" + titulo + "', " + std::to_string(maximo) + ")");
   }
@@ -335,6 +337,45 @@ TEST_F(GruposDigitalizacao, ScreenWithEveryPageCapturedIsPassedOverInTheLastMove
   EXPECT_TRUE(digitalizador()->imgPreview->hasImage());
 }
 
+// "&Voltar" on the organisation form clears the scan marks of the captured pages; the scanning
+// screen it goes back to still lists every page of the request, captured or not, from the first,
+// so that a bad page can be scanned again.
+TEST_F(GruposDigitalizacao, AfterVoltarFromTheOrganisationFormEveryPageIsListedFromTheFirst) {
+  tela("DIGITALIZADOR");
+  tresPaginas();
+  QImage marca(8, 8, QImage::Format_RGB888);
+  marca.fill(Qt::blue);
+  std::string erro, r;
+  ASSERT_TRUE(imaging::SaveImage(marca, dir.file("p.jpg"), {}, &erro));
+  GuardarPagina(10, 1, dono, dir.file("p.jpg"), r);
+  ASSERT_EQ(r, "True");
+  // What the organisation form's "&Voltar" leaves behind.
+  executar("UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE dod_owner = '" + dono +
+           "' AND dod_arquivo IS NOT NULL");
+  gloBotaoAcionado = "btnVoltar";
+  mostrar();
+  TGrupoDigitalizador* g = digitalizador();
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(repeticoes.empty());
+  EXPECT_EQ(g->QuantidadePaginas(), 3);
+  EXPECT_EQ(texto(g->lblPagina), "   - RG - Pag. 1");
+  EXPECT_FALSE(g->btnAnterior->isEnabled());
+  EXPECT_TRUE(g->btnProxima->isEnabled());
+  EXPECT_EQ(texto(g->btnDigitalizar), "&Redigitalizar");
+  EXPECT_TRUE(g->imgPreview->hasImage());
+  // Scanned again, the page replaces the bad one; the next pages follow.
+  g->btnDigitalizar->click();
+  EXPECT_TRUE(pedidos.empty());
+  EXPECT_NE(guardada(10, 1, "de-novo.jpg").width(), 8);
+  g->btnProxima->click();
+  EXPECT_EQ(texto(g->lblPagina), "   - RG - Pag. 2");
+  EXPECT_EQ(texto(g->btnDigitalizar), "&Digitalizar");
+  // The unwanted document stays out.
+  g->btnProxima->click();
+  EXPECT_EQ(texto(g->lblPagina), "   - CPF - Pag. 1");
+  EXPECT_FALSE(g->btnProxima->isEnabled());
+}
+
 TEST_F(GruposDigitalizacao, StationOfAScanServerGetsTheReservationView) {
   tela("DIGITALIZADOR");
   tresPaginas();
@@ -384,8 +425,7 @@ TEST_F(GruposDigitalizacao, PreviewOpensWithoutRotationZoomsAndClosesOnEsc) {
   QApplication::sendEvent(v->ImgPreview, &roda);
   EXPECT_GT(v->ImgPreview->zoom(), 37);
   EXPECT_EQ(v->tbZoom->value(), 37);
-  EXPECT_EQ(v->lbZoom->text().toStdString(),
-            "Zoom: " + std::to_string(static_cast<int>(v->ImgPreview->zoom())) + "%");
+  EXPECT_EQ(v->lbZoom->text().toStdString(), "Zoom: " + std::to_string(static_cast<int>(v->ImgPreview->zoom())) + "%");
   v->tbZoom->setValue(120);
   EXPECT_DOUBLE_EQ(v->ImgPreview->zoom(), 120);
   SalvarCapturaTela(v, "visualizacao-pagina");
