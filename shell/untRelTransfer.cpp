@@ -55,8 +55,7 @@ QPushButton* botao(QWidget* pai, const BibliotecaCompanheira& zlt02, const char*
   auto* b = new QPushButton(QString::fromUtf8(texto), pai);
   b->setObjectName(QString::fromLatin1(nome));
   b->setGeometry(315, y, 175, 29);
-  const QIcon icone = GlifoBotao(LerBitmapZlt02(zlt02, glifo));
-  if (!icone.isNull()) b->setIcon(icone);
+  AplicarGlifoBotao(b, zlt02, glifo, 1);  // the report's pictures hold one glyph each
   return b;
 }
 

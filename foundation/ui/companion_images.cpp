@@ -87,11 +87,13 @@ QIcon GlifoBotao(const QImage& glifos, int numGlifos) {
   return icone;
 }
 
-bool AplicarGlifoBotao(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
-  if (!botao || !botao->icon().isNull()) return false;
+bool AplicarGlifoBotao(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome, int numGlifos) {
+  if (!botao || !botao->icon().isNull() || numGlifos < 1) return false;
   const QImage imagem = LerBitmapZlt02(zlt02, nome);
   if (imagem.isNull()) return false;
-  botao->setIcon(GlifoBotao(imagem, 2));
-  botao->setIconSize(QSize(imagem.width() / 2, imagem.height()));
+  const QIcon icone = GlifoBotao(imagem, numGlifos);
+  if (icone.isNull()) return false;
+  botao->setIcon(icone);
+  botao->setIconSize(QSize(imagem.width() / numGlifos, imagem.height()));
   return true;
 }

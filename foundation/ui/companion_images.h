@@ -23,6 +23,7 @@ QPixmap BitmapTransparente(const QImage& bitmap);
 // disabled one. A null image gives a null icon.
 QIcon GlifoBotao(const QImage& glifos, int numGlifos = 2);
 
-// Gives the button the two-image glyph of that name at the size of one image; a button that has an
-// icon already, or a name the library lacks, is left as it is. Answers whether the glyph was set.
-bool AplicarGlifoBotao(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome);
+// Gives the button the glyph of that name (numGlifos images side by side: the normal one first)
+// drawn once, at the size of one image; a button that has an icon already, or a name the library
+// lacks, is left as it is. Answers whether the glyph was set.
+bool AplicarGlifoBotao(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome, int numGlifos = 2);

@@ -56,6 +56,17 @@ TEST_F(RelTransferForm, ControlsInTheirPlacesForTheDefaultClient) {
   SalvarCapturaTela(&form, "frmRelTransfer");
 }
 
+// The report's pictures hold one 24 x 24 glyph each: every button shows it whole.
+TEST_F(RelTransferForm, ButtonGlyphsAreWhole) {
+  TfrmRelTransfer form;
+  for (QPushButton* b : {form.btnVisualizar, form.btnExportar, form.btnLimparFiltro, form.btnSair}) {
+    SCOPED_TRACE(b->text().toStdString());
+    ASSERT_FALSE(b->icon().isNull());
+    EXPECT_EQ(b->icon().availableSizes(QIcon::Normal), QList<QSize>{QSize(24, 24)});
+    EXPECT_EQ(b->iconSize(), QSize(24, 24));
+  }
+}
+
 TEST_F(RelTransferForm, QuindelarHidesCnpjAndAccessRows) {
   gloNomeCliente = "QUINDELAR";
   TfrmRelTransfer form;

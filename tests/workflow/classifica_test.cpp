@@ -2,8 +2,6 @@
 // screen pages of six thumbnails, the reassignment menu and its confirmation (files swapped, rows
 // rewritten on "Confirmar e Enviar"), rotation, the photo page's limits, printing the ticked pages
 // (a recording printer, and one job through a private print server), and the ways out.
-#include "workflow/untClassifica.h"
-
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,11 +19,13 @@
 #include <deque>
 #include <thread>
 
+#include "foundation/companion_library.h"
 #include "platform/pdf/page_renderer.h"
 #include "platform/ui/code_button.h"
 #include "tests/support/imaging/cupsd_test_server.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
+#include "workflow/untClassifica.h"
 
 namespace {
 
@@ -112,9 +112,7 @@ class Classifica : public PacoteTeste {
     return readFileBytes(dir.file("linha.bin"));
   }
 
-  static QSize tamanho(const std::string& bytes) {
-    return QImage::fromData(QByteArray::fromStdString(bytes)).size();
-  }
+  static QSize tamanho(const std::string& bytes) { return QImage::fromData(QByteArray::fromStdString(bytes)).size(); }
 
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
@@ -414,14 +412,37 @@ TEST_F(Classifica, TheWaysOutAndClosingByTheWindow) {
   }
 }
 
+// Each button picture holds the glyph and its disabled copy side by side: the button shows the
+// glyph once, whole, at the size of one image.
+TEST_F(Classifica, ButtonGlyphsAreDrawnOnceAndWhole) {
+  pagina({10, 1, 1, "jpg", paginaDocumento("RG", 600, 420, Qt::darkBlue), 600, 420});
+  DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));  // the image library of the build
+  TfrmClassifica form;
+  DefinirPastaBibliotecasCompanheiras("");
+  for (QAbstractButton* b :
+       {static_cast<QAbstractButton*>(form.btnG1), static_cast<QAbstractButton*>(form.btnG2),
+        static_cast<QAbstractButton*>(form.btnG3), static_cast<QAbstractButton*>(form.btnAnt),
+        static_cast<QAbstractButton*>(form.btnPro), static_cast<QAbstractButton*>(form.btnNConf),
+        static_cast<QAbstractButton*>(form.btnCancelatudo), static_cast<QAbstractButton*>(form.btnConf),
+        static_cast<QAbstractButton*>(form.btnCancelar), static_cast<QAbstractButton*>(form.btnImprimir),
+        static_cast<QAbstractButton*>(form.btnOk)}) {
+    SCOPED_TRACE(b->text().toStdString());
+    ASSERT_FALSE(b->icon().isNull());
+    EXPECT_EQ(b->icon().availableSizes(QIcon::Normal), QList<QSize>{QSize(16, 16)});
+    EXPECT_EQ(b->iconSize(), QSize(16, 16));
+  }
+}
+
 TEST_F(Classifica, Screenshot) {
-  const QColor cores[] = {Qt::darkBlue, Qt::darkRed, Qt::darkGreen, Qt::darkMagenta, Qt::darkCyan, Qt::black, Qt::darkYellow};
+  const QColor cores[] = {Qt::darkBlue, Qt::darkRed, Qt::darkGreen, Qt::darkMagenta,
+                          Qt::darkCyan, Qt::black,   Qt::darkYellow};
   sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (30, 'Contrato')");
   pagina({1, 1, 1, "jpg", paginaDocumento("FOTO", 352, 288, Qt::darkGray), 352, 288});
   pagina({10, 1, 2, "jpg", paginaDocumento("RG", 600, 420, cores[0]), 600, 420});
   pagina({20, 1, 3, "jpg", paginaDocumento("Comprovante", 600, 840, cores[1]), 600, 840});
   for (int p = 1; p <= 4; ++p)
-    pagina({30, p, 3 + p, "jpg", paginaDocumento(QStringLiteral("Contrato %1").arg(p), 600, 840, cores[p + 1]), 600, 840});
+    pagina(
+        {30, p, 3 + p, "jpg", paginaDocumento(QStringLiteral("Contrato %1").arg(p), 600, 840, cores[p + 1]), 600, 840});
   TfrmClassifica form;
   form.show();
   form.Img1Click(2);
