@@ -28,9 +28,9 @@
 #include "platform/ui/mask_edit.h"
 #include "shell/configuracao_estacao.h"
 #include "shell/globais.h"
+#include "workflow/grupo_indexador.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
-#include "workflow/grupo_indexador.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
@@ -381,9 +381,8 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
     } else {
       linha.Quantidade->setMaskedText(QStringLiteral("00"));
       if (!VerificarConexao())
-        alterar("DocumentoChange",
-                "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " + codigo +
-                    " AND dod_owner = " + DonoSQL());
+        alterar("DocumentoChange", "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " +
+                                       codigo + " AND dod_owner = " + DonoSQL());
     }
   } catch (const zaltor::os::ProcessEndRequested&) {
     throw;
@@ -427,8 +426,7 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
     }
     if (linha.Caixa->isChecked()) linha.Caixa->setChecked(false);  // runs DocumentoChange
   }
-  if (numero < 10 && edit->maskedText().trimmed().size() == 1)
-    edit->setMaskedText(QStringLiteral("0") + QString::number(numero));
+  if (numero < 10 && edit->maskedText().trimmed().size() == 1) edit->setMaskedText(QStringLiteral("0") + QString::number(numero));
 
   try {
     if (VerificarConexao()) return;
@@ -444,8 +442,7 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       // One page at a time, never more inserts than the count asks for.
       for (int passo = 0; maior < numero && passo < numero; ++passo) {
         std::string valores;
-        for (int c = ciResolucao; c <= ciOrdem; ++c)
-          valores += ", " + n(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
+        for (int c = ciResolucao; c <= ciOrdem; ++c) valores += ", " + n(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
         alterar("EditExit",
                 "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
                 "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
@@ -462,8 +459,7 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       }
     } else if (maior > numero) {
       alterar("EditExit", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + codigo +
-                              " AND dod_owner = " + dono + " AND dod_pagina > " + n(numero) +
-                              " AND dod_arquivo is null");
+                              " AND dod_owner = " + dono + " AND dod_pagina > " + n(numero) + " AND dod_arquivo is null");
     }
   } catch (const zaltor::os::ProcessEndRequested&) {
     throw;

@@ -146,10 +146,8 @@ std::string ImpressoraPaginasQt::ImprimirPagina(const QImage& Imagem) {
   QPainter& p = pintor_->pintor;
   const QRect folha = p.viewport();
   // The page at its own resolution, shrunk only when it does not fit on the sheet.
-  const double escalaX =
-      Imagem.dotsPerMeterX() > 0 ? impressora_->logicalDpiX() / (Imagem.dotsPerMeterX() * 0.0254) : 1;
-  const double escalaY =
-      Imagem.dotsPerMeterY() > 0 ? impressora_->logicalDpiY() / (Imagem.dotsPerMeterY() * 0.0254) : 1;
+  const double escalaX = Imagem.dotsPerMeterX() > 0 ? impressora_->logicalDpiX() / (Imagem.dotsPerMeterX() * 0.0254) : 1;
+  const double escalaY = Imagem.dotsPerMeterY() > 0 ? impressora_->logicalDpiY() / (Imagem.dotsPerMeterY() * 0.0254) : 1;
   QSize tamanho(static_cast<int>(Imagem.width() * escalaX), static_cast<int>(Imagem.height() * escalaY));
   if (tamanho.width() > folha.width() || tamanho.height() > folha.height())
     tamanho.scale(folha.size(), Qt::KeepAspectRatio);
@@ -269,10 +267,10 @@ void TfrmClassifica::FormCreate() {
   fechandoPorBotao_ = false;
   std::string resultado;
   auto consulta = CriarQueryDB("qryClassifica");
-  ConsultarDB(
-      nullptr,
-      "SELECT pac_id, pac_owner FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) + " AND pac_status = -1",
-      gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
+  ConsultarDB(nullptr,
+              "SELECT pac_id, pac_owner FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) +
+                  " AND pac_status = -1",
+              gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
   if (resultado != "True") {
     mensagem(this, resultado);
     fecharNaCriacao();
@@ -304,8 +302,8 @@ void TfrmClassifica::FormCreate() {
   }
 
   // 4. The thumbnails.
-  const QRect tela =
-      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+  const QRect tela = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                       : QRect(0, 0, 1024, 768);
   resize(tela.size());
   const int larguraEsquerda = tela.width() / 3;
   const int larguraMini = 2 * larguraEsquerda / 3 - 20;
@@ -317,8 +315,10 @@ void TfrmClassifica::FormCreate() {
     const int codigo = consulta->fieldByName("doc_codigo").asInteger();
     const int pagina = consulta->fieldByName("dod_pagina").asInteger();
     const std::string legenda = consulta->fieldByName("doc_titulo").asString() + " - Pag: " + std::to_string(pagina);
-    const std::string extensao =
-        QString::fromStdString(consulta->fieldByName("dod_extencao").asString()).trimmed().toLower().toStdString();
+    const std::string extensao = QString::fromStdString(consulta->fieldByName("dod_extencao").asString())
+                                     .trimmed()
+                                     .toLower()
+                                     .toStdString();
     const std::string arquivo =
         pasta + std::to_string(codigo) + "-" + std::to_string(pagina) + "." + (extensao.empty() ? "jpg" : extensao);
     if (codigo != 1) {
@@ -776,10 +776,10 @@ void TfrmClassifica::btnOkClick() {
                            std::all_of(pagina.begin(), pagina.end(), ::isdigit);
       if (numeros) {
         ReconectarServidorDB();
-        InserirArquivoDB(
-            nullptr, gloNomeDB, "tab_documentos_digitalizados",
-            "doc_codigo = " + documento + " AND dod_pagina = " + pagina + " AND dod_owner = " + TextoSQL(estacao),
-            "dod_arquivo", arquivo, gloArquivoLog, ChaveDados, resultado);
+        InserirArquivoDB(nullptr, gloNomeDB, "tab_documentos_digitalizados",
+                         "doc_codigo = " + documento + " AND dod_pagina = " + pagina +
+                             " AND dod_owner = " + TextoSQL(estacao),
+                         "dod_arquivo", arquivo, gloArquivoLog, ChaveDados, resultado);
       }
       if (resultado != "True") {
         SalvarLog("btnOkClick", gloArquivoLog, resultado);
@@ -811,7 +811,8 @@ void TfrmClassifica::done(int Resultado) {
     // Closed by the window (or Esc): only a confirmed return to the main screen closes it, and
     // then as a cancellation.
     std::string resposta;
-    MostraDialogo(this, kCaptionAtencao, "Deseja retornar à tela principal?", {bdOk, bdCancelar}, idPergunta, resposta);
+    MostraDialogo(this, kCaptionAtencao, "Deseja retornar à tela principal?", {bdOk, bdCancelar}, idPergunta,
+                  resposta);
     if (resposta != "mrOk") return;
     fechandoPorBotao_ = true;
     Resultado = mrCancel;
