@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "shell/instancia_unica.h"
+#include "shell/traducoes_qt.h"
 #include "shell/untZaltor.h"
 
 namespace {
@@ -26,6 +27,7 @@ int ExecutarZaltor(QApplication& Aplicacao, InstanciaUnica* Instancia, const Opc
   if (!instancia.Iniciar()) return 0;
 
   Aplicacao.setApplicationName(QStringLiteral("Zaltor QZ"));
+  CarregarTraducoesQt(Aplicacao);
   // The program lives hidden between logins; only its own exit paths end it.
   Aplicacao.setQuitOnLastWindowClosed(false);
 
