@@ -3,7 +3,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 #include <algorithm>
@@ -165,14 +167,52 @@ void avisar(QWidget* owner, const std::string& caption, const std::string& mensa
   MostraDialogo(owner, caption, mensagem, {bdOk}, idInformacao, r);
 }
 
+// Nothing on the desktop opens the workbook: the operator keeps it where they choose, and is told
+// where it is. The work folder is emptied at every start of the program.
+void guardarPlanilha(QWidget* owner, const std::string& caminho, const EscolhaDestinoPlanilha& escolher) {
+  const std::string caption = "Exportação do relatório indisponível.";
+  if (!escolher) {
+    avisar(owner, caption, "Microsoft Excel não está instalado.\r\nA planilha foi gravada em:\r\n" + caminho);
+    return;
+  }
+  avisar(owner, caption, "Microsoft Excel não está instalado.\r\nEscolha onde gravar a planilha.");
+  const QString origem = QString::fromStdString(caminho);
+  QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QFileInfo(pasta).isDir()) pasta = QDir::homePath();
+  const QString sugestao = QDir(pasta).filePath(QFileInfo(origem).fileName());
+  const std::string destino = escolher(owner, sugestao.toStdString());
+  const std::string naPastaTrabalho =
+      "A planilha ficou na pasta de trabalho do Zaltor, que é esvaziada a cada início do programa:\r\n" + caminho;
+  if (destino.empty()) {
+    avisar(owner, caption, naPastaTrabalho);
+    return;
+  }
+  const QString alvo = QString::fromStdString(destino);
+  // The save dialog has already asked before replacing a file of that name.
+  if (alvo != origem) QFile::remove(alvo);
+  if (alvo != origem && !QFile::copy(origem, alvo)) {
+    SalvarLog("RelTransfer", gloArquivoLog, "Exportação: a planilha não pôde ser copiada para " + destino);
+    avisar(owner, caption, "Não foi possível gravar a planilha em:\r\n" + destino + "\r\n" + naPastaTrabalho);
+    return;
+  }
+  avisar(owner, caption, "Planilha gravada em:\r\n" + destino);
+}
+
 }  // namespace
 
 bool AbrirNoProgramaPadrao(const std::string& caminho) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(caminho)));
 }
 
+std::string EscolherDestinoPlanilha(QWidget* owner, const std::string& sugestao) {
+  return QFileDialog::getSaveFileName(owner, QStringLiteral("Salvar planilha"), QString::fromStdString(sugestao),
+                                      QStringLiteral("Planilha (*.xlsx)"))
+      .toStdString();
+}
+
 std::string ExportarRelTransfer(QWidget* owner, const FiltroRelTransfer& filtro, bool usaIMEI, const std::string& pasta,
-                                const AbridorPlanilha& abrir, CampoRelTransfer* foco) {
+                                const AbridorPlanilha& abrir, CampoRelTransfer* foco,
+                                const EscolhaDestinoPlanilha& escolher) {
   DadosRelTransfer dados;
   CampoRelTransfer campo;
   const auto resultado = BuscarRelTransfer(owner, filtro, dados, campo);
@@ -191,7 +231,7 @@ std::string ExportarRelTransfer(QWidget* owner, const FiltroRelTransfer& filtro,
   }
   if (!abrir || !abrir(caminho)) {
     SalvarLog("RelTransfer", gloArquivoLog, "Exportação: nenhum programa abriu " + caminho);
-    avisar(owner, "Exportação do relatório indisponível.", "Microsoft Excel não está instalado.");
+    guardarPlanilha(owner, caminho, escolher);
   }
   return caminho;
 }

@@ -30,11 +30,17 @@ bool GravarPlanilhaRelTransfer(const PlanilhaRelTransfer& planilha, const std::s
 
 // The export of the transfer report: runs the search of the filter and, when it listed rows,
 // writes the workbook to a fresh file in pasta and hands it to abrir (the desktop's program for
-// .xlsx). A workbook that cannot be written or opened is reported to the operator. The file's
-// path, or empty when nothing was exported; foco (when given) names the field a refused filter
-// points at.
+// .xlsx). A workbook that cannot be written is reported to the operator. When nothing opens it,
+// the operator is told so, chooses where to keep it (escolher; no choice without one) and is told
+// where the workbook is. The path of the workbook in pasta, or empty when nothing was exported;
+// foco (when given) names the field a refused filter points at.
 using AbridorPlanilha = std::function<bool(const std::string& caminho)>;
+// Asks where to save the workbook, starting from sugestao; empty when the operator cancelled.
+using EscolhaDestinoPlanilha = std::function<std::string(QWidget* owner, const std::string& sugestao)>;
 std::string ExportarRelTransfer(QWidget* owner, const FiltroRelTransfer& filtro, bool usaIMEI, const std::string& pasta,
-                                const AbridorPlanilha& abrir, CampoRelTransfer* foco = nullptr);
+                                const AbridorPlanilha& abrir, CampoRelTransfer* foco = nullptr,
+                                const EscolhaDestinoPlanilha& escolher = {});
 // Opens a file in the desktop's program for its kind; false when none took it.
 bool AbrirNoProgramaPadrao(const std::string& caminho);
+// The save dialog of the workbook ("Salvar planilha", .xlsx files), starting at sugestao.
+std::string EscolherDestinoPlanilha(QWidget* owner, const std::string& sugestao);

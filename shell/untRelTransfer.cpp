@@ -284,7 +284,8 @@ void TfrmRelTransfer::TimerTimer() {
 void TfrmRelTransfer::btnExportarClick() {
   exportando_ = true;
   CampoRelTransfer foco = CampoRelTransfer::Nenhum;
-  ExportarRelTransfer(this, Filtro(), gloUsaIMEI, gloDiretorioTemp, AbrirNoProgramaPadrao, &foco);
+  ExportarRelTransfer(this, Filtro(), gloUsaIMEI, gloDiretorioTemp, AbrirNoProgramaPadrao, &foco,
+                      EscolherDestinoPlanilha);
   exportando_ = false;
   Focar(foco);
 }

@@ -3,13 +3,19 @@
 // for further accesses, sent and pending packages, and the failures that write or open nothing.
 #include "shell/rel_transfer_planilha.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
+#include "shell/traducoes_qt.h"
 #include "tests/shell/rel_transfer_fixture.h"
+#include "tests/workflow/captura_tela.h"
 
 namespace {
 
@@ -137,7 +143,7 @@ TEST_F(RelTransferPlanilha, NoProgramForTheWorkbookAndUnwritableFolder) {
   ASSERT_FALSE(primeiro.empty());
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Caption, "Exportação do relatório indisponível.");
-  EXPECT_EQ(pedidos[0].Mensagem, "Microsoft Excel não está instalado.");
+  EXPECT_EQ(pedidos[0].Mensagem, "Microsoft Excel não está instalado.\r\nA planilha foi gravada em:\r\n" + primeiro);
   // A second export gets a fresh name.
   const std::string segundo = exportar({}, true);
   EXPECT_NE(segundo, primeiro);
@@ -156,6 +162,64 @@ TEST_F(RelTransferPlanilha, NoProgramForTheWorkbookAndUnwritableFolder) {
   EXPECT_EQ(pedidos[0].Caption, "Erro na exportação das transferências.");
   EXPECT_EQ(pedidos[0].Mensagem, "Microsoft Excel não está respondendo.");
   EXPECT_TRUE(abertos.empty());
+}
+
+// Nothing on the desktop opens .xlsx files: the system's message stays, the operator chooses where
+// to keep the workbook in the save dialog (in Portuguese) and is told where it is.
+TEST_F(RelTransferPlanilha, WithNothingToOpenItTheOperatorChoosesWhereToKeepTheWorkbook) {
+  CarregarTraducoesQt(*QCoreApplication::instance());
+  const std::string destino = dir.file("Documentos/relatorio-maio.xlsx");
+  std::filesystem::create_directories(dir.file("Documentos"));
+  const auto exportarEscolhendo = [this](const EscolhaDestinoPlanilha& escolher) {
+    pedidos.clear();
+    return ExportarRelTransfer(
+        nullptr, {}, true, dir.file("Temp") + "/", [](const std::string&) { return false; }, nullptr, escolher);
+  };
+  const std::string aviso = "Microsoft Excel não está instalado.\r\nEscolha onde gravar a planilha.";
+
+  // The real save dialog, answered once it shows.
+  bool dialogoVisto = false;
+  std::function<void(int)> responder = [&](int tentativas) {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d) {
+      if (tentativas > 0) QTimer::singleShot(10, [&responder, tentativas] { responder(tentativas - 1); });
+      return;
+    }
+    dialogoVisto = true;
+    EXPECT_EQ(d->windowTitle().toStdString(), "Salvar planilha");
+    EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+    SalvarCapturaTela(d, "exportacao-salvar-planilha");
+    d->selectFile(QString::fromStdString(destino));
+    static_cast<QDialog*>(d)->accept();  // the "Salvar" button
+  };
+  QTimer::singleShot(0, [&responder] { responder(500); });
+  const std::string caminho = exportarEscolhendo(EscolherDestinoPlanilha);
+  ASSERT_FALSE(caminho.empty());
+  EXPECT_TRUE(dialogoVisto);
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[0].Mensagem, aviso);
+  EXPECT_EQ(pedidos[1].Mensagem, "Planilha gravada em:\r\n" + destino);
+  EXPECT_EQ(lerPlanilha(destino), lerPlanilha(caminho));
+
+  // Cancelled: the operator is told where the workbook stays.
+  std::string sugerido;
+  const std::string outro = exportarEscolhendo([&sugerido](QWidget*, const std::string& s) {
+    sugerido = s;
+    return std::string();
+  });
+  EXPECT_EQ(std::filesystem::path(sugerido).filename(), std::filesystem::path(outro).filename());
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[0].Mensagem, aviso);
+  EXPECT_EQ(pedidos[1].Mensagem,
+            "A planilha ficou na pasta de trabalho do Zaltor, que é esvaziada a cada início do programa:\r\n" + outro);
+
+  // A place that cannot take it: said so, and where the workbook is.
+  const std::string semPasta = dir.file("nao-existe/planilha.xlsx");
+  const std::string terceiro = exportarEscolhendo([&](QWidget*, const std::string&) { return semPasta; });
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[1].Mensagem.rfind("Não foi possível gravar a planilha em:\r\n" + semPasta + "\r\n", 0), 0u)
+      << pedidos[1].Mensagem;
+  EXPECT_NE(pedidos[1].Mensagem.find(terceiro), std::string::npos);
 }
 
 }  // namespace
