@@ -207,7 +207,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
       const web::Reply resposta = web::postMultipart(URL, formulario, {"file", arquivo, PacId + ".zlt"}, opcoes);
       UploadTransfer(estado, windows1252ToUtf8(resposta.body));
     } catch (const web::WebError& e) {
-      UploadError(estado, e.code(), e.what());
+      UploadError(estado, e.code(), DescricaoFalhaEnvio(e, URL));
       FecharProgresso();
     }
     if (ComProgresso) FecharProgresso();

@@ -204,7 +204,7 @@ void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& 
       const web::Reply resposta = web::postMultipart(URL, formulario, {"file", arquivo, PacId + ".trf"}, opcoes);
       UploadTransfer(estado, windows1252ToUtf8(resposta.body));
     } catch (const web::WebError& e) {
-      UploadError(estado, e.code(), e.what());
+      UploadError(estado, e.code(), DescricaoFalhaEnvio(e, URL));
     }
     // Only the window this send opened: a background send never closes another one's.
     if (ComProgresso) FecharProgresso();
@@ -331,7 +331,7 @@ void EnviarContratos() {
                                                        {"file", arquivo, "contrato" + conId + ".trf"}, opcoes);
         UploadTransfer(estado, windows1252ToUtf8(resposta.body));
       } catch (const web::WebError& e) {
-        UploadError(estado, e.code(), e.what());
+        UploadError(estado, e.code(), DescricaoFalhaEnvio(e, gloUrlDestinoPacote));
       }
       if (estado.Sucesso) {
         ReconectarServidorDB();

@@ -1,6 +1,7 @@
 #include "workflow/resposta_recepcao.h"
 
 #include <QString>
+#include <QUrl>
 #include <cmath>
 
 void UploadTransfer(EstadoUpload& Estado, const std::string& Texto) {
@@ -26,6 +27,27 @@ void UploadTransfer(EstadoUpload& Estado, const std::string& Texto) {
 void UploadError(EstadoUpload& Estado, int Codigo, const std::string& Descricao) {
   Estado.Status = std::to_string(Codigo) + " - " + Descricao;
   Estado.Sucesso = false;
+}
+
+std::string DescricaoFalhaEnvio(const web::WebError& Erro, const std::string& Url) {
+  const QUrl endereco(QString::fromStdString(Url));
+  std::string servidor = endereco.host().toStdString();
+  if (endereco.port() >= 0) servidor += ":" + std::to_string(endereco.port());
+  switch (web::transportFailure(Erro)) {
+    case web::TransportFailure::CannotConnect:
+      return "Não foi possível conectar ao servidor " + servidor + ".";
+    case web::TransportFailure::TimedOut:
+      return "Tempo esgotado esperando o servidor " + servidor + ".";
+    case web::TransportFailure::NameNotFound:
+      return "Servidor não encontrado: " + servidor + ".";
+    case web::TransportFailure::Certificate:
+      return "Certificado do servidor " + servidor + " inválido ou não confiável.";
+    case web::TransportFailure::SecureConnection:
+      return "Falha na conexão segura com o servidor " + servidor + ".";
+    case web::TransportFailure::Other:
+      break;
+  }
+  return Erro.what();
 }
 
 ReciboRecepcao LerDadosRecepcao(const std::string& Dados) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/web/web_client.h"
+
 // One upload's state, written by the handlers during the post and read by the sender afterwards.
 struct EstadoUpload {
   std::string Status;  // the status text shown or stored as the last error
@@ -17,6 +19,10 @@ struct EstadoUpload {
 void UploadTransfer(EstadoUpload& Estado, const std::string& Texto);
 // A transfer error as the status text: the code in decimal, " - " and the description.
 void UploadError(EstadoUpload& Estado, int Codigo, const std::string& Descricao);
+// The description of a failed post to Url for the operator: the common network failures (no
+// connection, time-out, name not found, certificate) in a short Portuguese text naming the
+// server, any other as the web client words it.
+std::string DescricaoFalhaEnvio(const web::WebError& Erro, const std::string& Url);
 
 // A success's reply data split at its first "|": the protocol and the moment of reception (every
 // further "|" counts as a blank; day/month/year). A text that is no date gives 01/01/2005 00:00:00.

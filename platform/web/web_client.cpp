@@ -163,6 +163,30 @@ CookieJar::CookieJar() : share_(nullptr) {
 
 CookieJar::~CookieJar() { curl_share_cleanup(static_cast<CURLSH*>(share_)); }
 
+TransportFailure transportFailure(const WebError& error) {
+  if (error.kind() != WebError::Kind::Transport) return TransportFailure::Other;
+  switch (static_cast<CURLcode>(error.code())) {
+    case CURLE_COULDNT_CONNECT:
+      return TransportFailure::CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return TransportFailure::TimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return TransportFailure::NameNotFound;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return TransportFailure::Certificate;
+    case CURLE_SSL_CONNECT_ERROR:
+      return TransportFailure::SecureConnection;
+    default:
+      return TransportFailure::Other;
+  }
+}
+
 void setExtraCaFile(const std::string& path) {
   std::lock_guard lock(caMutex);
   caFile = path;

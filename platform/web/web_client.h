@@ -74,6 +74,17 @@ class WebError : public std::runtime_error {
   int code_;
 };
 
+// The common transport failures, told apart for messages to people.
+enum class TransportFailure {
+  Other,             // any other failure, an HTTP error or a local one
+  CannotConnect,     // the connection was refused or the host could not be reached
+  TimedOut,          // the call's time limit passed
+  NameNotFound,      // the host's (or proxy's) name did not resolve
+  Certificate,       // the server's certificate could not be verified or trusted
+  SecureConnection,  // the TLS handshake failed for another reason
+};
+TransportFailure transportFailure(const WebError& error);
+
 struct FormField {
   std::string name;
   std::string value;  // bytes

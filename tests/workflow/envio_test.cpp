@@ -2,9 +2,12 @@
 // stand-in's own check of the package, the reply words, the row's outcome, the size limits, the
 // transfer failures (time-out, HTTP 500, a connection dropped half-way), on-line inspection, a
 // row update that fails after a good post, and a program killed between the post and the update.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,7 +293,7 @@ TEST_F(Envio, TransferFailuresKeepTheArchiveForTheResend) {
   envio_testing::DefinirTempoLimite(1);
   responder("enviook9|14/12/2026|10:00:00", 200, std::chrono::milliseconds(4000));
   std::string r = enviar();
-  EXPECT_NE(r.find("28 - "), std::string::npos) << r;
+  EXPECT_EQ(r, "28 - Tempo esgotado esperando o servidor 127.0.0.1:" + std::to_string(servico->port()) + ".");
   conferirGuardado(r);
 
   HttpsTestService erro500;
@@ -314,6 +317,43 @@ TEST_F(Envio, TransferFailuresKeepTheArchiveForTheResend) {
   for (const auto& recebido : servico->received("recepcao"))
     if (!recebido.files.empty() && recebido.files[0].content == copia) ++inteiros;
   EXPECT_EQ(inteiros, 1);
+}
+
+// The common network failures reach the row (and the report's "Última Mensagem") as a short
+// Portuguese text after their code.
+TEST_F(Envio, NetworkFailuresAreToldInPortugueseWithTheirCode) {
+  // Nothing listens on a port just given back.
+  int porta = 0;
+  {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t n = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    porta = ntohs(a.sin_port);
+    ::close(s);
+  }
+  const std::string recusado = "127.0.0.1:" + std::to_string(porta);
+  std::string r = enviar("https://" + recusado + "/recepcao");
+  EXPECT_EQ(r, "7 - Não foi possível conectar ao servidor " + recusado + ".");
+  conferirGuardado(r);
+
+  restaurar();
+  r = enviar("https://servidor-que-nao-existe.invalid/recepcao");
+  EXPECT_EQ(r, "6 - Servidor não encontrado: servidor-que-nao-existe.invalid.");
+  conferirGuardado(r);
+
+  // The service's certificate without its authority trusted.
+  const std::string autoridade = web::extraCaFile();
+  web::setExtraCaFile("");
+  restaurar();
+  r = enviar();
+  web::setExtraCaFile(autoridade);
+  EXPECT_EQ(
+      r, "60 - Certificado do servidor 127.0.0.1:" + std::to_string(servico->port()) + " inválido ou não confiável.");
+  conferirGuardado(r);
 }
 
 TEST_F(Envio, InspectionDiscardsOnlyAfterAFreshProbe) {
