@@ -9,11 +9,12 @@
 #include <cctype>
 
 #include "foundation/rotinas.h"
+#include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "platform/ui/panel.h"
 #include "shell/autenticacao.h"
 #include "shell/globais.h"
 #include "shell/inicializacao_estacao.h"
-#include "platform/ui/panel.h"
 #include "shell/status_estacao.h"
 #include "shell/tela_assistente.h"
 #include "shell/untConfig.h"
@@ -188,12 +189,22 @@ void pnlLinkClick() {
   if (gloModoQuiosque || !frmZaltorQZ) return;
   const std::string link = frmZaltorQZ->pnlLink->text().trimmed().toStdString();
   if (link.empty()) return;
-  if (!LinkPermitido(link)) {
-    SalvarLog("pnlLinkClick", gloArquivoLog, "Endereço recusado (só http e https): " + link);
-    return;
+  AbrirEnderecoWeb(frmZaltorQZ, link, "pnlLinkClick");
+}
+
+bool AbrirEnderecoWeb(QWidget* Owner, const std::string& Endereco, const std::string& Operacao) {
+  if (!LinkPermitido(Endereco)) {
+    SalvarLog(Operacao, gloArquivoLog, "Endereço recusado (só http e https): " + Endereco);
+    return false;
   }
-  if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(link))))
-    SalvarLog("pnlLinkClick", gloArquivoLog, "Não foi possível abrir " + link);
+  if (QDesktopServices::openUrl(QUrl(QString::fromStdString(Endereco)))) return true;
+  SalvarLog(Operacao, gloArquivoLog, "Não foi possível abrir " + Endereco);
+  std::string resposta;
+  MostraDialogo(Owner, kCaptionAtencao,
+                "Não foi possível abrir o endereço:\r\n" + Endereco +
+                    "\r\nVerifique se há um navegador de internet instalado neste computador.",
+                {bdOk}, idInformacao, resposta);
+  return false;
 }
 
 void RepetirUltimoMovimento(bool MudarRecuo) {

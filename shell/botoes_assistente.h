@@ -5,6 +5,7 @@
 // and VoltarIndexacaoMassa (filled by the mass-indexing screen).
 #include <string>
 
+class QWidget;
 class TfrmZaltorQZ;
 
 
@@ -18,6 +19,10 @@ void pnlLinkClick();
 
 // Whether a link may be opened: an http or https address with a host.
 bool LinkPermitido(const std::string& Link);
+// Opens a web address in the desktop's browser when LinkPermitido allows it (a refused one is only
+// logged); when nothing on the desktop takes it, the operator is told so. Operacao names the log
+// lines. Answers whether the address was handed over.
+bool AbrirEnderecoWeb(QWidget* Owner, const std::string& Endereco, const std::string& Operacao);
 
 // The builders' step that repeats the move that led to a screen that is not to be shown: clicks
 // Avançar or Voltar again (gloBotaoAcionado decides), once the current event has returned.

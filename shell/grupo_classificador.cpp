@@ -3,13 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
-#include <QUrl>
 #include <vector>
 
 #include "database/sql_texto.h"
@@ -221,14 +219,8 @@ QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* 
       painel->btnVisualizarWeb->resize(150, 30);
       glifo(painel->btnVisualizarWeb, "report", 2);
       // The client's web page of the archive, where the operator follows the process.
-      QObject::connect(painel->btnVisualizarWeb, &QAbstractButton::clicked, painel, [] {
-        const std::string endereco = gloUrlClienteWeb;
-        if (!LinkPermitido(endereco)) {
-          SalvarLog("VisualizarWeb", gloArquivoLog, "Endereço recusado: " + endereco);
-          return;
-        }
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(endereco)));
-      });
+      QObject::connect(painel->btnVisualizarWeb, &QAbstractButton::clicked, painel,
+                       [] { AbrirEnderecoWeb(frmZaltorQZ, gloUrlClienteWeb, "VisualizarWeb"); });
       painel->Organizar();
     }
     if (frmZaltorQZ) frmZaltorQZ->btnSair->setEnabled(!gloModoQuiosque);

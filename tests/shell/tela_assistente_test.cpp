@@ -509,6 +509,26 @@ TEST_F(TelaAssistente, LinkStripOpensWebAddressesOnly) {
     QDesktopServices::unsetUrlHandler(QString::fromLatin1(esquema));
 }
 
+// On a desktop where nothing opens web addresses (no browser) the operator is told so.
+TEST_F(TelaAssistente, LinkWithoutABrowserTellsTheOperator) {
+  ASSERT_FALSE(QDesktopServices::openUrl(QUrl(QStringLiteral("https://exemplo.test/sonda"))))
+      << "this desktop opens web addresses";
+  pedidos.clear();
+  f()->pnlLink->setText(QStringLiteral("https://exemplo.test/ajuda"));
+  emit f()->pnlLink->clicked();
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Caption, "Zaltor QZ - Atenção");
+  EXPECT_EQ(pedidos[0].Mensagem,
+            "Não foi possível abrir o endereço:\r\nhttps://exemplo.test/ajuda\r\nVerifique se há um navegador de "
+            "internet instalado neste computador.");
+  EXPECT_EQ(pedidos[0].Botoes, std::vector<TBotaoDialogo>{bdOk});
+  EXPECT_NE(log().find("Não foi possível abrir https://exemplo.test/ajuda"), std::string::npos);
+  // A refused address is only logged.
+  f()->pnlLink->setText(QStringLiteral("file:///etc/passwd"));
+  emit f()->pnlLink->clicked();
+  EXPECT_EQ(pedidos.size(), 1u);
+}
+
 TEST_F(TelaAssistente, ConfigurationButtonOpensTheDialogOverADisabledForm) {
   DefinirFonteScanners([] { return std::vector<std::string>{"Scanner A"}; });
   bool aberto = false;
