@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 #include "foundation/dialog_layout.h"
 
@@ -108,12 +111,32 @@ JanelaDialogo::JanelaDialogo(QWidget* owner, const PedidoDialogo& pedido, const 
   centro.setAlignment(Qt::AlignHCenter);
   cursor.mergeBlockFormat(centro);
 
+  acomodarTexto();
+
   if (!botoes_.empty()) botoes_.front()->setFocus();
 
   if (const QScreen* tela = QGuiApplication::primaryScreen()) {
     const QRect area = tela->availableGeometry();
-    move(area.center() - QPoint(LarguraJanela / 2, AlturaJanela / 2));
+    move(area.center() - QPoint(LarguraJanela / 2, (AlturaJanela + alturaExtra_) / 2));
   }
+}
+
+void JanelaDialogo::acomodarTexto() {
+  using namespace layout_dialogo;
+  const int borda = texto_->frameWidth();
+  QTextDocument* documento = texto_->document();
+  documento->setTextWidth(TextoLargura - 2 * borda);
+  const int falta = static_cast<int>(std::ceil(documento->size().height())) - (TextoAltura - 2 * borda);
+  if (falta <= 0) return;
+  // Never taller than the screen: beyond it the box scrolls.
+  int limite = falta;
+  if (const QScreen* tela = QGuiApplication::primaryScreen())
+    limite = std::max(0, tela->availableGeometry().height() - 40 - AlturaJanela);
+  alturaExtra_ = std::min(falta, limite);
+  if (alturaExtra_ == 0) return;
+  texto_->resize(TextoLargura, TextoAltura + alturaExtra_);
+  for (QPushButton* botao : botoes_) botao->move(botao->x(), TopoBotao + alturaExtra_);
+  setFixedSize(LarguraJanela, AlturaJanela + alturaExtra_);
 }
 
 void JanelaDialogo::closeEvent(QCloseEvent* evento) {
@@ -135,7 +158,7 @@ void JanelaDialogo::showEvent(QShowEvent* evento) {
     using namespace layout_dialogo;
     const QSize moldura = frameGeometry().size() - geometry().size();
     if (moldura.width() > 0 || moldura.height() > 0) {
-      setFixedSize(LarguraJanela - moldura.width(), AlturaJanela - moldura.height());
+      setFixedSize(LarguraJanela - moldura.width(), AlturaJanela + alturaExtra_ - moldura.height());
     }
   });
 }

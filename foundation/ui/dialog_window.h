@@ -40,11 +40,16 @@ class JanelaDialogo : public QDialog {
   // The close box answers like a cancel button; Escape does nothing (no button is a cancel one).
   void closeEvent(QCloseEvent* evento) override;
   void keyPressEvent(QKeyEvent* evento) override;
-  // 353 x 241 is the outer size, frame included: once the window system has put its frame
-  // around the window, the inside shrinks by it.
+  // 353 x 241 (taller for a long text) is the outer size, frame included: once the window system
+  // has put its frame around the window, the inside shrinks by it.
   void showEvent(QShowEvent* evento) override;
 
  private:
+  // A text longer than the box makes the box, and the window under it, taller by as much as the
+  // screen allows; the buttons move down with them.
+  void acomodarTexto();
+
+  int alturaExtra_ = 0;
   std::vector<QPushButton*> botoes_;
   QLabel* figura_ = nullptr;
   QTextEdit* texto_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
@@ -152,6 +153,36 @@ TEST(DialogWindow, FixedSizeTextBoxAndColours) {
   JanelaDialogo filha(&dono, PedidoDialogo{"c", "m", {bdOk}, 0}, {});
   EXPECT_EQ(filha.palette().color(QPalette::Window), QColor(10, 20, 30));
   EXPECT_NE(filha.texto()->palette().color(QPalette::Base), QColor(10, 20, 30));
+}
+
+// A text longer than the box grows the box and the window downwards, the buttons staying under the
+// text, so that no scroll bar hides its last words.
+TEST(DialogWindow, LongTextsFitTheDialog) {
+  const std::string pergunta =
+      "Falha de comunicação com o servidor de digitalização \"SERVIDOR-LOJA-01\". Verifique sua conexão de rede e "
+      "tente novamente, caso contrario a aplicação será finalizada.\r\nDeseja realizar uma nova tentativa?";
+  std::string longa;
+  for (int i = 1; i <= 14; ++i) longa += "Linha " + std::to_string(i) + " do texto.\r\n";
+  for (const std::string& mensagem : {pergunta, longa}) {
+    JanelaDialogo janela(nullptr, PedidoDialogo{kCaptionAtencao, mensagem, {bdSim, bdNao}, idPergunta}, {});
+    janela.show();
+    QCoreApplication::processEvents();
+    QTextEdit* texto = janela.texto();
+    SCOPED_TRACE(texto->toPlainText().toStdString());
+    EXPECT_FALSE(texto->verticalScrollBar()->isVisible());
+    EXPECT_LE(texto->document()->size().height(), texto->viewport()->height());
+    EXPECT_EQ(texto->width(), 297);
+    for (const QPushButton* b : janela.botoes()) {
+      EXPECT_GE(b->y(), texto->geometry().bottom() + 1 + 173 - 161);  // the design's gap under the text
+      EXPECT_LE(b->geometry().bottom(), janela.height() - 1);
+    }
+    const int moldura = janela.frameGeometry().height() - janela.geometry().height();
+    EXPECT_EQ(janela.height() + moldura - texto->height(), 241 - 151);
+  }
+  // A short text keeps the design size.
+  JanelaDialogo curta(nullptr, PedidoDialogo{kCaptionAtencao, "Sem registros.", {bdOk}, idInformacao}, {});
+  EXPECT_EQ(curta.size(), QSize(353, 241));
+  EXPECT_EQ(curta.texto()->geometry(), QRect(40, 10, 297, 151));
 }
 
 TEST(DialogWindow, AsksForThePicturesOfItsIconCode) {
