@@ -11,6 +11,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/engine/local_session.h"
 #include "platform/engine/memory_store.h"
+#include "platform/engine/server/remote_errors.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ bool scriptTemConteudo(const std::vector<std::string>& Script) {
   return false;
 }
 
+// The port the last server start found taken (PortaServidorEmUsoDB).
+std::atomic<int> gPortaEmUso{0};
+
 // Engine set up as the station's role asks. Failure: the message, engine freed.
 bool ativarEngine(bool Servidor, int PortaAdmin, int PortaPrincipal, const std::string& DiretorioDB,
                   const std::string& SenhaCriptografia, const std::string& NomeServidor, const std::string& ArquivoLog,
@@ -99,10 +103,17 @@ bool ativarEngine(bool Servidor, int PortaAdmin, int PortaPrincipal, const std::
   s.serverThreadCacheSize = 2048;
   s.serverName = NomeServidor;
   s.tempTablesInDatabase = true;
+  gPortaEmUso = 0;
   try {
     gloDBEngine->setSettings(std::move(s));
     gloDBEngine->activate();
     return true;
+  } catch (const engine::EngineError& e) {
+    if (e.number() == engine::server::kServerPortInUse) gPortaEmUso = e.details().port;
+    R = "Erro ativando engine do servidor " + entreAspas(NomeServidor) + ": " + e.what();
+    SalvarLog("InicializaDB", ArquivoLog, R);
+    gloDBEngine.reset();
+    return false;
   } catch (const std::exception& e) {
     R = "Erro ativando engine do servidor " + entreAspas(NomeServidor) + ": " + e.what();
     SalvarLog("InicializaDB", ArquivoLog, R);
@@ -345,6 +356,8 @@ void reativar(std::string& R) {
 }
 
 }  // namespace
+
+int PortaServidorEmUsoDB() { return gPortaEmUso.load(); }
 
 std::string NomeSessaoAtualDB() { return gloDBSession ? gloDBSession->name() : std::string(); }
 

@@ -101,6 +101,9 @@ void InicializaDB(QObject* Owner, bool Servidor, int Modo, bool RodarScript, int
                   const std::vector<std::string>& Script, std::string& R);
 // Modes 1 and 2 need nothing more.
 void InicializaDB(QObject* Owner, bool Servidor, int Modo, std::string& R);
+// The port that the last start of the database server found taken by another program; 0 when that
+// start did not fail for it.
+int PortaServidorEmUsoDB();
 
 // Runs one statement that returns no rows, repairing and trying again up to Tentativas times.
 void AlterarDB(QObject* Owner, int Tentativas, const std::string& DatabaseName, const std::string& ArquivoLog,

@@ -286,8 +286,13 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
     if (gloScriptLido) RestaurarScriptRegras();
     abrirBancoComoServidor(form, resultado);
     if (resultado != "True") {
-      FinalizarComMensagem(form,
-                           "Erro inicializando o banco de dados para consulta de parâmetros." + kFimMensagemSuporte);
+      // Another program on the database server's port: said plainly, for it can be ended.
+      const int porta = PortaServidorEmUsoDB();
+      const std::string motivo =
+          porta > 0 ? "\r\nA porta " + std::to_string(porta) + " do banco de dados está em uso por outro programa."
+                    : "";
+      FinalizarComMensagem(
+          form, "Erro inicializando o banco de dados para consulta de parâmetros." + motivo + kFimMensagemSuporte);
     }
   }
 

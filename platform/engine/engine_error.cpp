@@ -4,6 +4,8 @@
 
 namespace engine {
 
+EngineError::EngineError(int number, const std::string& text) : EngineError(number, text, Details()) {}
+
 EngineError::EngineError(int number, const std::string& text, Details details)
     : std::runtime_error("Engine Error # " + std::to_string(number) + " " + text),
       number_(number),

@@ -38,9 +38,11 @@ class EngineError : public std::runtime_error {
     std::string tableName;
     std::string indexName;
     std::string databaseFolder;
+    int port = 0;  // the port a server could not listen on
   };
 
-  EngineError(int number, const std::string& text, Details details = {});
+  EngineError(int number, const std::string& text);
+  EngineError(int number, const std::string& text, Details details);
 
   int number() const { return number_; }
   // The text without the "Engine Error # n" prefix that what() carries.

@@ -3,7 +3,11 @@
 // of the program caught by the test seam.
 #include "shell/inicializacao.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "database/manutencao_db.h"
 #include "foundation/companion_library.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -403,6 +408,30 @@ TEST_F(Inicializacao, DatabaseThatOpensNeitherTimeEndsTheProgram) {
   regras[0] = "ESTA LINHA NAO E SQL";
   ASSERT_TRUE(executar());
   EXPECT_EQ(ultimaMensagem(), "Erro inicializando o banco de dados para consulta de parâmetros." + kFimSuporte);
+}
+
+// Another program listening on the database server's port: the message says so.
+TEST_F(Inicializacao, ADatabasePortTakenByAnotherProgramIsNamed) {
+  const int ocupante = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(ocupante, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(::bind(ocupante, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(ocupante, 1), 0);
+  socklen_t n = sizeof a;
+  ::getsockname(ocupante, reinterpret_cast<sockaddr*>(&a), &n);
+  const int porta = ntohs(a.sin_port);
+  portas_db_testing::DefinirPortasServidorDB(porta, 0);
+  InstalarRotinasManutencaoDB(Rotinas());  // the station serves its database on the network
+  const bool terminou = executar();
+  ::close(ocupante);
+  portas_db_testing::DefinirPortasServidorDB(0, 0);
+  ASSERT_TRUE(terminou);
+  EXPECT_EQ(ultimaMensagem(), "Erro inicializando o banco de dados para consulta de parâmetros.\r\nA porta " +
+                                  std::to_string(porta) + " do banco de dados está em uso por outro programa." +
+                                  kFimSuporte);
+  EXPECT_EQ(PortaServidorEmUsoDB(), porta);
 }
 
 TEST_F(Inicializacao, BrokenBackupIsNotNeededWhenTheSecondOpeningWorks) {

@@ -55,9 +55,17 @@ int boundPort(int fd) {
   return ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
 }
 
-[[noreturn]] void cannotListen(const std::string& address, int port, const std::string& why) {
-  throw EngineError(kServerStartFailed, "The database server cannot listen on " + (address.empty() ? "*" : address) +
-                                            ":" + std::to_string(port) + " (" + why + ")");
+[[noreturn]] void cannotListen(const std::string& address, int port, const std::string& why, bool inUse = false) {
+  EngineError::Details details;
+  details.port = port;
+  throw EngineError(inUse ? kServerPortInUse : kServerStartFailed,
+                    "The database server cannot listen on " + (address.empty() ? "*" : address) + ":" +
+                        std::to_string(port) + " (" + why + ")",
+                    details);
+}
+
+[[noreturn]] void cannotListen(const std::string& address, int port, int err) {
+  cannotListen(address, port, std::strerror(err), err == EADDRINUSE);
 }
 
 // Empty address: every local address, IPv6 and IPv4 on one socket where the system allows it.
@@ -77,10 +85,10 @@ int openListener(const std::string& address, int port) {
       if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && ::listen(fd, 128) == 0) return fd;
       const int err = errno;
       ::close(fd);
-      if (err != EAFNOSUPPORT && err != EADDRNOTAVAIL) cannotListen(address, port, std::strerror(err));
+      if (err != EAFNOSUPPORT && err != EADDRNOTAVAIL) cannotListen(address, port, err);
     }
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) cannotListen(address, port, std::strerror(errno));
+    if (fd < 0) cannotListen(address, port, errno);
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -89,7 +97,7 @@ int openListener(const std::string& address, int port) {
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 128) != 0) {
       const int err = errno;
       ::close(fd);
-      cannotListen(address, port, std::strerror(err));
+      cannotListen(address, port, err);
     }
     return fd;
   }
@@ -101,6 +109,7 @@ int openListener(const std::string& address, int port) {
   const int rc = ::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &list);
   if (rc != 0 || !list) cannotListen(address, port, ::gai_strerror(rc));
   std::string why = "no address";
+  bool inUse = false;
   for (addrinfo* ai = list; ai; ai = ai->ai_next) {
     const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
     if (fd < 0) continue;
@@ -109,11 +118,12 @@ int openListener(const std::string& address, int port) {
       ::freeaddrinfo(list);
       return fd;
     }
+    inUse = inUse || errno == EADDRINUSE;
     why = std::strerror(errno);
     ::close(fd);
   }
   ::freeaddrinfo(list);
-  cannotListen(address, port, why);
+  cannotListen(address, port, why, inUse);
 }
 
 // A name a peer sent, fit for one log line.

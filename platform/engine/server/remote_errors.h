@@ -11,5 +11,6 @@ inline constexpr int kServerStartFailed = 21104;  // a listening port could not 
 inline constexpr int kServerFailure = 21105;      // the server failed a request for a reason of its own
 inline constexpr int kNotEncrypted = 21106;       // an unencrypted remote session was asked for
 inline constexpr int kRequestTooLarge = 21107;    // a request beyond the server's size or parameter limit
+inline constexpr int kServerPortInUse = 21108;    // another program listens on a port the server needs
 
 }  // namespace engine::server
