@@ -3,6 +3,7 @@
 // quantity, the PDV code edit, and the verify button's irregular-document list and inspection
 // answer (with screenshots).
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -307,6 +308,52 @@ TEST_F(TelaVerificarIndexador, QuantidadeMostradaEAQueALimitaConcordam) {
   ASSERT_FALSE(pedidos.empty());
   EXPECT_EQ(pedidos.back().Mensagem, "Limite Máximo de 2 Linha(s) Excedido!");
   EXPECT_EQ(LinhasLista(p->ListaAcessos()), (std::vector<std::string>{"1199998888", "2199997777"}));
+}
+
+// A complete line left with Tab is added: the station's reminder about the line belongs to the
+// typed number and comes once, before the line joins the list; leaving the emptied field asks
+// nothing.
+TEST_F(TelaVerificarIndexador, LinhaIncluidaComTabAvisaUmaVez) {
+  gloExigeAcesso = 1;
+  gloMensagemMsisdn = "Informe o número da linha com DDD.";
+  TGrupoIndexador* p = mostrar();
+  ASSERT_NE(p, nullptr);
+  std::vector<std::vector<std::string>> listaAoAvisar;
+  std::function<void(const PedidoDialogo&)> aoPerguntar = [&](const PedidoDialogo&) {
+    listaAoAvisar.push_back(LinhasLista(p->ListaAcessos()));
+  };
+  ResponderDialogos(pedidos, respostas, &aoPerguntar);
+  auto tecla = [](int key, const QString& texto) {
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(foco, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(foco, &release);
+    QCoreApplication::processEvents();
+  };
+  frmZaltorQZ->activateWindow();
+  p->Edit(edtAcesso)->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), p->Edit(edtAcesso));
+  for (const QChar c : QStringLiteral("1133334444")) tecla(Qt::Key_0 + c.digitValue(), QString(c));
+  pedidos.clear();
+  tecla(Qt::Key_Tab, QStringLiteral("\t"));
+
+  ASSERT_EQ(mensagens(), std::vector<std::string>{"Informe o número da linha com DDD."});
+  EXPECT_EQ(listaAoAvisar, (std::vector<std::vector<std::string>>{{""}})) << "asked before the line was added";
+  EXPECT_EQ(LinhasLista(p->ListaAcessos()), std::vector<std::string>{"1133334444"});
+  EXPECT_TRUE(p->Edit(edtAcesso)->maskedText().isEmpty());
+
+  // Leaving the emptied field, with Tab or by another control, asks nothing.
+  p->Edit(edtAcesso)->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  tecla(Qt::Key_Tab, QStringLiteral("\t"));
+  p->Edit(edtAcesso)->setFocus(Qt::OtherFocusReason);
+  p->Edit(edtCpfCnpj)->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(mensagens().size(), 1u);
+  EXPECT_EQ(LinhasLista(p->ListaAcessos()), std::vector<std::string>{"1133334444"});
 }
 
 }  // namespace
