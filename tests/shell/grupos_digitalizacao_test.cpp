@@ -27,6 +27,7 @@
 #include "foundation/rotinas.h"
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/rotation.h"
+#include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
@@ -37,9 +38,11 @@
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
+#include "workflow/digitalizacao.h"
 #include "workflow/grupos_paginas.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
@@ -307,6 +310,39 @@ TEST_F(GruposDigitalizacao, FailedScanShowsTheMessageAndKeepsTheRow) {
   EXPECT_TRUE(g->isEnabled());
   EXPECT_FALSE(capturada(10, 1));
   EXPECT_EQ(texto(g->btnDigitalizar), "&Digitalizar");
+}
+
+// A scanner layer that fails with an exception: the operator reads the rescan message, the program
+// goes on, and the next click scans the page.
+TEST_F(GruposDigitalizacao, ScannerExceptionLetsTheOperatorScanAgain) {
+  tela("DIGITALIZADOR");
+  tresPaginas();
+  mostrar();
+  TGrupoDigitalizador* g = digitalizador();
+  ASSERT_NE(g, nullptr);
+  auto estado = std::make_shared<imaging::FakeScannerState>();
+  estado->devices = {"MFP_Loja"};
+  estado->onRead = [](int) { throw std::runtime_error("driver failure"); };
+  DefinirFonteScanner([estado] { return std::make_unique<imaging::FakeScannerSource>(estado); });
+  struct Restaurar {
+    ~Restaurar() { DefinirFonteScanner(nullptr); }
+  } restaurar;
+  gloScanner = "MFP_Loja";
+  zaltor::os::ScopedEndThrows fimLancado;  // ending the program would throw here
+
+  EXPECT_NO_THROW(g->btnDigitalizar->click());
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem,
+            "Falha na atualização das propriedades da imagen digitalizada. \r\n\r\nPor favor, redigitaliza o "
+            "documento.");
+  EXPECT_TRUE(g->isEnabled());
+  EXPECT_FALSE(capturada(10, 1));
+
+  estado->onRead = nullptr;
+  g->btnDigitalizar->click();
+  EXPECT_EQ(pedidos.size(), 1u);
+  EXPECT_TRUE(capturada(10, 1));
+  EXPECT_EQ(texto(g->btnDigitalizar), "&Redigitalizar");
 }
 
 TEST_F(GruposDigitalizacao, ScreenWithEveryPageCapturedIsPassedOverInTheLastMovesDirection) {
