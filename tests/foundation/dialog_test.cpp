@@ -12,6 +12,7 @@
 #include "foundation/dialog_layout.h"
 #include "foundation/ui/dialog_window.h"
 #include "foundation/untDialog.h"
+#include "tests/workflow/captura_tela.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ TEST(DialogWindow, LongTextsFitTheDialog) {
     }
     const int moldura = janela.frameGeometry().height() - janela.geometry().height();
     EXPECT_EQ(janela.height() + moldura - texto->height(), 241 - 151);
+    if (mensagem == pergunta) SalvarCapturaTela(&janela, "dialogo-texto-longo");
   }
   // A short text keeps the design size.
   JanelaDialogo curta(nullptr, PedidoDialogo{kCaptionAtencao, "Sem registros.", {bdOk}, idInformacao}, {});
