@@ -51,6 +51,7 @@
 #include "workflow/threads_envio.h"
 #include "workflow/untClassifica.h"
 #include "workflow/untVisualizaEn.h"
+#include "workflow/validar_tela.h"
 
 namespace {
 
@@ -188,8 +189,8 @@ class CaminhoPrincipal : public ::testing::Test {
     return q->fieldByName(nome).isNull() ? "<NULL>" : q->fieldByName(nome).asString();
   }
 
-  // From the first screen to the organisation form's confirmation; answers the closing screen.
-  TPainelFechamento* percorrer(const std::string& capturaOrganizacao = "") {
+  // From the first screen to the scanning screen of a person's line activation.
+  TGrupoDigitalizador* ateDigitalizacao() {
     EXPECT_EQ(titulo().rfind("Tipo de atendimento", 0), 0u) << titulo();
     // The first request: a person's line activation (the first option, chosen by default).
     for (int passo = 0; passo < 8 && titulo().rfind("Dados do cliente", 0) != 0; ++passo) avancar();
@@ -202,7 +203,12 @@ class CaminhoPrincipal : public ::testing::Test {
     eventos();
     avancar();
     EXPECT_EQ(titulo().rfind("Digitalização", 0), 0u) << titulo() << " / " << ultimaMensagem();
-    auto* digitalizador = qobject_cast<TGrupoDigitalizador*>(grupo(0));
+    return qobject_cast<TGrupoDigitalizador*>(grupo(0));
+  }
+
+  // From the first screen to the organisation form's confirmation; answers the closing screen.
+  TPainelFechamento* percorrer(const std::string& capturaOrganizacao = "") {
+    auto* digitalizador = ateDigitalizacao();
     if (!digitalizador) return nullptr;
     const int paginas = digitalizador->QuantidadePaginas();
     EXPECT_GT(paginas, 0);
@@ -275,6 +281,30 @@ TEST_F(CaminhoPrincipal, FromTheFirstScreenToTheProtocolOnTheClosingScreen) {
   eventos();
   EXPECT_EQ(gloTopo, 0);
   EXPECT_EQ(titulo().rfind("Tipo de atendimento", 0), 0u) << titulo();
+}
+
+TEST_F(CaminhoPrincipal, TheScanningScreenKeepsTheRequestUntilEveryPageIsScanned) {
+  TGrupoDigitalizador* digitalizador = ateDigitalizacao();
+  ASSERT_NE(digitalizador, nullptr) << titulo() << " / " << ultimaMensagem();
+  const int paginas = digitalizador->QuantidadePaginas();
+  ASSERT_GT(paginas, 1);
+
+  // Avançar without a page, and again with the first page only: the screen says what is missing
+  // and the open request stays as it is.
+  for (int escaneadas = 0; escaneadas < 2; ++escaneadas) {
+    if (escaneadas == 1) {
+      digitalizador->btnDigitalizar->click();
+      eventos();
+    }
+    ASSERT_TRUE(f()->btnAvancar->isEnabled()) << escaneadas;
+    pedidos.clear();
+    avancar();
+    EXPECT_EQ(titulo().rfind("Digitalização", 0), 0u) << escaneadas << ": " << titulo();
+    EXPECT_EQ(ultimaMensagem(), kMensagemDocumentosPendentes) << escaneadas;
+    EXPECT_EQ(coluna("pac_status"), "-1") << escaneadas;
+    digitalizador = qobject_cast<TGrupoDigitalizador*>(grupo(0));
+    ASSERT_NE(digitalizador, nullptr) << escaneadas;
+  }
 }
 
 TEST_F(CaminhoPrincipal, WithTheReceptionDownThePackageIsStoredAndTheResendDeliversItOnce) {
