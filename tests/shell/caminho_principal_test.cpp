@@ -37,6 +37,7 @@
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/demo_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/workflow/captura_tela.h"
@@ -56,31 +57,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The demo's rule lines as the demo run joins them, with the archive service's port.
-std::vector<std::string> regrasDemo(int porta) {
-  const fs::path demo = fs::path(std::getenv("ZALTOR_SOURCE_DIR")) / "demo";
-  std::vector<fs::path> arquivos;
-  for (const auto& e : fs::directory_iterator(demo)) {
-    const std::string nome = e.path().filename().string();
-    if (nome.rfind("regras-", 0) == 0 && e.path().extension() == ".sql" && nome != "regras-demo.sql")
-      arquivos.push_back(e.path());
-  }
-  std::sort(arquivos.begin(), arquivos.end());
-  arquivos.insert(arquivos.begin(), demo / "regras-demo.sql");
-  std::vector<std::string> linhas;
-  for (const fs::path& a : arquivos) {
-    std::ifstream entrada(a);
-    std::string linha;
-    while (std::getline(entrada, linha)) {
-      if (linha.empty() || linha.rfind("--", 0) == 0) continue;
-      for (auto p = linha.find("@PORTA@"); p != std::string::npos; p = linha.find("@PORTA@"))
-        linha.replace(p, 7, std::to_string(porta));
-      linhas.push_back(linha);
-    }
-  }
-  return linhas;
-}
 
 void digitar(QWidget* w, const QString& texto) {
   for (QChar c : texto) {
@@ -129,7 +105,7 @@ class CaminhoPrincipal : public ::testing::Test {
         (fs::path(std::getenv("ZALTOR_SOURCE_DIR")) / "demo" / "respostas-demo.txt").string()));
     servico->addRule(recepcao.uploadRule());
     servico->addRule(recepcao.statusRule());
-    for (const std::string& sql : regrasDemo(servico->port())) {
+    for (const std::string& sql : demo_teste::LinhasRegrasDemo(servico->port())) {
       std::string r;
       AlterarDB(nullptr, 1, "zaltor", gloArquivoLog,
                 sql.find("tab_parametros") != std::string::npos ? ChaveBase : ChaveDados, sql, r);
@@ -274,6 +250,10 @@ TEST_F(CaminhoPrincipal, FromTheFirstScreenToTheProtocolOnTheClosingScreen) {
   EXPECT_EQ(static_cast<int>(entradas.size()), 4 + paginasOrganizadas);
   EXPECT_FALSE(f()->btnAvancar->isEnabled());
   EXPECT_TRUE(f()->btnSair->isEnabled());
+  // The screen's instructions still hold after the send: they ask for no Avançar.
+  const std::string instrucoes = f()->edtInstrucoesConteudo->toPlainText().toStdString();
+  EXPECT_EQ(instrucoes.find("Avançar"), std::string::npos) << instrucoes;
+  EXPECT_NE(instrucoes.find("Novo Cliente"), std::string::npos) << instrucoes;
   EXPECT_FALSE(SalvarCapturaTela(f(), "fechamento").empty());
 
   // "Novo Cliente" starts the next customer at the first screen.
