@@ -59,7 +59,7 @@ INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino
 --
 -- Screen 4: scanning the listed documents. Its move on validates the screen (action 5), so the
 -- operator is told which pages are still missing instead of losing the request.
-INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (4, 'Digitalização', 'Estação com escaner: coloque cada página no escaner, clique em Digitalizar e, com todas digitalizadas, em Avançar.' || char(13) || char(10) || 'Estação cliente: clique em Reservar Scanner e digitalize no escaner do servidor; a tela avança sozinha após a última página.', '')
+INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (4, 'Digitalização', 'Escaner nesta estação: clique em Digitalizar em cada página, depois em Avançar.' || char(13) || char(10) || 'Estação cliente: clique em Reservar Scanner e digitalize no servidor.', '')
 INSERT INTO tab_regra_tela (reg_codigo, tel_codigo) VALUES (1, 4)
 INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (6, 'Páginas', 1, 'DIGITALIZADOR')
 INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (6, 4, 6)

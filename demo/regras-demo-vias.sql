@@ -56,13 +56,13 @@ INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (18, 20, 
 INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino) VALUES (15, 18, 1, 21)
 -- Screen 21: the feeder run; "Finalizar Digitalização" makes one waiting package of each sheet and
 -- offers the indexing.
-INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (21, 'Digitalização em massa', 'Coloque os contratos assinados no alimentador do escaner e clique em Digitalizar: cada folha (frente e verso) vira um pacote.' || char(13) || char(10) || 'Depois clique em Finalizar Digitalização para indexar os pacotes.', '')
+INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (21, 'Digitalização em massa', 'Ponha os contratos assinados no alimentador e clique em Digitalizar.' || char(13) || char(10) || 'Cada folha vira um pacote; depois clique em Finalizar Digitalização.', '')
 INSERT INTO tab_regra_tela (reg_codigo, tel_codigo) VALUES (1, 21)
 INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (19, 'Contratos', 1, 'DIGMASSA')
 INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (19, 21, 19)
 INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino) VALUES (16, 19, 1, 22)
 -- Screen 22: the waiting packages one after another; Avançar sends the one shown.
-INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (22, 'Indexação em massa', 'Digite a linha e o CPF do cliente do pacote mostrado e clique em Avançar: o pacote é enviado e o próximo aparece.' || char(13) || char(10) || 'Girar e Excluir Imagem corrigem as páginas; Voltar mostra o pacote anterior.', '')
+INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (22, 'Indexação em massa', 'Digite a linha e o CPF do cliente e clique em Avançar para enviar o pacote.' || char(13) || char(10) || 'Girar e Excluir Imagem corrigem as páginas; Voltar mostra o pacote anterior.', '')
 INSERT INTO tab_regra_tela (reg_codigo, tel_codigo) VALUES (1, 22)
 INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (20, 'Pacotes', 1, 'INDMASSA')
 INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (20, 22, 20)
