@@ -155,7 +155,7 @@ class Session {
           if (!handle(parseCommand(line))) return;
           break;
         case Read::TimedOut:
-          if (loggedIn_) {
+          if (slot_.stage == Slot::kLoggedIn) {
             reply("421 Idle time-out, closing the connection.");
           } else {
             guard_.refusals.refused("connection from " + addressText(peer_) + " closed: no login in time");
@@ -196,9 +196,9 @@ class Session {
         return line.size() > kMaxLine ? Read::TooLong : Read::Line;
       }
       if (buffer_.size() > kMaxLine) return Read::TooLong;
-      // Before the login only what is left of its deadline; afterwards the idle time-out.
+      // Before the first login only what is left of its deadline; afterwards the idle time-out.
       milliseconds timeout = settings_.idleTimeout;
-      if (!loggedIn_)
+      if (slot_.stage != Slot::kLoggedIn)
         timeout = std::min(timeout, std::max(milliseconds(0),
                                              std::chrono::duration_cast<milliseconds>(loginDeadline_ - Clock::now())));
       const Wait wait = waitFor(control_, POLLIN, stopFd_, timeout);
@@ -265,8 +265,9 @@ class Session {
       return false;
     }
     if (accountMatches(user_, password, settings_.user, settings_.password)) {
-      int waiting = Slot::kWaitingLogin;
-      if (!slot_.stage.compare_exchange_strong(waiting, Slot::kLoggedIn)) return false;  // pushed out meanwhile
+      int stage = Slot::kWaitingLogin;
+      if (!slot_.stage.compare_exchange_strong(stage, Slot::kLoggedIn) && stage != Slot::kLoggedIn)
+        return false;  // pushed out meanwhile
       guard_.throttle.succeeded(address);
       loggedIn_ = true;
       return reply("230 Logged in.");

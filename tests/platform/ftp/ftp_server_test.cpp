@@ -550,8 +550,11 @@ TEST_F(FtpServerTest, TheLoginHasADeadlineThatTalkingDoesNotExtend) {
   EXPECT_GE(std::chrono::steady_clock::now() - begin, 300ms);
   EXPECT_EQ(silent.line(5s), "421 Login time-out, closing the connection.");
   EXPECT_EQ(silent.line(), "");
-  // A connection that logged in is held to the idle time-out only.
+  // A connection that logged in is held to the idle time-out only, also when it logs in again.
   EXPECT_EQ(code(loggedIn.command("NOOP")), "200");
+  EXPECT_EQ(code(loggedIn.command("USER " + std::string(kUser))), "331");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(code(loggedIn.command("PASS " + std::string(kPassword))), "230");
 }
 
 // Failed logins slow their address down (as the database server does) and the refusals reach the
