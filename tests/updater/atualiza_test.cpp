@@ -184,7 +184,7 @@ TEST_F(AtualizaTest, ServerDownloadsPublishesInstallsAndRestarts) {
     EXPECT_TRUE(dialogos.empty()) << (dialogos.empty() ? "" : dialogos[0].Mensagem);
     EXPECT_EQ(readFileBytes(instalacao + "leia.txt"), "versão nova de programa");
     EXPECT_FALSE(fs::exists(instalacao + "zaltorup-57.upd"));
-    EXPECT_EQ(finalizados, (std::vector<std::string>{"Zaltor", "Zaltor"}));
+    EXPECT_EQ(finalizados, (std::vector<std::string>{instalacao + "Zaltor", instalacao + "Zaltor"}));
     if (c.servico) {
       // Stopped before anything else, started again at the end; the program is left to it.
       ASSERT_GE(servicos.calls.size(), 3u);
@@ -361,7 +361,7 @@ TEST_F(AtualizaTest, ClientTakesTheRowOfItsKindFromTheServer) {
   EXPECT_TRUE(dialogos.empty()) << (dialogos.empty() ? "" : dialogos[0].Mensagem);
   EXPECT_EQ(readFileBytes(instalacao + "leia.txt"), "versão nova de regra");
   EXPECT_EQ(iniciado(), "regra\n");
-  EXPECT_EQ(finalizados, (std::vector<std::string>{"Zaltor", "Zaltor"}));
+  EXPECT_EQ(finalizados, (std::vector<std::string>{instalacao + "Zaltor", instalacao + "Zaltor"}));
   EXPECT_EQ(servicos.count("start serZaltorQZ"), 0);
 
   // No archive of that version on the server: "Não" installs nothing, "Sim" downloads it.
