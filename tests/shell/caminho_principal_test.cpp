@@ -29,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -303,7 +304,7 @@ class CaminhoPrincipal : public ::testing::Test {
   // another, and every group box whole where it starts inside the visible area.
   void conferirTela() {
     const std::string tela = titulo();
-    telasConferidas.push_back(tela.substr(0, tela.find(" - V.")));
+    telasConferidas.insert(gloSequencia[static_cast<std::size_t>(gloTopo)].Tela);
     for (const QSize tamanho : {QSize(1024, 768), QSize(TfrmZaltorQZ::kLarguraCliente, TfrmZaltorQZ::kAlturaCliente)}) {
       SCOPED_TRACE(tela + " at " + std::to_string(tamanho.width()) + "x" + std::to_string(tamanho.height()));
       f()->setFixedSize(tamanho);
@@ -319,7 +320,7 @@ class CaminhoPrincipal : public ::testing::Test {
       }
     }
   }
-  std::vector<std::string> telasConferidas;
+  std::set<int> telasConferidas;  // screen codes
   bool conferindo = false;
 
   // Chooses option o of the first screen's request kinds.
@@ -389,20 +390,22 @@ TEST_F(CaminhoPrincipal, NoControlOverlapsAnotherOnAnyDemoScreen) {
   TPainelFechamento* fechamento = percorrer();
   ASSERT_NE(fechamento, nullptr) << titulo() << " / " << ultimaMensagem();
   conferirTela();
-  const std::vector<std::string> naEstrada = telasConferidas;
+  const std::set<int> naEstrada = telasConferidas;
   EXPECT_GE(naEstrada.size(), 7u);
 
   // The screens off the road; an organisation form among them is cancelled at once.
   DefinirExecucaoClassifica([](std::string&, std::string&) { return mrCancel; });
   for (const TTela& t : std::vector<TTela>(gloTelas)) {
-    if (std::find(naEstrada.begin(), naEstrada.end(), t.Titulo) != naEstrada.end()) continue;
+    if (naEstrada.contains(t.Codigo)) continue;
     gloBotaoAcionado.clear();
     MudarTela(t.Codigo);
     eventos();
+    // A screen that moves on by itself is checked on the screen it moves to.
     conferirTela();
+    telasConferidas.insert(t.Codigo);
   }
   DefinirExecucaoClassifica({});
-  EXPECT_GE(telasConferidas.size(), gloTelas.size());
+  for (const TTela& t : gloTelas) EXPECT_TRUE(telasConferidas.contains(t.Codigo)) << t.Codigo << " " << t.Titulo;
   EXPECT_FALSE(SalvarCapturaTela(f(), "ultima-tela-conferida").empty());
 }
 
