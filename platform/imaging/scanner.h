@@ -72,10 +72,13 @@ int NegotiateResolution(ScannerDevice& device, int requested);
 // Reads pages until the feeder is empty, handing each to `onPage` as it arrives, so that every
 // page read is kept whatever happens later. Good when at least one page was read and the feeder
 // then ran empty; otherwise the status that stopped the batch (NoDocuments for an empty feeder).
+// `onPage` answers false when it could not keep its page: the batch stops there, Cancelled and
+// `stoppedByHandler`.
 struct BatchResult {
   ScanStatus status = ScanStatus::Failed;
   int pages = 0;
+  bool stoppedByHandler = false;
 };
-BatchResult ScanBatch(ScannerDevice& device, const std::function<void(ScannedPage&)>& onPage);
+BatchResult ScanBatch(ScannerDevice& device, const std::function<bool(ScannedPage&)>& onPage);
 
 }  // namespace imaging

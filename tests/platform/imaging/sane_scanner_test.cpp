@@ -110,6 +110,7 @@ TEST(SaneScanner, FeederBatchOfTenPagesOnOneOpenDevice) {
   const BatchResult r = ScanBatch(*device, [&](ScannedPage& p) {
     ++pages;
     EXPECT_EQ(p.dpi, 100);
+    return true;
   });
   EXPECT_EQ(r.status, ScanStatus::Good);
   EXPECT_EQ(r.pages, 10);
@@ -139,7 +140,7 @@ TEST(SaneScanner, DeviceFailuresAreReported) {
       if (device->ReadPage(&page) != status) result |= 1;
       bool duplex;
       if (!device->UseFeeder(false, &duplex)) result |= 2;
-      const BatchResult r = ScanBatch(*device, [](ScannedPage&) {});
+      const BatchResult r = ScanBatch(*device, [](ScannedPage&) { return true; });
       if (r.status != status) result |= 4;
       if (r.pages != 0) result |= 8;
       ::_exit(result);
