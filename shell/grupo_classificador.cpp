@@ -86,6 +86,9 @@ TPainelFechamento* painelFechamento(QWidget* Container) {
 
 // The outcome of the build and the send, as the closing screen says it.
 std::string montarEEnviar(const std::string& PacId, const std::string& PacOwner) {
+  // From the build to the end of the send the package is this screen's: the background resend,
+  // whose timer may tick whenever pending events run, leaves it alone.
+  const PacoteEmEnvio emEnvio(PacId);
   std::string resultado = "Erro Inesperado.";
   MontarPacote(janela(), PacId, PacOwner, resultado);
   if (resultado != "True") {
@@ -241,8 +244,8 @@ QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* 
     habilitarSair(true);
     gloBotaoAcionado = "btnVoltar";
     if (!VerificarConexao())
-      alterar("UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE dod_owner = " +
-              TextoSQL(estacao) + " AND dod_arquivo IS NOT NULL");
+      alterar("UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE dod_owner = " + TextoSQL(estacao) +
+              " AND dod_arquivo IS NOT NULL");
     // Back to the screen before this one, once this build has returned.
     const int t = TelaAtual();
     bool temGrupo = false;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <mutex>
+#include <set>
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
@@ -46,7 +48,25 @@ bool soDigitos(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+std::mutex gMutexEmEnvio;
+std::multiset<std::string> gEmEnvio;
+
 }  // namespace
+
+PacoteEmEnvio::PacoteEmEnvio(std::string PacId) : pacId_(std::move(PacId)) {
+  std::lock_guard lock(gMutexEmEnvio);
+  gEmEnvio.insert(pacId_);
+}
+
+PacoteEmEnvio::~PacoteEmEnvio() {
+  std::lock_guard lock(gMutexEmEnvio);
+  gEmEnvio.erase(gEmEnvio.find(pacId_));
+}
+
+bool PacoteSendoEnviado(const std::string& PacId) {
+  std::lock_guard lock(gMutexEmEnvio);
+  return gEmEnvio.count(PacId) != 0;
+}
 
 namespace envio_testing {
 void DefinirTempoLimite(int segundos) { gTempoLimite = segundos > 0 ? segundos : kTempoLimitePadrao; }
@@ -115,6 +135,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
   auto apagarPasta = [&] {
     if (!ManterPasta) ExcluirPastaPacote(PacId);
   };
+  const PacoteEmEnvio emEnvio(PacId);
   try {
     if (!soDigitos(PacId)) {
       Resultado = "Pacote sem número.";

@@ -11,8 +11,8 @@
 struct TabelaRotinas;
 
 // TThreadEnviarDigMassa: sends one package (EnviarDigMassa with PacId, Modo and the row's texts).
-// A package that already has a worker waiting or sending is not queued again: answers false and
-// starts nothing.
+// A package that already has a worker waiting or sending, or that the interface is sending
+// (PacoteEmEnvio), is not queued again: answers false and starts nothing.
 bool CriarThreadEnviarDigMassa(const std::string& PacId, int Modo, const PacoteGuardado& Linha);
 
 // TThreadEnviarContratos: uploads the stored contract scripts (EnviarContratos). While one waits

@@ -9,9 +9,14 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <chrono>
 #include <deque>
+#include <thread>
 
+#include "foundation/thread_ui.h"
 #include "shell/grupos_escolha.h"
+#include "shell/pool_timers.h"
+#include "shell/timers_estacao.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
@@ -19,6 +24,7 @@
 #include "workflow/assistente.h"
 #include "workflow/operador.h"
 #include "workflow/telas.h"
+#include "workflow/threads_envio.h"
 #include "workflow/untClassifica.h"
 
 namespace {
@@ -111,6 +117,38 @@ TEST_F(Fechamento, ConfirmedThePackageIsBuiltSentAndItsProtocolShown) {
   SalvarCapturaTela(f, "fechamento-grupo");
 }
 
+// Timer item 1 ticks on every pass of the event loop while the closing screen builds and sends
+// (the progress window lets pending events run during the post): the package being sent is never
+// taken by the background resend, and the service receives it once.
+TEST_F(Fechamento, TheResendNeverTakesThePackageTheClosingScreenIsSending) {
+  int tiques = 0, reenviosIniciados = 0;
+  QTimer tique;
+  tique.setInterval(0);
+  QObject::connect(&tique, &QTimer::timeout, [&] {
+    ++tiques;
+    PoolTimersZaltor().Tag = 5;  // the resend acts on this tick
+    const int antes = ThreadsEnvioAtivas();
+    tmrZaltorTimer(kItemEnviarPendentes);
+    // A worker that started hands its send to this thread: wait until it is in the queue, so
+    // that the next pass of the loop (inside the post) would run it.
+    for (int i = 0; i < 200 && ThreadsEnvioAtivas() > antes && TrabalhosNaFilaUI() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    reenviosIniciados += ThreadsEnvioAtivas() - antes;
+  });
+  tique.start();
+  ASSERT_NE(montar(), nullptr);
+  tique.stop();
+  EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_GT(tiques, 1) << "the timer ticked during the build and the send";
+  EXPECT_EQ(reenviosIniciados, 0);
+  ASSERT_EQ(recepcao.packages().size(), 1u);
+  EXPECT_EQ(recepcao.packages()[0].receptions, 1) << "posted twice";
+  EXPECT_EQ(coluna("pac_status"), "3");
+  EXPECT_EQ(fechamento()->Texto().rfind("\r\n\r\nProcesso de digitalização finalizado com sucesso.", 0), 0u)
+      << fechamento()->Texto();
+  PoolTimersZaltor().Tag = 0;
+}
+
 TEST_F(Fechamento, WithTheServiceDownThePackageIsKeptForTheResend) {
   gloUrlDestinoPacote = "https://127.0.0.1:1/recepcao";
   ASSERT_NE(montar(), nullptr);
@@ -139,7 +177,8 @@ TEST_F(Fechamento, ABuildFailureIsLoggedAndShown) {
   sql("DELETE FROM tab_documentos_digitalizados");
   ASSERT_NE(montar(), nullptr);
   const std::string texto = fechamento()->Texto();
-  EXPECT_EQ(texto.rfind("\r\n\r\nFalha na montagem do pacote.\r\nClique em novo cliente para reiniciar o processo.\r\n\r\n", 0),
+  EXPECT_EQ(texto.rfind(
+                "\r\n\r\nFalha na montagem do pacote.\r\nClique em novo cliente para reiniciar o processo.\r\n\r\n", 0),
             0u)
       << texto;
   EXPECT_GT(texto.size(), 90u) << "the build's message follows";
