@@ -111,7 +111,9 @@ std::string montarEEnviar(const std::string& PacId, const std::string& PacOwner)
     }
     return TextoSucesso(protocolo, gloVisualizaWeb);
   }
-  if (resultado == "Falha no processo de digitalização. Por favor, redigitalizar." || gloInspecaoOnline)
+  // The text says what became of the package: discarded (on-line inspection) or refused outright,
+  // the operator starts again; kept, the resend will send it.
+  if (resultado == "Falha no processo de digitalização. Por favor, redigitalizar." || !PacoteAguardaReenvio(PacId))
     return "\r\n\r\n" + resultado + "\r\n" + "Clique em novo cliente para reiniciar o processo.";
   SalvarLog("Classificador-EnviarPacote", gloArquivoLog, resultado);
   return kTextoReenvio;

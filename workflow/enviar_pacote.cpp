@@ -90,6 +90,22 @@ void UploadProgress(int Percentual) {
   gUltimoPercentual = Percentual;
 }
 
+bool PacoteAguardaReenvio(const std::string& PacId) {
+  if (!soDigitos(PacId)) return false;
+  auto q = CriarQueryDB("qryAguardaReenvio" + PacId);
+  std::string r;
+  ReconectarServidorDB();
+  ConsultarDB(nullptr, "SELECT pac_tentativas, pac_ultimo_erro FROM tab_pacotes WHERE pac_id = " + PacId, gloArquivoLog,
+              gloNomeDB, ChaveDados, q.get(), r);
+  if (r != "True") {
+    SalvarLog("EnviarPacote", gloArquivoLog, "Pacote " + PacId + ": " + r);
+    return true;
+  }
+  if (q->isEmpty()) return false;
+  q->first();
+  return !PacoteRecusado(q->fieldByName("pac_tentativas").asString(), q->fieldByName("pac_ultimo_erro").asString());
+}
+
 void ErroTransferencia(QWidget* Owner, const std::string& PacId, const std::string& MensagemErro,
                        const std::string& Tentativas, std::string& Resultado) {
   Resultado = "ErroTransferencia - Erro Inesperado.";
@@ -236,9 +252,10 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
 
     if (!estado.Sucesso) {
       SalvarLog("EnviarPacote", gloArquivoLog, "Pacote " + PacId + " não enviado: " + estado.Status);
-      // Discarded only when the service answers right now: a package refused by a reachable
-      // service is redone; one that never reached it is kept for the resend.
-      if (gloInspecaoOnline && ConfirmarConexaoWEBEnvio()) {
+      // Under on-line inspection the package is discarded (the operator redoes it) when the
+      // service answered or answers a fresh probe now; one that never reached a service that
+      // cannot be reached is kept for the resend.
+      if (gloInspecaoOnline && (estado.Respondeu || ConfirmarConexaoWEBEnvio())) {
         std::string dono = TextoSQL(computador);
         ReconectarServidorDB();
         AlterarDB(Owner, 3, gloNomeDB, gloArquivoLog, ChaveDados,
@@ -253,8 +270,10 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
           FecharProgresso();
           return;  // the work folder keeps the only copy
         }
+        // A package the service refused outright is set aside (the operator is told to redo
+        // it); any other failure waits for the resend.
         std::string re;
-        ErroTransferencia(Owner, PacId, estado.Status, "1", re);
+        ErroTransferencia(Owner, PacId, estado.Status, RecusaDefinitiva(estado.Status, true) ? "50" : "1", re);
       }
       apagarPasta();
       Resultado = estado.Status;

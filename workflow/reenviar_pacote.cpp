@@ -213,11 +213,15 @@ void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& 
     if (ComProgresso) FecharProgresso();
     if (gAposPost) gAposPost();
 
-    // 5. Refused or not delivered: the archive stays in the row for the next resend.
+    // 5. Not delivered: the archive stays in the row for the next resend. Refused outright (the
+    // password refusal only when the package's own operator's password went): set aside.
     if (!estado.Sucesso) {
       Resultado = estado.Status;
       SalvarLog("ReenviarPacote", gloArquivoLog, "Pacote " + PacId + " não enviado: " + estado.Status);
-      registrarErro(Owner, PacId, estado.Status, "1");
+      const bool senhaDoDono =
+          !gloUsuario.empty() &&
+          QString::fromStdString(gloUsuario).compare(QString::fromStdString(P.pac_usuario), Qt::CaseInsensitive) == 0;
+      registrarErro(Owner, PacId, estado.Status, RecusaDefinitiva(estado.Status, senhaDoDono) ? "50" : "1");
       apagar(arquivo);
       return;
     }

@@ -150,6 +150,8 @@ int IniciarReenvioPendentes() {
   int iniciadas = 0;
   for (q->first(); !q->eof(); q->next()) {
     const PacoteGuardado linha = LerPacoteGuardado(*q);
+    // A package the service refused outright is not posted again every few minutes.
+    if (PacoteRecusado(linha.pac_tentativas, linha.pac_ultimo_erro)) continue;
     if (CriarThreadEnviarDigMassa(linha.pac_id, 1, linha)) ++iniciadas;
   }
   return iniciadas;
