@@ -7,8 +7,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "platform/engine/server/login_throttle.h"
 #include "platform/engine/server/remote_errors.h"
+#include "platform/login_guard/login_throttle.h"
 #include "tests/platform/engine/server/raw_client.h"
 
 using namespace engine;
@@ -92,7 +92,7 @@ TEST(ServerLogin, AnUnreadableConfigurationStaysInTheServersLog) {
 }
 
 TEST(LoginThrottle, KeepsAPeerOutLongerWithEachFailureUpToTheCeiling) {
-  server::LoginThrottle throttle(2, 1000ms, 5000ms);
+  login_guard::LoginThrottle throttle(2, 1000ms, 5000ms);
   const auto t = std::chrono::steady_clock::now();
   const std::chrono::milliseconds expected[] = {0ms, 0ms, 1000ms, 2000ms, 4000ms, 5000ms, 5000ms};
   for (const auto& e : expected) EXPECT_EQ(throttle.failed("10.0.0.1", t), e);
