@@ -274,7 +274,7 @@ TEST_F(Digitalizacao, FailedBatchResumesTheQueue) {
   PausarImpressora("MFP_Loja", false, resultado);
   ASSERT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
   DigitalizarLote(
-      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado);
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
   EXPECT_EQ(resultado, "True");
   EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
 
@@ -287,7 +287,7 @@ TEST_F(Digitalizacao, FailedBatchResumesTheQueue) {
     else
       estado->openFails = true;
     DigitalizarLote(
-        "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado);
+        "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
     EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
     EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
   }
@@ -310,7 +310,7 @@ TEST_F(Digitalizacao, ExceptionWhileScanningGivesTheRescanMessage) {
 
   resultado = "não chamado";
   EXPECT_NO_THROW(DigitalizarLote(
-      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado));
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado));
   EXPECT_EQ(resultado, falha);
   EXPECT_EQ(estado->liveDevices, 0);
 
