@@ -315,7 +315,7 @@ void FinalizarDigMassaClick(TPainelDigMassa* p) {
   MostraDialogo(frmZaltorQZ, kCaptionAtencao, "Deseja indexar digitalizações agora?", {bdSim, bdNao}, idInformacao,
                 resposta);
   if (resposta == "mrYes") {
-    Rotinas().btnAvancarClick();
+    AvancarAssistente();
   } else {
     ButtonNovoClienteClick();
   }

@@ -71,6 +71,16 @@ void statusDaSelecao() {
 
 }  // namespace
 
+bool ConfirmarConexaoWEB() {
+  const std::size_t interrogacao = gloUrlVersaoExe.find('?');
+  const std::string endereco = gloUrlVersaoExe.substr(0, interrogacao);
+  const std::string corpo =
+      interrogacao == std::string::npos ? std::string() : gloUrlVersaoExe.substr(interrogacao + 1);
+  std::string resposta;
+  ConsultarWEB(endereco, corpo, 2, gloArquivoLog, "application/x-www-form-urlencoded", resposta);
+  return resposta.compare(0, 3, "ok:") == 0;
+}
+
 std::string TextoStatusPapel() {
   if (gloEstacaoServidor) {
     if (gloModoFTP) return "  Servidor de digitalização utilizando o modo FTP.";
@@ -82,13 +92,7 @@ std::string TextoStatusPapel() {
 
 void TestarConexaoWEB() {
   if (conexaoJaConfirmada()) return;
-  const std::size_t interrogacao = gloUrlVersaoExe.find('?');
-  const std::string endereco = gloUrlVersaoExe.substr(0, interrogacao);
-  const std::string corpo =
-      interrogacao == std::string::npos ? std::string() : gloUrlVersaoExe.substr(interrogacao + 1);
-  std::string resposta;
-  ConsultarWEB(endereco, corpo, 2, gloArquivoLog, "application/x-www-form-urlencoded", resposta);
-  if (resposta.compare(0, 3, "ok:") == 0) {
+  if (ConfirmarConexaoWEB()) {
     gloConexaoOnline = true;
     painelConexao("  Conexão OK.", kVerde);
     gloInspecaoOnline = gloParInspecaoOnline;

@@ -13,6 +13,10 @@ std::string TextoStatusPapel();
 // Pendente." in maroon. Sets gloConexaoOnline and gloInspecaoOnline.
 void TestarConexaoWEB();
 
+// A fresh probe of the version service, whatever an earlier one found: true when it answers "ok:"
+// now. Changes neither the panel nor the connection state.
+bool ConfirmarConexaoWEB();
+
 // The form and its screen area get the first three values as red, green and blue, the
 // information and instruction strips the last three; each value counts modulo 256.
 void DefinirCores(int FormR, int FormG, int FormB, int PainelR, int PainelG, int PainelB);

@@ -21,6 +21,7 @@
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
+#include "tests/workflow/visao_falsa.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
 #include "workflow/indexacao_massa.h"
@@ -62,10 +63,11 @@ class DigMassa : public BancoTeste {
       pacotesMontados.push_back(PacId);
       return MontarPacoteIndexado(Owner, Pasta, Arquivos, PacId, Descriptografar, Criptografar, Resultado);
     };
-    Rotinas().btnAvancarClick = [this] { ++avancos; };
+    gloVisaoAssistente = &visao;
     container.resize(560, 300);
   }
   void TearDown() override {
+    gloVisaoAssistente = nullptr;
     DefinirFonteScanner(nullptr);
     DefinirRespondedorDialogo(nullptr);
     BancoTeste::TearDown();
@@ -106,7 +108,8 @@ class DigMassa : public BancoTeste {
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   std::vector<std::string> pacotesMontados;
-  int avancos = 0;
+  VisaoFalsa visao;
+  const int& avancos = visao.avancos;  // Avançar clicked by the program
 };
 
 using Folhas = std::vector<std::pair<std::string, std::vector<std::string>>>;

@@ -95,7 +95,6 @@ class Reserva : public BancoTeste {
     // The button box's routines and the scan job, as the program installs them.
     InstalarLoginEConfiguracao(Rotinas());
     InstalarServidorScanner(Rotinas());
-    Rotinas().btnAvancarClick = [this] { ++avancos; };
     painel.resize(600, 300);
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
@@ -165,7 +164,7 @@ class Reserva : public BancoTeste {
   lpt::FakePortState porta;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
-  int avancos = 0;
+  const int& avancos = visao.avancos;  // Avançar clicked by the program
   zaltor::os::ScopedEndThrows fimLancaExcecao;
 };
 
@@ -251,6 +250,46 @@ TEST_F(Reserva, ReserveThenTheTickPutsItInState1AndTheGridListsThePages) {
   EXPECT_TRUE(visao.avancar);
   EXPECT_TRUE(visao.voltar);
   EXPECT_FALSE(v->Timer->isActive());
+}
+
+// At every tick the grid shows what the tables hold: the holder's pages while a reservation
+// holds the scanner, nothing once it is gone, whether the holder cancelled or finished.
+TEST_F(Reserva, TheGridFollowsTheTablesWhenAReservationEnds) {
+  const std::string reservaDe =
+      "INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, "
+      "res_versaoexe, res_statusbkp) VALUES ('ana', 'CLIENTEA', '2026-12-17', 1, 312, '0');";
+  const std::string doA = " WHERE dod_owner = 'CLIENTEA'";
+  struct Caso {
+    const char* nome;
+    std::string antes;   // what has landed before the first tick
+    std::string depois;  // how the reservation ends
+  } casos[] = {
+      {"the holder cancels", "",
+       "DELETE FROM tab_documentos_digitalizados" + doA + ";DELETE FROM tab_reserva WHERE res_id > 0"},
+      {"the holder's last page lands and it moves on",
+       "UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x'" + doA, "DELETE FROM tab_reserva WHERE res_id > 0"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    // This station watches, with a request of its own waiting to be scanned.
+    nome_computador_testing::DefinirNomeComputador("SERVIDOR");
+    ASSERT_EQ(alterar(sqlPaginas("SERVIDOR") + sqlPaginas("CLIENTEA") + reservaDe), "True");
+    if (!c.antes.empty()) {
+      ASSERT_EQ(alterar(c.antes), "True");
+    }
+    gloContadorPagina = 0;
+    QWidget tela;
+    tela.resize(600, 300);
+    TVisaoReserva* v = MontarReservaScanner(&tela);
+    ReservaTimer(v);
+    ASSERT_EQ(v->Grid->rowCount(), 3);
+    EXPECT_EQ(v->Grid->item(0, 0)->text(), "ana");
+    ASSERT_EQ(alterar(c.depois), "True");
+    ReservaTimer(v);
+    EXPECT_EQ(v->btnReservar->text(), "&Reservar Scanner");
+    EXPECT_EQ(v->Grid->rowCount(), 0);
+    cru("DELETE FROM tab_documentos_digitalizados");
+  }
 }
 
 TEST_F(Reserva, AStationThatFindsTheScannerTakenGetsTheHoldersNameAndNoRow) {
@@ -482,10 +521,9 @@ TEST(EstacaoClienteReserva, Filho) {
                "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente, "127.0.0.1", ChaveDados, {},
                r);
   ASSERT_EQ(r, "True");
-  int avancos = 0;
-  Rotinas().btnAvancarClick = [&avancos] { ++avancos; };
   VisaoFalsa visao;
   gloVisaoAssistente = &visao;
+  const int& avancos = visao.avancos;
   QWidget painel;
   painel.resize(600, 300);
   TVisaoReserva* v = MontarReservaScanner(&painel);

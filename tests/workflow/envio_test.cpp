@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/rotinas.h"
 #include "platform/ui/progresso.h"
 #include "tests/support/dropping_proxy.h"
 #include "tests/support/https_test_service.h"
@@ -45,7 +46,7 @@ class Envio : public PacoteTeste {
   void TearDown() override {
     envio_testing::DefinirTempoLimite(0);
     envio_testing::DefinirAposPost({});
-    gloRotinasEnvio = {};
+    Rotinas().ConfirmarConexaoWEB = nullptr;
     gloTipoOperacao = "V";
     PacoteTeste::TearDown();
   }
@@ -324,17 +325,17 @@ TEST_F(Envio, InspectionDiscardsOnlyAfterAFreshProbe) {
   // No probe routine: nothing is known, the package is kept.
   EXPECT_EQ(enviar(), mensagem);
   conferirGuardado(mensagem);
-  EXPECT_NE(log().find("Rotina não disponível."), std::string::npos);
+  EXPECT_NE(log().find("rotina não instalada: ConfirmarConexaoWEB"), std::string::npos);
 
   // The probe says the services do not answer now: kept as well.
-  gloRotinasEnvio.ConfirmarConexaoWEB = [] { return false; };
+  Rotinas().ConfirmarConexaoWEB = [] { return false; };
   restaurar();
   EXPECT_EQ(enviar(), mensagem);
   conferirGuardado(mensagem);
 
   // The services answer: the package is discarded with its accesses, actions and pages.
   int sondagens = 0;
-  gloRotinasEnvio.ConfirmarConexaoWEB = [&sondagens] {
+  Rotinas().ConfirmarConexaoWEB = [&sondagens] {
     ++sondagens;
     return true;
   };
