@@ -259,35 +259,49 @@ TEST_F(Reserva, TheGridFollowsTheTablesWhenAReservationEnds) {
       "INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, "
       "res_versaoexe, res_statusbkp) VALUES ('ana', 'CLIENTEA', '2026-12-17', 1, 312, '0');";
   const std::string doA = " WHERE dod_owner = 'CLIENTEA'";
+  // Each step changes the tables, then one tick runs; the grid shows that many lines, of which
+  // that many wait for their page.
+  struct Passo {
+    std::string sql;
+    int linhas, faltam;
+  };
   struct Caso {
     const char* nome;
-    std::string antes;   // what has landed before the first tick
-    std::string depois;  // how the reservation ends
+    std::vector<Passo> passos;
   } casos[] = {
-      {"the holder cancels", "",
-       "DELETE FROM tab_documentos_digitalizados" + doA + ";DELETE FROM tab_reserva WHERE res_id > 0"},
-      {"the holder's last page lands and it moves on",
-       "UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x'" + doA, "DELETE FROM tab_reserva WHERE res_id > 0"},
+      {"the holder cancels",
+       {{"", 3, 3},
+        {"DELETE FROM tab_documentos_digitalizados" + doA + ";DELETE FROM tab_reserva WHERE res_id > 0", 0, 0}}},
+      {"the holder's last page lands and its view ends the reservation",
+       {{"UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x'" + doA + " AND doc_codigo = 7", 3, 1},
+        {"UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x'" + doA, 3, 0},
+        {"DELETE FROM tab_reserva WHERE res_id > 0", 0, 0}}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     // This station watches, with a request of its own waiting to be scanned.
     nome_computador_testing::DefinirNomeComputador("SERVIDOR");
     ASSERT_EQ(alterar(sqlPaginas("SERVIDOR") + sqlPaginas("CLIENTEA") + reservaDe), "True");
-    if (!c.antes.empty()) {
-      ASSERT_EQ(alterar(c.antes), "True");
-    }
     gloContadorPagina = 0;
     QWidget tela;
     tela.resize(600, 300);
     TVisaoReserva* v = MontarReservaScanner(&tela);
-    ReservaTimer(v);
-    ASSERT_EQ(v->Grid->rowCount(), 3);
-    EXPECT_EQ(v->Grid->item(0, 0)->text(), "ana");
-    ASSERT_EQ(alterar(c.depois), "True");
-    ReservaTimer(v);
+    for (std::size_t i = 0; i < c.passos.size(); ++i) {
+      SCOPED_TRACE("passo " + std::to_string(i));
+      const Passo& p = c.passos[i];
+      if (!p.sql.empty()) {
+        ASSERT_EQ(alterar(p.sql), "True");
+      }
+      ReservaTimer(v);
+      ASSERT_EQ(v->Grid->rowCount(), p.linhas);
+      int faltam = 0;
+      for (int l = 0; l < p.linhas; ++l) {
+        EXPECT_EQ(v->Grid->item(l, 0)->text(), "ana");
+        if (v->Grid->item(l, 3)->text() == "Digitalizar") ++faltam;
+      }
+      EXPECT_EQ(faltam, p.faltam);
+    }
     EXPECT_EQ(v->btnReservar->text(), "&Reservar Scanner");
-    EXPECT_EQ(v->Grid->rowCount(), 0);
     cru("DELETE FROM tab_documentos_digitalizados");
   }
 }
