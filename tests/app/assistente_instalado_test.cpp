@@ -40,9 +40,11 @@
 #include "shell/untZaltor.h"
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/esperar_eventos.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
+#include "tests/workflow/paginas_teste.h"
 #include "tests/workflow/regras_teste.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
@@ -58,20 +60,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace paginas_teste;
 using namespace regras_teste;
 
 const std::string kChaveBase = "frase base do teste do programa";
-
-// Lets events run until pronto answers true or the time is up; answers pronto's last answer.
-bool esperar(const std::function<bool()>& pronto, std::chrono::milliseconds limite = 20s) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (std::chrono::steady_clock::now() < fim) {
-    if (pronto()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return pronto();
-}
 
 std::string tela(int codigo, const std::string& titulo) {
   return "INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (" +
@@ -129,20 +121,6 @@ std::vector<std::string> regras() {
       "INSERT INTO tab_documentos VALUES (7, 'RG', 2)",
       "INSERT INTO tab_documentos VALUES (9, 'CPF', 1)",
   };
-}
-
-// The page rows the document list leaves for a request: document 7 with two pages, document 9
-// with one, scanned at that resolution and pixel type.
-std::string sqlPaginas(const std::string& dono, int resolucao = 50, int tipo = 1) {
-  std::string sql;
-  const int paginas[][3] = {{7, 1, 0}, {7, 2, 0}, {9, 1, 1}};
-  for (const auto& p : paginas)
-    sql +=
-        "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
-        "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (" +
-        std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + TextoSQL(dono) + ", 'jpg', True, " +
-        std::to_string(resolucao) + ", " + std::to_string(tipo) + ", 80, 0, " + std::to_string(p[2]) + ");";
-  return sql;
 }
 
 std::string executar(const std::vector<std::string>& linhas) {
@@ -239,9 +217,9 @@ TEST(ClienteInstalado, Filho) {
   saida << "tela=" << telaMostrada() << "\n" << std::flush;
   QAbstractButton* reservar = botaoDaTela("btnReservarScanner");
   ASSERT_NE(reservar, nullptr);
-  ASSERT_TRUE(esperar([reservar] { return reservar->isEnabled(); }));
+  ASSERT_TRUE(EsperarEventos([reservar] { return reservar->isEnabled(); }));
   reservar->click();
-  esperar([] { return telaMostrada() == 3; }, 90s);
+  EsperarEventos([] { return telaMostrada() == 3; }, 90s);
   saida << "tela=" << telaMostrada() << "\n";
   for (const auto& p : pedidos) saida << "mensagem=" << p.Mensagem << "\n";
   saida.close();
@@ -277,7 +255,7 @@ class ProgramaInstalado : public BancoTeste {
       for (const auto& p : pedidos) std::cerr << "mensagem: " << p.Mensagem << "\n";
       std::cerr << log();
     }
-    esperar([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
+    EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
     AguardarThreadsEnvio(30s);
     auto& pool = PoolTimersZaltor();
     pool.RemoverTodos();
@@ -364,7 +342,7 @@ TEST_F(ProgramaInstalado, TheClientMovesOnByItselfWhenTheServerScannedItsLastPag
   ligarServidor(false);
   auto filho = cliente("CLIENTE1");
   std::size_t escritasAoApertar = 0;
-  const bool acabou = esperar(
+  const bool acabou = EsperarEventos(
       [&] {
         const bool pronta = !porta.writes.empty() && porta.writes.back() == 0x01;
         const bool pressionado = (porta.status & lpt::kStatusAcknowledge) == 0;
@@ -396,7 +374,7 @@ TEST_F(ProgramaInstalado, TheClientMovesOnByItselfWhenTheLastPageArrivedOverFTP)
   for (int y = 0; y < pagina.height(); ++y)
     for (int x = 0; x < pagina.width(); ++x) pagina.setPixel(x, y, ruido.generate() | 0xFF000000u);
   int entregues = 0;
-  const bool acabou = esperar(
+  const bool acabou = EsperarEventos(
       [&] {
         // One page at a time, once the reservation waits and the folder is empty.
         std::error_code ec;
