@@ -291,10 +291,7 @@ void EnviarContratos() {
     std::string resposta;
     MostraDialogo(nullptr, kCaptionAtencao, r, {bdOk}, idInformacao, resposta);
     SalvarLog("EnviarContratos", gloArquivoLog, r);
-    std::error_code erro;
-    const auto programa = std::filesystem::read_symlink("/proc/self/exe", erro);
-    if (!erro) FinalizarProcesso(programa.filename().string());
-    zaltor::os::endThisProcess(0);
+    FinalizarProgramaProprio();
   }
   for (q->first(); !q->eof(); q->next()) {
     const std::string conId = q->fieldByName("con_id").asString();

@@ -103,11 +103,12 @@ TEST_F(ServidorFTPTest, RunsWithTheInstallationsAccountAndOffersOnlyCompleteFile
   const std::string pagina(20000, 'p');
   for (const char* nome : {"P1.JPG", "p2.jpg", "doc.tif", "semponto"})
     EXPECT_EQ(upload(porta, "ZALTOR:Frase Secreta", nome, pagina), CURLE_OK) << nome;
-  EXPECT_EQ(upload(porta, "zaltor:frase secreta", "x.jpg", pagina), CURLE_LOGIN_DENIED);
+  EXPECT_EQ(upload(porta, "zaltor:frase secreta", "p3.jpg", pagina), CURLE_OK);  // the password in any case too
+  EXPECT_EQ(upload(porta, "zaltor:Frase Errada", "x.jpg", pagina), CURLE_LOGIN_DENIED);
   EXPECT_EQ(upload(porta, "outro:Frase Secreta", "x.jpg", pagina), CURLE_LOGIN_DENIED);
   writeFileBytes(gloDiretorioFTP + ".upload-0123456789abcdef", "chegando");  // an upload under way
 
-  EXPECT_EQ(ArquivosRecebidosFTP("jpg"), (std::vector<std::string>{"P1.JPG", "p2.jpg"}));
+  EXPECT_EQ(ArquivosRecebidosFTP("jpg"), (std::vector<std::string>{"P1.JPG", "p2.jpg", "p3.jpg"}));
   EXPECT_EQ(ArquivosRecebidosFTP("TIF"), std::vector<std::string>{"doc.tif"});
   EXPECT_TRUE(ArquivosRecebidosFTP("png").empty());
   EXPECT_NE(log().find("SERVIDORFTP=> refused login for user \"zaltor\""), std::string::npos) << log();

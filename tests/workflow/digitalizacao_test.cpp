@@ -240,6 +240,59 @@ TEST_F(Digitalizacao, QueueOfTheScannersNameIsPausedDuringTheScanAndAlwaysResume
   EXPECT_EQ(resultado, "True");
 }
 
+// A failed feeder run resumes the queue of the scanner's name, which a single-page scan may
+// have left paused; a run that works leaves the queue as it found it.
+TEST_F(Digitalizacao, FailedBatchResumesTheQueue) {
+  CupsdTestServer cups({"MFP_Loja"});
+  auto estado = Falso();
+  std::string resultado;
+  PausarImpressora("MFP_Loja", false, resultado);
+  ASSERT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
+  DigitalizarLote(
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado);
+  EXPECT_EQ(resultado, "True");
+  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
+
+  for (const char* falha : {"jam", "device gone"}) {
+    SCOPED_TRACE(falha);
+    PausarImpressora("MFP_Loja", false, resultado);
+    estado = Falso();
+    if (std::string(falha) == "jam")
+      estado->failAtPage = 3;
+    else
+      estado->openFails = true;
+    DigitalizarLote(
+        "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado);
+    EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
+    EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
+  }
+}
+
+// The scanner layer failing with an exception while the page is acquired or saved: the
+// operator's message, the device freed, the queue resumed, and the next scan works.
+TEST_F(Digitalizacao, ExceptionWhileScanningGivesTheRescanMessage) {
+  CupsdTestServer cups({"MFP_Loja"});
+  auto estado = Falso();
+  estado->onRead = [](int) { throw std::runtime_error("driver failure"); };
+  const std::string falha =
+      "Falha na atualização das propriedades da imagen digitalizada. \r\n\r\nPor favor, redigitaliza o documento.";
+  std::string resultado = "não chamado";
+  EXPECT_NO_THROW(resultado = Pagina("MFP_Loja", dir.file("p.jpg")));
+  EXPECT_EQ(resultado, falha);
+  EXPECT_EQ(estado->liveDevices, 0);
+  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
+  EXPECT_NE(textoLog().find("driver failure"), std::string::npos) << textoLog();
+
+  resultado = "não chamado";
+  EXPECT_NO_THROW(DigitalizarLote(
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado));
+  EXPECT_EQ(resultado, falha);
+  EXPECT_EQ(estado->liveDevices, 0);
+
+  estado->onRead = nullptr;
+  EXPECT_EQ(Pagina("MFP_Loja", dir.file("p.jpg")), "True");
+}
+
 TEST_F(Digitalizacao, PausarImpressoraByExactName) {
   CupsdTestServer cups({"MFP_Loja"});
   std::string resultado;
