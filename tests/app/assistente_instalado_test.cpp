@@ -306,9 +306,13 @@ class ProgramaInstalado : public BancoTeste {
         "True");
     return q->recordCount();
   }
-  int reservas() {
+  // The clients' reservations; only those in that state when it is given.
+  int reservas(int estado = -1) {
     auto q = CriarQueryDB("qryReservas");
-    EXPECT_EQ(consultar("SELECT res_status FROM tab_reserva WHERE res_id <> 0", q.get()), "True");
+    EXPECT_EQ(consultar("SELECT res_status FROM tab_reserva WHERE res_id <> 0" +
+                            (estado < 0 ? std::string() : " AND res_status = " + std::to_string(estado)),
+                        q.get()),
+              "True");
     return q->recordCount();
   }
 
@@ -376,9 +380,11 @@ TEST_F(ProgramaInstalado, TheClientMovesOnByItselfWhenTheLastPageArrivedOverFTP)
   int entregues = 0;
   const bool acabou = EsperarEventos(
       [&] {
-        // One page at a time, once the reservation waits and the folder is empty.
+        // One page at a time, while the reservation waits for its pages and the folder is empty
+        // (a bounded number of deliveries: three pages, and a spare for one that the server's
+        // hand-over to its intake clears away).
         std::error_code ec;
-        if (reservas() == 1 && paginasSemImagem("CLIENTE1") > 0 && fs::is_empty(gloDiretorioFTP, ec) &&
+        if (reservas(1) == 1 && paginasSemImagem("CLIENTE1") > 0 && fs::is_empty(gloDiretorioFTP, ec) &&
             entregues < 3 + 2) {
           const std::string nome = gloDiretorioFTP + "pagina" + std::to_string(++entregues) + ".jpg";
           pagina.save(QString::fromStdString(nome + ".parte"), "JPG");
