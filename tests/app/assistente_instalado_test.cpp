@@ -13,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QTextEdit>
-#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
