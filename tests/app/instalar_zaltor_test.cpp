@@ -4,13 +4,38 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "contract/untContratoVexa.h"
 #include "foundation/rotinas.h"
+#include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "shell/grupos_escolha.h"
+#include "shell/lista_scanners.h"
+#include "shell/pool_timers.h"
+#include "shell/untRelTransfer.h"
+#include "shell/untZaltor.h"
 #include "tests/support/temp_dir.h"
 
 TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
+  // Every hook as a fresh program finds it (the test program's own start-up fills the dialog's
+  // window), so the check names each one until the install step fills it.
+  DefinirJanelaDialogo(nullptr);
+  gloConstrutoresGrupo().clear();
+  PoolTimersZaltor().AoDisparar = nullptr;
+  DefinirFonteScanners(nullptr);
+  RotinasContrato() = {};
+  gloAbrirRelatorioEnvios = nullptr;
+  gloVisualizarRelTransfer = nullptr;
   TabelaRotinas tabela;
-  ASSERT_FALSE(PartesNaoInstaladas(tabela).empty());
+  const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
+  for (const char* gancho :
+       {"OrganizarDB", "ConfirmarConexaoWEB", "PreencherContratoVexa", "gloConstrutoresGrupo[DIGMASSA]",
+        "gloConstrutoresGrupo[INDMASSA]", "PoolTimersZaltor().AoDisparar", "DefinirFonteScanners",
+        "RotinasContrato().ExibirContrato", "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer",
+        "DefinirJanelaDialogo"})
+    EXPECT_NE(std::find(antes.begin(), antes.end(), gancho), antes.end()) << gancho;
+
   InstalarZaltor(tabela);
   EXPECT_EQ(PartesNaoInstaladas(tabela), std::vector<std::string>{});
 
