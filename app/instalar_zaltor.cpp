@@ -22,7 +22,6 @@
 #include "shell/pool_timers.h"
 #include "shell/rel_transfer_relatorio.h"
 #include "shell/reserva_scanner.h"
-#include "shell/status_estacao.h"
 #include "shell/timers_estacao.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
@@ -36,14 +35,13 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // The upkeep routines of the database layer and the network side through which every station
   // serves its own database to the scan clients of its network (before the database first opens).
   InstalarRotinasManutencaoDB(Tabela);
-  // The station configuration, status line, colours and the initialisation in the station's role.
+  // The station configuration, status line, colours and the initialisation in the station's role;
+  // after a failed upload under on-line inspection, a fresh probe of the client's services.
   InstalarInicializacaoEstacao(Tabela);
   // The operator login (tray click, second start) and the configuration dialog with its backup.
   InstalarLoginEConfiguracao(Tabela);
-  // The resend of stored packages and the send workers (packages and contracts); after a failed
-  // upload under on-line inspection, a fresh probe of the client's services.
+  // The resend of stored packages and the send workers (packages and contracts).
   InstalarRotinasEnvio(Tabela);
-  Tabela.ConfirmarConexaoWEB = ConfirmarConexaoWEB;
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarRotinasFormularioPrincipal(Tabela);
   InstalarBandeja(Tabela);

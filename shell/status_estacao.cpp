@@ -71,16 +71,6 @@ void statusDaSelecao() {
 
 }  // namespace
 
-bool ConfirmarConexaoWEB() {
-  const std::size_t interrogacao = gloUrlVersaoExe.find('?');
-  const std::string endereco = gloUrlVersaoExe.substr(0, interrogacao);
-  const std::string corpo =
-      interrogacao == std::string::npos ? std::string() : gloUrlVersaoExe.substr(interrogacao + 1);
-  std::string resposta;
-  ConsultarWEB(endereco, corpo, 2, gloArquivoLog, "application/x-www-form-urlencoded", resposta);
-  return resposta.compare(0, 3, "ok:") == 0;
-}
-
 std::string TextoStatusPapel() {
   if (gloEstacaoServidor) {
     if (gloModoFTP) return "  Servidor de digitalização utilizando o modo FTP.";
@@ -90,9 +80,19 @@ std::string TextoStatusPapel() {
   return "  Cliente conectado ao servidor \"" + gloServidorDB + "\"";
 }
 
+bool SondarConexaoWEB() {
+  const std::size_t interrogacao = gloUrlVersaoExe.find('?');
+  const std::string endereco = gloUrlVersaoExe.substr(0, interrogacao);
+  const std::string corpo =
+      interrogacao == std::string::npos ? std::string() : gloUrlVersaoExe.substr(interrogacao + 1);
+  std::string resposta;
+  ConsultarWEB(endereco, corpo, 2, gloArquivoLog, "application/x-www-form-urlencoded", resposta);
+  return resposta.compare(0, 3, "ok:") == 0;
+}
+
 void TestarConexaoWEB() {
   if (conexaoJaConfirmada()) return;
-  if (ConfirmarConexaoWEB()) {
+  if (SondarConexaoWEB()) {
     gloConexaoOnline = true;
     painelConexao("  Conexão OK.", kVerde);
     gloInspecaoOnline = gloParInspecaoOnline;
