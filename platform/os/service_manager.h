@@ -1,7 +1,7 @@
 #pragma once
 // The service manager the watchdog service is registered with. On Linux it is systemd, as the
 // user's own service manager (systemctl --user), so the program never needs root. A fake stands in
-// for it in tests (fake_service_manager.h).
+// for it in tests (tests/support/os/fake_service_manager.h).
 #include <chrono>
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/untServiceManeger.h"
 #include "foundation/windows1252.h"
-#include "platform/os/fake_service_manager.h"
+#include "tests/support/os/fake_service_manager.h"
 #include "tests/support/temp_dir.h"
 
 using zaltor::os::FakeServiceManager;

@@ -15,12 +15,12 @@
 #include "database/CriptografarSQL.h"
 #include "database/script_banco.h"
 #include "foundation/windows1252.h"
-#include "platform/os/fake_service_manager.h"
 #include "platform/os/process_end.h"
 #include "shell/globais.h"
 #include "shell/untAtualizarZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/os/fake_service_manager.h"
 #include "tests/support/server_fixture.h"
 
 namespace fs = std::filesystem;

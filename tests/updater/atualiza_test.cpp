@@ -15,12 +15,12 @@
 #include "database/manutencao_db.h"
 #include "database/script_banco.h"
 #include "foundation/pasta_dados.h"
-#include "platform/os/fake_service_manager.h"
 #include "platform/os/process_end.h"
 #include "platform/os/subprocess.h"
 #include "platform/zip/zip_archive.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/os/fake_service_manager.h"
 #include "tests/support/server_fixture.h"
 #include "updater/untAtualiza.h"
 

@@ -1,4 +1,4 @@
-#include "platform/os/fake_service_manager.h"
+#include "tests/support/os/fake_service_manager.h"
 
 #include <algorithm>
 
