@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zaltor::os {
+namespace os {
 
 // Service states in the numbering callers compare with.
 enum ServiceState : int {
@@ -65,4 +65,4 @@ ServiceManager& serviceManager();
 // nullptr restores systemd. The caller keeps ownership and keeps the object alive while it is set.
 void setServiceManager(ServiceManager* manager);
 
-}  // namespace zaltor::os
+}  // namespace os

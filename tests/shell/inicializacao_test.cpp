@@ -97,7 +97,7 @@ class Inicializacao : public ::testing::Test {
     writeFileBytes(programa + "Zaltor",
                    "\x7f"
                    "ELF..."s +
-                       zaltor::os::versionBlockMarker() +
+                       os::versionBlockMarker() +
                        "CompanyName\0Zaltor\0FileDescription\0Teste\0FileVersion\0"
                        "2.0.15.3\0ProductName\0Zaltor QZ\0\0"s);
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
@@ -110,7 +110,7 @@ class Inicializacao : public ::testing::Test {
     // The station's autostart entry and its watchdog unit stay inside the test's folder.
     fs::create_directories(arquivo("xdg") + "/autostart");
     setenv("XDG_CONFIG_DIRS", arquivo("xdg").c_str(), 1);
-    zaltor::os::setServiceManager(&servicos);
+    os::setServiceManager(&servicos);
     conf = "[cifra]\nchave_base=" + kFrase + "\n[banco]\nsenha_criptografia=cifra-teste\nsenha_usuario=usuario-teste\n";
     regras = regrasDemo();
 
@@ -149,7 +149,7 @@ class Inicializacao : public ::testing::Test {
     DefinirRespondedorDialogo(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
     Rotinas() = {};
-    zaltor::os::setServiceManager(nullptr);
+    os::setServiceManager(nullptr);
   }
 
   // Writes the settings and the rules script, then runs the start-up. True when the run ended the
@@ -157,10 +157,10 @@ class Inicializacao : public ::testing::Test {
   bool executar() {
     writeFileBytes(arquivo("zaltor.conf"), conf);
     writeFileBytes(programa + "script.zlt", CifrarScriptRegras(juntar(regras), kFrase));
-    zaltor::os::ScopedEndThrows seam;
+    os::ScopedEndThrows seam;
     try {
       FormCreate(&form, opcoes);
-    } catch (const zaltor::os::ProcessEndRequested&) {
+    } catch (const os::ProcessEndRequested&) {
       return true;
     }
     return false;
@@ -185,7 +185,7 @@ class Inicializacao : public ::testing::Test {
   std::string pastaEspaco;
   std::int64_t kbPedidos = 0;
   TfrmZaltorQZ form;
-  zaltor::os::FakeServiceManager servicos;
+  os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
   std::vector<std::string> reenviados;
   std::string urlReenvio;

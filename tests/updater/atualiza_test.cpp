@@ -64,7 +64,7 @@ class AtualizaTest : public ::testing::Test {
     fs::create_directories(dir.file("arquivos"));
     arquivoPrograma = montarArquivo("programa", "novo");
     arquivoRegra = montarArquivo("regra", "regra");
-    zaltor::os::setServiceManager(&servicos);
+    os::setServiceManager(&servicos);
     ResponderDialogos(dialogos, respostas);
     InstalarRotinasManutencaoDB(Rotinas());
     opcoes.FinalizarPrograma = [this](const std::string& p) { finalizados.push_back(p); };
@@ -76,7 +76,7 @@ class AtualizaTest : public ::testing::Test {
     InicializaDB(nullptr, false, 1, r);
     DefinirRespondedorDialogo(nullptr);
     Rotinas() = {};
-    zaltor::os::setServiceManager(nullptr);
+    os::setServiceManager(nullptr);
     unsetenv("ZALTOR_CONF");
   }
 
@@ -119,10 +119,10 @@ class AtualizaTest : public ::testing::Test {
   // Runs the updater; it always ends by ending its process.
   void executar(const std::string& arg) {
     TfrmAtualiza form;
-    zaltor::os::ScopedEndThrows seam;
+    os::ScopedEndThrows seam;
     EXPECT_THROW(
         ExecutarAtualizacao(&form, arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{arg}, opcoes),
-        zaltor::os::ProcessEndRequested);
+        os::ProcessEndRequested);
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     InicializaDB(nullptr, false, 1, r);
@@ -143,7 +143,7 @@ class AtualizaTest : public ::testing::Test {
   TempDir dir;
   PortasLivresDB portas;
   std::string instalacao, dados, arquivoPrograma, arquivoRegra;
-  zaltor::os::FakeServiceManager servicos;
+  os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
   std::vector<std::string> finalizados;
@@ -173,7 +173,7 @@ TEST_F(AtualizaTest, ServerDownloadsPublishesInstallsAndRestarts) {
     fs::remove(dir.file("iniciado"));
     servicos.calls.clear();
     servicos.remove("serZaltorQZ");
-    if (c.servico) servicos.setState("serZaltorQZ", zaltor::os::kServiceRunning);
+    if (c.servico) servicos.setState("serZaltorQZ", os::kServiceRunning);
     finalizados.clear();
     dialogos.clear();
     HttpsTestService web(dir.file("arquivos"));
@@ -225,12 +225,12 @@ TEST_F(AtualizaTest, ServerDownloadsPublishesInstallsAndRestarts) {
 // Failures: the message, the installation as it was, nothing restarted.
 TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
   writeFileBytes(dir.file("arquivos") + "/danificado.upd", "isto não é um arquivo zip");
-  const auto r = zaltor::os::runCommand(
-      {"/usr/bin/python3", "-c",
-       "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z:\n z.writestr('leia.txt','x')\n "
-       "z.writestr('../fora.txt','x')\n",
-       dir.file("arquivos") + "/fuga.upd"},
-      30s);
+  const auto r =
+      os::runCommand({"/usr/bin/python3", "-c",
+                      "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z:\n z.writestr('leia.txt','x')\n "
+                      "z.writestr('../fora.txt','x')\n",
+                      dir.file("arquivos") + "/fuga.upd"},
+                     30s);
   ASSERT_EQ(r.exitCode, 0);
   publicar(arquivoPrograma, "zaltor.upd");
 
@@ -256,7 +256,7 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
     SCOPED_TRACE(c.what);
     if (!c.semBanco) prepararBancoLocal();
     servicos.calls.clear();
-    servicos.setState("serZaltorQZ", zaltor::os::kServiceRunning);
+    servicos.setState("serZaltorQZ", os::kServiceRunning);
     dialogos.clear();
     const auto antes = instalacaoSemArquivos(instalacao);
     {
@@ -292,7 +292,7 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
 TEST_F(AtualizaTest, AWatchdogThatNeverStopsStopsTheUpdate) {
   prepararBancoLocal();
   publicar(arquivoPrograma, "zaltor.upd");
-  servicos.setState("serZaltorQZ", zaltor::os::kServiceRunning);
+  servicos.setState("serZaltorQZ", os::kServiceRunning);
   servicos.pausesToStop = -1;
   opcoes.EsperaServicoSegundos = 3;
   HttpsTestService web(dir.file("arquivos"));
