@@ -246,8 +246,9 @@ class Atualizacao {
     opcoes_.FinalizarPrograma(instalacao_ + kProgramaZaltor);
     try {
       DescompactarZIP(arquivo_, instalacao_);
-    } catch (const std::exception&) {
-      falhar(kFalha + " Erro descompactando arquivo: " + kQ + arquivo_ + kQ);
+    } catch (const std::exception& e) {
+      // The reason (a refused entry, a size beyond the limits, no free space) on a line of its own.
+      falhar(kFalha + " Erro descompactando arquivo: " + kQ + arquivo_ + kQ + "\r\n" + e.what());
     }
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(instalacao_, ec))

@@ -18,6 +18,7 @@
 #include "foundation/windows1252.h"
 #include "platform/os/proc_table.h"
 #include "platform/os/subprocess.h"
+#include "tests/support/demo_teste.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -26,11 +27,6 @@ namespace {
 
 std::string pastaProgramas() { return std::string(std::getenv("ZALTOR_PROGRAM_DIR")) + "/"; }
 std::string pastaFontes() { return std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/"; }
-
-void trocarTodos(std::string& texto, const std::string& de, const std::string& para) {
-  for (auto p = texto.find(de); p != std::string::npos; p = texto.find(de, p + para.size()))
-    texto.replace(p, de.size(), para);
-}
 
 // Runs a tool of the build with the installation's settings; false with its output in erro.
 bool executarFerramenta(const std::string& programa, const QStringList& argumentos, const std::string& configuracao,
@@ -156,23 +152,16 @@ bool InstalacaoDemo::montar(const std::function<void(std::string&)>& ajustarRegr
     return false;
 
   // The settings, readable by this user only.
-  std::string configuracao = readFileBytes(pastaFontes() + "demo/zaltor.conf.template");
-  trocarTodos(configuracao, "@CA@", dir_.file("tls") + "/ca.pem");
-  writeFileBytes(pasta + "zaltor.conf", configuracao);
+  const int porta = std::stoi(url_.substr(url_.rfind(':') + 1));
+  writeFileBytes(pasta + "zaltor.conf", demo_teste::ConfiguracaoDemo(porta, dir_.file("tls") + "/ca.pem"));
   fs::permissions(pasta + "zaltor.conf", fs::perms::owner_read | fs::perms::owner_write);
 
   // The rules: the demo's (the parameter row first), then the demo station's configuration.
-  std::vector<std::string> extras;
-  for (const auto& e : fs::directory_iterator(pastaFontes() + "demo")) {
-    const std::string nome = e.path().filename().string();
-    if (nome.rfind("regras-", 0) == 0 && e.path().extension() == ".sql" && nome != "regras-demo.sql")
-      extras.push_back(e.path().string());
-  }
-  std::sort(extras.begin(), extras.end());
-  std::string sql = readFileBytes(pastaFontes() + "demo/regras-demo.sql");
-  for (const auto& extra : extras) sql += readFileBytes(extra);
-  sql += readFileBytes(pastaFontes() + "demo/estacao-demo.sql");
-  trocarTodos(sql, "@PORTA@", url_.substr(url_.rfind(':') + 1));
+  std::string sql;
+  for (const std::string& linha : demo_teste::LinhasRegrasDemo(porta)) sql += linha + "\n";
+  std::string estacao = readFileBytes(pastaFontes() + "demo/estacao-demo.sql");
+  demo_teste::TrocarTodos(estacao, "@PORTA@", std::to_string(porta));
+  sql += estacao;
   if (ajustarRegras) ajustarRegras(sql);
   writeFileBytes(dir_.file("regras.sql"), sql);
   return executarFerramenta(
