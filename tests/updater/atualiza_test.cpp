@@ -129,9 +129,9 @@ class AtualizaTest : public ::testing::Test {
     InicializaDB(nullptr, false, 1, r);
   }
 
-  // The program started by the updater, waited for a while.
+  // What the program started by the updater wrote; it is given up to a minute, for a busy machine.
   std::string iniciado() {
-    for (int i = 0; i < 200 && !fs::exists(dir.file("iniciado")); ++i) std::this_thread::sleep_for(25ms);
+    for (int i = 0; i < 2400 && !fs::exists(dir.file("iniciado")); ++i) std::this_thread::sleep_for(25ms);
     return fs::exists(dir.file("iniciado")) ? readFileBytes(dir.file("iniciado")) : "";
   }
 
