@@ -1,11 +1,13 @@
-# zaltor_add_tests(<folder-tag> LIBS <libs...>)
+# zaltor_add_tests(<folder-tag> LIBS <libs...> [SLOW <file names...>])
 # Builds one test executable per *_test.cpp file of the calling folder and registers its
 # test cases with CTest. The shared test main runs Qt offscreen and sets ZALTOR_PROGRAM_DIR
-# (where the deliverables are built) and ZALTOR_SOURCE_DIR for the tests.
+# (where the deliverables are built) and ZALTOR_SOURCE_DIR for the tests. The files named
+# after SLOW (without extension) run programs that wait on their own clocks; their cases get
+# a longer time limit.
 include(GoogleTest)
 
 function(zaltor_add_tests tag)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;SLOW" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src IN LISTS test_sources)
     get_filename_component(name ${src} NAME_WE)
@@ -13,9 +15,13 @@ function(zaltor_add_tests tag)
     add_executable(${target} ${src})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} zaltor_test_support GTest::gtest GTest::gmock)
+    set(timeout 300)
+    if(name IN_LIST ARG_SLOW)
+      set(timeout 900)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300)
+      PROPERTIES TIMEOUT ${timeout})
   endforeach()
 endfunction()
 

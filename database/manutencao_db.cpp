@@ -390,7 +390,7 @@ void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, con
       Resultado = r;
     else if (consulta.recordCount() == 1)
       Resultado = "True";
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     Resultado = e.what();

@@ -110,15 +110,15 @@ bool AtalhoInicializacao(const std::string& Programa, bool Criar) {
   const std::string entry = CaminhoAtalhoInicializacao(Programa);
   if (!Criar) return ::unlink(entry.c_str()) == 0;
   const std::string file = fileNameOf(Programa);
-  const std::string text = zaltor::os::desktopEntryText({
+  const std::string text = os::desktopEntryText({
       {"Type", "Application"},
       {"Name", file.substr(0, file.find('.'))},
-      {"Exec", zaltor::os::desktopExecLine({Programa})},
+      {"Exec", os::desktopExecLine({Programa})},
       {"Path", fs::path(Programa).parent_path().string()},
       {"Terminal", "false"},
   });
   std::error_code ec;
-  return zaltor::os::createFileExclusive(entry, text, 0644, ec);
+  return os::createFileExclusive(entry, text, 0644, ec);
 }
 
 bool ArquivoLivre(const std::string& Arquivo) {
@@ -126,7 +126,7 @@ bool ArquivoLivre(const std::string& Arquivo) {
   if (Arquivo.empty() || ::stat(Arquivo.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   // Clearing a read-only attribute: the owner may write again.
   if (!(st.st_mode & S_IWUSR) && st.st_uid == ::geteuid()) ::chmod(Arquivo.c_str(), (st.st_mode & 07777) | S_IWUSR);
-  return !zaltor::os::isOpenForWriting(Arquivo);
+  return !os::isOpenForWriting(Arquivo);
 }
 
 namespace {
@@ -159,8 +159,8 @@ void ObterNomeComputador(std::string& Nome) {
   Nome = name.substr(0, 15);
 }
 
-void LinhasVersao(const zaltor::os::VersionBlock& Bloco, std::vector<std::string>& Linhas) {
-  using namespace zaltor::os;
+void LinhasVersao(const os::VersionBlock& Bloco, std::vector<std::string>& Linhas) {
+  using namespace os;
   for (const char* key : {"CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
                           "OriginalFilename", "ProductName", "ProductVersion", "Comments"}) {
     if (const std::string* value = Bloco.find(key)) Linhas.push_back(*value);
@@ -241,7 +241,7 @@ void LinhasVersao(const zaltor::os::VersionBlock& Bloco, std::vector<std::string
 }
 
 bool LerVersaoArquivo(const std::string& Arquivo, std::vector<std::string>& Linhas) {
-  const auto block = zaltor::os::readVersionBlock(Arquivo);
+  const auto block = os::readVersionBlock(Arquivo);
   if (!block) return false;
   LinhasVersao(*block, Linhas);
   return std::any_of(Linhas.begin(), Linhas.end(), [](const std::string& l) { return !l.empty(); });
@@ -277,14 +277,14 @@ void AtalhoInternet(const std::string& Arquivo, const std::string& Icone, const 
     ::unlink(Arquivo.c_str());
     return;
   }
-  const std::string text = zaltor::os::desktopEntryText({
+  const std::string text = os::desktopEntryText({
       {"Type", "Link"},
       {"Name", fs::path(Arquivo).stem().string()},
       {"URL", URL},
       {"Icon", Icone},
   });
   std::error_code ec;
-  if (zaltor::os::createFileExclusive(Arquivo, text, 0644, ec) || ec == std::errc::file_exists) return;
+  if (os::createFileExclusive(Arquivo, text, 0644, ec) || ec == std::errc::file_exists) return;
   throw std::system_error(ec, Arquivo);
 }
 

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace zaltor::os {
+namespace os {
 struct VersionBlock;
 }
 
@@ -59,7 +59,7 @@ void DefinirNomeComputador(const std::string& Nome);
 // otherwise true when Linhas holds any text.
 bool LerVersaoArquivo(const std::string& Arquivo, std::vector<std::string>& Linhas);
 // The lines of a block, as LerVersaoArquivo appends them.
-void LinhasVersao(const zaltor::os::VersionBlock& Bloco, std::vector<std::string>& Linhas);
+void LinhasVersao(const os::VersionBlock& Bloco, std::vector<std::string>& Linhas);
 
 // Deletes every file (not folder) whose name matches the mask's last part ("*" and "?", letter
 // case ignored, "*.*" is every file) in the mask's folder. False at the first file that cannot be

@@ -33,7 +33,7 @@ struct Descritor {
 bool aplicarNoDescritor(int fd, const IdentificadorGrupo& Sid, MascaraAcesso Mascara) {
   if (!Sid) return false;
   std::error_code ec;
-  return zaltor::os::grantGroupAccess(fd, *Sid, Mascara, ec);
+  return os::grantGroupAccess(fd, *Sid, Mascara, ec);
 }
 
 // The folder open on dirfd and everything below it. Every entry is opened from its folder's
@@ -54,7 +54,7 @@ bool conteudoDoDescritor(int dirfd, const IdentificadorGrupo& Sid, MascaraAcesso
     if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     // Links are never followed; pipes, sockets and devices hold no station data.
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-    const Descritor fd(zaltor::os::openForAccessListAt(dirfd, e->d_name));
+    const Descritor fd(os::openForAccessListAt(dirfd, e->d_name));
     struct stat aberto {};
     if (fd.fd < 0 || ::fstat(fd.fd, &aberto) != 0) return false;
     const bool ok =
@@ -70,12 +70,12 @@ bool AplicarPermissao(const std::string& Caminho, const IdentificadorGrupo& Sid,
                       bool /*Arquivo*/) {
   if (!Sid) return false;
   std::error_code ec;
-  return zaltor::os::grantGroupAccess(Caminho, *Sid, Mascara, ec);
+  return os::grantGroupAccess(Caminho, *Sid, Mascara, ec);
 }
 
 bool AplicarPermissaoConteudo(const std::string& Diretorio, const IdentificadorGrupo& Sid, MascaraAcesso Mascara) {
   if (!Sid) return false;
-  const Descritor fd(zaltor::os::openForAccessList(Diretorio, true));
+  const Descritor fd(os::openForAccessList(Diretorio, true));
   struct stat st {};
   if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   return conteudoDoDescritor(fd.fd, Sid, Mascara);
@@ -90,7 +90,7 @@ bool AplicarPermissaoArvore(const std::string& Diretorio, const IdentificadorGru
   if (!Sid) return false;
   // The folder the caller named (a link to it is followed here), then the walk below it from its
   // descriptor, then that same folder once more.
-  const Descritor fd(zaltor::os::openForAccessList(folder, true));
+  const Descritor fd(os::openForAccessList(folder, true));
   if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (!conteudoDoDescritor(fd.fd, Sid, Mascara)) return false;
   return aplicarNoDescritor(fd.fd, Sid, Mascara);

@@ -18,11 +18,11 @@ bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-std::vector<zaltor::os::ProcessEntry> matchingProcesses(const std::string& executable) {
-  std::vector<zaltor::os::ProcessEntry> out;
+std::vector<os::ProcessEntry> matchingProcesses(const std::string& executable) {
+  std::vector<os::ProcessEntry> out;
   if (executable.empty()) return out;
   const uid_t me = ::geteuid();
-  for (auto& p : zaltor::os::listProcesses())
+  for (auto& p : os::listProcesses())
     if (p.uid == me && ExecutavelCorresponde(executable, p.executable)) out.push_back(std::move(p));
   return out;
 }
@@ -52,12 +52,12 @@ bool FinalizarProcesso(const std::string& Executavel) {
   const auto matches = matchingProcesses(Executavel);
   bool endsSelf = false;
   for (const auto& p : matches) endsSelf = endsSelf || p.pid == self;
-  if (endsSelf && zaltor::os::endThrows()) zaltor::os::endThisProcess(0);
+  if (endsSelf && os::endThrows()) os::endThisProcess(0);
 
   bool ended = false;
   for (const auto& p : matches)
     if (p.pid != self && ::kill(p.pid, SIGKILL) == 0) ended = true;
-  if (endsSelf) zaltor::os::endThisProcess(0);
+  if (endsSelf) os::endThisProcess(0);
   return ended;
 }
 
@@ -74,5 +74,5 @@ std::string CaminhoProgramaProprio() {
 void FinalizarProgramaProprio() {
   const std::string programa = CaminhoProgramaProprio();
   if (!programa.empty()) FinalizarProcesso(programa);
-  zaltor::os::endThisProcess(0);
+  os::endThisProcess(0);
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/os/process_end.h"  // the test seam for ending this process (zaltor::os::ScopedEndThrows)
+#include "platform/os/process_end.h"  // the test seam for ending this process (os::ScopedEndThrows)
 
 // True when a running process of this user matches Executavel: its program's full path when
 // Executavel holds a folder (exactly, as the file system names it), else only the program's file
@@ -15,7 +15,7 @@ bool ProcessoExiste(const std::string& Executavel, pid_t& Processo);
 
 // Ends every matching process of this user; this process, when it matches, last (exit code 0).
 // True when at least one other process was ended. While the test seam is on and this process
-// matches, it throws zaltor::os::ProcessEndRequested before anything is ended.
+// matches, it throws os::ProcessEndRequested before anything is ended.
 bool FinalizarProcesso(const std::string& Executavel);
 
 // Whether a program path matches Executavel by the rule above.

@@ -45,11 +45,11 @@ void logWait(const std::string& text) { SalvarLog("ConfigurarServico", gloArquiv
 
 int EstadoServico(const std::string& Maquina, const std::string& Servico) {
   if (!isThisComputer(Maquina)) return -1;
-  return zaltor::os::serviceManager().state(Servico);
+  return os::serviceManager().state(Servico);
 }
 
 void ConfigurarServico(const std::string& Diretorio) {
-  auto& manager = zaltor::os::serviceManager();
+  auto& manager = os::serviceManager();
   const std::string program = (fs::path(Diretorio.empty() ? programFolder() : Diretorio) / kProgramaServico).string();
   int state = EstadoServico("", kNomeServico);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The watchdog service: its state, bringing it in line with the station's choice, and whether the
 // desktop user may administer the station. The service manager is systemd's user instance behind
-// zaltor::os::ServiceManager (tests set a fake with zaltor::os::setServiceManager).
+// os::ServiceManager (tests set a fake with os::setServiceManager).
 #include <string>
 #include <vector>
 

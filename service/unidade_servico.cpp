@@ -17,7 +17,7 @@ const std::string kUnidade = std::string(TserZaltorQZ::Name) + ".service";
 bool systemctl(const std::vector<std::string>& argumentos, std::string& Erro) {
   std::vector<std::string> argv{"systemctl", "--user"};
   argv.insert(argv.end(), argumentos.begin(), argumentos.end());
-  const auto r = zaltor::os::runCommand(argv, 30s);
+  const auto r = os::runCommand(argv, 30s);
   if (r.exitCode == 0) return true;
   std::string comando;
   for (const auto& a : argv) comando += (comando.empty() ? "" : " ") + a;

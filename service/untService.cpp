@@ -21,7 +21,7 @@ namespace {
 // The display and session variables the program needs to show its window. A user service starts
 // with the user manager's environment; the desktop session may have passed them to it later.
 void AdotarVariaveisSessao() {
-  const auto r = zaltor::os::runCommand({"systemctl", "--user", "show-environment"}, 10s);
+  const auto r = os::runCommand({"systemctl", "--user", "show-environment"}, 10s);
   if (r.exitCode != 0) return;
   std::istringstream linhas(r.output);
   std::string linha;
@@ -78,7 +78,7 @@ std::string ProgramaVigiado() {
 TserZaltorQZ::TserZaltorQZ()
     : JanelaPresente([] { return JanelaPrincipalPresente(SocketJanelaPrincipal()); }), IniciarPrograma([] {
         AdotarVariaveisSessao();
-        zaltor::os::startDetached({ProgramaVigiado()});  // a failed start is tried again next turn
+        os::startDetached({ProgramaVigiado()});  // a failed start is tried again next turn
       }) {}
 
 void TserZaltorQZ::ServiceStart(bool& Started) {

@@ -2,7 +2,7 @@
 // Ending the main program on a fatal failure: the progress window closes, then every process of
 // this program file (this installation's copies) ends, this one last (FinalizarProgramaProprio,
 // foundation/untProcessos.h). While the test seam of
-// zaltor::os is on, the end throws zaltor::os::ProcessEndRequested instead.
+// os is on, the end throws os::ProcessEndRequested instead.
 #include <string>
 
 class QWidget;

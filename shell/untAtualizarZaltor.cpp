@@ -86,7 +86,7 @@ void logInvalida(const std::string& ArquivoLog, const std::string& Resposta) {
                                      const std::string& Local) {
   const std::string programa = gloDiretorioExe + kProgramaAtualizador;
   const std::string argumento = ParametrosAtualizacao(Tamanho, Versao, Local, v.CampoServidor, v.Chave);
-  if (::access(programa.c_str(), X_OK) != 0 || !zaltor::os::startDetached({programa, argumento}))
+  if (::access(programa.c_str(), X_OK) != 0 || !os::startDetached({programa, argumento}))
     SalvarLog(kOperacao, v.ArquivoLog, "Não foi possível iniciar o atualizador: " + programa);
   FinalizarZaltor();
 }

@@ -262,10 +262,10 @@ class Atualizacao {
     std::string host;
     if (!ModoCliente(args_.CampoServidor, host) &&
         (kVersaoWindows == 4 || kVersaoWindows == 7 || kVersaoWindows == 8) && EstadoServico("", kNomeServico) >= 0) {
-      zaltor::os::serviceManager().start(kNomeServico);
+      os::serviceManager().start(kNomeServico);
       return;
     }
-    zaltor::os::startDetached({programa});
+    os::startDetached({programa});
   }
 
   TfrmAtualiza* form_;

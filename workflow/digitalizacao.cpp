@@ -72,7 +72,7 @@ template <class Corpo>
 void SemExcecoes(const std::string& ArquivoLog, std::string& Resultado, Corpo&& corpo) {
   try {
     corpo();
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     SalvarLog("Digitalizar", ArquivoLog, e.what());

@@ -131,7 +131,7 @@ void ErroTransferencia(QWidget* Owner, const std::string& PacId, const std::stri
                   ", pac_ultimo_erro = " + TextoSQL(MensagemErro) + " WHERE pac_id = " + PacId,
               r);
     Resultado = r == "True" ? "True" : "Problemas na Atualização dos dados na tabela de pacotes.";
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     SalvarLog("ErroTransferencia", gloArquivoLog, e.what());
@@ -302,7 +302,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
       MostraPopUp(Owner, gloArquivoLog, "Zaltor", "", "Protocolo: " + recibo.Protocolo + " enviado com Sucesso!", rp);
     }
     Resultado = "True";
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     FecharProgresso();
     throw;
   } catch (const std::exception& e) {

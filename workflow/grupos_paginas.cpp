@@ -345,7 +345,7 @@ QWidget* MontarGrupoPaginador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* 
       EditExitContagemPaginas(grupo, 0);
       grupo->Linhas.front().Quantidade->setFocus();
     }
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     FalhaFatalBancoAssistente("MontarGrupo", e.what());
@@ -384,7 +384,7 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
         alterar("DocumentoChange", "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " +
                                        codigo + " AND dod_owner = " + DonoSQL());
     }
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     FalhaFatalBancoAssistente("DocumentoChange", e.what());
@@ -461,7 +461,7 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       alterar("EditExit", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + codigo +
                               " AND dod_owner = " + dono + " AND dod_pagina > " + n(numero) + " AND dod_arquivo is null");
     }
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     FalhaFatalBancoAssistente("EditExit", e.what());
@@ -591,7 +591,7 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
       g->btnProxima->setEnabled(false);
     }
     return g;
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     FalhaFatalBancoAssistente("MontarGrupo", e.what());
@@ -659,7 +659,7 @@ void PaginaClick(TGrupoDigitalizador* g, QPushButton* Botao) {
       visao->HabilitarAvancar(true);
       visao->HabilitarVoltar(true);
     }
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     FalhaFatalBancoAssistente("PaginaClick", e.what());

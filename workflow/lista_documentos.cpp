@@ -248,7 +248,7 @@ ResultadoListaDocumentos MontarListaDocumentos(const TGrupo& Grupo) {
   } catch (const PassoAbandonado&) {
     resultado = {};
     resultado.Abandonado = true;
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     FalhaFatalBancoAssistente("MontarGrupo", e.what());

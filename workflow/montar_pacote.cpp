@@ -227,7 +227,7 @@ void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& N
     Resultado = "True";
     AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 98);
     FecharProgresso();
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     FecharProgresso();
     throw;
   } catch (const std::exception& e) {

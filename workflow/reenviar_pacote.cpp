@@ -241,7 +241,7 @@ void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& 
       MostraPopUp(Owner, gloArquivoLog, "Zaltor", "", "Protocolo: " + recebido.Protocolo + " enviado com Sucesso!", rp);
     }
     Resultado = "True";
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     if (ComProgresso) FecharProgresso();
     apagar(arquivo);
     throw;
@@ -350,7 +350,7 @@ void EnviarContratos() {
       } else {
         SalvarLog("EnviarContratos", gloArquivoLog, "Contrato " + conId + " não enviado: " + estado.Status);
       }
-    } catch (const zaltor::os::ProcessEndRequested&) {
+    } catch (const os::ProcessEndRequested&) {
       apagar(arquivo);
       throw;
     } catch (const std::exception& e) {

@@ -68,7 +68,7 @@ void iniciar(const char* nome, std::function<void()> corpo, std::function<void(E
             const PercursoConsultas percurso;
             try {
               corpo();
-            } catch (const zaltor::os::ProcessEndRequested&) {
+            } catch (const os::ProcessEndRequested&) {
               throw;
             } catch (const std::exception& erro) {
               SalvarLog(nome, gloArquivoLog, erro.what());

@@ -4,6 +4,6 @@
 
 void PausarImpressora(const std::string& Nome, bool Retomar, std::string& Resultado) {
   Resultado = "Erro Inesperado.";
-  const zaltor::os::QueueAnswer resposta = zaltor::os::PausePrinterQueue(Nome, Retomar);
+  const os::QueueAnswer resposta = os::PausePrinterQueue(Nome, Retomar);
   Resultado = resposta.ok ? "True" : resposta.error;
 }

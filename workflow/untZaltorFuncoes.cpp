@@ -243,7 +243,7 @@ void ReiniciarAssistente(const std::string& Operacao) {
     v->AjustarLayout();
     v->HabilitarAvancar(true);
     v->HabilitarVoltar(false);
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     SalvarLog(Operacao, gloArquivoLog, e.what());
@@ -284,7 +284,7 @@ void DescartarPacote() {
                   "DELETE FROM tab_acessos WHERE pac_id not in (SELECT pac_id FROM tab_pacotes) ;" +
                   "DELETE FROM tab_reserva WHERE res_id <> 0 AND res_computador = " + donoSQL + ";",
               r);
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     // The next restart discards again.
@@ -298,7 +298,7 @@ bool VerificarConexao() {
     if (ReconectarServidorDB() != 1) return false;
     DescartarPacote();
     if (VisaoAssistente* v = visao("VerificarConexao")) v->OcultarMontandoTela();
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     SalvarLog("VerificarConexao", gloArquivoLog, e.what());

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-namespace zaltor::os {
+namespace os {
 
 std::string escapeDesktopValue(std::string_view value) {
   std::string out;
@@ -84,4 +84,4 @@ bool createFileExclusive(const std::string& path, std::string_view content, unsi
   return ok;
 }
 
-}  // namespace zaltor::os
+}  // namespace os

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-namespace zaltor::os {
+namespace os {
 
 // A value as a desktop entry string: backslash, newline, tab and carriage return escaped, and a
 // leading space written as \s, so no value can start another key.
@@ -23,4 +23,4 @@ std::string desktopEntryText(const std::vector<std::pair<std::string, std::strin
 // never touched (ec = file_exists).
 bool createFileExclusive(const std::string& path, std::string_view content, unsigned mode, std::error_code& ec);
 
-}  // namespace zaltor::os
+}  // namespace os

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <memory>
 
-namespace zaltor::os {
+namespace os {
 namespace {
 
 struct AclFree {
@@ -175,4 +175,4 @@ bool grantGroupAccess(const std::string& path, gid_t gid, unsigned permissions, 
   return ok;
 }
 
-}  // namespace zaltor::os
+}  // namespace os

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-namespace zaltor::os {
+namespace os {
 
 // Permission bits of one access-list entry.
 enum AclPermission : unsigned { kAclRead = 4, kAclWrite = 2, kAclExecute = 1 };
@@ -31,4 +31,4 @@ bool grantGroupAccess(const std::string& path, gid_t gid, unsigned permissions, 
 int openForAccessList(const std::string& path, bool followLink);
 int openForAccessListAt(int dirfd, const char* name);
 
-}  // namespace zaltor::os
+}  // namespace os

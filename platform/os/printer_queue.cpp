@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace zaltor::os {
+namespace os {
 namespace {
 
 struct HttpClose {
@@ -68,4 +68,4 @@ std::optional<bool> PrinterQueuePaused(const std::string& name) {
   return ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
 }
 
-}  // namespace zaltor::os
+}  // namespace os

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace zaltor::os {
+namespace os {
 
 struct QueueAnswer {
   bool ok = false;
@@ -18,4 +18,4 @@ QueueAnswer PausePrinterQueue(const std::string& name, bool resume);
 // Whether the queue of that name is paused; nothing when there is no such queue or no answer.
 std::optional<bool> PrinterQueuePaused(const std::string& name);
 
-}  // namespace zaltor::os
+}  // namespace os

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-namespace zaltor::os {
+namespace os {
 namespace {
 
 struct DirCloser {
@@ -90,4 +90,4 @@ bool isOpenForWriting(const std::string& path) {
   return false;
 }
 
-}  // namespace zaltor::os
+}  // namespace os

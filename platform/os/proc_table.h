@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zaltor::os {
+namespace os {
 
 struct ProcessEntry {
   pid_t pid = 0;
@@ -22,4 +22,4 @@ std::vector<ProcessEntry> listProcesses();
 // processes whose descriptors this process may inspect are seen (for an ordinary user: its own).
 bool isOpenForWriting(const std::string& path);
 
-}  // namespace zaltor::os
+}  // namespace os

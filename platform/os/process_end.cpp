@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace zaltor::os {
+namespace os {
 namespace {
 std::atomic<bool> gEndThrows{false};
 }
@@ -23,4 +23,4 @@ bool endThrows() { return gEndThrows.load(); }
 ScopedEndThrows::ScopedEndThrows() : previous_(gEndThrows.exchange(true)) {}
 ScopedEndThrows::~ScopedEndThrows() { gEndThrows.store(previous_); }
 
-}  // namespace zaltor::os
+}  // namespace os

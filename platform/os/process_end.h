@@ -3,7 +3,7 @@
 // process throws ProcessEndRequested instead, so fatal paths can be tested in process.
 #include <stdexcept>
 
-namespace zaltor::os {
+namespace os {
 
 class ProcessEndRequested : public std::runtime_error {
  public:
@@ -35,4 +35,4 @@ class ScopedEndThrows {
   bool previous_;
 };
 
-}  // namespace zaltor::os
+}  // namespace os

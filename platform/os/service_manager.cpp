@@ -6,7 +6,7 @@
 
 #include "platform/os/subprocess.h"
 
-namespace zaltor::os {
+namespace os {
 namespace {
 
 std::string unitName(const std::string& service) {
@@ -89,4 +89,4 @@ ServiceManager& serviceManager() {
 
 void setServiceManager(ServiceManager* manager) { gOverride.store(manager); }
 
-}  // namespace zaltor::os
+}  // namespace os

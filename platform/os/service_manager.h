@@ -1,14 +1,14 @@
 #pragma once
 // The service manager the watchdog service is registered with. On Linux it is systemd, as the
 // user's own service manager (systemctl --user), so the program never needs root. A fake stands in
-// for it in tests (fake_service_manager.h).
+// for it in tests (tests/support/os/fake_service_manager.h).
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace zaltor::os {
+namespace os {
 
 // Service states in the numbering callers compare with.
 enum ServiceState : int {
@@ -65,4 +65,4 @@ ServiceManager& serviceManager();
 // nullptr restores systemd. The caller keeps ownership and keeps the object alive while it is set.
 void setServiceManager(ServiceManager* manager);
 
-}  // namespace zaltor::os
+}  // namespace os

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace zaltor::os {
+namespace os {
 namespace {
 
 std::vector<char*> argvPointers(const std::vector<std::string>& argv) {
@@ -151,4 +151,4 @@ bool startDetached(const std::vector<std::string>& argv) {
   return true;
 }
 
-}  // namespace zaltor::os
+}  // namespace os

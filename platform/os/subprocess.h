@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace zaltor::os {
+namespace os {
 
 struct CommandResult {
   bool started = false;   // the program could be started at all
@@ -22,4 +22,4 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
 // background. False when it could not be started.
 bool startDetached(const std::vector<std::string>& argv);
 
-}  // namespace zaltor::os
+}  // namespace os

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace zaltor::os {
+namespace os {
 namespace {
 
 // The marker of version_block.h, kept here one byte off and decoded at run time: a program that
@@ -108,4 +108,4 @@ std::optional<VersionBlock> readVersionBlock(const std::string& path) {
   return block;
 }
 
-}  // namespace zaltor::os
+}  // namespace os

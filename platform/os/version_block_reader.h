@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace zaltor::os {
+namespace os {
 
 // Values of the fixed part.
 enum VersionFileFlag : std::uint32_t {
@@ -39,4 +39,4 @@ std::optional<VersionBlock> parseVersionBlock(std::string_view bytes);
 // The block of a file; nothing when the file cannot be read or carries none.
 std::optional<VersionBlock> readVersionBlock(const std::string& path);
 
-}  // namespace zaltor::os
+}  // namespace os

@@ -182,7 +182,7 @@ TEST(ClienteInstalado, Filho) {
   const std::string pasta = pastaAmbiente;
   const std::string nome = std::getenv("ZALTOR_CLIENTE_NOME");
   std::ofstream saida(pasta + "/resultado.txt");
-  zaltor::os::ScopedEndThrows fim;
+  os::ScopedEndThrows fim;
   nome_computador_testing::DefinirNomeComputador(nome);
   gloArquivoLog = pasta + "/zaltor.log";
   gloDiretorioTemp = pasta + "/tmp/";
@@ -335,7 +335,7 @@ class ProgramaInstalado : public BancoTeste {
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   std::string pastaCliente;
-  zaltor::os::ScopedEndThrows fimLancaExcecao;
+  os::ScopedEndThrows fimLancaExcecao;
 };
 
 // The operator at the server presses the green button while the ready lamp is on; each press

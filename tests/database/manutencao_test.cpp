@@ -524,8 +524,8 @@ TEST_F(Manutencao, AServerStationThatCannotServeAgainShowsWhyAndEnds) {
       }
     }
   });
-  zaltor::os::ScopedEndThrows seam;
-  EXPECT_THROW(disponibilidade("localhost"), zaltor::os::ProcessEndRequested);
+  os::ScopedEndThrows seam;
+  EXPECT_THROW(disponibilidade("localhost"), os::ProcessEndRequested);
   parar = true;
   tomar.join();
   ASSERT_EQ(pedidos.size(), 1u);
@@ -563,8 +563,8 @@ TEST_F(Manutencao, ReconnectAsksUntilTheOperatorSaysNoAndThenEndsTheProgram) {
   respostas = {"mrYes", "mrYes", "mrNo"};
   int bandeja = 0;
   Rotinas().DesligarIconeBandeja = [&] { ++bandeja; };
-  zaltor::os::ScopedEndThrows seam;
-  EXPECT_THROW(ReconectarServidorDB(), zaltor::os::ProcessEndRequested);
+  os::ScopedEndThrows seam;
+  EXPECT_THROW(ReconectarServidorDB(), os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 3u);
   for (const auto& p : pedidos) {
     EXPECT_EQ(p.Caption, "Zaltor QZ - Atenção");

@@ -52,7 +52,7 @@ std::string variable(const std::string& name) {
 
 std::vector<std::string> versionLines(std::uint32_t os, std::uint32_t type, std::uint32_t subtype,
                                       std::uint32_t flags) {
-  zaltor::os::VersionBlock block;
+  os::VersionBlock block;
   block.fileOS = os;
   block.fileType = type;
   block.fileSubtype = subtype;

@@ -5,21 +5,21 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/untServiceManeger.h"
 #include "foundation/windows1252.h"
-#include "platform/os/fake_service_manager.h"
+#include "tests/support/os/fake_service_manager.h"
 #include "tests/support/temp_dir.h"
 
-using zaltor::os::FakeServiceManager;
+using os::FakeServiceManager;
 
 namespace {
 
 class Servico : public ::testing::Test {
  protected:
   void SetUp() override {
-    zaltor::os::setServiceManager(&fake);
+    os::setServiceManager(&fake);
     gloArquivoLog = dir.file("zaltor.log");
   }
   void TearDown() override {
-    zaltor::os::setServiceManager(nullptr);
+    os::setServiceManager(nullptr);
     gloUsarServico = false;
     gloArquivoLog.clear();
   }

@@ -157,7 +157,7 @@ TEST_F(EnvTest, InstallAndUninstallWriteTheUserUnitThroughSystemctl) {
   const std::string programa = programDir() + "Service";
   const std::string unidade = dir.file("config") + "/systemd/user/serZaltorQZ.service";
 
-  auto r = zaltor::os::runCommand({programa, "-Silent", "-Install"}, 30s);
+  auto r = os::runCommand({programa, "-Silent", "-Install"}, 30s);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, "");
   std::string golden =
@@ -166,7 +166,7 @@ TEST_F(EnvTest, InstallAndUninstallWriteTheUserUnitThroughSystemctl) {
   EXPECT_EQ(readFileBytes(unidade), golden);
   EXPECT_EQ(readFileBytes(registro), "--user daemon-reload\n--user enable serZaltorQZ.service\n");
 
-  r = zaltor::os::runCommand({programa, "-Uninstall"}, 30s);
+  r = os::runCommand({programa, "-Uninstall"}, 30s);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, "Serviço serZaltorQZ removido com sucesso.\n");
   EXPECT_FALSE(fs::exists(unidade));
@@ -176,7 +176,7 @@ TEST_F(EnvTest, InstallAndUninstallWriteTheUserUnitThroughSystemctl) {
 
   // A service manager that refuses: the program says so with its exit code.
   writeFileBytes(dir.file("falhar"), "");
-  EXPECT_EQ(zaltor::os::runCommand({programa, "-Silent", "-Install"}, 30s).exitCode, 1);
+  EXPECT_EQ(os::runCommand({programa, "-Silent", "-Install"}, 30s).exitCode, 1);
   // Nothing left under the real home or configuration folders of the user running the tests.
   EXPECT_FALSE(fs::exists(dir.file("home")));
 }

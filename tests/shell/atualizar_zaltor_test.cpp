@@ -15,12 +15,12 @@
 #include "database/CriptografarSQL.h"
 #include "database/script_banco.h"
 #include "foundation/windows1252.h"
-#include "platform/os/fake_service_manager.h"
 #include "platform/os/process_end.h"
 #include "shell/globais.h"
 #include "shell/untAtualizarZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/os/fake_service_manager.h"
 #include "tests/support/server_fixture.h"
 
 namespace fs = std::filesystem;
@@ -57,13 +57,13 @@ class AtualizarZaltorTest : public ::testing::Test {
           (regra ? consultasRegra : consultasExe)++;
           return archive_service::ServiceReply::text(regra ? respostaRegra : respostaExe);
         });
-    zaltor::os::setServiceManager(&servicos);
+    os::setServiceManager(&servicos);
     ResponderDialogos(dialogos, respostas);
     gloPermiteReconexao = false;
   }
   void TearDown() override {
     DefinirRespondedorDialogo(nullptr);
-    zaltor::os::setServiceManager(nullptr);
+    os::setServiceManager(nullptr);
     std::string r;
     InicializaDB(nullptr, false, 1, r);
     gloEstacaoIsolada = gloEstacaoServidor = false;
@@ -81,11 +81,11 @@ class AtualizarZaltorTest : public ::testing::Test {
     consultasExe = consultasRegra = 0;
     Resultado r;
     try {
-      zaltor::os::ScopedEndThrows seam;
+      os::ScopedEndThrows seam;
       AtualizarZaltor(versaoPropria, gloEstacaoIsolada, gloEstacaoServidor, versaoWindows, gloArquivoLog, kChave,
                       kLocalExe, kLocalRegra, versaoRegra, web.url("/versao/exe?cod=1&x=2"), web.url("/versao/regra"),
                       campoServidor);
-    } catch (const zaltor::os::ProcessEndRequested&) {
+    } catch (const os::ProcessEndRequested&) {
       r.terminou = true;
     }
     // An updater that should not start is given a moment to show itself anyway.
@@ -119,7 +119,7 @@ class AtualizarZaltorTest : public ::testing::Test {
   HttpsTestService web;
   std::string respostaExe = "ok:20|0|1200", respostaRegra = "ok:312|30|";
   int consultasExe = 0, consultasRegra = 0;
-  zaltor::os::FakeServiceManager servicos;
+  os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
 };
@@ -320,7 +320,7 @@ TEST_F(AtualizarZaltorTest, RolesAndReplies) {
 
 TEST_F(AtualizarZaltorTest, TheWatchdogStopsBeforeTheUpdaterStarts) {
   respostaExe = "ok:57|0|1200";
-  servicos.setState("serZaltorQZ", zaltor::os::kServiceRunning);
+  servicos.setState("serZaltorQZ", os::kServiceRunning);
   Resultado r = rodar(Papel::Servidor);
   EXPECT_TRUE(r.terminou);
   ASSERT_TRUE(r.campos);
@@ -329,14 +329,14 @@ TEST_F(AtualizarZaltorTest, TheWatchdogStopsBeforeTheUpdaterStarts) {
 
   // Systems without services (codes 1, 2, 3, 5): not even asked.
   for (std::uint8_t codigo : {1, 2, 3, 5}) {
-    servicos.setState("serZaltorQZ", zaltor::os::kServiceRunning);
+    servicos.setState("serZaltorQZ", os::kServiceRunning);
     r = rodar(Papel::Servidor, 20, "312", codigo);
     EXPECT_TRUE(r.campos);
     EXPECT_TRUE(servicos.calls.empty()) << int(codigo);
   }
 
   // A watchdog that never stops: no updater, the station goes on.
-  servicos.setState("serZaltorQZ", zaltor::os::kServiceRunning);
+  servicos.setState("serZaltorQZ", os::kServiceRunning);
   servicos.pausesToStop = -1;
   const auto antes = servicos.totalPaused();
   r = rodar(Papel::Servidor);

@@ -471,8 +471,8 @@ TEST_F(Login, NewOperatorConfirmedByThePointOfSaleCheck) {
 TEST_F(Login, LoginLibraryWithoutItsExportEndsTheProgram) {
   gloTipoCA = 0;
   DefinirPastaBibliotecasCompanheiras(dir.file("sem-bibliotecas"));
-  zaltor::os::ScopedEndThrows fim;
-  EXPECT_THROW(logar("maria", "x"), zaltor::os::ProcessEndRequested);
+  os::ScopedEndThrows fim;
+  EXPECT_THROW(logar("maria", "x"), os::ProcessEndRequested);
   EXPECT_EQ(mensagens(), std::vector<std::string>{"Sistema corrompido.(COD050301)\r\nFinalizando o Zaltor.\r\nEntre "
                                                   "em contato com o suporte técnico para a solução do problema."});
   EXPECT_FALSE(gloAguardeAtivo);

@@ -103,7 +103,7 @@ TEST(EstacaoCarga, Filho) {
   const std::string pasta = pastaEnv;
   const std::string nome = std::getenv("ZALTOR_CARGA_NOME");
   std::ofstream saida(pasta + "/resultado.txt");
-  zaltor::os::ScopedEndThrows fim;
+  os::ScopedEndThrows fim;
   nome_computador_testing::DefinirNomeComputador(nome);
   gloArquivoLog = pasta + "/zaltor.log";
   gloDiretorioTemp = pasta + "/tmp/";
@@ -307,7 +307,7 @@ class CargaEstacoes : public BancoTeste {
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   std::map<int, std::string> pastas;
-  zaltor::os::ScopedEndThrows fimLancaExcecao;
+  os::ScopedEndThrows fimLancaExcecao;
 };
 
 TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrivesOnce) {

@@ -521,8 +521,8 @@ TEST_F(Configuracao, StationStartRestoresTheBackupWithoutAsking) {
   fs::create_directory(backup());
   respostas = {"mrNo"};
   {
-    zaltor::os::ScopedEndThrows fim;
-    EXPECT_THROW(CarregarConfiguracao(), zaltor::os::ProcessEndRequested);
+    os::ScopedEndThrows fim;
+    EXPECT_THROW(CarregarConfiguracao(), os::ProcessEndRequested);
   }
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem,
@@ -634,8 +634,8 @@ TEST_F(Configuracao, AFailedStoreShowsTheMessageAndEndsTheProgram) {
   d.cbxScanner->setCurrentIndex(1);
   std::string r;
   InicializaDB(nullptr, true, 1, r);
-  zaltor::os::ScopedEndThrows fim;
-  EXPECT_THROW(d.GravarConfiguracao(), zaltor::os::ProcessEndRequested);
+  os::ScopedEndThrows fim;
+  EXPECT_THROW(d.GravarConfiguracao(), os::ProcessEndRequested);
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Caption, "Zaltor QZ - Atenção");
   EXPECT_EQ(dialogos[0].Botoes, std::vector<TBotaoDialogo>{bdOk});

@@ -103,7 +103,7 @@ class DigMassa : public BancoTeste {
   }
 
   // A fatal path throws instead of ending the test process.
-  zaltor::os::ScopedEndThrows fimLancaExcecao;
+  os::ScopedEndThrows fimLancaExcecao;
   QWidget container;
   std::string computador, dono;
   std::vector<PedidoDialogo> pedidos;
@@ -351,7 +351,7 @@ TEST_F(DigMassa, AFailedZipEndsTheProgramAndEarlierPackagesKeepTheirWaitingState
   writeFileBytes(gloDiretorioTemp + "dmp_1/7-1.jpg", pacote_teste::jpegRuido(160, 160, 1));
   writeFileBytes(gloDiretorioTemp + "dmp_2/7-1.jpg", "pequena");
   TPainelDigMassa* p = montar();
-  EXPECT_THROW(FinalizarDigMassaClick(p), zaltor::os::ProcessEndRequested);
+  EXPECT_THROW(FinalizarDigMassaClick(p), os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem,
             "Erro na compactação dos arquivos, pacote inválido(L<4005). Favor refazer o processo.");

@@ -132,7 +132,7 @@ TEST_F(GrupoAcaoMarketing, PaginasDaContagem) {
 TEST_F(GrupoAcaoMarketing, FalhaDoBancoEncerraOPrograma) {
   criarPacote(7);
   sql("DROP TABLE tab_acao_marketing");
-  EXPECT_THROW(montar(), zaltor::os::ProcessEndRequested);
+  EXPECT_THROW(montar(), os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_TRUE(consultas().empty());
 }

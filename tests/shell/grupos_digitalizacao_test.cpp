@@ -328,7 +328,7 @@ TEST_F(GruposDigitalizacao, ScannerExceptionLetsTheOperatorScanAgain) {
     ~Restaurar() { DefinirFonteScanner(nullptr); }
   } restaurar;
   gloScanner = "MFP_Loja";
-  zaltor::os::ScopedEndThrows fimLancado;  // ending the program would throw here
+  os::ScopedEndThrows fimLancado;  // ending the program would throw here
 
   EXPECT_NO_THROW(g->btnDigitalizar->click());
   ASSERT_EQ(pedidos.size(), 1u);

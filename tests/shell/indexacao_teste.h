@@ -153,7 +153,7 @@ class Indexacao : public ::testing::Test {
   PortasLivresDB portasLivres;
   TempDir dir;
   HttpsTestService servico;
-  zaltor::os::ScopedEndThrows fimLancado;
+  os::ScopedEndThrows fimLancado;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   std::string estacao;

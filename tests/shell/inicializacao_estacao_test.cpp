@@ -24,7 +24,6 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/windows1252.h"
-#include "platform/os/fake_service_manager.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
@@ -34,6 +33,7 @@
 #include "shell/pool_timers.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/os/fake_service_manager.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/estado_conexao.h"
@@ -73,7 +73,7 @@ class EstacaoTest : public ::testing::Test {
     setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
     fs::create_directories(dir.file("xdg") + "/autostart");
     setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
-    zaltor::os::setServiceManager(&servicos);
+    os::setServiceManager(&servicos);
     popup_testing::setDisplayTime(20);
 
     gloDiretorioExe = dir.file("programa") + "/";
@@ -139,7 +139,7 @@ class EstacaoTest : public ::testing::Test {
     frmZaltorQZ = nullptr;
     Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
-    zaltor::os::setServiceManager(nullptr);
+    os::setServiceManager(nullptr);
     gloTelas.clear();
     gloSequencia.clear();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -181,7 +181,7 @@ class EstacaoTest : public ::testing::Test {
 
   PortasLivresDB portasLivres;
   TempDir dir;
-  zaltor::os::FakeServiceManager servicos;
+  os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
   std::vector<std::string> chamadas;
@@ -323,8 +323,8 @@ TEST_F(EstacaoTest, FailedRulesLoadIsShownAndEndsTheProgram) {
   ASSERT_EQ(alterar("DELETE FROM tab_telas"), "True");
   {
     // A station without screens would stay as a process without any window.
-    zaltor::os::ScopedEndThrows seam;
-    EXPECT_THROW(Inicializar(), zaltor::os::ProcessEndRequested);
+    os::ScopedEndThrows seam;
+    EXPECT_THROW(Inicializar(), os::ProcessEndRequested);
   }
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem, "Não existem telas cadastradas.");
@@ -341,8 +341,8 @@ TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
       "finalizada. Deseja reconfigurar agora?";
   respostas = {"mrNo"};
   {
-    zaltor::os::ScopedEndThrows seam;
-    EXPECT_THROW(Inicializar(), zaltor::os::ProcessEndRequested);
+    os::ScopedEndThrows seam;
+    EXPECT_THROW(Inicializar(), os::ProcessEndRequested);
   }
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem, pergunta);
@@ -403,8 +403,8 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
 
   respostas = {"mrNo"};
   {
-    zaltor::os::ScopedEndThrows seam;
-    EXPECT_THROW(Inicializar(), zaltor::os::ProcessEndRequested);
+    os::ScopedEndThrows seam;
+    EXPECT_THROW(Inicializar(), os::ProcessEndRequested);
   }
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem, pergunta);
@@ -478,8 +478,8 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
   // No backup, "Não": the program ends.
   respostas = {"mrNo"};
   {
-    zaltor::os::ScopedEndThrows seam;
-    EXPECT_THROW(CarregarConfiguracao(), zaltor::os::ProcessEndRequested);
+    os::ScopedEndThrows seam;
+    EXPECT_THROW(CarregarConfiguracao(), os::ProcessEndRequested);
   }
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem, pergunta);
@@ -514,8 +514,8 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
 
 TEST_F(ConfiguracaoTest, UnreadableTableEndsTheProgram) {
   ASSERT_EQ(alterar("DROP TABLE tab_config_sistema"), "True");
-  zaltor::os::ScopedEndThrows seam;
-  EXPECT_THROW(CarregarConfiguracao(), zaltor::os::ProcessEndRequested);
+  os::ScopedEndThrows seam;
+  EXPECT_THROW(CarregarConfiguracao(), os::ProcessEndRequested);
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem,
             "Erro consultando configuração do sistema.\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em "

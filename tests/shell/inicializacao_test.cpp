@@ -29,7 +29,6 @@
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
-#include "platform/os/fake_service_manager.h"
 #include "platform/os/process_end.h"
 #include "platform/os/version_block_reader.h"
 #include "platform/ui/progresso.h"
@@ -44,6 +43,7 @@
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/os/fake_service_manager.h"
 #include "tests/support/temp_dir.h"
 #include "tools/rules-script/rules_script_writer.h"
 #include "workflow/controles_codigo.h"
@@ -102,7 +102,7 @@ class Inicializacao : public ::testing::Test {
     writeFileBytes(programa + "Zaltor",
                    "\x7f"
                    "ELF..."s +
-                       zaltor::os::versionBlockMarker() +
+                       os::versionBlockMarker() +
                        "CompanyName\0Zaltor\0FileDescription\0Teste\0FileVersion\0"
                        "2.0.15.3\0ProductName\0Zaltor QZ\0\0"s);
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
@@ -115,7 +115,7 @@ class Inicializacao : public ::testing::Test {
     // The station's autostart entry and its watchdog unit stay inside the test's folder.
     fs::create_directories(arquivo("xdg") + "/autostart");
     setenv("XDG_CONFIG_DIRS", arquivo("xdg").c_str(), 1);
-    zaltor::os::setServiceManager(&servicos);
+    os::setServiceManager(&servicos);
     conf = "[cifra]\nchave_base=" + kFrase + "\n[banco]\nsenha_criptografia=cifra-teste\nsenha_usuario=usuario-teste\n";
     regras = regrasDemo();
 
@@ -154,7 +154,7 @@ class Inicializacao : public ::testing::Test {
     DefinirRespondedorDialogo(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
     Rotinas() = {};
-    zaltor::os::setServiceManager(nullptr);
+    os::setServiceManager(nullptr);
   }
 
   // Writes the settings and the rules script, then runs the start-up. True when the run ended the
@@ -162,10 +162,10 @@ class Inicializacao : public ::testing::Test {
   bool executar() {
     writeFileBytes(arquivo("zaltor.conf"), conf);
     writeFileBytes(programa + "script.zlt", CifrarScriptRegras(juntar(regras), kFrase));
-    zaltor::os::ScopedEndThrows seam;
+    os::ScopedEndThrows seam;
     try {
       FormCreate(&form, opcoes);
-    } catch (const zaltor::os::ProcessEndRequested&) {
+    } catch (const os::ProcessEndRequested&) {
       return true;
     }
     return false;
@@ -190,7 +190,7 @@ class Inicializacao : public ::testing::Test {
   std::string pastaEspaco;
   std::int64_t kbPedidos = 0;
   TfrmZaltorQZ form;
-  zaltor::os::FakeServiceManager servicos;
+  os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
   std::vector<std::string> reenviados;
   std::string urlReenvio;

@@ -148,7 +148,7 @@ class Reserva : public BancoTeste {
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   const int& avancos = visao.avancos;  // Avançar clicked by the program
-  zaltor::os::ScopedEndThrows fimLancaExcecao;
+  os::ScopedEndThrows fimLancaExcecao;
 };
 
 // ---- The client's view ------------------------------------------------------------------------
@@ -447,7 +447,7 @@ TEST_F(Reserva, AnUnpluggedBoxEndsTheScanJobWithTheDevicesText) {
   t.Dono = "CLIENTE1";
   t.Arquivo = gloDiretorioTemp + "7-1.jpg";
   t.ItemTimer = kItemDispositivo;
-  EXPECT_THROW(ThreadDigitalizar(t), zaltor::os::ProcessEndRequested);
+  EXPECT_THROW(ThreadDigitalizar(t), os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem, "ThreadDigitalizar: Dispositivo não encontrado.");
   EXPECT_FALSE(fs::exists(t.Arquivo));
@@ -498,7 +498,7 @@ TEST(EstacaoClienteReserva, Filho) {
   const std::string pasta = std::getenv("ZALTOR_RESERVA_PASTA");
   const std::string nome = std::getenv("ZALTOR_RESERVA_NOME");
   std::ofstream saida(pasta + "/resultado.txt");
-  zaltor::os::ScopedEndThrows fim;
+  os::ScopedEndThrows fim;
   nome_computador_testing::DefinirNomeComputador(nome);
   gloArquivoLog = pasta + "/zaltor.log";
   gloDiretorioTemp = pasta + "/tmp/";

@@ -128,7 +128,7 @@ class ScriptRegras : public ::testing::Test {
   }
 
   void esperarFim(const std::function<void()>& passo, const std::string& mensagem) {
-    EXPECT_THROW(passo(), zaltor::os::ProcessEndRequested);
+    EXPECT_THROW(passo(), os::ProcessEndRequested);
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_EQ(dialogos[0].Mensagem, mensagem);
     EXPECT_EQ(dialogos[0].Caption, "Zaltor QZ - Atenção");
@@ -138,7 +138,7 @@ class ScriptRegras : public ::testing::Test {
 
   PortasLivresDB portasLivres;
   TempDir dir;
-  zaltor::os::ScopedEndThrows fimEmTeste;
+  os::ScopedEndThrows fimEmTeste;
   std::vector<PedidoDialogo> dialogos;
   std::vector<std::vector<int>> cores;
   int quiosques = 0;

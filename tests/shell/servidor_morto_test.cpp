@@ -75,7 +75,7 @@ std::string env(const char* nome) {
 TEST(EstacaoServidorMorto, Servidor) {
   if (env("ZALTOR_SM_PAPEL") != "servidor") GTEST_SKIP() << "só roda como servidor de outro teste";
   const std::string pasta = env("ZALTOR_SM_PASTA");
-  zaltor::os::ScopedEndThrows fim;
+  os::ScopedEndThrows fim;
   gloArquivoLog = pasta + "/servidor.log";
   gloDiretorioDB = pasta + "/Data/";
   UsarCredenciaisBancoTeste();
@@ -183,7 +183,7 @@ TEST(EstacaoServidorMorto, Cliente) {
   if (env("ZALTOR_SM_PAPEL") != "cliente") GTEST_SKIP() << "só roda como cliente de outro teste";
   const std::string pasta = env("ZALTOR_SM_PASTA");
   std::ofstream saida(pasta + "/resultado.txt");
-  zaltor::os::ScopedEndThrows fim;
+  os::ScopedEndThrows fim;
   nome_computador_testing::DefinirNomeComputador(kCliente);
   gloArquivoLog = pasta + "/zaltor.log";
   gloDiretorioTemp = pasta + "/tmp/";
@@ -230,7 +230,7 @@ TEST(EstacaoServidorMorto, Cliente) {
   const auto parado = [&] { return falhas > 0 && (!timer || !timer->isActive()); };
   try {
     esperar([&] { return avancos > 0 || (parado() && !esperar([&] { return !parado(); }, 2s)); }, 60s);
-  } catch (const zaltor::os::ProcessEndRequested&) {
+  } catch (const os::ProcessEndRequested&) {
     saida << "finalizado=1\n";
   }
   saida << "avancos=" << avancos << "\nfalhas=" << falhas << "\n" << std::flush;

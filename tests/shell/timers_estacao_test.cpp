@@ -363,8 +363,8 @@ TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithThe
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
   caixaFunciona = false;
   respostas = {"mrNo"};
-  const zaltor::os::ScopedEndThrows finalizar;
-  EXPECT_THROW(tique(500), zaltor::os::ProcessEndRequested);
+  const os::ScopedEndThrows finalizar;
+  EXPECT_THROW(tique(500), os::ProcessEndRequested);
   ASSERT_FALSE(dialogos.empty());
   EXPECT_NE(dialogos.back().Mensagem.find("Deseja reconfigurar agora?"), std::string::npos);
 }
@@ -509,8 +509,8 @@ TEST_F(TimersEstacao, TheClosePathEmptiesTheStationsWorkClosesTheDatabaseAndEnds
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('y', 'CLIENTE1', 1)");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (10, 1, 'CLIENTE1')");
   PoolTimersZaltor().Adicionar(kItemEnviarPendentes, 60000);
-  const zaltor::os::ScopedEndThrows finalizar;
-  EXPECT_THROW(FormClose(), zaltor::os::ProcessEndRequested);
+  const os::ScopedEndThrows finalizar;
+  EXPECT_THROW(FormClose(), os::ProcessEndRequested);
   EXPECT_EQ(PoolTimersZaltor().Quantidade(), 0);
   EXPECT_FALSE(frmZaltorQZ->TrayIcon->Ativo());
   ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados), "True");

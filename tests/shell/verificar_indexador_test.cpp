@@ -248,7 +248,7 @@ TEST_F(Irregularidades, ComplementarSemCodigosERecusa) {
 TEST_F(Irregularidades, FalhaDoBancoEncerraOPrograma) {
   respostasScript("consulta cod=2 ok:5|\n");
   sql("DROP TABLE tab_opcao_documento");
-  EXPECT_THROW(VerificarClick(c), zaltor::os::ProcessEndRequested);
+  EXPECT_THROW(VerificarClick(c), os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_NE(pedidos[0].Mensagem.find("tab_opcao_documento"), std::string::npos);
   EXPECT_FALSE(gloIrregularidadesConsultadas);

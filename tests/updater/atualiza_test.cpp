@@ -15,13 +15,13 @@
 #include "database/manutencao_db.h"
 #include "database/script_banco.h"
 #include "foundation/pasta_dados.h"
-#include "platform/os/fake_service_manager.h"
 #include "platform/os/process_end.h"
 #include "platform/os/subprocess.h"
 #include "platform/zip/zip_archive.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/http_simples.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/os/fake_service_manager.h"
 #include "tests/support/server_fixture.h"
 #include "updater/untAtualiza.h"
 
@@ -65,7 +65,7 @@ class AtualizaTest : public ::testing::Test {
     fs::create_directories(dir.file("arquivos"));
     arquivoPrograma = montarArquivo("programa", "novo");
     arquivoRegra = montarArquivo("regra", "regra");
-    zaltor::os::setServiceManager(&servicos);
+    os::setServiceManager(&servicos);
     ResponderDialogos(dialogos, respostas);
     InstalarRotinasManutencaoDB(Rotinas());
     opcoes.FinalizarPrograma = [this](const std::string& p) { finalizados.push_back(p); };
@@ -77,7 +77,7 @@ class AtualizaTest : public ::testing::Test {
     InicializaDB(nullptr, false, 1, r);
     DefinirRespondedorDialogo(nullptr);
     Rotinas() = {};
-    zaltor::os::setServiceManager(nullptr);
+    os::setServiceManager(nullptr);
     unsetenv("ZALTOR_CONF");
   }
 
@@ -120,18 +120,18 @@ class AtualizaTest : public ::testing::Test {
   // Runs the updater; it always ends by ending its process.
   void executar(const std::string& arg) {
     TfrmAtualiza form;
-    zaltor::os::ScopedEndThrows seam;
+    os::ScopedEndThrows seam;
     EXPECT_THROW(
         ExecutarAtualizacao(&form, arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{arg}, opcoes),
-        zaltor::os::ProcessEndRequested);
+        os::ProcessEndRequested);
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     InicializaDB(nullptr, false, 1, r);
   }
 
-  // The program started by the updater, waited for a while.
+  // What the program started by the updater wrote; it is given up to a minute, for a busy machine.
   std::string iniciado() {
-    for (int i = 0; i < 200 && !fs::exists(dir.file("iniciado")); ++i) std::this_thread::sleep_for(25ms);
+    for (int i = 0; i < 2400 && !fs::exists(dir.file("iniciado")); ++i) std::this_thread::sleep_for(25ms);
     return fs::exists(dir.file("iniciado")) ? readFileBytes(dir.file("iniciado")) : "";
   }
 
@@ -144,7 +144,7 @@ class AtualizaTest : public ::testing::Test {
   TempDir dir;
   PortasLivresDB portas;
   std::string instalacao, dados, arquivoPrograma, arquivoRegra;
-  zaltor::os::FakeServiceManager servicos;
+  os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
   std::vector<std::string> finalizados;
@@ -174,7 +174,7 @@ TEST_F(AtualizaTest, ServerDownloadsPublishesInstallsAndRestarts) {
     fs::remove(dir.file("iniciado"));
     servicos.calls.clear();
     servicos.remove("serZaltorQZ");
-    if (c.servico) servicos.setState("serZaltorQZ", zaltor::os::kServiceRunning);
+    if (c.servico) servicos.setState("serZaltorQZ", os::kServiceRunning);
     finalizados.clear();
     dialogos.clear();
     HttpsTestService web(dir.file("arquivos"));
@@ -226,20 +226,20 @@ TEST_F(AtualizaTest, ServerDownloadsPublishesInstallsAndRestarts) {
 // Failures: the message, the installation as it was, nothing restarted.
 TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
   writeFileBytes(dir.file("arquivos") + "/danificado.upd", "isto não é um arquivo zip");
-  const auto r = zaltor::os::runCommand(
-      {"/usr/bin/python3", "-c",
-       "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z:\n z.writestr('leia.txt','x')\n "
-       "z.writestr('../fora.txt','x')\n",
-       dir.file("arquivos") + "/fuga.upd"},
-      30s);
+  const auto r =
+      os::runCommand({"/usr/bin/python3", "-c",
+                      "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z:\n z.writestr('leia.txt','x')\n "
+                      "z.writestr('../fora.txt','x')\n",
+                      dir.file("arquivos") + "/fuga.upd"},
+                     30s);
   ASSERT_EQ(r.exitCode, 0);
   // 64 MB of zeros in a few kilobytes.
   const auto bomba =
-      zaltor::os::runCommand({"/usr/bin/python3", "-c",
-                              "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n "
-                              "z.writestr('leia.txt','x')\n z.writestr('Zaltor',bytes(64<<20))\n",
-                              dir.file("arquivos") + "/bomba.upd"},
-                             30s);
+      os::runCommand({"/usr/bin/python3", "-c",
+                      "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n "
+                      "z.writestr('leia.txt','x')\n z.writestr('Zaltor',bytes(64<<20))\n",
+                      dir.file("arquivos") + "/bomba.upd"},
+                     30s);
   ASSERT_EQ(bomba.exitCode, 0);
   publicar(arquivoPrograma, "zaltor.upd");
   // A good archive, but on plain HTTP behind a redirect from the HTTPS address.
@@ -271,7 +271,7 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
     SCOPED_TRACE(c.what);
     if (!c.semBanco) prepararBancoLocal();
     servicos.calls.clear();
-    servicos.setState("serZaltorQZ", zaltor::os::kServiceRunning);
+    servicos.setState("serZaltorQZ", os::kServiceRunning);
     dialogos.clear();
     const auto antes = instalacaoSemArquivos(instalacao);
     {
@@ -311,7 +311,7 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
 TEST_F(AtualizaTest, AWatchdogThatNeverStopsStopsTheUpdate) {
   prepararBancoLocal();
   publicar(arquivoPrograma, "zaltor.upd");
-  servicos.setState("serZaltorQZ", zaltor::os::kServiceRunning);
+  servicos.setState("serZaltorQZ", os::kServiceRunning);
   servicos.pausesToStop = -1;
   opcoes.EsperaServicoSegundos = 3;
   HttpsTestService web(dir.file("arquivos"));

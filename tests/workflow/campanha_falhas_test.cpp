@@ -75,7 +75,7 @@ class EstacaoInstalada {
     writeFileBytes(programa_ + "Zaltor",
                    "\x7f"
                    "ELF..."s +
-                       zaltor::os::versionBlockMarker() +
+                       os::versionBlockMarker() +
                        "CompanyName\0Zaltor\0FileVersion\0"
                        "2.0.15.3\0ProductName\0Zaltor QZ\0\0"s);
     writeFileBytes(programa_ + "zaltor.conf",
@@ -117,10 +117,10 @@ class EstacaoInstalada {
     opcoes.ArquivoPrograma = programa_ + "Zaltor";
     opcoes.EsperaPastaTrabalhoMs = 0;
     opcoes.VerificarEspacoDisco = [](const std::string&, std::int64_t) { return true; };
-    const zaltor::os::ScopedEndThrows fimLancaExcecao;
+    const os::ScopedEndThrows fimLancaExcecao;
     try {
       FormCreate(&form_, opcoes);
-    } catch (const zaltor::os::ProcessEndRequested&) {
+    } catch (const os::ProcessEndRequested&) {
       ADD_FAILURE() << "the start-up run ended the program";
       return false;
     }

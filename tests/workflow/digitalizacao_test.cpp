@@ -236,30 +236,30 @@ TEST_F(Digitalizacao, QueueOfTheScannersNameIsPausedDuringTheScanAndAlwaysResume
   auto estado = Falso({"MFP_Loja", "Sem_Fila"});
   std::vector<std::optional<bool>> pausadaDurante;
   estado->onRead = [&](int) {
-    pausadaDurante.push_back(zaltor::os::PrinterQueuePaused("MFP_Loja"));
-    EXPECT_EQ(zaltor::os::PrinterQueuePaused("Outra"), false);
+    pausadaDurante.push_back(os::PrinterQueuePaused("MFP_Loja"));
+    EXPECT_EQ(os::PrinterQueuePaused("Outra"), false);
   };
   EXPECT_EQ(Pagina("MFP_Loja", dir.file("p.jpg")), "True");
-  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
+  EXPECT_EQ(os::PrinterQueuePaused("MFP_Loja"), false);
 
   // A failed scan resumes the queue too.
   estado->failAtPage = estado->pagesRead + 1;
   EXPECT_EQ(Pagina("MFP_Loja", dir.file("q.jpg")), kVerifique + "MFP_Loja");
-  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
+  EXPECT_EQ(os::PrinterQueuePaused("MFP_Loja"), false);
   EXPECT_EQ(pausadaDurante, (std::vector<std::optional<bool>>{true, true}));
 
   // A scanner with no queue of its name scans and pauses nothing.
   pausadaDurante.clear();
   estado->failAtPage = 0;
   estado->onRead = [&](int) {
-    EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
-    EXPECT_EQ(zaltor::os::PrinterQueuePaused("Outra"), false);
+    EXPECT_EQ(os::PrinterQueuePaused("MFP_Loja"), false);
+    EXPECT_EQ(os::PrinterQueuePaused("Outra"), false);
   };
   EXPECT_EQ(Pagina("Sem_Fila", dir.file("r.jpg")), "True");
 
   // The batch does not pause the queue.
   std::string resultado;
-  estado->onRead = [&](int) { EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false); };
+  estado->onRead = [&](int) { EXPECT_EQ(os::PrinterQueuePaused("MFP_Loja"), false); };
   DigitalizarLote(
       "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
   EXPECT_EQ(resultado, "True");
@@ -272,11 +272,11 @@ TEST_F(Digitalizacao, FailedBatchResumesTheQueue) {
   auto estado = Falso();
   std::string resultado;
   PausarImpressora("MFP_Loja", false, resultado);
-  ASSERT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
+  ASSERT_EQ(os::PrinterQueuePaused("MFP_Loja"), true);
   DigitalizarLote(
       "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
   EXPECT_EQ(resultado, "True");
-  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
+  EXPECT_EQ(os::PrinterQueuePaused("MFP_Loja"), true);
 
   for (const char* falha : {"jam", "device gone"}) {
     SCOPED_TRACE(falha);
@@ -289,7 +289,7 @@ TEST_F(Digitalizacao, FailedBatchResumesTheQueue) {
     DigitalizarLote(
         "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
     EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
-    EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
+    EXPECT_EQ(os::PrinterQueuePaused("MFP_Loja"), false);
   }
 }
 
@@ -305,7 +305,7 @@ TEST_F(Digitalizacao, ExceptionWhileScanningGivesTheRescanMessage) {
   EXPECT_NO_THROW(resultado = Pagina("MFP_Loja", dir.file("p.jpg")));
   EXPECT_EQ(resultado, falha);
   EXPECT_EQ(estado->liveDevices, 0);
-  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
+  EXPECT_EQ(os::PrinterQueuePaused("MFP_Loja"), false);
   EXPECT_NE(textoLog().find("driver failure"), std::string::npos) << textoLog();
 
   resultado = "não chamado";
@@ -323,13 +323,13 @@ TEST_F(Digitalizacao, PausarImpressoraByExactName) {
   std::string resultado;
   PausarImpressora("MFP_Loja", false, resultado);
   EXPECT_EQ(resultado, "True");
-  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
+  EXPECT_EQ(os::PrinterQueuePaused("MFP_Loja"), true);
   // Another letter case names no queue: nothing to do.
   PausarImpressora("mfp_loja", true, resultado);
   EXPECT_EQ(resultado, "True");
-  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
+  EXPECT_EQ(os::PrinterQueuePaused("MFP_Loja"), true);
   PausarImpressora("MFP_Loja", true, resultado);
   EXPECT_EQ(resultado, "True");
-  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
-  EXPECT_EQ(zaltor::os::PrinterQueuePaused("Nenhuma"), std::nullopt);
+  EXPECT_EQ(os::PrinterQueuePaused("MFP_Loja"), false);
+  EXPECT_EQ(os::PrinterQueuePaused("Nenhuma"), std::nullopt);
 }

@@ -321,8 +321,8 @@ TEST_F(ListaDocumentosTeste, FailingStatementShowsTheMessageAndEndsTheProgram) {
   std::string r;
   AlterarDB(nullptr, 1, "zaltor", gloArquivoLog, ChaveDados, "DROP TABLE tab_pacotes", r);
   ASSERT_EQ(r, "True");
-  zaltor::os::ScopedEndThrows fim;
-  EXPECT_THROW(MontarListaDocumentos(grupoLista()), zaltor::os::ProcessEndRequested);
+  os::ScopedEndThrows fim;
+  EXPECT_THROW(MontarListaDocumentos(grupoLista()), os::ProcessEndRequested);
   ASSERT_FALSE(pedidos.empty());
   EXPECT_EQ(pedidos.back().Caption, "Zaltor QZ - Atenção");
 }

@@ -522,8 +522,8 @@ TEST_F(Contratos, AnUnreadableContractTableEndsTheProgramWithTheLayersMessage) {
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
   gatilhoSemTabela();
-  const zaltor::os::ScopedEndThrows finalizar;
-  EXPECT_THROW(EnviarContratos(), zaltor::os::ProcessEndRequested);
+  const os::ScopedEndThrows finalizar;
+  EXPECT_THROW(EnviarContratos(), os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Caption, "Zaltor QZ - Atenção");
   DefinirRespondedorDialogo({});

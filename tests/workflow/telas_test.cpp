@@ -316,8 +316,8 @@ TEST_F(TelasTest, MissingRuleVersionShowsTheMessageAndEndsTheProgram) {
     pedidos.push_back(p);
     return std::string("mrOk");
   });
-  zaltor::os::ScopedEndThrows seam;
-  EXPECT_THROW(carregar(), zaltor::os::ProcessEndRequested);
+  os::ScopedEndThrows seam;
+  EXPECT_THROW(carregar(), os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Caption, "Zaltor QZ - Atenção");
   EXPECT_EQ(pedidos[0].Mensagem.rfind("Erro executando query.", 0), 0u) << pedidos[0].Mensagem;

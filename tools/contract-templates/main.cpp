@@ -7,6 +7,15 @@
 
 #include "tools/contract-templates/contract_templates.h"
 
+namespace {
+
+int usage() {
+  std::cerr << "uso: contract-templates <pasta> [--variants]\n";
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::string folder;
   bool variants = false;
@@ -14,17 +23,14 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--variants") {
       variants = true;
-    } else if (folder.empty()) {
-      folder = arg;
+    } else if (arg.empty() || arg[0] == '-' || !folder.empty()) {
+      // Any other option (a folder whose name begins with "-" is given as "./-name") or a second folder.
+      return usage();
     } else {
-      folder.clear();
-      break;
+      folder = arg;
     }
   }
-  if (folder.empty()) {
-    std::cerr << "uso: contract-templates <pasta> [--variants]\n";
-    return 2;
-  }
+  if (folder.empty()) return usage();
   try {
     std::filesystem::create_directories(folder);
     for (int kind = 0; kind < contract_templates::kKinds; ++kind) {

@@ -161,18 +161,18 @@ TEST(Processos, UnderTheTestSeamOwnNameThrowsAndEndsNothing) {
   ChildProcess twin({copyChild(dir.path(), self), "wait"});
   ASSERT_EQ(twin.readLine(), "ready");
 
-  zaltor::os::ScopedEndThrows seam;
+  os::ScopedEndThrows seam;
   try {
     FinalizarProcesso(self);
     FAIL() << "FinalizarProcesso returned";
-  } catch (const zaltor::os::ProcessEndRequested& e) {
+  } catch (const os::ProcessEndRequested& e) {
     EXPECT_EQ(e.exitCode(), 0);
   }
   EXPECT_FALSE(twin.waitExit(std::chrono::milliseconds(200)));
 }
 
 TEST(ProcTable, ListsThisProcessWithItsProgram) {
-  const auto all = zaltor::os::listProcesses();
+  const auto all = os::listProcesses();
   const auto self = fs::read_symlink("/proc/self/exe").string();
   bool found = false;
   for (const auto& p : all) found = found || (p.pid == ::getpid() && p.executable == self && p.uid == ::geteuid());

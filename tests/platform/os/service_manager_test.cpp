@@ -9,7 +9,7 @@
 
 #include "tests/support/temp_dir.h"
 
-using namespace zaltor::os;
+using namespace os;
 
 TEST(SystemdState, MapsUnitStatesToServiceStates) {
   struct Case {

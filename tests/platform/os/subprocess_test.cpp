@@ -10,8 +10,8 @@
 #include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
-using zaltor::os::runCommand;
-using zaltor::os::startDetached;
+using os::runCommand;
+using os::startDetached;
 
 TEST(Subprocess, ArgumentsArriveUnsplitAndOutputAndCodeComeBack) {
   const auto r = runCommand({"sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "$HOME", "*"}, 5s);

@@ -56,8 +56,8 @@ TEST(VersaoArquivo, FilesWithoutBlock) {
 }
 
 TEST(VersaoArquivo, ParserSkipsBrokenBlocksAndTakesTheFirstWholeOne) {
-  using zaltor::os::parseVersionBlock;
-  const std::string m = zaltor::os::versionBlockMarker();
+  using os::parseVersionBlock;
+  const std::string m = os::versionBlockMarker();
   auto field = [](const std::string& key, const std::string& value) { return key + '\0' + value + '\0'; };
   const std::string end(1, '\0');
   const std::string good = m + field("FileVersion", "9.9") + field("#FileType", "0x2") + end;

@@ -31,7 +31,7 @@ namespace {
 // Runs a python3 program with the test folder as its working folder; its standard output.
 std::string python(const TempDir& dir, const std::string& program) {
   writeFileBytes(dir.file("script.py"), "import os, sys, zipfile\nos.chdir(sys.argv[1])\n" + program);
-  const auto r = zaltor::os::runCommand({"/usr/bin/python3", dir.file("script.py"), dir.path().string()}, 60s);
+  const auto r = os::runCommand({"/usr/bin/python3", dir.file("script.py"), dir.path().string()}, 60s);
   EXPECT_EQ(r.exitCode, 0) << program;
   return r.output;
 }
@@ -217,8 +217,8 @@ TEST(ZipArchive, ExtractsArchivesOfPythonAndTheZipTool) {
   fs::permissions(dir.file("fonte/Zaltor"), fs::perms(0755));
   writeFileBytes(dir.file("fonte/zaltor.conf"), "[x]\n");
   fs::permissions(dir.file("fonte/zaltor.conf"), fs::perms(0640));
-  const auto r = zaltor::os::runCommand(
-      {"sh", "-c", "cd '" + dir.file("fonte") + "' && zip -q -9 ../tool.zip Zaltor zaltor.conf"}, 60s);
+  const auto r =
+      os::runCommand({"sh", "-c", "cd '" + dir.file("fonte") + "' && zip -q -9 ../tool.zip Zaltor zaltor.conf"}, 60s);
   ASSERT_EQ(r.exitCode, 0);
   EXPECT_EQ(zip::test(dir.file("tool.zip")), "");
   zip::extractAll(dir.file("tool.zip"), dir.file("tool"));

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <filesystem>
+#include <vector>
 
 #include "platform/pdf/form_document.h"
 #include "platform/pdf/page_renderer.h"
@@ -61,4 +63,27 @@ TEST(ContractTemplates, RefusesAMissingFolderArgument) {
   tool.start(Ferramenta(), {});
   ASSERT_TRUE(tool.waitForFinished(60000));
   EXPECT_EQ(tool.exitCode(), 2);
+}
+
+// An option the tool does not know is refused with the usage line before anything is written: an
+// operator's "--help" never becomes a folder of that name.
+TEST(ContractTemplates, RefusesAnUnknownOptionWithItsUsage) {
+  TempDir dir;
+  const QString pasta = QString::fromStdString(dir.file("modelos"));
+  const std::vector<QStringList> casos = {
+      {QStringLiteral("--help")},
+      {QStringLiteral("-h")},
+      {pasta, QStringLiteral("--variantes")},
+      {QStringLiteral("--variants"), QStringLiteral("-x"), pasta},
+  };
+  for (const QStringList& argumentos : casos) {
+    SCOPED_TRACE(argumentos.join(' ').toStdString());
+    QProcess tool;
+    tool.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+    tool.start(Ferramenta(), argumentos);
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 2);
+    EXPECT_EQ(tool.readAllStandardError().toStdString(), "uso: contract-templates <pasta> [--variants]\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
 }

@@ -1,8 +1,8 @@
-#include "platform/os/fake_service_manager.h"
+#include "tests/support/os/fake_service_manager.h"
 
 #include <algorithm>
 
-namespace zaltor::os {
+namespace os {
 
 int FakeServiceManager::count(const std::string& call) const {
   return static_cast<int>(std::count(calls.begin(), calls.end(), call));
@@ -57,4 +57,4 @@ void FakeServiceManager::pause(std::chrono::milliseconds duration) {
   if (onPause) onPause(*this);
 }
 
-}  // namespace zaltor::os
+}  // namespace os

@@ -6,7 +6,7 @@
 
 #include "platform/os/service_manager.h"
 
-namespace zaltor::os {
+namespace os {
 
 class FakeServiceManager : public ServiceManager {
  public:
@@ -44,4 +44,4 @@ class FakeServiceManager : public ServiceManager {
   std::chrono::milliseconds paused_{0};
 };
 
-}  // namespace zaltor::os
+}  // namespace os
