@@ -29,7 +29,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const auto& run : runs) {
+      // A run that failed has no time: a ratio is never made from a stale one.
+      if (run.error_occurred)
+        times_.erase(run.benchmark_name());
+      else
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
