@@ -528,6 +528,36 @@ void ConsultarDB(QObject* /*Owner*/, const std::string& SQL, const std::string& 
   Resultado = "True";
 }
 
+EscritaEmLoteDB::EscritaEmLoteDB(const std::string& DatabaseName, const std::string& ArquivoLog)
+    : banco_(DatabaseName), log_(ArquivoLog) {
+  auto* local = dynamic_cast<engine::LocalSession*>(gloDBSession.get());
+  if (!local) return;
+  try {
+    local->deferDurability(banco_, true);
+    adiada_ = true;
+  } catch (const engine::EngineError& e) {
+    SalvarLog("EscritaEmLoteDB", log_, e.what());
+  }
+}
+
+EscritaEmLoteDB::~EscritaEmLoteDB() { Concluir(); }
+
+bool EscritaEmLoteDB::Concluir() {
+  if (!adiada_) return true;
+  adiada_ = false;
+  // The session of now: a repair may have opened the database anew meanwhile. A session that is
+  // gone closed its connections, and a closing connection puts what it wrote on disk itself.
+  auto* local = dynamic_cast<engine::LocalSession*>(gloDBSession.get());
+  if (!local) return true;
+  try {
+    local->deferDurability(banco_, false);
+    return true;
+  } catch (const engine::EngineError& e) {
+    SalvarLog("EscritaEmLoteDB", log_, e.what());
+    return false;
+  }
+}
+
 std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome) {
   auto q = std::make_unique<engine::Query>(Nome);
   q->setDatabaseName(gloNomeDB);

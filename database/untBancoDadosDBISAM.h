@@ -123,6 +123,24 @@ void ExcluirArquivoDB(QObject* Owner, const std::string& DatabaseName, const std
                       const std::string& Filtro, const std::string& Campo, const std::string& ArquivoLog,
                       const std::string& Chave, std::string& Resultado);
 
+// While it lives, the statements this process runs on its own database are committed without
+// waiting for the disk each time; Concluir (or its end) waits once for all of them. For long runs
+// of repeatable statements, such as the rules script at start-up, whose loss in a power cut only
+// means that they run again. A remote session has nothing of its own to wait for.
+class EscritaEmLoteDB {
+ public:
+  EscritaEmLoteDB(const std::string& DatabaseName, const std::string& ArquivoLog);
+  ~EscritaEmLoteDB();
+  EscritaEmLoteDB(const EscritaEmLoteDB&) = delete;
+  EscritaEmLoteDB& operator=(const EscritaEmLoteDB&) = delete;
+  // Makes what was committed durable now; false (and a log line) when the disk refused.
+  bool Concluir();
+
+ private:
+  std::string banco_, log_;
+  bool adiada_ = false;
+};
+
 // A new query, owned by the caller, on gloNomeDB and the station's session name.
 std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome);
 
