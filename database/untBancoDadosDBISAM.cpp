@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -11,6 +12,8 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/engine/local_session.h"
 #include "platform/engine/memory_store.h"
+#include "platform/engine/server/tls_psk.h"
+#include "platform/engine/server_configuration.h"
 
 namespace {
 
@@ -556,6 +559,18 @@ bool EscritaEmLoteDB::Concluir() {
     SalvarLog("EscritaEmLoteDB", log_, e.what());
     return false;
   }
+}
+
+void PrepararChavesServidorDB(const std::string& SenhaCriptografia, const std::string& Senha) {
+  static std::future<void> preparo;
+  preparo = std::async(std::launch::async, [SenhaCriptografia, Senha] {
+    try {
+      engine::server::derivePreSharedKey(SenhaCriptografia);
+      engine::ServerConfiguration::prepareHash(Senha);
+    } catch (const std::exception&) {
+      // InicializaDB derives them again and reports what goes wrong.
+    }
+  });
 }
 
 std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome) {

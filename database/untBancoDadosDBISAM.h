@@ -99,6 +99,10 @@ void InicializaDB(QObject* Owner, bool Servidor, int Modo, bool RodarScript, int
                   const std::string& Senha, const std::string& DatabaseName, const std::string& DescricaoDB,
                   const std::string& SessionName, const std::string& HostRemoto, const std::string& Chave,
                   const std::vector<std::string>& Script, std::string& R);
+// Starts working out, in the background, the slow derivations that opening the database as a
+// server needs (the connection key of SenhaCriptografia, the stored form of the user's Senha), so
+// that InicializaDB finds them done. Nothing is reported: InicializaDB derives whatever is missing.
+void PrepararChavesServidorDB(const std::string& SenhaCriptografia, const std::string& Senha);
 // Modes 1 and 2 need nothing more.
 void InicializaDB(QObject* Owner, bool Servidor, int Modo, std::string& R);
 

@@ -184,6 +184,13 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloDiretorioExe = pastaDoArquivo(programa);
   gloVersaoArquivo.clear();
   CarregarConfiguracaoWeb();
+  // Every station opens its database as a server at step 13, whose keys take long to work out:
+  // they are worked out meanwhile, while the first steps run and the work folder's pause passes.
+  {
+    const auto senhaCriptografia = LerConfiguracao("banco", "senha_criptografia");
+    const auto senhaUsuario = LerConfiguracao("banco", "senha_usuario");
+    if (senhaCriptografia && senhaUsuario) PrepararChavesServidorDB(*senhaCriptografia, *senhaUsuario);
+  }
   // The log file is known from the start, so that the failures of the first steps reach it on a
   // station whose data folder exists.
   std::string todosUsuarios;
