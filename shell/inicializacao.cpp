@@ -23,6 +23,7 @@
 #include "shell/globais.h"
 #include "shell/inicializacao_regras.h"
 #include "shell/script_regras.h"
+#include "shell/status_estacao.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
@@ -300,6 +301,9 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
 
   // 15 to 17. Parameters, data key, kiosk layout, the companion libraries, the rules.
   LerParametros();
+  // The first initialisation probes the version service (step 24): the probe starts now and runs
+  // meanwhile.
+  AnteciparTesteConexaoWEB();
   progresso(40);
   VerificarBibliotecasCompanheiras();
   ExecutarScriptRegras();

@@ -12,6 +12,9 @@ std::string TextoStatusPapel();
 // "ok:" reply and stays so; until then every call posts again and a failure leaves "  Conexão
 // Pendente." in maroon. Sets gloConexaoOnline and gloInspecaoOnline.
 void TestarConexaoWEB();
+// Starts the probe TestarConexaoWEB will make (when it will make one) in the background, so that
+// the start-up's first initialisation finds its reply there (AnteciparConsultaWEB).
+void AnteciparTesteConexaoWEB();
 
 // The form and its screen area get the first three values as red, green and blue, the
 // information and instruction strips the last three; each value counts modulo 256.
