@@ -203,7 +203,10 @@ void ServerConfiguration::save(const Data& data) const {
   for (const auto& r : data.rights)
     text += "rights\t" + escape(r.database) + "\t" + escape(r.user) + "\t" + std::to_string(r.mask) + "\n";
 
-  // Written beside the file and renamed over it: readers see the old file or the new one.
+  // Written beside the file and renamed over it: readers see the old file or the new one. It is
+  // not flushed to disk: the station's database layer deletes it and writes it from the
+  // installation's settings at every server start (four writes each time), so a copy lost to a
+  // power cut costs nothing, while a wait for the disk would slow every start.
   std::string temp = path_ + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) configurationError(path_, std::string("cannot be written (") + std::strerror(errno) + ")");
@@ -214,7 +217,6 @@ void ServerConfiguration::save(const Data& data) const {
     ok = w > 0;
     if (ok) done += static_cast<std::size_t>(w);
   }
-  ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
     const int err = errno;
