@@ -185,6 +185,9 @@ void executarScript(const std::string& ArquivoLog, const std::string& DiretorioD
                     const std::string& SessionName, const std::string& Chave, const std::vector<std::string>& Script,
                     std::string& R) {
   auto organizar = [&] { Rotinas().OrganizarDB(DatabaseName, SessionName, DiretorioDB, ArquivoLog); };
+  // Every line can run again at the next start: the lines, and the upkeep after them, need not
+  // wait for the disk one by one, only once at the end.
+  EscritaEmLoteDB lote(DatabaseName, ArquivoLog);
   bool ultimaDePrimeira = false;
   for (const auto& linha : Script) {
     std::string enviado;
