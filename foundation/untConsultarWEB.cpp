@@ -51,13 +51,20 @@ std::chrono::milliseconds gValidade{10000};
 
 // The anticipated post of exactly these values, taken out; none when there is none or it was
 // started too long ago to stand for a post made now.
+// (A post's future is let go outside the lock: letting go of a post that still runs waits for
+// it, and what follows it may anticipate another post.)
 std::optional<std::shared_future<Desfecho>> tomarAntecipada(const Chave& chave) {
-  std::lock_guard lock(gMutex);
-  const auto it = gAntecipadas.find(chave);
-  if (it == gAntecipadas.end()) return std::nullopt;
-  Antecipada a = std::move(it->second);
-  gAntecipadas.erase(it);
-  if (Relogio::now() - a.inicio > gValidade) return std::nullopt;
+  Antecipada a;
+  std::chrono::milliseconds validade;
+  {
+    std::lock_guard lock(gMutex);
+    const auto it = gAntecipadas.find(chave);
+    if (it == gAntecipadas.end()) return std::nullopt;
+    a = std::move(it->second);
+    gAntecipadas.erase(it);
+    validade = gValidade;
+  }
+  if (Relogio::now() - a.inicio > validade) return std::nullopt;
   return a.desfecho;
 }
 
@@ -72,11 +79,17 @@ void ConsultarWEB(const std::string& URL, const std::string& Dados, int Timeout,
   if (!d.falha.empty()) SalvarLog("ConsultarWEB", ArquivoLog, d.falha);
 }
 
-void AnteciparConsultaWEB(const std::string& URL, const std::string& Dados, int Timeout,
-                          const std::string& ContentType) {
-  Antecipada a{std::async(std::launch::async, postar, URL, Dados, Timeout, ContentType).share(), Relogio::now()};
+void AnteciparConsultaWEB(const std::string& URL, const std::string& Dados, int Timeout, const std::string& ContentType,
+                          std::function<void(const std::string& Resposta)> EmSeguida) {
+  auto post = [URL, Dados, Timeout, ContentType, EmSeguida = std::move(EmSeguida)] {
+    Desfecho d = postar(URL, Dados, Timeout, ContentType);
+    if (EmSeguida) EmSeguida(d.resposta);
+    return d;
+  };
+  Antecipada a{std::async(std::launch::async, std::move(post)).share(), Relogio::now()};
   std::lock_guard lock(gMutex);
-  gAntecipadas.insert_or_assign(Chave{URL, Dados, Timeout, ContentType}, std::move(a));
+  // An earlier post of the same values, swapped into `a`, is let go after the lock.
+  std::swap(gAntecipadas[Chave{URL, Dados, Timeout, ContentType}], a);
 }
 
 std::string CodificarValorWEB(const std::string& valor) { return web::percentEncode(utf8ToWindows1252(valor)); }

@@ -2,6 +2,7 @@
 // Transport of every request to the client's web services: one HTTPS form post answered with the
 // reply body as text. The operations (codes, fields, reply layouts) belong to their callers.
 #include <chrono>
+#include <functional>
 #include <string>
 
 // Stored address of the query service, "endpoint?body prefix" (parameter par_oracle). Callers
@@ -19,9 +20,10 @@ void ConsultarWEB(const std::string& URL, const std::string& Dados, int Timeout,
 // ConsultarWEB of the same four values then takes this reply (waiting for it while the post
 // runs) instead of posting again, and logs its failure as it would log its own. A reply is taken
 // once; one started more than ten seconds before the ConsultarWEB that would take it is dropped,
-// and that ConsultarWEB posts afresh.
-void AnteciparConsultaWEB(const std::string& URL, const std::string& Dados, int Timeout,
-                          const std::string& ContentType);
+// and that ConsultarWEB posts afresh. EmSeguida, when given, gets the reply as ConsultarWEB would
+// give it, in the background, once the post is over (to anticipate the post that reply leads to).
+void AnteciparConsultaWEB(const std::string& URL, const std::string& Dados, int Timeout, const std::string& ContentType,
+                          std::function<void(const std::string& Resposta)> EmSeguida = {});
 
 // A value for a form body ("...&cpf=" + CodificarValorWEB(cpf)): Windows-1252, percent-encoded,
 // so that no typed "&" or "=" can add or change a field.

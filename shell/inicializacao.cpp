@@ -24,6 +24,7 @@
 #include "shell/inicializacao_regras.h"
 #include "shell/script_regras.h"
 #include "shell/status_estacao.h"
+#include "shell/untAtualizarZaltor.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
@@ -116,6 +117,19 @@ void lerVersaoRegra(QWidget* janela) {
   const engine::Query& q = *gloDBQuery8;
   gloVersaoRegra = q.fieldByName("reg_versao").asString() + q.fieldByName("reg_release").asString() +
                    q.fieldByName("reg_build").asString();
+}
+
+// Whether the stored station configuration is of a server or a stand-alone station, whose
+// update check asks the version service. Read by itself: CarregarConfiguracao reads it for good
+// at step 18.
+bool configuracaoGravadaVerificaAtualizacao() {
+  engine::Query q("qryPapelGravado");
+  std::string resultado;
+  ConsultarDB(nullptr, "SELECT con_servidor, con_scaner_rede FROM tab_config_sistema", gloArquivoLog, gloNomeDB,
+              ChaveDados, &q, resultado);
+  if (resultado != "True" || q.recordCount() != 1) return false;
+  q.first();
+  return q.fieldByName("con_servidor").asBoolean() || !q.fieldByName("con_scaner_rede").asBoolean();
 }
 
 void limparTabelasDoServidor(QWidget* janela) {
@@ -301,9 +315,12 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
 
   // 15 to 17. Parameters, data key, kiosk layout, the companion libraries, the rules.
   LerParametros();
-  // The first initialisation probes the version service (step 24): the probe starts now and runs
-  // meanwhile.
+  // The first initialisation probes the version service (step 24), and the update check of a
+  // server or stand-alone station (step 19) asks it for the program's and the rules' version: they
+  // start now and run meanwhile. The stored configuration tells the station's role already (rules
+  // that change it leave requests nobody takes).
   AnteciparTesteConexaoWEB();
+  if (configuracaoGravadaVerificaAtualizacao()) AnteciparConsultasAtualizacao();
   progresso(40);
   VerificarBibliotecasCompanheiras();
   ExecutarScriptRegras();

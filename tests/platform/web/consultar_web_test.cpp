@@ -165,6 +165,31 @@ TEST(ConsultarWebTest, AnAnticipatedPostIsTakenOnceByTheSameCallAndLogsItsFailur
   EXPECT_EQ(svc->received("versao").size(), 6u);
 }
 
+TEST(ConsultarWebTest, WhatAnAnticipatedReplyLeadsToIsAnticipatedInTurn) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    return ServiceReply::text(r.endpoint == "primeira" ? "ok:segue|" : "ok:segunda|");
+  });
+  const std::string log = svc.dir().file("zaltor.log");
+  std::string recebida;
+  AnteciparConsultaWEB(svc.url("/primeira"), "a=1", 5, kForm, [&](const std::string& resposta) {
+    recebida = resposta;
+    if (resposta == "ok:segue|") AnteciparConsultaWEB(svc.url("/segunda"), "b=2", 5, kForm);
+  });
+  // Both posts go out before anybody asks for them; each call then takes its own.
+  for (int i = 0; i < 400 && svc->received("segunda").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(svc->received("segunda").size(), 1u);
+  std::string resposta;
+  ConsultarWEB(svc.url("/primeira"), "a=1", 5, log, kForm, resposta);
+  EXPECT_EQ(resposta, "ok:segue|");
+  EXPECT_EQ(recebida, "ok:segue|");
+  ConsultarWEB(svc.url("/segunda"), "b=2", 5, log, kForm, resposta);
+  EXPECT_EQ(resposta, "ok:segunda|");
+  EXPECT_EQ(svc->received("primeira").size(), 1u);
+  EXPECT_EQ(svc->received("segunda").size(), 1u);
+}
+
 TEST(ConsultarWebTest, ExtraAuthorityComesFromTheInstallationSettings) {
   HttpsTestService svc;
   svc->addRule([](const ReceivedRequest&) { return ServiceReply::text("ok:1|"); });
