@@ -50,13 +50,8 @@ void informar(const std::string& caption, const std::string& mensagem) {
   MostraDialogo(nullptr, caption, mensagem, {bdOk}, idInformacao, resposta);
 }
 
-// The program ends: every process with its file name, this one last.
-[[noreturn]] void finalizarPrograma() {
-  std::error_code erro;
-  const fs::path programa = fs::read_symlink("/proc/self/exe", erro);
-  if (!erro) FinalizarProcesso(programa.filename().string());
-  zaltor::os::endThisProcess(0);
-}
+// The program ends: every process of this program file, this one last.
+[[noreturn]] void finalizarPrograma() { FinalizarProgramaProprio(); }
 
 // Table files, lock file and server configuration keep their place in the database folder.
 const char* const kTabela[] = {".1zt", ".2zt", ".3zt"};

@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "foundation/estacao_local.h"
 #include "foundation/relogio.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -98,6 +99,9 @@ bool ativarEngine(bool Servidor, int PortaAdmin, int PortaPrincipal, const std::
   s.largeFileSupport = false;
   s.mainPort = PortaPrincipal;
   s.adminPort = PortaAdmin;
+  // Every local address, unless the settings keep the server to one (a second station on the same
+  // machine).
+  s.mainAddress = s.adminAddress = EnderecoEscutaEstacao();
   s.serverEncryptionPassword = SenhaCriptografia;
   s.serverThreadCacheSize = 2048;
   s.serverName = NomeServidor;

@@ -57,15 +57,17 @@ INSERT INTO tab_opcoes (opc_codigo, opc_titulo) VALUES (4, 'Cliente ciente de qu
 INSERT INTO tab_grupo_opcao (gro_codigo, gru_codigo, opc_codigo, opc_ordem) VALUES (4, 5, 4, 1)
 INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino) VALUES (3, 3, 5, 4)
 --
--- Screen 4: scanning the listed documents.
-INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (4, 'Digitalização', 'Coloque os documentos no escaner e clique em Digitalizar.', '')
+-- Screen 4: scanning the listed documents. Its move on validates the screen (action 5), so the
+-- operator is told which pages are still missing instead of losing the request.
+INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (4, 'Digitalização', 'Escaner nesta estação: clique em Digitalizar em cada página, depois em Avançar.' || char(13) || char(10) || 'Estação cliente: clique em Reservar Scanner e digitalize no servidor.', '')
 INSERT INTO tab_regra_tela (reg_codigo, tel_codigo) VALUES (1, 4)
 INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (6, 'Páginas', 1, 'DIGITALIZADOR')
 INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (6, 4, 6)
-INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino) VALUES (4, 6, 1, 5)
+INSERT INTO tab_grupo_acao (gra_codigo, gru_codigo, aco_codigo, gra_tela_destino) VALUES (4, 6, 5, 5)
 --
--- Screen 5: the pages checked and put in order; the package is built and sent from here.
-INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (5, 'Conferência das páginas', 'Confira as páginas digitalizadas.' || char(13) || char(10) || 'Depois clique em Avançar para enviar.', '')
+-- Screen 5: the pages checked and put in order in the organisation form; the package is built and
+-- sent from there, and the screen then closes the request (so its text asks for no Avançar).
+INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes, tel_linkzlt) VALUES (5, 'Conferência das páginas', 'Confira e organize as páginas e clique em Confirmar e Enviar.' || char(13) || char(10) || 'Ao final, clique em Novo Cliente para o próximo atendimento.', '')
 INSERT INTO tab_regra_tela (reg_codigo, tel_codigo) VALUES (1, 5)
 INSERT INTO tab_grupos (gru_codigo, gru_titulo, gru_quadrante, gru_tipo) VALUES (7, 'Conferência', 1, 'CLASSIFICADOR')
 INSERT INTO tab_tela_grupo (teg_codigo, tel_codigo, gru_codigo) VALUES (7, 5, 7)

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "foundation/estacao_local.h"
 #include "platform/os/desktop_entry.h"
 #include "platform/os/proc_table.h"
 #include "platform/os/version_block_reader.h"
@@ -140,6 +141,12 @@ void nome_computador_testing::DefinirNomeComputador(const std::string& Nome) { n
 void ObterNomeComputador(std::string& Nome) {
   if (!nomeComputadorDeTeste().empty()) {
     Nome = nomeComputadorDeTeste();
+    return;
+  }
+  // A second station on the same machine (the demo's scan server and client) takes its name from
+  // the settings.
+  if (std::string configurado = NomeEstacaoConfigurado(); !configurado.empty()) {
+    Nome = std::move(configurado);
     return;
   }
   char buffer[256] = {};

@@ -41,8 +41,9 @@ std::string CaminhoAtalhoInicializacao(const std::string& Programa);
 // station's own FTP server writes scanner pages). A file its owner may not write becomes writable.
 bool ArquivoLivre(const std::string& Arquivo);
 
-// This computer's name: the short host name in upper case, at most 15 characters. Throws
-// std::runtime_error when the system gives no name; Nome is then left as it was.
+// This computer's name: the short host name in upper case, at most 15 characters, or the name
+// the settings give a second station on the same machine ([estacao] nome, estacao_local.h).
+// Throws std::runtime_error when the system gives no name; Nome is then left as it was.
 void ObterNomeComputador(std::string& Nome);
 
 namespace nome_computador_testing {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/proc_table.h"
@@ -31,10 +32,12 @@ std::vector<zaltor::os::ProcessEntry> matchingProcesses(const std::string& execu
 bool ExecutavelCorresponde(const std::string& Executavel, const std::string& CaminhoPrograma) {
   if (Executavel.find('/') == std::string::npos)
     return sameTextIgnoringCase(Executavel, fs::path(CaminhoPrograma).filename().string());
+  // Paths are compared as the file system does, letter case included: a folder named in another
+  // case is another installation.
   std::error_code ec;
   fs::path wanted = fs::weakly_canonical(Executavel, ec);
   if (ec) wanted = fs::path(Executavel).lexically_normal();
-  return sameTextIgnoringCase(wanted.string(), CaminhoPrograma);
+  return wanted.string() == CaminhoPrograma;
 }
 
 bool ProcessoExiste(const std::string& Executavel, pid_t& Processo) {
@@ -56,4 +59,20 @@ bool FinalizarProcesso(const std::string& Executavel) {
     if (p.pid != self && ::kill(p.pid, SIGKILL) == 0) ended = true;
   if (endsSelf) zaltor::os::endThisProcess(0);
   return ended;
+}
+
+std::string CaminhoProgramaProprio() {
+  std::error_code erro;
+  std::string programa = fs::read_symlink("/proc/self/exe", erro).string();
+  if (erro) return {};
+  // A program file replaced while the program runs (an update) keeps its path with this mark.
+  constexpr std::string_view kApagado = " (deleted)";
+  if (programa.ends_with(kApagado)) programa.resize(programa.size() - kApagado.size());
+  return programa;
+}
+
+void FinalizarProgramaProprio() {
+  const std::string programa = CaminhoProgramaProprio();
+  if (!programa.empty()) FinalizarProcesso(programa);
+  zaltor::os::endThisProcess(0);
 }

@@ -8,7 +8,8 @@
 #include "platform/os/process_end.h"  // the test seam for ending this process (zaltor::os::ScopedEndThrows)
 
 // True when a running process of this user matches Executavel: its program's full path when
-// Executavel holds a folder, else only the program's file name, letter case ignored both ways.
+// Executavel holds a folder (exactly, as the file system names it), else only the program's file
+// name, letter case ignored.
 // Processo receives the first match's process id.
 bool ProcessoExiste(const std::string& Executavel, pid_t& Processo);
 
@@ -19,3 +20,10 @@ bool FinalizarProcesso(const std::string& Executavel);
 
 // Whether a program path matches Executavel by the rule above.
 bool ExecutavelCorresponde(const std::string& Executavel, const std::string& CaminhoPrograma);
+
+// The full path of this process's program file (empty when it cannot be read).
+std::string CaminhoProgramaProprio();
+
+// Ends the program: every process of this user started from this same program file (other copies
+// of this installation), then this one with exit code 0.
+[[noreturn]] void FinalizarProgramaProprio();

@@ -46,17 +46,10 @@ bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV) {
     AvisarAssistente(resposta);
     return false;
   }
-  const auto ponto = UltimoPontoVenda(*pares);
-  if (!ponto) {
-    // An answer that names no point of sale changes nothing.
-    SalvarLog("ConfigurarPDV", gloArquivoLog, "Resposta sem ponto de venda: " + resposta);
-    if (edtNomePDV) edtNomePDV->clear();
-    AvisarAssistente("PDV \"" + codigoDigitado + "\" não encontrado.");
-    return false;
-  }
-
-  gloCodigoPDV = ponto->Codigo;
-  gloNomePDV = ponto->Nome;
+  // An "ok:" without a pair empties the point of sale, and the package records it empty.
+  const PontoVenda ponto = UltimoPontoVenda(*pares);
+  gloCodigoPDV = ponto.Codigo;
+  gloNomePDV = ponto.Nome;
   if (edtNomePDV) edtNomePDV->setText(QString::fromStdString(gloNomePDV));
   gloTipoInfPDV = 0;
 
@@ -77,6 +70,6 @@ bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV) {
   ReconectarServidorDB();
   const QString codigo = QString::fromStdString(gloCodigoPDV).trimmed();
   AlterarOuFinalizar("UPDATE tab_pacotes SET pac_pdv = " + TextoSQL(codigo.toStdString()) +
-                                      ", pac_tipo_infpdv = " + textoTipoInfPDV() + " WHERE pac_id = " + *pacId);
+                     ", pac_tipo_infpdv = " + textoTipoInfPDV() + " WHERE pac_id = " + *pacId);
   return true;
 }

@@ -6,8 +6,8 @@
 
 class QLineEdit;
 
-// Answers false when the service did not answer "ok:" or named no point of sale (nothing is
-// written then); true otherwise.
+// Answers false when the service did not answer "ok:" (nothing is written then); true otherwise.
+// An "ok:" that names no point of sale empties the operator's point of sale.
 bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV);
 
 // The question that offers the point of sale as the operator's default.

@@ -17,10 +17,7 @@ std::string NomeArquivoPrograma() {
 
 void FinalizarZaltor() {
   FecharProgresso();
-  const std::string nome = NomeArquivoPrograma();
-  if (!nome.empty()) FinalizarProcesso(nome);
-  // Reached only when this process was not found by its name.
-  zaltor::os::endThisProcess(0);
+  FinalizarProgramaProprio();
 }
 
 void FinalizarComMensagem(QWidget* Janela, const std::string& Mensagem, const std::string& OperacaoLog,

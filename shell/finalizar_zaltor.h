@@ -1,6 +1,7 @@
 #pragma once
 // Ending the main program on a fatal failure: the progress window closes, then every process of
-// this program's file ends, this one last (FinalizarProcesso). While the test seam of
+// this program file (this installation's copies) ends, this one last (FinalizarProgramaProprio,
+// foundation/untProcessos.h). While the test seam of
 // zaltor::os is on, the end throws zaltor::os::ProcessEndRequested instead.
 #include <string>
 
@@ -23,5 +24,5 @@ inline const std::string kFimMensagemContato =
 [[noreturn]] void FinalizarComMensagem(QWidget* Janela, const std::string& Mensagem,
                                        const std::string& OperacaoLog = "", const std::string& TextoLog = "");
 
-// This program's file name, as FinalizarProcesso looks for it.
+// This program's file name.
 std::string NomeArquivoPrograma();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "foundation/estacao_local.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/zaltor_conf.h"
@@ -43,7 +44,8 @@ std::optional<ftp::ServerSettings> ajustesDaInstalacao(std::string& Erro) {
   }
   ajustes.port = static_cast<std::uint16_t>(numero);
   ajustes.folder = gloDiretorioFTP;
-  ajustes.bindAddress = gloEnderecoEscutaFTP;
+  const std::string endereco = EnderecoEscutaEstacao();
+  ajustes.bindAddress = endereco.empty() ? gloEnderecoEscutaFTP : endereco;
   ajustes.systemType = "WIN32";
   // The connection threads log by themselves; they get their own copy of the log's path.
   ajustes.onEvent = [arquivoLog = gloArquivoLog](const std::string& Texto) { SalvarLog(kOperacao, arquivoLog, Texto); };

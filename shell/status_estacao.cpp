@@ -92,12 +92,16 @@ std::string TextoStatusPapel() {
   return "  Cliente conectado ao servidor \"" + gloServidorDB + "\"";
 }
 
-void TestarConexaoWEB() {
-  if (conexaoJaConfirmada()) return;
+bool SondarConexaoWEB() {
   const auto [endereco, corpo] = sondagem();
   std::string resposta;
   ConsultarWEB(endereco, corpo, kTempoSondagem, gloArquivoLog, kTipoFormulario, resposta);
-  if (resposta.compare(0, 3, "ok:") == 0) {
+  return resposta.compare(0, 3, "ok:") == 0;
+}
+
+void TestarConexaoWEB() {
+  if (conexaoJaConfirmada()) return;
+  if (SondarConexaoWEB()) {
     gloConexaoOnline = true;
     painelConexao("  Conexão OK.", kVerde);
     gloInspecaoOnline = gloParInspecaoOnline;

@@ -2,25 +2,25 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QHideEvent>
-#include <QShowEvent>
-#include <QWindowStateChangeEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 #include "foundation/rotinas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
-#include "platform/ui/panel.h"
 #include "platform/ui/icone_bandeja.h"
+#include "platform/ui/panel.h"
 #include "shell/autenticacao.h"
 #include "shell/bandeja.h"
 #include "shell/botoes_assistente.h"
@@ -332,4 +332,7 @@ void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela) {
   Tabela.AplicarLayoutQuiosque = [] {
     if (frmZaltorQZ != nullptr) frmZaltorQZ->AplicarLayoutQuiosque();
   };
+  // The forward move that other screens start themselves (the mass scan's "index now", the
+  // reservation view after the last page): the handler runs even while the button is disabled.
+  Tabela.btnAvancarClick = [] { btnAvancarClick(); };
 }

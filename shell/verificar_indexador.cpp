@@ -132,12 +132,11 @@ void irregularidades(const ControlesVerificar& C) {
   EsperaConsulta espera("Carregando Lista de Documentos. Por favor, aguarde ...");
   if (VerificarConexao()) return;
   const std::string dono = DonoSQL();
-  AlterarRegistrando("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono,
-                     "VerificarClick");
-  gloRespostaConsulta = PostarServicoConsulta(
-      CorpoConsultarIrregularidades(gloTipoOperacao == "CP", textoEdit(C.Acesso), textoEdit(C.CpfCnpj),
-                                    textoEdit(C.Protocolo)),
-      kTimeoutVerificar);
+  AlterarRegistrando("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono, "VerificarClick");
+  gloRespostaConsulta =
+      PostarServicoConsulta(CorpoConsultarIrregularidades(gloTipoOperacao == "CP", textoEdit(C.Acesso),
+                                                          textoEdit(C.CpfCnpj), textoEdit(C.Protocolo)),
+                            kTimeoutVerificar);
   if (!RespostaOk(gloRespostaConsulta)) {
     mensagemRotulo(C.Mensagem, gloRespostaConsulta, "red", Qt::AlignCenter);
     return;
@@ -153,25 +152,28 @@ void irregularidades(const ControlesVerificar& C) {
   for (int codigo : codigos) {
     if (VerificarConexao()) return;
     const std::string cod = std::to_string(codigo);
-    auto q = ConsultarOuFinalizar("SELECT opd_obrigatoriedade , opd_extencao , doc_titulo , doc_maximopagina , opd_resolucaodpi , opd_tipo , "
+    auto q = ConsultarOuFinalizar(
+        "SELECT opd_obrigatoriedade , opd_extencao , doc_titulo , doc_maximopagina , opd_resolucaodpi , opd_tipo , "
         "opd_qualidadejpeg , opd_compressao , opd_areautil_sensibilidade , opd_areautil_intensidader , "
         "opd_areautil_intensidadeg , opd_areautil_intensidadeb  FROM tab_opcao_documento , tab_documentos  WHERE "
         "tab_documentos.doc_codigo = tab_opcao_documento.doc_codigo  AND tab_documentos.doc_codigo = " +
-            cod + " AND opd_acao = 0 ORDER BY opd_tipo desc, opd_obrigatoriedade desc");
+        cod + " AND opd_acao = 0 ORDER BY opd_tipo desc, opd_obrigatoriedade desc");
     q->first();
     if (q->eof()) {
       SalvarLog("VerificarClick", gloArquivoLog, "Código de documento desconhecido ignorado: " + cod);
       continue;
     }
-    AlterarOuFinalizar("INSERT INTO tab_documentos_digitalizados(doc_codigo, dod_pagina, dod_extencao, dod_owner, dod_digitalizar, "
+    AlterarOuFinalizar(
+        "INSERT INTO tab_documentos_digitalizados(doc_codigo, dod_pagina, dod_extencao, dod_owner, dod_digitalizar, "
         "dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao,dod_sensibilidade,dod_intensidader,"
         "dod_intensidadeg,dod_intensidadeb,dod_ordem)  VALUES(" +
-            cod + ",1," + TextoSQL(QString::fromStdString(q->fieldByName("opd_extencao").asString()).toLower().toStdString()) +
-            "," + dono + ",True," + numeroOuNulo(*q, "opd_resolucaodpi") + "," + numeroOuNulo(*q, "opd_tipo") + "," +
-            numeroOuNulo(*q, "opd_qualidadejpeg") + "," + numeroOuNulo(*q, "opd_compressao") + "," +
-            numeroOuNulo(*q, "opd_areautil_sensibilidade") + "," + numeroOuNulo(*q, "opd_areautil_intensidader") + "," +
-            numeroOuNulo(*q, "opd_areautil_intensidadeg") + "," + numeroOuNulo(*q, "opd_areautil_intensidadeb") +
-            ", " + std::to_string(ordem) + ")");
+        cod + ",1," +
+        TextoSQL(QString::fromStdString(q->fieldByName("opd_extencao").asString()).toLower().toStdString()) + "," +
+        dono + ",True," + numeroOuNulo(*q, "opd_resolucaodpi") + "," + numeroOuNulo(*q, "opd_tipo") + "," +
+        numeroOuNulo(*q, "opd_qualidadejpeg") + "," + numeroOuNulo(*q, "opd_compressao") + "," +
+        numeroOuNulo(*q, "opd_areautil_sensibilidade") + "," + numeroOuNulo(*q, "opd_areautil_intensidader") + "," +
+        numeroOuNulo(*q, "opd_areautil_intensidadeg") + "," + numeroOuNulo(*q, "opd_areautil_intensidadeb") + ", " +
+        std::to_string(ordem) + ")");
     ++gloQtdDocumentos;
     ++ordem;
     texto += "   - " + q->fieldByName("doc_titulo").asString() + " (Max. " +
@@ -202,8 +204,8 @@ TextosCanal textosCanal(const std::string& canal, const std::string& codigo) {
             "informado.",
             "Não foi possível encontrar Lista de PDVs/Promotores para o Código do Distribuidor/Varejista/Agente "
             "informado.",
-            "Não possível encontrar Lista de PDVs/Promotores para o Código do Distribuidor/Varejista/Agente: " + codigo +
-                " informado."};
+            "Não possível encontrar Lista de PDVs/Promotores para o Código do Distribuidor/Varejista/Agente: " +
+                codigo + " informado."};
   return {{}, "Carregando Lista de PDVs/Promotores. Por favor, aguarde ...", {}, {}, {}};
 }
 
@@ -259,8 +261,9 @@ void listaPDVs(const ControlesVerificar& C) {
   }
   for (long long k = faixa->Primeira; k < faixa->Fim; ++k) {
     const std::string pagina = PostarServicoConsulta(CorpoPaginaPDVs(k, codigo), kTimeoutListaPDV);
-    for (const std::string& entrada : LerEntradas(pagina))
-      if (C.ListaPDV) C.ListaPDV->addItem(QString::fromStdString(entrada));
+    QStringList entradas;
+    for (const std::string& entrada : LerEntradas(pagina)) entradas << QString::fromStdString(entrada);
+    AcrescentarEntradasPDV(C.ListaPDV, entradas);
   }
   espera.Encerrar();
   if (!C.ListaPDV || C.ListaPDV->count() == 0) {
@@ -273,12 +276,6 @@ void listaPDVs(const ControlesVerificar& C) {
 }
 
 }  // namespace
-
-void TornarListaPDVEditavel(QComboBox* Lista) {
-  if (!Lista) return;
-  Lista->setEditable(true);
-  Lista->setEnabled(true);
-}
 
 void VerificarClick(const ControlesVerificar& C) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -12,19 +12,15 @@ class QLineEdit;
 class QPlainTextEdit;
 
 struct ControlesVerificar {
-  QLineEdit* Acesso = nullptr;            // 3
-  QLineEdit* CpfCnpj = nullptr;           // 6
-  QLineEdit* Protocolo = nullptr;         // 10
-  QAbstractButton* Verificar = nullptr;   // 11
-  QPlainTextEdit* Lista = nullptr;        // 13
-  QLabel* Mensagem = nullptr;             // 16
-  QLineEdit* Agente = nullptr;            // 18
-  QComboBox* ListaPDV = nullptr;          // 20
+  QLineEdit* Acesso = nullptr;                // 3
+  QLineEdit* CpfCnpj = nullptr;               // 6
+  QLineEdit* Protocolo = nullptr;             // 10
+  QAbstractButton* Verificar = nullptr;       // 11
+  QPlainTextEdit* Lista = nullptr;            // 13
+  QLabel* Mensagem = nullptr;                 // 16
+  QLineEdit* Agente = nullptr;                // 18
+  QComboBox* ListaPDV = nullptr;              // 20
   QAbstractButton* StatusInspecao = nullptr;  // 23
 };
 
 void VerificarClick(const ControlesVerificar& Controles);
-
-// "Editable": the point-of-sale list takes typed text (a point of sale the service does not
-// know) and is enabled.
-void TornarListaPDVEditavel(QComboBox* Lista);

@@ -45,12 +45,6 @@ std::string trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-std::string nomeProprio() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("Atualiza") : self.filename().string();
-}
-
 std::string decimal(unsigned __int128 n) {
   if (n == 0) return "0";
   std::string s;
@@ -121,10 +115,7 @@ class Atualizacao {
     MostraDialogo(form_, kCaptionAtencao, texto, {bdOk}, idInformacao, resposta);
   }
 
-  [[noreturn]] void encerrar() {
-    FinalizarProcesso(nomeProprio());
-    zaltor::os::endThisProcess(0);
-  }
+  [[noreturn]] void encerrar() { FinalizarProgramaProprio(); }
 
   [[noreturn]] void falhar(const std::string& texto) {
     mensagem(texto);
@@ -138,7 +129,7 @@ class Atualizacao {
   }
 
   void modoCliente() {
-    opcoes_.FinalizarPrograma(kProgramaZaltor);
+    opcoes_.FinalizarPrograma(instalacao_ + kProgramaZaltor);
     std::string r;
     abrirBanco(false, host_, r);
     if (r != "True") falhar(kFalha + " Erro inicializando conexão com o servidor: " + kQ + host_ + kQ + ".\r\n" + r);
@@ -174,7 +165,7 @@ class Atualizacao {
   void modoServidor() {
     if (!ParadaServico(kVersaoWindows, opcoes_.EsperaServicoSegundos))
       falhar(kFalha + " O serviço " + kNomeServico + " não parou.");
-    opcoes_.FinalizarPrograma(kProgramaZaltor);
+    opcoes_.FinalizarPrograma(instalacao_ + kProgramaZaltor);
     baixar();
 
     std::string computador;
@@ -252,11 +243,12 @@ class Atualizacao {
   }
 
   [[noreturn]] void instalar() {
-    opcoes_.FinalizarPrograma(kProgramaZaltor);
+    opcoes_.FinalizarPrograma(instalacao_ + kProgramaZaltor);
     try {
       DescompactarZIP(arquivo_, instalacao_);
-    } catch (const std::exception&) {
-      falhar(kFalha + " Erro descompactando arquivo: " + kQ + arquivo_ + kQ);
+    } catch (const std::exception& e) {
+      // The reason (a refused entry, a size beyond the limits, no free space) on a line of its own.
+      falhar(kFalha + " Erro descompactando arquivo: " + kQ + arquivo_ + kQ + "\r\n" + e.what());
     }
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(instalacao_, ec))

@@ -59,7 +59,8 @@ std::string MensagemDownload(const std::string& Endereco, const std::string& Arq
 
 // What a test changes about a run; the defaults are the real program's.
 struct OpcoesAtualiza {
-  // Ends every process of this user with that program file name ("Zaltor").
+  // Ends every process of this user started from that program file (the installation's
+  // "Zaltor"; a program of that name in another folder lives on).
   std::function<void(const std::string& Programa)> FinalizarPrograma;
   // Seconds without a byte after which a download fails.
   int EsperaDownloadSegundos = 60;
@@ -68,7 +69,7 @@ struct OpcoesAtualiza {
 };
 
 // The whole update, as the form's creation runs it. Argumentos: the command line without the
-// program. Every path ends the process (FinalizarProcesso of the updater's own file).
+// program. Every path ends the process (FinalizarProgramaProprio: the updater's own file).
 [[noreturn]] void ExecutarAtualizacao(TfrmAtualiza* Form, const std::vector<std::string>& Argumentos,
                                       const OpcoesAtualiza& Opcoes = {});
 

@@ -7,6 +7,7 @@
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/jpeg_check.h"
 #include "platform/imaging/scanner_rules.h"
+#include "platform/os/process_end.h"
 #include "workflow/untImpressora.h"
 
 namespace {
@@ -65,16 +66,27 @@ std::unique_ptr<imaging::ScannerDevice> PrepararDispositivo(imaging::ScannerSour
   return aparelho;
 }
 
-}  // namespace
-
-void DefinirFonteScanner(FabricaFonteScanner fabrica) {
-  std::lock_guard lock(gMutexFonte);
-  gFabrica = std::move(fabrica);
+// An exception of the scanner layer or of the image writer: logged, and the operator is asked to
+// scan again. Ending the program (the test seam's exception) goes on up.
+template <class Corpo>
+void SemExcecoes(const std::string& ArquivoLog, std::string& Resultado, Corpo&& corpo) {
+  try {
+    corpo();
+  } catch (const zaltor::os::ProcessEndRequested&) {
+    throw;
+  } catch (const std::exception& e) {
+    SalvarLog("Digitalizar", ArquivoLog, e.what());
+    Resultado = kMsgFalhaPropriedades;
+  }
 }
 
-void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo, int Resolucao,
-                 int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado) {
-  Resultado = "Erro Inesperado.";
+void RetomarFila(const std::string& Scanner) {
+  std::string ignorado;
+  PausarImpressora(Scanner, true, ignorado);
+}
+
+void DigitalizarPagina(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo,
+                       int Resolucao, int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado) {
   auto fonte = NovaFonte();
   Escolha escolha = EscolherDispositivo(*fonte, Scanner);
   if (!escolha.achado) {
@@ -88,10 +100,7 @@ void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, cons
   PausarImpressora(Scanner, false, ignorado);
   struct Retomar {
     const std::string& nome;
-    ~Retomar() {
-      std::string r;
-      PausarImpressora(nome, true, r);
-    }
+    ~Retomar() { RetomarFila(nome); }
   } retomar{Scanner};
 
   imaging::ScannedPage pagina;
@@ -120,10 +129,8 @@ void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, cons
   Resultado = "True";
 }
 
-void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, const std::string& /*Arquivo*/,
-                     int Resolucao, int Tipo, int /*QualidadeJpeg*/, int /*Compressao*/,
-                     const TratadorPagina& AoAdquirir, std::string& Resultado) {
-  Resultado = "Erro Inesperado.";
+void DigitalizarFolhas(const std::string& Scanner, const std::string& ArquivoLog, int Resolucao, int Tipo,
+                       const TratadorPagina& AoAdquirir, std::string& Resultado) {
   auto fonte = NovaFonte();
   Escolha escolha = EscolherDispositivo(*fonte, Scanner);
   if (!escolha.achado) {
@@ -133,11 +140,15 @@ void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, 
   }
   gloContadorPagina = 1;
   auto aparelho = PrepararDispositivo(*fonte, escolha, Scanner, ArquivoLog, Resolucao, Tipo, Resultado);
-  if (!aparelho) return;
+  if (!aparelho) {
+    // The batch pauses no queue, but a failed acquisition resumes the one of the scanner's name.
+    if (Resultado != kMsgFalhaPropriedades) RetomarFila(Scanner);
+    return;
+  }
 
   bool frenteEVerso = false;
   imaging::BatchResult lote;
-  const auto entregar = [&](imaging::ScannedPage& pagina) { AoAdquirir(pagina.image); };
+  const auto entregar = [&](imaging::ScannedPage& pagina) { return AoAdquirir(pagina.image); };
   if (aparelho->UseFeeder(true, &frenteEVerso)) {
     lote = imaging::ScanBatch(*aparelho, entregar);
   } else {
@@ -146,17 +157,48 @@ void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, 
     lote.status = aparelho->ReadPage(&pagina);
     if (lote.status == imaging::ScanStatus::Good) {
       lote.pages = 1;
-      entregar(pagina);
+      lote.stoppedByHandler = !entregar(pagina);
     }
+  }
+  if (lote.stoppedByHandler) {
+    SalvarLog("Digitalizar", ArquivoLog,
+              escolha.nome + ": lote interrompido após " + std::to_string(lote.pages) + " página(s)");
+    Resultado = kMsgLoteInterrompido;
+    return;
   }
   if (lote.status != imaging::ScanStatus::Good) {
     SalvarLog("Digitalizar", ArquivoLog,
               escolha.nome + ": " + imaging::ScanStatusText(lote.status) + " após " + std::to_string(lote.pages) +
                   " página(s)");
     Resultado = kMsgVerifiqueScanner + Scanner;
+    aparelho.reset();
+    RetomarFila(Scanner);
     return;
   }
   Resultado = "True";
+}
+
+}  // namespace
+
+void DefinirFonteScanner(FabricaFonteScanner fabrica) {
+  std::lock_guard lock(gMutexFonte);
+  gFabrica = std::move(fabrica);
+}
+
+void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo, int Resolucao,
+                 int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado) {
+  Resultado = "Erro Inesperado.";
+  SemExcecoes(ArquivoLog, Resultado, [&] {
+    DigitalizarPagina(Scanner, ArquivoLog, Arquivo, Resolucao, Tipo, QualidadeJpeg, Compressao, Resultado);
+  });
+}
+
+void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, const std::string& /*Arquivo*/,
+                     int Resolucao, int Tipo, int /*QualidadeJpeg*/, int /*Compressao*/,
+                     const TratadorPagina& AoAdquirir, std::string& Resultado) {
+  Resultado = "Erro Inesperado.";
+  SemExcecoes(ArquivoLog, Resultado,
+              [&] { DigitalizarFolhas(Scanner, ArquivoLog, Resolucao, Tipo, AoAdquirir, Resultado); });
 }
 
 std::vector<std::string> ListarScaners() {

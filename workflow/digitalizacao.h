@@ -23,7 +23,8 @@ inline const char* const kMsgFalhaPropriedades =
 // device whose name begins with it, ignoring case) and saves it as Arquivo in the format of its
 // extension. Resolucao in dpi, lowered by 50 down to 100 while the device does not take it; Tipo 0
 // black and white, 1 grey, 2 colour; QualidadeJpeg and Compressao as the page files read them.
-// The printer queue named Scanner is paused while the page is scanned and always resumed.
+// The printer queue named Scanner is paused while the page is scanned and always resumed. An
+// exception of the scanner layer or of the writer answers kMsgFalhaPropriedades (scan again).
 void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo, int Resolucao,
                  int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado);
 
@@ -31,8 +32,12 @@ void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, cons
 // AoAdquirir as it arrives (the page carries the resolution it was scanned at), so that pages
 // already read stay with the caller when the batch fails later. The device is opened once for
 // the whole batch. gloContadorPagina starts at 1. Arquivo, QualidadeJpeg and Compressao are not
-// used.
-using TratadorPagina = std::function<void(const QImage& Pagina)>;
+// used. The batch pauses no printer queue; a failed acquisition resumes the one named Scanner. An
+// exception answers kMsgFalhaPropriedades. AoAdquirir answers false when it could not keep its
+// page: no further page is read and Resultado is kMsgLoteInterrompido (the handler has its own
+// account of the failure).
+inline const char* const kMsgLoteInterrompido = "Digitalização interrompida: a página lida não pôde ser gravada.";
+using TratadorPagina = std::function<bool(const QImage& Pagina)>;
 void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo,
                      int Resolucao, int Tipo, int QualidadeJpeg, int Compressao, const TratadorPagina& AoAdquirir,
                      std::string& Resultado);

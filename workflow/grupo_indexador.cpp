@@ -33,10 +33,10 @@
 #include "foundation/untValidacoes.h"
 #include "platform/ui/mask_edit.h"
 #include "workflow/estado_conexao.h"
-#include "workflow/lista_acessos.h"
 #include "workflow/grupos_paginas.h"
-#include "workflow/operador.h"
+#include "workflow/lista_acessos.h"
 #include "workflow/lista_documentos.h"
+#include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
@@ -148,7 +148,9 @@ class EventosEdit : public QObject {
         return false;
       case QEvent::MouseButtonRelease:
         if ((eventos_ & evMouseActivate) && static_cast<QMouseEvent*>(evento)->button() == Qt::RightButton) return true;
-        if (eventos_ & evClick) QMetaObject::invokeMethod(edit_, [e = edit_] { EditClick(e); }, Qt::QueuedConnection);
+        if (eventos_ & evClick)
+          QMetaObject::invokeMethod(
+              edit_, [e = edit_] { EditClick(e); }, Qt::QueuedConnection);
         return false;
       default:
         return false;
@@ -231,7 +233,9 @@ ui::MaskEdit* TGrupoIndexador::Edit(int p) const { return qobject_cast<ui::MaskE
 QLabel* TGrupoIndexador::Rotulo(int p) const { return qobject_cast<QLabel*>(Componente(p)); }
 QAbstractButton* TGrupoIndexador::Botao(int p) const { return qobject_cast<QAbstractButton*>(Componente(p)); }
 QSpinBox* TGrupoIndexador::Quantidade() const { return qobject_cast<QSpinBox*>(Componente(spnQuantidade)); }
-TListaAcessos* TGrupoIndexador::ListaAcessos() const { return qobject_cast<TListaAcessos*>(Componente(memListaAcessos)); }
+TListaAcessos* TGrupoIndexador::ListaAcessos() const {
+  return qobject_cast<TListaAcessos*>(Componente(memListaAcessos));
+}
 QComboBox* TGrupoIndexador::ListaPDV() const { return qobject_cast<QComboBox*>(Componente(cbxListaPDV)); }
 
 QAbstractButton* TGrupoIndexador::BotaoTeclado(int Tag) const {
@@ -276,9 +280,9 @@ void TGrupoIndexador::criarControles() {
   const unsigned comuns = evChange | evClick | evMouseActivate;
 
   // 0, 1: the quantity sold.
-  rotulo(trim(caption).empty() ? std::string()
-                         : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
-         "lblQuantidade");
+  rotulo(
+      trim(caption).empty() ? std::string() : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
+      "lblQuantidade");
   auto* spin = new QSpinBox(this);
   spin->resize(150, spin->sizeHint().height());
   {
@@ -365,10 +369,9 @@ void TGrupoIndexador::criarControles() {
          : canal == "X" ? "Lista de PDVs/Promotores"
                         : "",
          "lblListaPDV");
+  // Not editable until a look-up of channel "X" makes it so (TornarListaPDVEditavel).
   auto* pdvs = new QComboBox(this);
-  // Channel "X" lets the operator type a point of sale the list does not know yet: the screen's
-  // validation then adds it on the web service.
-  pdvs->setEditable(canal == "X");
+  pdvs->setInsertPolicy(QComboBox::NoInsert);
   pdvs->setItemDelegate(new QStyledItemDelegate(pdvs));
   pdvs->setContextMenuPolicy(Qt::NoContextMenu);
   guardar(pdvs, "cbxListaPDV");
@@ -456,6 +459,7 @@ void TGrupoIndexador::aplicarPilha() {
     spin->setMinimum(std::min(pilha_.QuantidadeMinima, spin->maximum()));
     spin->setSingleStep(pilha_.IntervaloQuantidade);
   }
+  QuantidadeMostrada();
   // Its change handler shows the operator's point-of-sale name.
   if (gloParametrosIndexador.ValidaPDV > 0) Edit(edtCodPDV)->setMaskedText(q(gloCodigoPDV));
   for (std::size_t i = 1; i < pilha_.OrdemTab.size(); ++i)
@@ -468,8 +472,7 @@ void TGrupoIndexador::CarregarPacoteAberto() {
   if (VerificarConexao() || !vivo) return;
   auto consulta = CriarQueryDB("qryIndexador");
   std::string r;
-  ConsultarDB(nullptr,
-              "SELECT * FROM tab_pacotes WHERE pac_owner = " + DonoSQL() + " AND pac_status = -1",
+  ConsultarDB(nullptr, "SELECT * FROM tab_pacotes WHERE pac_owner = " + DonoSQL() + " AND pac_status = -1",
               gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), r);
   exigirBanco(r);
   consulta->first();
@@ -491,13 +494,35 @@ void TGrupoIndexador::CarregarPacoteAberto() {
   if (!linhas.isEmpty()) {
     const QSignalBlocker bloqueio(Quantidade());
     Quantidade()->setValue(static_cast<int>(linhas.size()));
+    QuantidadeMostrada();
   }
   ListaAcessos()->setPlainText(linhas.join(QLatin1Char('\n')));
+}
+
+void TGrupoIndexador::QuantidadeMostrada() {
+  // The list limits itself to gloQuantidade: a value the program put in the shown box is the
+  // quantity too. A hidden box leaves the request's quantity alone.
+  if (pilha_.Controles[spnQuantidade].Visivel) gloQuantidade = Quantidade()->value();
 }
 
 void TGrupoIndexador::QuantidadeChange() {
   gloQuantidade = Quantidade()->value();
   Rotinas().ListaAcessosExit(ListaAcessos());
+}
+
+void AcrescentarEntradasPDV(QComboBox* Lista, const QStringList& Entradas) {
+  if (!Lista) return;
+  const bool semEscolha = Lista->currentIndex() < 0;
+  // Adding to an empty list selects its first entry by itself.
+  Lista->addItems(Entradas);
+  if (semEscolha) Lista->setCurrentIndex(-1);
+}
+
+void TornarListaPDVEditavel(QComboBox* Lista) {
+  if (!Lista) return;
+  Lista->setInsertPolicy(QComboBox::NoInsert);
+  Lista->setEditable(true);
+  Lista->setEnabled(true);
 }
 
 TGrupoIndexador* GrupoIndexadorAtual() {

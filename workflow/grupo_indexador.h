@@ -114,6 +114,8 @@ class TGrupoIndexador : public QFrame {
 
   // The spin edit's change (the operator's only: a value set by the program does not call it).
   void QuantidadeChange();
+  // A value the program set in the shown spin edit becomes gloQuantidade, without the list's exit.
+  void QuantidadeMostrada();
 
  private:
   void criarControles();
@@ -122,6 +124,14 @@ class TGrupoIndexador : public QFrame {
   std::array<QPointer<QWidget>, indexador::kQuantidadeControles> componentes_{};
   Empilhamento pilha_;
 };
+
+// The point-of-sale list (position 20). The look-up appends the service's entries and leaves the
+// choice to the operator: a list that had no selected entry still has none afterwards.
+void AcrescentarEntradasPDV(QComboBox* Lista, const QStringList& Entradas);
+// "Editable" (after a look-up of channel "X"): the operator may type a point of sale the service
+// does not know; the typed text stays typed (Enter never turns it into an entry), so the
+// validation creates it on the service. The list is enabled.
+void TornarListaPDVEditavel(QComboBox* Lista);
 
 // The panel of the shown screen's first group when it is an index-data panel, else nullptr.
 TGrupoIndexador* GrupoIndexadorAtual();

@@ -81,10 +81,7 @@ void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& M
   FecharProgresso();
   std::string resposta;
   MostraDialogo(nullptr, kCaptionAtencao, Mensagem, {bdOk}, idInformacao, resposta);
-  std::error_code erro;
-  const auto programa = std::filesystem::read_symlink("/proc/self/exe", erro);
-  if (!erro) FinalizarProcesso(programa.filename().string());
-  zaltor::os::endThisProcess(0);
+  FinalizarProgramaProprio();
 }
 
 std::string LinhaDocumento(const TDocumento& d) {

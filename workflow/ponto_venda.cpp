@@ -16,7 +16,6 @@ std::optional<ParesPontoVenda> LerParesPontoVenda(const std::string& Resposta) {
   return lidos;
 }
 
-std::optional<PontoVenda> UltimoPontoVenda(const ParesPontoVenda& Pares) {
-  if (Pares.Pares.empty() || Pares.Pares.back().Codigo.empty()) return std::nullopt;
-  return Pares.Pares.back();
+PontoVenda UltimoPontoVenda(const ParesPontoVenda& Pares) {
+  return Pares.Pares.empty() ? PontoVenda{} : Pares.Pares.back();
 }

@@ -19,6 +19,6 @@ struct ParesPontoVenda {
 // The pairs of a reply whose first three characters are exactly "ok:"; nothing for any other reply.
 std::optional<ParesPontoVenda> LerParesPontoVenda(const std::string& Resposta);
 
-// The point of sale an "ok:" reply names for the index-data screen: its last complete pair. A
-// reply without a complete pair with a code names none.
-std::optional<PontoVenda> UltimoPontoVenda(const ParesPontoVenda& Pares);
+// The point of sale an "ok:" reply names for the index-data screen: its last complete pair, as
+// it stands; an empty code and name when the reply holds no complete pair.
+PontoVenda UltimoPontoVenda(const ParesPontoVenda& Pares);

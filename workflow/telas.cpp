@@ -63,10 +63,7 @@ void reconectar() { ReconectarServidorDB(); }
   FecharProgresso();
   std::string ignorada;
   MostraDialogo(qobject_cast<QWidget*>(Owner), kCaptionAtencao, mensagem, {bdOk}, idInformacao, ignorada);
-  std::error_code erro;
-  const auto programa = std::filesystem::read_symlink("/proc/self/exe", erro);
-  if (!erro) FinalizarProcesso(programa.filename().string());
-  zaltor::os::endThisProcess(0);
+  FinalizarProgramaProprio();
 }
 
 // A requirement column: NULL is "not said" (-1).

@@ -38,7 +38,33 @@ AccessDecision tableChange(unsigned rights, unsigned right, const std::string& v
   return need(rights, right, verb + " '" + std::string(table) + "'");
 }
 
+// The statement's first word in upper case, after blanks and comments.
+std::string firstWord(std::string_view sql) {
+  std::size_t i = 0;
+  for (;;) {
+    while (i < sql.size() && (sql[i] == ' ' || (sql[i] >= '\t' && sql[i] <= '\r'))) ++i;
+    if (sql.substr(i, 2) == "--") {
+      const auto end = sql.find('\n', i);
+      i = end == std::string_view::npos ? sql.size() : end + 1;
+    } else if (sql.substr(i, 2) == "/*") {
+      const auto end = sql.find("*/", i + 2);
+      i = end == std::string_view::npos ? sql.size() : end + 2;
+    } else {
+      break;
+    }
+  }
+  std::size_t end = i;
+  while (end < sql.size() && ((sql[end] >= 'A' && sql[end] <= 'Z') || (sql[end] >= 'a' && sql[end] <= 'z'))) ++end;
+  return upperAscii(std::string(sql.substr(i, end - i)));
+}
+
 }  // namespace
+
+AccessDecision decideStatement(unsigned rights, std::string_view sql) {
+  const std::string word = firstWord(sql);
+  if (word == "REINDEX" || word == "ANALYZE") return need(rights, kRightMaintain, "maintain tables");
+  return {};
+}
 
 AccessDecision decideAccess(unsigned rights, int action, const char* text1, const char* text2, const char* database) {
   (void)database;

@@ -4,6 +4,7 @@
 // and no other file ever: no attaching or detaching databases, no copy into a file, no pragma
 // that names a folder, no loading of extensions.
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -30,5 +31,11 @@ struct AccessDecision {
 // The decision for one authorizer call (SQLite's action code and its four texts, any of them
 // null) under the rights mask.
 AccessDecision decideAccess(unsigned rights, int action, const char* text1, const char* text2, const char* database);
+
+// The decision for one whole statement (its text, as compiled) under the rights mask, taken
+// before it runs. The upkeep statements REINDEX and ANALYZE need the maintain right even where
+// they find nothing to work on: SQLite asks the check above only for each index or table they
+// touch, so without this a user without the right could still run them.
+AccessDecision decideStatement(unsigned rights, std::string_view sql);
 
 }  // namespace engine

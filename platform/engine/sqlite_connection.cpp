@@ -33,6 +33,7 @@ SqliteConnection::~SqliteConnection() {
 }
 
 void SqliteConnection::restrictTo(unsigned rights) {
+  restricted_ = true;
   rights_ = rights;
   sqlite3_set_authorizer(
       db_,
@@ -112,6 +113,14 @@ PreparedStatement::PreparedStatement(SqliteConnection& connection, const std::st
   if (sqlite3_prepare_v2(connection.handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
     connection.fail();
   if (!stmt_) throw EngineError(kSqliteErrorBase + SQLITE_MISUSE, "empty statement");
+  if (connection.restricted()) {
+    const AccessDecision d = decideStatement(connection.rights(), sqlite3_sql(stmt_));
+    if (!d.allowed) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+      throw EngineError(kAccessDenied, d.reason, EngineError::Details{{}, {}, connection.folder()});
+    }
+  }
 }
 
 PreparedStatement::~PreparedStatement() { sqlite3_finalize(stmt_); }

@@ -28,6 +28,8 @@ class SqliteConnection {
   // From now on every statement is checked against the rights on this database
   // (access_rules.h); a refused one fails with kAccessDenied and the reason.
   void restrictTo(unsigned rights);
+  bool restricted() const { return restricted_; }
+  unsigned rights() const { return rights_; }
   // Makes the statement running now (from another thread) stop with an error.
   void interrupt() { sqlite3_interrupt(db_); }
   // While deferred, a commit no longer waits for the disk (it stays safe from a crash of the
@@ -49,6 +51,7 @@ class SqliteConnection {
   sqlite3* db_ = nullptr;
   std::string folder_;
   std::recursive_mutex mutex_;
+  bool restricted_ = false;
   unsigned rights_ = 0;
   // Why the last statement was refused by the rights check (empty: it was not).
   mutable std::string denial_;

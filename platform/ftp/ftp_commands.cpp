@@ -150,7 +150,7 @@ bool accountMatches(const std::string& user, const std::string& password, const 
                     const std::string& configuredPassword) {
   // Both comparisons always run, so the answer time does not tell which one failed.
   const bool userMatches = sameBytes(lower(user), lower(configuredUser));
-  const bool passwordMatches = sameBytes(password, configuredPassword);
+  const bool passwordMatches = sameBytes(lower(password), lower(configuredPassword));
   return !configuredUser.empty() && !configuredPassword.empty() && userMatches && passwordMatches;
 }
 

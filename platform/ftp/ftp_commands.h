@@ -48,9 +48,9 @@ bool isSupportedStructure(const std::string& argument);
 // entries older than six months (or in the future) show the year instead of the time.
 std::string listLine(const std::string& name, bool folder, std::uint64_t size, std::time_t modified, std::time_t now);
 
-// The configured account: the user name compared without regard to letter case, the password
-// exactly and in time that does not depend on where the texts differ. An empty configured user
-// name or password accepts nobody.
+// The configured account: the user name and the password compared without regard to letter case
+// and in time that does not depend on where the texts differ. An empty configured user name or
+// password accepts nobody.
 bool accountMatches(const std::string& user, const std::string& password, const std::string& configuredUser,
                     const std::string& configuredPassword);
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 
 #include "platform/ftp/ftp_commands.h"
 #include "platform/ftp/ftp_folder.h"
+#include "platform/login_guard/login_throttle.h"
+#include "platform/login_guard/refusal_log.h"
 
 namespace ftp {
 
@@ -86,11 +89,56 @@ std::string upper(std::string text) {
   return text;
 }
 
-// One control connection, from the greeting to QUIT, an idle time-out or the server's stop.
+// A text from the network as it may stand in a log line: control characters become "?".
+std::string printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
+}
+
+// What every connection of one server shares: the slow-down of addresses whose logins failed and
+// the rate-limited log of refusals.
+struct Guard {
+  explicit Guard(const ServerSettings& settings)
+      : throttle(settings.failedLoginsBeforeDelay, settings.failedLoginDelay, settings.maxFailedLoginDelay),
+        refusals(
+            [onEvent = settings.onEvent](const std::string& line) {
+              if (onEvent) onEvent(line);
+            },
+            settings.refusalLogInterval, settings.refusalLogLines) {}
+  login_guard::LoginThrottle throttle;
+  login_guard::RefusalLog refusals;
+};
+
+// One control connection as the accepting thread sees it.
+struct Slot {
+  enum Stage { kWaitingLogin, kLoggedIn, kPushedOut };
+  std::thread thread;
+  std::atomic<bool> done{false};
+  std::atomic<int> stage{kWaitingLogin};
+  Clock::time_point accepted;
+  int wake = -1;  // readable once the connection must end (pushed out, or the server stops)
+
+  void end() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(wake, &one, sizeof one);
+  }
+};
+
+// One control connection, from the greeting to QUIT, a time-out, being pushed out or the
+// server's stop.
 class Session {
  public:
-  Session(int control, const sockaddr_in& peer, const sockaddr_in& local, const ServerSettings& settings, int stopFd)
-      : control_(control), peer_(peer), local_(local), settings_(settings), stopFd_(stopFd) {}
+  Session(int control, const sockaddr_in& peer, const sockaddr_in& local, const ServerSettings& settings, Guard& guard,
+          Slot& slot)
+      : control_(control),
+        peer_(peer),
+        local_(local),
+        settings_(settings),
+        guard_(guard),
+        slot_(slot),
+        stopFd_(slot.wake),
+        loginDeadline_(Clock::now() + settings.loginTimeout) {}
   ~Session() {
     closeFd(passive_);
     closeFd(control_);
@@ -107,12 +155,19 @@ class Session {
           if (!handle(parseCommand(line))) return;
           break;
         case Read::TimedOut:
-          reply("421 Idle time-out, closing the connection.");
+          if (slot_.stage == Slot::kLoggedIn) {
+            reply("421 Idle time-out, closing the connection.");
+          } else {
+            guard_.refusals.refused("connection from " + addressText(peer_) + " closed: no login in time");
+            reply("421 Login time-out, closing the connection.");
+          }
           return;
         case Read::TooLong:
           reply("500 Command line too long.");
           return;
         case Read::Closed:
+          if (slot_.stage == Slot::kPushedOut)
+            reply("421 Too many connections waiting to log in, closing the connection.");
           return;
       }
     }
@@ -126,6 +181,7 @@ class Session {
     return sendAll(control_, line.data(), line.size(), stopFd_, settings_.idleTimeout);
   }
 
+  // What a logged-in connection reports (failed transfers, refused names): logged as it comes.
   void event(const std::string& text) const {
     if (settings_.onEvent) settings_.onEvent(text + " (" + addressText(peer_) + ")");
   }
@@ -140,7 +196,12 @@ class Session {
         return line.size() > kMaxLine ? Read::TooLong : Read::Line;
       }
       if (buffer_.size() > kMaxLine) return Read::TooLong;
-      const Wait wait = waitFor(control_, POLLIN, stopFd_, settings_.idleTimeout);
+      // Before the first login only what is left of its deadline; afterwards the idle time-out.
+      milliseconds timeout = settings_.idleTimeout;
+      if (slot_.stage != Slot::kLoggedIn)
+        timeout = std::min(timeout, std::max(milliseconds(0),
+                                             std::chrono::duration_cast<milliseconds>(loginDeadline_ - Clock::now())));
+      const Wait wait = waitFor(control_, POLLIN, stopFd_, timeout);
       if (wait == Wait::TimedOut) return Read::TimedOut;
       if (wait != Wait::Ready) return Read::Closed;
       char chunk[4096];
@@ -192,15 +253,31 @@ class Session {
     return reply("502 Command not implemented.");
   }
 
+  // False ends the connection: a login of an address that is being slowed down is not even
+  // checked, and a failure that starts a slow-down ends the connection too.
   bool login(const std::string& password) {
     if (!userGiven_) return reply("503 Send USER first.");
     userGiven_ = false;
+    const std::string address = addressText(peer_);
+    if (guard_.throttle.blocked(address)) {
+      guard_.refusals.refused("login from " + address + " refused: too many failed logins, retry later");
+      reply("421 Too many failed logins, try again later.");
+      return false;
+    }
     if (accountMatches(user_, password, settings_.user, settings_.password)) {
+      int stage = Slot::kWaitingLogin;
+      if (!slot_.stage.compare_exchange_strong(stage, Slot::kLoggedIn) && stage != Slot::kLoggedIn)
+        return false;  // pushed out meanwhile
+      guard_.throttle.succeeded(address);
       loggedIn_ = true;
       return reply("230 Logged in.");
     }
-    event("refused login for user \"" + user_ + "\"");
-    return reply("530 Login incorrect.");
+    const auto delay = guard_.throttle.failed(address);
+    std::string line = "refused login for user \"" + printable(user_) + "\" (" + address + ")";
+    if (delay.count() > 0)
+      line += "; further logins from there are refused for " + std::to_string(delay.count()) + " ms";
+    guard_.refusals.refused(line);
+    return reply("530 Login incorrect.") && delay.count() == 0;
   }
 
   bool passive(bool extended, const std::string& argument) {
@@ -407,7 +484,10 @@ class Session {
   const sockaddr_in peer_;
   const sockaddr_in local_;
   const ServerSettings& settings_;
+  Guard& guard_;
+  Slot& slot_;
   const int stopFd_;
+  const Clock::time_point loginDeadline_;
   std::string buffer_;
   std::string user_;
   bool userGiven_ = false;
@@ -421,17 +501,12 @@ class Session {
 }  // namespace
 
 struct Server::State {
-  struct Slot {
-    std::thread thread;
-    std::atomic<bool> done{false};
-  };
-
   ServerSettings settings;
+  std::unique_ptr<Guard> guard;
   int listenFd = -1;
   int stopPipe[2] = {-1, -1};
   std::uint16_t port = 0;
   std::atomic<bool> running{false};
-  std::atomic<int> connections{0};
   std::thread acceptor;
   std::list<Slot> sessions;  // touched by the acceptor thread, and by stop() once it has ended
 
@@ -448,8 +523,33 @@ struct Server::State {
         continue;
       }
       it->thread.join();
+      closeFd(it->wake);
       it = sessions.erase(it);
     }
+  }
+
+  static void refuse(int fd, const char* reply) {
+    [[maybe_unused]] const ssize_t ignored = ::send(fd, reply, std::strlen(reply), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+  }
+
+  // Room for one more connection: at a limit, the one that has waited longest for its login is
+  // pushed out. False when every connection has logged in and no more may come.
+  bool makeRoom() {
+    int live = 0, waiting = 0;
+    Slot* oldest = nullptr;
+    for (Slot& slot : sessions) {
+      if (slot.done || slot.stage == Slot::kPushedOut) continue;
+      ++live;
+      if (slot.stage != Slot::kWaitingLogin) continue;
+      ++waiting;
+      if (!oldest || slot.accepted < oldest->accepted) oldest = &slot;
+    }
+    if (live < settings.maxConnections && waiting < settings.maxPendingLogins) return true;
+    int expected = Slot::kWaitingLogin;
+    if (!oldest || !oldest->stage.compare_exchange_strong(expected, Slot::kPushedOut)) return false;
+    oldest->end();
+    return true;
   }
 
   void acceptLoop() {
@@ -457,6 +557,7 @@ struct Server::State {
       pollfd fds[2] = {{listenFd, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
       const int n = ::poll(fds, 2, 1000);
       reapFinished();
+      guard->refusals.tick();
       if (n < 0 && errno != EINTR) return;
       if (n <= 0) continue;
       if (fds[1].revents != 0) return;
@@ -464,21 +565,32 @@ struct Server::State {
       socklen_t length = sizeof peer;
       const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) continue;
-      if (connections.load() >= settings.maxConnections) {
-        static constexpr char kBusy[] = "421 Too many connections, try again later.\r\n";
-        [[maybe_unused]] const ssize_t ignored = ::send(fd, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        ::close(fd);
-        if (settings.onEvent) settings.onEvent("connection turned away, too many (" + addressText(peer) + ")");
+      const std::string address = addressText(peer);
+      if (guard->throttle.blocked(address)) {
+        refuse(fd, "421 Too many failed logins, try again later.\r\n");
+        guard->refusals.refused("connection from " + address + " refused: too many failed logins, retry later");
+        continue;
+      }
+      if (!makeRoom()) {
+        refuse(fd, "421 Too many connections, try again later.\r\n");
+        guard->refusals.refused("connection from " + address + " refused: too many connections (at most " +
+                                std::to_string(settings.maxConnections) + ")");
         continue;
       }
       sockaddr_in local{};
       length = sizeof local;
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-      ++connections;
       Slot& slot = sessions.emplace_back();
+      slot.accepted = Clock::now();
+      slot.wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      if (slot.wake < 0) {
+        sessions.pop_back();
+        refuse(fd, "421 Service not available, try again later.\r\n");
+        guard->refusals.refused("connection from " + address + " refused: " + std::strerror(errno));
+        continue;
+      }
       slot.thread = std::thread([this, fd, peer, local, &slot] {
-        Session(fd, peer, local, settings, stopPipe[0]).run();
-        --connections;
+        Session(fd, peer, local, settings, *guard, slot).run();
         slot.done = true;
       });
     }
@@ -508,6 +620,7 @@ bool Server::start(const ServerSettings& settings, std::string& error) {
     return false;
   }
   s.settings = settings;
+  s.guard = std::make_unique<Guard>(s.settings);
   removePartialUploads(settings.folder);
   const int one = 1;
   socklen_t length = sizeof address;
@@ -532,8 +645,13 @@ void Server::stop() {
   if (!s.running) return;
   [[maybe_unused]] const ssize_t ignored = ::write(s.stopPipe[1], "x", 1);
   s.acceptor.join();
-  for (State::Slot& slot : s.sessions) slot.thread.join();
+  for (Slot& slot : s.sessions) slot.end();
+  for (Slot& slot : s.sessions) {
+    slot.thread.join();
+    closeFd(slot.wake);
+  }
   s.sessions.clear();
+  s.guard->refusals.flush();
   s.closeAll();
   s.running = false;
 }

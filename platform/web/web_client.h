@@ -1,7 +1,7 @@
 #pragma once
 // The system's HTTPS client. Every call uses a client of its own (nothing is shared between calls
-// or threads): redirects are followed, cookies the server sets are sent back within the same call
-// and forgotten afterwards, the server's certificate and host name are always verified, and a
+// or threads): redirects are followed (from an HTTPS address only to HTTPS ones), cookies the server sets are sent back
+// within the same call and forgotten afterwards, the server's certificate and host name are always verified, and a
 // reply with an HTTP status of 400 or more is a failure.
 //
 // Bodies are bytes: callers convert their texts to Windows-1252 (foundation/windows1252.h) on the

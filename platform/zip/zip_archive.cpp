@@ -4,6 +4,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,9 +14,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -79,17 +82,25 @@ void forEachEntry(unzFile f, Fn&& fn) {
   if (rc != UNZ_END_OF_LIST_OF_FILE) throw ZipError("Índice do arquivo zip danificado.");
 }
 
-// Reads the current entry to its end, handing each piece to sink; throws on a damaged entry.
+// Reads the current entry to its end, handing each piece to sink; throws on a damaged entry. The
+// reader never hands out more than the entry's declared size; data that ends before it is damage
+// too (the checksum is only compared once the declared size is reached).
 template <typename Sink>
-void readCurrent(unzFile f, const std::string& name, Sink&& sink) {
+void readCurrent(unzFile f, const EntryInfo& e, Sink&& sink) {
+  const std::string& name = e.name;
   if (unzOpenCurrentFile(f) != UNZ_OK) throw ZipError("Entrada \"" + name + "\" danificada ou não suportada.");
   std::vector<char> buffer(kBuffer);
+  std::uint64_t read = 0;
   int n = 0;
-  while ((n = unzReadCurrentFile(f, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) sink(buffer.data(), n);
+  while ((n = unzReadCurrentFile(f, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+    read += static_cast<std::uint64_t>(n);
+    sink(buffer.data(), n);
+  }
   const int closed = unzCloseCurrentFile(f);
   if (n < 0) throw ZipError("Entrada \"" + name + "\" danificada.");
   if (closed == UNZ_CRCERROR) throw ZipError("Entrada \"" + name + "\" com soma de verificação inválida.");
   if (closed != UNZ_OK) throw ZipError("Entrada \"" + name + "\" danificada.");
+  if (read != e.size) throw ZipError("Entrada \"" + name + "\" danificada: tamanho diferente do declarado.");
 }
 
 tm_zip zipTime(const fs::path& file) {
@@ -181,13 +192,15 @@ std::vector<std::string> nameParts(std::string_view name) {
   return parts;
 }
 
-// Writes the current entry into a new file; mode 0 means "not carried by the archive".
+// Writes the current entry into a new file, refusing more bytes than the entry declares.
 void writeEntry(unzFile f, const EntryInfo& e, const fs::path& target) {
-  fs::create_directories(target.parent_path());
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) throw ZipError("Falha criando \"" + target.string() + "\": " + std::strerror(errno));
+  std::uint64_t written = 0;
   try {
-    readCurrent(f, e.name, [&](const char* data, int n) {
+    readCurrent(f, e, [&](const char* data, int n) {
+      written += static_cast<std::uint64_t>(n);
+      if (written > e.size) throw ZipError("Entrada \"" + e.name + "\" maior que o tamanho declarado no arquivo zip.");
       for (int done = 0; done < n;) {
         const ssize_t w = ::write(fd, data + done, static_cast<std::size_t>(n - done));
         if (w < 0) {
@@ -215,6 +228,165 @@ void refuseLinksOnTheWay(const fs::path& folder, const fs::path& relative) {
     if (!ec && fs::is_symlink(st)) throw ZipError("Caminho de destino passa por um link: \"" + at.string() + "\"");
   }
 }
+
+// Permission bits only, and at most 0755 for an executable file, 0644 for any other.
+unsigned limitedMode(unsigned mode) {
+  mode &= 0777;
+  return (mode & 0111) != 0 ? (mode & 0755) : (mode & 0644);
+}
+
+std::string sizeText(std::uint64_t bytes) {
+  if (bytes >= (1ull << 20)) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// The archive as a whole against the limits, before anything is written.
+void checkLimits(const std::vector<EntryInfo>& entries, const ExtractLimits& limits) {
+  std::uint64_t total = 0;
+  for (const EntryInfo& e : entries) {
+    if (e.directory) continue;
+    const auto most = static_cast<unsigned __int128>(std::max<std::uint64_t>(e.compressedSize, 1)) * limits.maxRatio;
+    if (e.size > limits.ratioCheckedAbove && e.size > most)
+      throw ZipError("Arquivo zip recusado: a entrada \"" + e.name + "\" se expande de " + sizeText(e.compressedSize) +
+                     " para " + sizeText(e.size) + ", mais de " + std::to_string(limits.maxRatio) +
+                     " vezes o tamanho guardado.");
+    total += e.size;
+    if (total > limits.maxTotalBytes)
+      throw ZipError("Arquivo zip recusado: descompactado passaria de " + sizeText(limits.maxTotalBytes) + ".");
+  }
+}
+
+// Bytes the unprivileged user may still write on the file system that holds path.
+std::uint64_t freeBytes(const fs::path& path) {
+  struct statvfs vfs {};
+  if (::statvfs(path.c_str(), &vfs) != 0)
+    throw ZipError("Falha consultando o espaço livre em \"" + path.string() + "\": " + std::strerror(errno));
+  return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+fs::path relativePath(const std::string& name) {
+  fs::path relative;
+  for (const auto& part : nameParts(name)) relative /= part;
+  return relative;
+}
+
+// What the archive will put into the target: each folder and each file (the last entry of a
+// name wins), by path relative to the target.
+struct Plan {
+  std::set<fs::path> folders;             // explicit folder entries and the parents of files
+  std::map<fs::path, std::size_t> files;  // path -> index of its entry
+  std::uint64_t bytes = 0;                // of the files written
+};
+
+Plan makePlan(const std::vector<EntryInfo>& entries) {
+  Plan plan;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const fs::path relative = relativePath(entries[i].name);
+    if (entries[i].directory)
+      plan.folders.insert(relative);
+    else
+      plan.files[relative] = i;
+    for (fs::path parent = relative.parent_path(); !parent.empty(); parent = parent.parent_path())
+      plan.folders.insert(parent);
+  }
+  for (const auto& [relative, index] : plan.files) {
+    if (plan.folders.count(relative))
+      throw ZipError("Arquivo zip recusado: \"" + relative.string() + "\" é ao mesmo tempo arquivo e pasta.");
+    plan.bytes += entries[index].size;
+  }
+  return plan;
+}
+
+// The checks that need the target as it is now: nothing is written yet.
+void checkAgainstTarget(const Plan& plan, const fs::path& target) {
+  std::error_code ec;
+  for (const auto& relative : plan.folders) {
+    refuseLinksOnTheWay(target, relative / "x");
+    const auto st = fs::symlink_status(target / relative, ec);
+    if (!ec && fs::exists(st) && !fs::is_directory(st))
+      throw ZipError("Já existe um arquivo com o nome da pasta \"" + (target / relative).string() + "\"");
+  }
+  for (const auto& [relative, index] : plan.files) {
+    refuseLinksOnTheWay(target, relative);
+    const auto st = fs::symlink_status(target / relative, ec);
+    if (!ec && fs::is_directory(st))
+      throw ZipError("Já existe uma pasta com o nome \"" + (target / relative).string() + "\"");
+  }
+}
+
+// The folders of path that do not exist yet, outermost first.
+std::vector<fs::path> missingFolders(const fs::path& path) {
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path at = path; !at.empty() && !fs::exists(fs::symlink_status(at, ec)); at = at.parent_path()) {
+    missing.insert(missing.begin(), at);
+    if (at == at.parent_path()) break;
+  }
+  return missing;
+}
+
+// The moves into the target, each one undone in reverse order when a later one fails.
+class Installation {
+ public:
+  Installation(fs::path target, fs::path asideFolder, std::size_t moves)
+      : target_(std::move(target)), aside_(std::move(asideFolder)) {
+    steps_.reserve(moves);  // recording a move that was made never fails
+  }
+
+  void createFolder(const fs::path& relative) {
+    const fs::path folder = target_ / relative;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(folder, ec))) return;
+    if (::mkdir(folder.c_str(), 0755) != 0)
+      throw ZipError("Falha criando a pasta \"" + folder.string() + "\": " + std::strerror(errno));
+    steps_.push_back({folder, {}, true});
+  }
+
+  // Puts staged in the place of relative; a file already there is kept aside until the end.
+  void install(const fs::path& staged, const fs::path& relative) {
+    const fs::path destination = target_ / relative;
+    fs::path kept;
+    struct stat st {};
+    if (::lstat(destination.c_str(), &st) == 0) {
+      kept = aside_ / std::to_string(steps_.size());
+      if (std::rename(destination.c_str(), kept.c_str()) != 0)
+        throw ZipError("Falha substituindo \"" + destination.string() + "\": " + std::strerror(errno));
+    }
+    if (std::rename(staged.c_str(), destination.c_str()) != 0) {
+      const std::string reason = std::strerror(errno);
+      if (!kept.empty() && std::rename(kept.c_str(), destination.c_str()) != 0)
+        unrestored_.push_back(destination.string());
+      throw ZipError("Falha gravando \"" + destination.string() + "\": " + reason);
+    }
+    steps_.push_back({destination, kept, false});
+  }
+
+  // Undoes every move made so far; the paths that could not be put back, if any.
+  std::vector<std::string> undo() {
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+      bool ok = true;
+      if (step->folder)
+        ok = ::rmdir(step->path.c_str()) == 0;
+      else if (!step->kept.empty())
+        ok = std::rename(step->kept.c_str(), step->path.c_str()) == 0;
+      else
+        ok = ::unlink(step->path.c_str()) == 0;
+      if (!ok) unrestored_.push_back(step->path.string());
+    }
+    steps_.clear();
+    return unrestored_;
+  }
+
+ private:
+  struct Step {
+    fs::path path;
+    fs::path kept;  // the file that stood there before, set aside
+    bool folder;
+  };
+  fs::path target_, aside_;
+  std::vector<Step> steps_;
+  std::vector<std::string> unrestored_;
+};
 
 }  // namespace
 
@@ -281,7 +453,7 @@ std::string test(const std::string& archive) {
   try {
     UnzHandle f = openForReading(archive);
     forEachEntry(f.get(), [&](const EntryInfo& e) {
-      if (!e.directory) readCurrent(f.get(), e.name, [](const char*, int) {});
+      if (!e.directory) readCurrent(f.get(), e, [](const char*, int) {});
     });
     return {};
   } catch (const ZipError& e) {
@@ -289,84 +461,118 @@ std::string test(const std::string& archive) {
   }
 }
 
-void extractAll(const std::string& archive, const std::string& folder) {
+void extractAll(const std::string& archive, const std::string& folder, const ExtractLimits& limits) {
   UnzHandle f = openForReading(archive);
-  // Every name is checked before anything is written.
+  // Every name and size is checked before anything is written.
   std::vector<EntryInfo> entries;
   forEachEntry(f.get(), [&](EntryInfo e) {
     if (!isSafeEntryName(e.name)) throw ZipError("Entrada com caminho não permitido: \"" + e.name + "\"");
     if (e.link) throw ZipError("Entrada de link não permitida: \"" + e.name + "\"");
+    if (entries.size() >= limits.maxEntries)
+      throw ZipError("Arquivo zip recusado: mais de " + std::to_string(limits.maxEntries) + " entradas.");
     entries.push_back(std::move(e));
   });
+  checkLimits(entries, limits);
+  const Plan plan = makePlan(entries);
 
-  const fs::path target = fs::path(folder).lexically_normal();
-  const fs::path targetName = target.filename().empty() ? target.parent_path() : target;
-  // The staging folder sits inside an existing target (same file system, and the user may write
-  // there even where the target's parent is not the user's), else beside the target to be made.
-  std::error_code ec;
-  const bool targetExists = fs::is_directory(targetName, ec);
-  const fs::path staging = targetExists ? fs::path(besidePath(targetName / "x", "desempacotando"))
-                                        : fs::path(besidePath(targetName, "desempacotando"));
-  if (!targetExists)
-    fs::create_directories(targetName.parent_path().empty() ? fs::path(".") : targetName.parent_path(), ec);
-  if (!fs::create_directory(staging, ec) || ec)
-    throw ZipError("Falha criando a pasta temporária \"" + staging.string() + "\": " + ec.message());
-  struct StagingRemover {
-    fs::path path;
-    ~StagingRemover() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
+  fs::path target = fs::path(folder).lexically_normal();
+  if (target.filename().empty()) target = target.parent_path();
+  if (target.empty()) target = ".";
+  checkAgainstTarget(plan, target);
+  const std::vector<fs::path> created = missingFolders(target);
+  {
+    const fs::path existing = created.empty() ? target : created.front().parent_path();
+    const std::uint64_t available = freeBytes(existing.empty() ? fs::path(".") : existing);
+    const std::uint64_t needed = plan.bytes + limits.keepFree;
+    if (needed > available)
+      throw ZipError("Espaço livre insuficiente em \"" + target.string() + "\" para descompactar \"" + archive +
+                     "\": são necessários " + sizeText(plan.bytes) + ", há " + sizeText(available) + " livres.");
+  }
+
+  // The target is made when missing (and removed again on failure); the staging folder sits
+  // inside it, on the same file system, so that every move into place is a rename.
+  bool keepStaging = false;
+  fs::path staging;
+  auto removeCreated = [&] {
+    for (auto it = created.rbegin(); it != created.rend(); ++it) ::rmdir(it->c_str());
+  };
+  for (const fs::path& missing : created) {
+    if (::mkdir(missing.c_str(), 0755) != 0 && errno != EEXIST) {
+      const std::string reason = std::strerror(errno);
+      removeCreated();
+      throw ZipError("Falha criando a pasta \"" + missing.string() + "\": " + reason);
     }
-  } remover{staging};
+  }
+  staging = besidePath(target / "x", "desempacotando");
+  if (::mkdir(staging.c_str(), 0700) != 0) {
+    const std::string reason = std::strerror(errno);
+    removeCreated();
+    throw ZipError("Falha criando a pasta temporária \"" + staging.string() + "\": " + reason);
+  }
+  const fs::path unpacked = staging / "novo";
+  const fs::path aside = staging / "substituidos";
+  struct Cleanup {
+    const fs::path& staging;
+    const bool& keep;
+    std::function<void()> removeCreated;
+    bool success = false;
+    ~Cleanup() {
+      std::error_code ignored;
+      if (!keep) fs::remove_all(staging, ignored);
+      if (!success && !keep) removeCreated();
+    }
+  } cleanup{staging, keepStaging, removeCreated};
 
-  // Pass 1: everything into the staging folder.
-  std::map<fs::path, const EntryInfo*> files;
-  std::vector<fs::path> folders;
+  std::error_code ec;
+  if (!fs::create_directory(unpacked, ec) || !fs::create_directory(aside, ec))
+    throw ZipError("Falha criando a pasta temporária \"" + staging.string() + "\": " + ec.message());
+
+  // Everything into the staging folder.
+  for (const auto& relative : plan.folders) {
+    fs::create_directories(unpacked / relative, ec);
+    if (ec) throw ZipError("Falha criando a pasta \"" + (unpacked / relative).string() + "\": " + ec.message());
+  }
   std::size_t index = 0;
   int rc = unzGoToFirstFile(f.get());
   while (rc == UNZ_OK) {
-    const EntryInfo& e = entries.at(index++);
-    fs::path relative;
-    for (const auto& part : nameParts(e.name)) relative /= part;
-    if (e.directory) {
-      folders.push_back(relative);
-    } else {
-      const fs::path staged = staging / relative;
-      std::error_code gone;
-      fs::remove(staged, gone);  // a later entry of the same name wins
+    const EntryInfo& e = entries.at(index);
+    const fs::path relative = relativePath(e.name);
+    const auto chosen = plan.files.find(relative);
+    if (!e.directory && chosen != plan.files.end() && chosen->second == index) {
+      const fs::path staged = unpacked / relative;
       writeEntry(f.get(), e, staged);
-      files[relative] = &e;
+      unsigned mode = e.mode & 0777;
+      if (mode == 0) {
+        struct stat old {};
+        const fs::path destination = target / relative;
+        mode = ::lstat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0644;
+      }
+      if (::chmod(staged.c_str(), limitedMode(mode)) != 0)
+        throw ZipError("Falha gravando \"" + staged.string() + "\": " + std::strerror(errno));
+    } else if (!e.directory) {
+      readCurrent(f.get(), e, [](const char*, int) {});  // replaced by a later entry: checked only
     }
+    ++index;
     rc = unzGoToNextFile(f.get());
   }
   if (rc != UNZ_END_OF_LIST_OF_FILE) throw ZipError("Índice do arquivo zip danificado.");
 
-  // Pass 2: checks that need the target, then each file renamed into place.
-  for (const auto& [relative, e] : files) {
-    refuseLinksOnTheWay(targetName, relative);
-    const fs::path destination = targetName / relative;
-    const auto st = fs::symlink_status(destination, ec);
-    if (!ec && fs::is_directory(st)) throw ZipError("Já existe uma pasta com o nome \"" + destination.string() + "\"");
+  // Then the moves; a failure puts back what was already moved.
+  Installation installation(target, aside, plan.folders.size() + plan.files.size());
+  try {
+    for (const auto& relative : plan.folders) installation.createFolder(relative);
+    for (const auto& [relative, i] : plan.files) installation.install(unpacked / relative, relative);
+  } catch (const std::exception& e) {
+    const std::vector<std::string> unrestored = installation.undo();
+    if (unrestored.empty()) throw;
+    // What could not be put back stays in the staging folder for the operator to recover.
+    keepStaging = true;
+    std::string list;
+    for (const auto& path : unrestored) list += "\n" + path;
+    throw ZipError(std::string(e.what()) + "\nNão foi possível restaurar (os arquivos anteriores estão em \"" +
+                   aside.string() + "\"):" + list);
   }
-  fs::create_directories(targetName, ec);
-  if (ec) throw ZipError("Falha criando a pasta \"" + targetName.string() + "\": " + ec.message());
-  for (const auto& relative : folders) {
-    refuseLinksOnTheWay(targetName, relative / "x");
-    fs::create_directories(targetName / relative, ec);
-  }
-  for (const auto& [relative, e] : files) {
-    const fs::path staged = staging / relative;
-    const fs::path destination = targetName / relative;
-    unsigned mode = e->mode & 07777;
-    if (mode == 0) {
-      struct stat old {};
-      mode = ::lstat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0644;
-    }
-    ::chmod(staged.c_str(), mode);
-    fs::create_directories(destination.parent_path(), ec);
-    if (std::rename(staged.c_str(), destination.c_str()) != 0)
-      throw ZipError("Falha gravando \"" + destination.string() + "\": " + std::strerror(errno));
-  }
+  cleanup.success = true;
 }
 
 }  // namespace zip

@@ -2,8 +2,11 @@
 // Zip archives over minizip: building an archive from files (entries named by the file name
 // alone, deflated at the normal level), listing, testing every entry, and extracting into a
 // folder. Extraction never writes outside its folder: entries with absolute names, ".." parts or
-// links refuse the whole archive, and everything is unpacked into a staging folder (inside the
-// target when it exists, else beside it) first, so a refused or damaged archive leaves the target as it was.
+// links refuse the whole archive, and so do archives that would unpack to far more than any
+// archive of the system holds or than the target's file system has free. Every check and every
+// write goes to a staging folder inside the target first; only then are the files moved into
+// place, and when a move fails the ones already made are undone, so a refused, damaged or failed
+// archive leaves the target as it was.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -45,9 +48,24 @@ std::string test(const std::string& archive);
 // ("/", "\" or a drive letter), and without a ".." part ("/" and "\" both separate parts).
 bool isSafeEntryName(std::string_view name);
 
+// What one extraction may unpack. The defaults lie far beyond the archives of the system (an
+// update's program files, the pages of a package) and far below what a crafted archive reaches.
+struct ExtractLimits {
+  std::uint64_t maxEntries = 10000;
+  std::uint64_t maxTotalBytes = 2ull << 30;  // unpacked, all entries together
+  // An entry larger than this may expand at most maxRatio times its stored size; smaller ones
+  // (a blank page, a text file) may expand as they like.
+  std::uint64_t ratioCheckedAbove = 4ull << 20;
+  std::uint64_t maxRatio = 100;
+  // Bytes that must stay free on the target's file system after the extraction.
+  std::uint64_t keepFree = 0;
+};
+
 // Extracts every entry into folder (created when missing), overwriting files of the same names.
-// Entries keep their Unix modes when the archive carries them; otherwise a replaced file keeps its
-// own mode and a new one gets 0644. Throws ZipError, and then nothing in folder has changed.
-void extractAll(const std::string& archive, const std::string& folder);
+// Files keep the permission bits the archive carries, limited to 0755 for executable files and
+// 0644 for the others (never setuid, setgid or writable by others); without them a replaced file
+// keeps its own bits (so limited) and a new one gets 0644. Throws ZipError, and then nothing in
+// folder has changed.
+void extractAll(const std::string& archive, const std::string& folder, const ExtractLimits& limits = {});
 
 }  // namespace zip

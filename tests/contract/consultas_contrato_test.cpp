@@ -1,9 +1,11 @@
 // The contract form's look-ups and plan lists against the archive stand-in, with the station's
 // own database.
+#include "contract/consultas_contrato.h"
+
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -12,7 +14,6 @@
 #include <set>
 
 #include "contract/comandos_plano.h"
-#include "contract/consultas_contrato.h"
 #include "contract/untContratoVexa.h"
 #include "database/script_banco.h"
 #include "foundation/untConsultarWEB.h"
@@ -27,7 +28,8 @@ namespace {
 // Every control of the visible term and its value ("X" for a ticked box).
 std::map<std::string, std::string> Valores(const TfrmContratoVexa& f) {
   std::map<std::string, std::string> r;
-  for (const auto& c : f.ControlesTermo()) r[c.Nome] = c.TipoControle == ControleContrato::Tipo::Caixa ? (c.Marcado ? "X" : "") : c.Texto;
+  for (const auto& c : f.ControlesTermo())
+    r[c.Nome] = c.TipoControle == ControleContrato::Tipo::Caixa ? (c.Marcado ? "X" : "") : c.Texto;
   return r;
 }
 
@@ -118,55 +120,145 @@ TEST_F(ConsultasContrato, EachButtonFillsExactlyItsControls) {
     std::map<std::string, std::string> preenche;
   };
   const std::map<std::string, std::string> clienteTa = {
-      {"taText1", "MARIA D'ÁVILA"}, {"taCheck_Box2", "X"},  {"taText4", "RG123"},   {"taText5", "SSP"},
-      {"taText2", "01-02-1980"},    {"taText6", "CNAE7"},   {"taText7", "REPRES"},  {"taText8", "PROCUR"},
+      {"taText1", "MARIA D'ÁVILA"}, {"taCheck_Box2", "X"},         {"taText4", "RG123"},    {"taText5", "SSP"},
+      {"taText2", "01-02-1980"},    {"taText6", "CNAE7"},          {"taText7", "REPRES"},   {"taText8", "PROCUR"},
       {"taText14", "CASADA"},       {"taText15", "(11)2222-3333"}, {"taText16", "CONTATO"}, {"taText17", "BRASILEIRA"}};
   std::map<std::string, std::string> clienteAf;
   for (const auto& [n, v] : clienteTa) clienteAf["af" + n.substr(2)] = v;
   const std::vector<Caso> casos = {
       {0, "btnConsultarCPF", "a1Text3", "52998224725", "cpf", clienteTa},
       {0, "btnConsultarCNPJ", "a2Text3", "11222333000181", "cnpj", clienteTa},
-      {0, "btnConsultarCEP", "taText13", "01310100", "cep",
+      {0,
+       "btnConsultarCEP",
+       "taText13",
+       "01310100",
+       "cep",
        {{"taText9", "RUA DAS ACÁCIAS"}, {"taText10", "JARDIM"}, {"taText11", "SÃO PAULO"}, {"taText12", "SP"}}},
       {1, "btnConsultarCPF2", "p1Text2", "52998224725", "cpf", {{"tpText1", "MARIA D'ÁVILA"}, {"p3Text2", "RG123"}}},
-      {1, "btnConsultarCNPJ2", "p2Text2", "11222333000181", "cnpj", {{"tpText1", "MARIA D'ÁVILA"}, {"p3Text2", "RG123"}}},
-      {1, "btnConsultarCEP2", "edtCEP", "01310100", "cep",
+      {1,
+       "btnConsultarCNPJ2",
+       "p2Text2",
+       "11222333000181",
+       "cnpj",
+       {{"tpText1", "MARIA D'ÁVILA"}, {"p3Text2", "RG123"}}},
+      {1,
+       "btnConsultarCEP2",
+       "edtCEP",
+       "01310100",
+       "cep",
        {{"tpText3", "RUA DAS ACÁCIAS - JARDIM"}, {"tpText4", "SÃO PAULO"}, {"tpText5", "SP"}}},
-      {2, "btnConsultarCPF3", "t1Text3", "52998224725", "cpf",
+      {2,
+       "btnConsultarCPF3",
+       "t1Text3",
+       "52998224725",
+       "cpf",
        {{"ttText1", "MARIA D'ÁVILA"}, {"ttText4", "RG123 SSP"}, {"ttText2", "PROCUR"}, {"ttText5", "(11)2222-3333"}}},
-      {2, "btnConsultarCNPJ3", "t2Text3", "11222333000181", "cnpj",
+      {2,
+       "btnConsultarCNPJ3",
+       "t2Text3",
+       "11222333000181",
+       "cnpj",
        {{"ttText1", "MARIA D'ÁVILA"}, {"ttText4", "IE999"}, {"ttText2", "REPRES"}, {"ttText5", "(11)2222-3333"}}},
-      {2, "btnConsultarCPF4", "t1Text7", "52998224725", "cpf",
-       {{"ttText6", "MARIA D'ÁVILA"}, {"ttCheck_Box14", "X"}, {"ttText8", "RG123"}, {"ttText9", "SSP"},
-        {"ttText17", "01-02-1980"}, {"ttText10", "PROCUR"}, {"ttText19", "CASADA"}, {"ttText20", "(11)2222-3333"},
+      {2,
+       "btnConsultarCPF4",
+       "t1Text7",
+       "52998224725",
+       "cpf",
+       {{"ttText6", "MARIA D'ÁVILA"},
+        {"ttCheck_Box14", "X"},
+        {"ttText8", "RG123"},
+        {"ttText9", "SSP"},
+        {"ttText17", "01-02-1980"},
+        {"ttText10", "PROCUR"},
+        {"ttText19", "CASADA"},
+        {"ttText20", "(11)2222-3333"},
         {"ttText16", "BRASILEIRA"}}},
-      {2, "btnConsultarCNPJ4", "t2Text7", "11222333000181", "cnpj",
-       {{"ttText6", "MARIA D'ÁVILA"}, {"ttCheck_Box14", "X"}, {"ttText17", "01-02-1980"}, {"ttText8", "IE999"},
-        {"ttText10", "REPRES"}, {"ttText20", "(11)2222-3333"}}},
-      {2, "btnConsultarCEP3", "ttText14", "01.310-100", "cep",
+      {2,
+       "btnConsultarCNPJ4",
+       "t2Text7",
+       "11222333000181",
+       "cnpj",
+       {{"ttText6", "MARIA D'ÁVILA"},
+        {"ttCheck_Box14", "X"},
+        {"ttText17", "01-02-1980"},
+        {"ttText8", "IE999"},
+        {"ttText10", "REPRES"},
+        {"ttText20", "(11)2222-3333"}}},
+      {2,
+       "btnConsultarCEP3",
+       "ttText14",
+       "01.310-100",
+       "cep",
        {{"ttText11", "RUA DAS ACÁCIAS"}, {"ttText12", "JARDIM"}, {"ttText13", "SÃO PAULO SP"}}},
-      {4, "btnConsultarCPF5", "n1Text3", "52998224725", "cpf",
-       {{"tfText1", "MARIA D'ÁVILA"}, {"tfText4", "RG123"}, {"tfText31", "SSP"}, {"tfText2", "PROCUR"},
+      {4,
+       "btnConsultarCPF5",
+       "n1Text3",
+       "52998224725",
+       "cpf",
+       {{"tfText1", "MARIA D'ÁVILA"},
+        {"tfText4", "RG123"},
+        {"tfText31", "SSP"},
+        {"tfText2", "PROCUR"},
         {"tfText5", "(11)2222-3333"}}},
-      {4, "btnConsultarCNPJ5", "n2Text3", "11222333000181", "cnpj",
+      {4,
+       "btnConsultarCNPJ5",
+       "n2Text3",
+       "11222333000181",
+       "cnpj",
        {{"tfText1", "MARIA D'ÁVILA"}, {"tfText4", "IE999"}, {"tfText2", "REPRES"}, {"tfText5", "(11)2222-3333"}}},
-      {4, "btnConsultarCPF6", "n1Text7", "52998224725", "cpf",
-       {{"tfText6", "MARIA D'ÁVILA"}, {"tfCheck_Box14", "X"}, {"tfText17", "01-02-1980"}, {"tfText10", "PROCUR"},
-        {"tfText19", "CASADA"}, {"tfText20", "(11)2222-3333"}, {"tfText16", "BRASILEIRA"}}},
-      {4, "btnConsultarCNPJ6", "n2Text7", "11222333000181", "cnpj",
-       {{"tfText6", "MARIA D'ÁVILA"}, {"tfCheck_Box14", "X"}, {"tfText17", "01-02-1980"}, {"tfText10", "REPRES"},
+      {4,
+       "btnConsultarCPF6",
+       "n1Text7",
+       "52998224725",
+       "cpf",
+       {{"tfText6", "MARIA D'ÁVILA"},
+        {"tfCheck_Box14", "X"},
+        {"tfText17", "01-02-1980"},
+        {"tfText10", "PROCUR"},
+        {"tfText19", "CASADA"},
+        {"tfText20", "(11)2222-3333"},
+        {"tfText16", "BRASILEIRA"}}},
+      {4,
+       "btnConsultarCNPJ6",
+       "n2Text7",
+       "11222333000181",
+       "cnpj",
+       {{"tfText6", "MARIA D'ÁVILA"},
+        {"tfCheck_Box14", "X"},
+        {"tfText17", "01-02-1980"},
+        {"tfText10", "REPRES"},
         {"tfText20", "(11)2222-3333"}}},
-      {4, "btnConsultarCEP4", "tfText14", "01.310-100", "cep",
+      {4,
+       "btnConsultarCEP4",
+       "tfText14",
+       "01.310-100",
+       "cep",
        {{"tfText11", "RUA DAS ACÁCIAS"}, {"tfText12", "JARDIM"}, {"tfText13", "SÃO PAULO SP"}}},
-      {4, "btnConsultarCEP6", "tfText35", "01.310-100", "cep",
+      {4,
+       "btnConsultarCEP6",
+       "tfText35",
+       "01.310-100",
+       "cep",
        {{"tfText32", "RUA DAS ACÁCIAS"}, {"tfText33", "JARDIM"}, {"tfText34", "SÃO PAULO SP"}}},
       {3, "btnConsultarCPF7", "f1Text3", "52998224725", "cpf", clienteAf},
       {3, "btnConsultarCNPJ7", "f2Text3", "11222333000181", "cnpj", clienteAf},
-      {3, "btnConsultarCEP5", "afText13", "01310100", "cep",
+      {3,
+       "btnConsultarCEP5",
+       "afText13",
+       "01310100",
+       "cep",
        {{"afText9", "RUA DAS ACÁCIAS"}, {"afText10", "JARDIM"}, {"afText11", "SÃO PAULO"}, {"afText12", "SP"}}},
-      {3, "btnConsultarCEP7", "afText79", "01310100", "cep",
+      {3,
+       "btnConsultarCEP7",
+       "afText79",
+       "01310100",
+       "cep",
        {{"afText75", "RUA DAS ACÁCIAS"}, {"afText76", "JARDIM"}, {"afText77", "SÃO PAULO"}, {"afText78", "SP"}}},
-      {3, "btnConsultarCEP8", "afText74", "01310100", "cep",
+      {3,
+       "btnConsultarCEP8",
+       "afText74",
+       "01310100",
+       "cep",
        {{"afText70", "RUA DAS ACÁCIAS"}, {"afText71", "JARDIM"}, {"afText72", "SÃO PAULO"}, {"afText73", "SP"}}},
   };
   ASSERT_EQ(casos.size(), 22u);
@@ -315,8 +407,9 @@ TEST_F(ConsultasContrato, OfflinePlansFromTheTable) {
   l->hidePopup();
   QComboBox* curta = f->Lista("taText24");
   curta->showPopup();
-  EXPECT_EQ(curta->view()->minimumWidth(), std::max(curta->width(), QFontMetrics(curta->font()).horizontalAdvance(
-                                                                         QString::fromUtf8("PLANO TRÊS")) + 8));
+  EXPECT_EQ(
+      curta->view()->minimumWidth(),
+      std::max(curta->width(), QFontMetrics(curta->font()).horizontalAdvance(QString::fromUtf8("PLANO TRÊS")) + 8));
   curta->hidePopup();
 }
 
@@ -362,8 +455,9 @@ TEST_F(ConsultasContrato, OnlinePlansRunOnlyPlanTableStatements) {
   EXPECT_EQ(q->recordCount(), 1);
   const std::string log = Log();
   for (const char* ignorado :
-       {"Comando de plano ignorado: DROP TABLE tab_contrato", "Comando de plano ignorado: INSERT INTO tab_plano_contrato "
-                                                              "(plc_codigo, plc_descricao) VALUES (11, 'X'); DELETE",
+       {"Comando de plano ignorado: DROP TABLE tab_contrato",
+        "Comando de plano ignorado: INSERT INTO tab_plano_contrato "
+        "(plc_codigo, plc_descricao) VALUES (11, 'X'); DELETE",
         "Comando de plano ignorado: DELETE FROM tab_config_sistema",
         "Comando de plano sem terminação ignorado: INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao) VALUES "
         "(13, 'SEM FIM')"})
@@ -389,6 +483,36 @@ TEST(ComandosPlano, WhichStatementsMayRun) {
       {"DELETE FROM tab_plano_contrato -- tudo", false},
       {"UPDATE tab_plano_contrato SET plc_descricao = 'sem fim", false},
       {"", false},
+      // What a plan needs: literal values, the plan's columns, simple conditions.
+      {"INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao, plc_homologacao, plc_versao, plc_tipo_contrato) "
+       "VALUES (7, 'PLANO D''ÁGUA', NULL, -2, 32), (8, 'B', '', 1.5, NULL)",
+       true},
+      {"UPDATE tab_plano_contrato SET plc_versao = 4, plc_homologacao = NULL WHERE plc_codigo IN (1, 2) AND "
+       "(plc_tipo_contrato IS NULL OR plc_tipo_contrato = 31)",
+       true},
+      {"DELETE FROM tab_plano_contrato WHERE NOT plc_versao BETWEEN 1 AND 3 OR plc_codigo <> 9", true},
+      {"DELETE FROM tab_plano_contrato", true},
+      // Another table's data copied in, a huge value made, rows read back, other statements.
+      {"UPDATE tab_plano_contrato SET plc_descricao = u.usu_senha FROM tab_usuario u WHERE u.usu_id = 1", false},
+      {"UPDATE tab_plano_contrato SET plc_descricao = randomblob(1000000000)", false},
+      {"INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao) VALUES (1, zeroblob(1000000000))", false},
+      {"INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao) VALUES (1, X'00FF')", false},
+      {"INSERT INTO tab_plano_contrato (plc_codigo, plc_descricao) VALUES (1, 'a') RETURNING *", false},
+      {"DELETE FROM tab_plano_contrato RETURNING plc_descricao", false},
+      {"DELETE FROM tab_plano_contrato WHERE plc_codigo IN (SELECT usu_id FROM tab_usuario)", false},
+      {"DELETE FROM tab_plano_contrato WHERE plc_codigo = length(hex(randomblob(9)))", false},
+      {"UPDATE tab_plano_contrato SET plc_versao = plc_versao + 1", false},
+      {"UPDATE tab_plano_contrato SET plc_descricao = 'a' || 'b'", false},
+      {"INSERT OR REPLACE INTO tab_plano_contrato (plc_codigo) VALUES (1)", false},
+      {"INSERT INTO tab_plano_contrato (plc_codigo) VALUES (1) ON CONFLICT DO NOTHING", false},
+      {"INSERT INTO tab_plano_contrato DEFAULT VALUES", false},
+      {"UPDATE tab_plano_contrato SET \"plc_descricao\" = 'x'", false},
+      {"UPDATE tab_plano_contrato SET usu_senha = 'x'", false},
+      {"DELETE FROM tab_plano_contrato WHERE tab_usuario.usu_id = 1", false},
+      {"DELETE FROM tab_plano_contrato WHERE plc_codigo = 1e9", false},
+      {"WITH x AS (SELECT 1) DELETE FROM tab_plano_contrato", false},
+      {"DELETE FROM tab_plano_contrato WHERE plc_codigo = 1;;", false},
+      {"DELETE FROM tab_plano_contrato WHERE plc_codigo = -- x\n 1", false},
   };
   for (const auto& [comando, permitido] : casos) EXPECT_EQ(ComandoPlanoPermitido(comando), permitido) << comando;
   std::string descartado;

@@ -76,6 +76,21 @@ TEST_F(DbInicializa, ServerOpensWithItsFilesUsersAndQueries) {
   EXPECT_EQ(abrirServidor(), "True");  // and opens again
 }
 
+// A second station on the same machine (the demo's scan server and client) serves on the one
+// local address its settings give; a station without the setting serves on every address.
+TEST_F(DbInicializa, ServerListensOnTheStationsAddressWhenTheSettingsGiveOne) {
+  for (const std::string endereco : {"127.0.0.2", ""}) {
+    SCOPED_TRACE(endereco);
+    writeFileBytes(dir.file("zaltor.conf"), endereco.empty() ? "[banco]\n" : "[estacao]\nendereco=" + endereco + "\n");
+    setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
+    ASSERT_EQ(abrirServidor(), "True");
+    EXPECT_EQ(gloDBEngine->settings().mainAddress, endereco);
+    EXPECT_EQ(gloDBEngine->settings().adminAddress, endereco);
+    EXPECT_EQ(fechar(), "True");
+  }
+  unsetenv("ZALTOR_CONF");
+}
+
 TEST_F(DbInicializa, SchemaListRunsAtEveryOpenAndUpkeepFollows) {
   std::vector<std::string> chamadas;
   Rotinas() = {};

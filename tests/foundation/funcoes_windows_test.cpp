@@ -10,6 +10,7 @@
 #include <optional>
 #include <regex>
 
+#include "foundation/estacao_local.h"
 #include "foundation/untFuncoesWindows.h"
 #include "platform/os/version_block_reader.h"
 #include "tests/support/outro_usuario.h"
@@ -267,6 +268,26 @@ TEST(FuncoesWindows, ComputerNameIsTheShortHostNameInUpperCase) {
   expected = QString::fromStdString(expected).toUpper().left(15).toStdString();
   EXPECT_EQ(name, expected);
   EXPECT_LE(name.size(), 15u);
+}
+
+// A second station on the same machine (the demo's scan server and client) is named by its
+// settings; without the setting the host names the station.
+TEST(FuncoesWindows, ComputerNameFromTheSettingsOfASecondStationOnTheMachine) {
+  TempDir dir;
+  std::string hospedeiro;
+  ObterNomeComputador(hospedeiro);
+  writeFileBytes(dir.file("com.conf"), "[estacao]\nnome =  cliente da demonstracao \nendereco= 127.0.0.3\n");
+  writeFileBytes(dir.file("sem.conf"), "[ftp]\nporta=21\n");
+  setenv("ZALTOR_CONF", dir.file("com.conf").c_str(), 1);
+  std::string nome;
+  ObterNomeComputador(nome);
+  EXPECT_EQ(nome, "CLIENTE DA DEMO");
+  EXPECT_EQ(EnderecoEscutaEstacao(), "127.0.0.3");
+  setenv("ZALTOR_CONF", dir.file("sem.conf").c_str(), 1);
+  ObterNomeComputador(nome);
+  EXPECT_EQ(nome, hospedeiro);
+  EXPECT_EQ(EnderecoEscutaEstacao(), "");
+  unsetenv("ZALTOR_CONF");
 }
 
 TEST(FuncoesWindows, LanguageNamesInTheirOwnLanguage) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "shell/senha_offline.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/demo_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/controles_codigo.h"
@@ -268,6 +270,34 @@ TEST_F(Login, RefusalThenOfflineLoginWithTheRightAndTheWrongPassword) {
   EXPECT_TRUE(gloLogado);
   EXPECT_TRUE(formulario->isVisible());
   EXPECT_EQ(gloSenha, "s3nh&a=1");
+}
+
+TEST_F(Login, TheDemoRefusesAWrongPasswordForItsTestAccountAtOnce) {
+  // The demo installation as the demo run writes it: its settings, the web login of its parameter
+  // row through the login library, and the archive stand-in answering from its reply script.
+  const int porta = servico->port();
+  writeFileBytes(dir.file("zaltor.conf"), demo_teste::ConfiguracaoDemo(porta, servico.certificates().caFile));
+  servico->setScript(archive_service::ReplyScript::load((demo_teste::PastaDemo() / "respostas-demo.txt").string()));
+  gloTipoCA = std::stoi(demo_teste::ParametroDemo("par_tipo_ca", porta));
+  gloUrlCA = demo_teste::ParametroDemo("par_url_ca", porta);
+  gloDominioCA = demo_teste::ParametroDemo("par_dominio_ca", porta);
+  ASSERT_EQ(gloTipoCA, 0);
+
+  formulario->show();
+  respostas = {"mrNo"};
+  const auto inicio = std::chrono::steady_clock::now();
+  logar("demo", "errada");
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
+  EXPECT_FALSE(gloLogado);
+  EXPECT_EQ(mensagens(), std::vector<std::string>{kRecusa + kPerguntaOffline});
+  ASSERT_EQ(servico->received("authentication").size(), 2u);  // the login page, then its form
+  EXPECT_EQ(servico->received("authentication")[1].value("UsuLogin"), "demo");
+
+  // The demo's own account still logs in without the web.
+  dialogos.clear();
+  logar("demo", "demo");
+  EXPECT_TRUE(gloLogado);
+  EXPECT_EQ(servico->received("authentication").size(), 2u);
 }
 
 TEST_F(Login, OfflineAcceptsOnlyTheFirstOnlinePassword) {

@@ -1,85 +1,80 @@
-// The main road on the demo rules, end to end, offscreen: the main form of a stand-alone station,
-// the SANE test scanner and the archive stand-in over HTTPS on loopback, checking every package
-// with the station's data key. The operator chooses the request, walks the choice screens and the
-// document list, types the customer's data, scans every page, confirms the organisation form, and
-// the closing screen shows the protocol of a package with status 3. With the reception down the
-// package is stored, the closing text says it will be resent, and the resend brings it to status
-// 3, received once.
+// The demo's roads, end to end, offscreen, on the demo rules and the demo's service replies: the
+// main form of a stand-alone station, the SANE test scanner and the archive stand-in over HTTPS on
+// loopback, checking every package with the station's data key.
+// The main road: the operator chooses the request, walks the choice screens and the document list,
+// types the customer's data, scans every page (the scanning screen keeps the request until each
+// page is in), confirms the organisation form, and the closing screen shows the protocol of a
+// package with status 3. With the reception down the package is stored, the closing text says it
+// will be resent, and the resend brings it to status 3, received once.
+// The other roads of the first screen: the change of holder with its page-count screen, the mass
+// scan of the feeder with the indexing of its packages, and the contract form with its look-ups
+// and plan lists answered by the stand-in.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "contract/untContratoVexa.h"
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "foundation/companion_library.h"
+#include "foundation/contrato_atual.h"
 #include "foundation/rotinas.h"
 #include "platform/ui/code_button.h"
+#include "platform/ui/mask_edit.h"
+#include "platform/ui/panel.h"
 #include "shell/botoes_assistente.h"
 #include "shell/configuracao_estacao.h"
+#include "shell/digitalizacao_massa.h"
 #include "shell/globais.h"
 #include "shell/grupo_classificador.h"
 #include "shell/grupo_foto.h"
 #include "shell/grupos_digitalizacao.h"
 #include "shell/grupos_escolha.h"
+#include "shell/indexacao_massa_tela.h"
 #include "shell/ligacoes_indexador.h"
 #include "shell/script_regras.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/demo_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/workflow/captura_tela.h"
 #include "tools/archive-service/package_reception.h"
 #include "tools/archive-service/reply_script.h"
+#include "tools/contract-templates/contract_templates.h"
 #include "workflow/assistente.h"
+#include "workflow/estado_conexao.h"
 #include "workflow/grupo_indexador.h"
 #include "workflow/grupos_paginas.h"
+#include "workflow/indexacao_massa.h"
 #include "workflow/operador.h"
+#include "workflow/rotinas_assistente.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/threads_envio.h"
 #include "workflow/untClassifica.h"
 #include "workflow/untVisualizaEn.h"
+#include "workflow/validar_tela.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The demo's rule lines as the demo run joins them, with the archive service's port.
-std::vector<std::string> regrasDemo(int porta) {
-  const fs::path demo = fs::path(std::getenv("ZALTOR_SOURCE_DIR")) / "demo";
-  std::vector<fs::path> arquivos;
-  for (const auto& e : fs::directory_iterator(demo)) {
-    const std::string nome = e.path().filename().string();
-    if (nome.rfind("regras-", 0) == 0 && e.path().extension() == ".sql" && nome != "regras-demo.sql")
-      arquivos.push_back(e.path());
-  }
-  std::sort(arquivos.begin(), arquivos.end());
-  arquivos.insert(arquivos.begin(), demo / "regras-demo.sql");
-  std::vector<std::string> linhas;
-  for (const fs::path& a : arquivos) {
-    std::ifstream entrada(a);
-    std::string linha;
-    while (std::getline(entrada, linha)) {
-      if (linha.empty() || linha.rfind("--", 0) == 0) continue;
-      for (auto p = linha.find("@PORTA@"); p != std::string::npos; p = linha.find("@PORTA@"))
-        linha.replace(p, 7, std::to_string(porta));
-      linhas.push_back(linha);
-    }
-  }
-  return linhas;
-}
 
 void digitar(QWidget* w, const QString& texto) {
   for (QChar c : texto) {
@@ -121,6 +116,20 @@ class CaminhoPrincipal : public ::testing::Test {
     InstalarGrupoFoto();
     InstalarGrupoClassificador();
     InstalarRotinasEnvio(Rotinas());
+    InstalarRotinasFormularioPrincipal(Rotinas());
+    InstalarDigitalizacaoMassa();
+    InstalarIndexacaoMassa(Rotinas());
+    InstalarTelaIndexacaoMassa(Rotinas());
+    InstalarContratoVexa();
+    Rotinas().PreencherContratoVexa = [](const DadosContrato& Dados) {
+      return ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,
+                                  Dados.ConexaoOnline, Dados.DiretorioTemp) == kMrOk;
+    };
+    // The program folder with the contract templates, as the demo run makes it.
+    fs::create_directories(dir.file("programa"));
+    gloDiretorioExe = dir.file("programa") + "/";
+    for (int tipo = 0; tipo < 5; ++tipo)
+      contract_templates::WriteTemplate(gloDiretorioExe + contract_templates::TemplateFileName(tipo), tipo);
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
 
     // The demo rules and parameters, read as the start-up reads them.
@@ -128,7 +137,7 @@ class CaminhoPrincipal : public ::testing::Test {
         (fs::path(std::getenv("ZALTOR_SOURCE_DIR")) / "demo" / "respostas-demo.txt").string()));
     servico->addRule(recepcao.uploadRule());
     servico->addRule(recepcao.statusRule());
-    for (const std::string& sql : regrasDemo(servico->port())) {
+    for (const std::string& sql : demo_teste::LinhasRegrasDemo(servico->port())) {
       std::string r;
       AlterarDB(nullptr, 1, "zaltor", gloArquivoLog,
                 sql.find("tab_parametros") != std::string::npos ? ChaveBase : ChaveDados, sql, r);
@@ -188,8 +197,8 @@ class CaminhoPrincipal : public ::testing::Test {
     return q->fieldByName(nome).isNull() ? "<NULL>" : q->fieldByName(nome).asString();
   }
 
-  // From the first screen to the organisation form's confirmation; answers the closing screen.
-  TPainelFechamento* percorrer(const std::string& capturaOrganizacao = "") {
+  // From the first screen to the scanning screen of a person's line activation.
+  TGrupoDigitalizador* ateDigitalizacao() {
     EXPECT_EQ(titulo().rfind("Tipo de atendimento", 0), 0u) << titulo();
     // The first request: a person's line activation (the first option, chosen by default).
     for (int passo = 0; passo < 8 && titulo().rfind("Dados do cliente", 0) != 0; ++passo) avancar();
@@ -202,7 +211,17 @@ class CaminhoPrincipal : public ::testing::Test {
     eventos();
     avancar();
     EXPECT_EQ(titulo().rfind("Digitalização", 0), 0u) << titulo() << " / " << ultimaMensagem();
-    auto* digitalizador = qobject_cast<TGrupoDigitalizador*>(grupo(0));
+    return qobject_cast<TGrupoDigitalizador*>(grupo(0));
+  }
+
+  // From the first screen to the organisation form's confirmation; answers the closing screen.
+  TPainelFechamento* percorrer(const std::string& capturaOrganizacao = "") {
+    return digitalizarEConfirmar(ateDigitalizacao(), capturaOrganizacao);
+  }
+
+  // Every page of the scanning screen scanned, then the organisation form confirmed; answers the
+  // closing screen.
+  TPainelFechamento* digitalizarEConfirmar(TGrupoDigitalizador* digitalizador, const std::string& capturaOrganizacao) {
     if (!digitalizador) return nullptr;
     const int paginas = digitalizador->QuantidadePaginas();
     EXPECT_GT(paginas, 0);
@@ -242,6 +261,27 @@ class CaminhoPrincipal : public ::testing::Test {
 
   std::string ultimaMensagem() const { return pedidos.empty() ? "" : pedidos.back().Mensagem; }
 
+  // Chooses option o of the first screen's request kinds.
+  void escolher(int o) {
+    auto* atendimento = qobject_cast<TGrupoEscolha*>(grupo(0));
+    ASSERT_NE(atendimento, nullptr);
+    ASSERT_NE(atendimento->botao(o), nullptr) << o;
+    atendimento->botao(o)->click();
+    eventos();
+  }
+
+  // Lets events run (deferred moves of screens passed over) until the title begins with the text,
+  // within a bound.
+  bool esperarTitulo(const std::string& inicio) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while (titulo().rfind(inicio, 0) != 0 && relogio.elapsed() < 10000) {
+      eventos();
+      QThread::msleep(10);
+    }
+    return titulo().rfind(inicio, 0) == 0;
+  }
+
   SaneTestFolder sane{"test-picture \"Color pattern\"\n"};
   PortasLivresDB portasLivres;
   TempDir dir;
@@ -268,6 +308,10 @@ TEST_F(CaminhoPrincipal, FromTheFirstScreenToTheProtocolOnTheClosingScreen) {
   EXPECT_EQ(static_cast<int>(entradas.size()), 4 + paginasOrganizadas);
   EXPECT_FALSE(f()->btnAvancar->isEnabled());
   EXPECT_TRUE(f()->btnSair->isEnabled());
+  // The screen's instructions still hold after the send: they ask for no Avançar.
+  const std::string instrucoes = f()->edtInstrucoesConteudo->toPlainText().toStdString();
+  EXPECT_EQ(instrucoes.find("Avançar"), std::string::npos) << instrucoes;
+  EXPECT_NE(instrucoes.find("Novo Cliente"), std::string::npos) << instrucoes;
   EXPECT_FALSE(SalvarCapturaTela(f(), "fechamento").empty());
 
   // "Novo Cliente" starts the next customer at the first screen.
@@ -275,6 +319,30 @@ TEST_F(CaminhoPrincipal, FromTheFirstScreenToTheProtocolOnTheClosingScreen) {
   eventos();
   EXPECT_EQ(gloTopo, 0);
   EXPECT_EQ(titulo().rfind("Tipo de atendimento", 0), 0u) << titulo();
+}
+
+TEST_F(CaminhoPrincipal, TheScanningScreenKeepsTheRequestUntilEveryPageIsScanned) {
+  TGrupoDigitalizador* digitalizador = ateDigitalizacao();
+  ASSERT_NE(digitalizador, nullptr) << titulo() << " / " << ultimaMensagem();
+  const int paginas = digitalizador->QuantidadePaginas();
+  ASSERT_GT(paginas, 1);
+
+  // Avançar without a page, and again with the first page only: the screen says what is missing
+  // and the open request stays as it is.
+  for (int escaneadas = 0; escaneadas < 2; ++escaneadas) {
+    if (escaneadas == 1) {
+      digitalizador->btnDigitalizar->click();
+      eventos();
+    }
+    ASSERT_TRUE(f()->btnAvancar->isEnabled()) << escaneadas;
+    pedidos.clear();
+    avancar();
+    EXPECT_EQ(titulo().rfind("Digitalização", 0), 0u) << escaneadas << ": " << titulo();
+    EXPECT_EQ(ultimaMensagem(), kMensagemDocumentosPendentes) << escaneadas;
+    EXPECT_EQ(coluna("pac_status"), "-1") << escaneadas;
+    digitalizador = qobject_cast<TGrupoDigitalizador*>(grupo(0));
+    ASSERT_NE(digitalizador, nullptr) << escaneadas;
+  }
 }
 
 TEST_F(CaminhoPrincipal, WithTheReceptionDownThePackageIsStoredAndTheResendDeliversItOnce) {
@@ -300,6 +368,125 @@ TEST_F(CaminhoPrincipal, WithTheReceptionDownThePackageIsStoredAndTheResendDeliv
   EXPECT_EQ(IniciarReenvioPendentes(), 0);
   ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(10)));
   EXPECT_EQ(recepcao.packages()[0].receptions, 1);
+}
+
+class CaminhosDemo : public CaminhoPrincipal {};
+
+TEST_F(CaminhosDemo, TheChangeOfHolderCountsThePagesOfEachDocumentBeforeTheScan) {
+  escolher(2);  // "Troca de titularidade"
+  avancar();
+  ASSERT_TRUE(esperarTitulo("Dados do cliente")) << titulo() << " / " << ultimaMensagem();
+  auto* painel = qobject_cast<TGrupoIndexador*>(grupo(0));
+  ASSERT_NE(painel, nullptr);
+  digitar(painel->Componente(indexador::edtCpfCnpj), "52998224725");
+  digitar(painel->Componente(indexador::edtRG), "12345678");
+  painel->ListaAcessos()->setPlainText("1191234567");
+  eventos();
+  avancar();
+  ASSERT_TRUE(esperarTitulo("Páginas dos documentos")) << titulo() << " / " << ultimaMensagem();
+  auto* paginador = qobject_cast<TGrupoPaginador*>(grupo(0));
+  ASSERT_NE(paginador, nullptr);
+  std::vector<std::string> rotulos;
+  int rg = -1;
+  for (std::size_t i = 0; i < paginador->Linhas.size(); ++i) {
+    rotulos.push_back(paginador->Linhas[i].Rotulo->text().toStdString());
+    if (rotulos.back().rfind("RG", 0) == 0) rg = static_cast<int>(i);
+  }
+  EXPECT_EQ(rotulos,
+            (std::vector<std::string>{"CPF (Max. 1) - Obrigatório", "Comprovante de endereço (Max. 2) - Opcional",
+                                      "RG (Max. 2) - Obrigatório", "Termo de transferência (Max. 3) - Obrigatório"}));
+  ASSERT_GE(rg, 0);
+  // The RG has both sides: two pages.
+  paginador->Linhas[static_cast<std::size_t>(rg)].Quantidade->setMaskedText("02");
+  EditExitContagemPaginas(paginador, rg);
+  EXPECT_FALSE(SalvarCapturaTela(f(), "demo-contagem-paginas").empty());
+  avancar();
+  ASSERT_TRUE(esperarTitulo("Digitalização")) << titulo() << " / " << ultimaMensagem();
+  auto* digitalizador = qobject_cast<TGrupoDigitalizador*>(grupo(0));
+  ASSERT_NE(digitalizador, nullptr);
+  EXPECT_EQ(digitalizador->QuantidadePaginas(), 4);
+
+  TPainelFechamento* fechamento = digitalizarEConfirmar(digitalizador, "");
+  ASSERT_NE(fechamento, nullptr) << titulo() << " / " << ultimaMensagem();
+  EXPECT_EQ(coluna("pac_status"), "3");
+  ASSERT_EQ(recepcao.packages().size(), 1u);
+  EXPECT_EQ(static_cast<int>(recepcao.packages()[0].entries.size()), 4 + 4);
+}
+
+TEST_F(CaminhosDemo, TheMassScanMakesAPackageOfEachSheetAndTheIndexingSendsThem) {
+  escolher(3);  // "Digitalização em massa"
+  avancar();
+  ASSERT_TRUE(esperarTitulo("Digitalização em massa")) << titulo() << " / " << ultimaMensagem();
+  ASSERT_TRUE(esperarTitulo("Digitalização em massa") && dynamic_cast<TPainelDigMassa*>(grupo(0)))
+      << titulo() << " / " << ultimaMensagem();
+  auto* massa = dynamic_cast<TPainelDigMassa*>(grupo(0));
+  massa->btnDigitalizar->click();
+  eventos();
+  ASSERT_TRUE(massa->btnFinalizar->isEnabled()) << ultimaMensagem();
+  const int folhas = static_cast<int>(PastasDigMassa().size());
+  EXPECT_EQ(folhas, 5);  // the test device's feeder holds ten pages, two a sheet
+  EXPECT_FALSE(SalvarCapturaTela(f(), "demo-digitalizacao-massa").empty());
+
+  respostas = {"mrYes"};  // "Deseja indexar digitalizações agora?"
+  massa->btnFinalizar->click();
+  ASSERT_TRUE(esperarTitulo("Indexação em massa")) << titulo() << " / " << ultimaMensagem();
+  ASSERT_NE(PainelIndexacaoMassa(), nullptr);
+  EXPECT_NE(f()->pnlInformacoesAdd->text().toStdString().find(" - 1 de " + std::to_string(folhas)), std::string::npos)
+      << f()->pnlInformacoesAdd->text().toStdString();
+  PainelIndexacaoMassa()->edtAcesso->setMaskedText("1191111000");
+  PainelIndexacaoMassa()->edtCpf->setMaskedText("52998224725");
+  EXPECT_FALSE(SalvarCapturaTela(f(), "demo-indexacao-massa").empty());
+  avancar();
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(20)));
+  ASSERT_EQ(recepcao.packages().size(), 1u);
+  EXPECT_EQ(recepcao.packages()[0].accesses, (std::vector<std::string>{"1191111000|"}));
+  EXPECT_EQ(recepcao.packages()[0].data.at(0), "52998224725");
+  EXPECT_NE(f()->pnlInformacoesAdd->text().toStdString().find(" - 1 de " + std::to_string(folhas - 1)),
+            std::string::npos)
+      << f()->pnlInformacoesAdd->text().toStdString();
+}
+
+TEST_F(CaminhosDemo, TheContractFormLooksUpTheCustomerAndListsThePlansOfTheStandIn) {
+  gloConexaoOnline = true;
+  escolher(5);  // "Contrato de adesão - serviço móvel"
+  bool visto = false;
+  QString nome, rua;
+  int planos = -1;
+  int tentativas = 0;
+  QTimer vigia;
+  vigia.setInterval(50);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* form = dynamic_cast<TfrmContratoVexa*>(QApplication::activeModalWidget());
+    if (!form) {
+      if (++tentativas > 600) vigia.stop();
+      return;
+    }
+    vigia.stop();
+    visto = true;
+    planos = form->Lista("taText24")->count();
+    qobject_cast<ui::MaskEdit*>(form->Controle("a1Text3"))->setMaskedText("52998224725");
+    form->Botao("btnConsultarCPF")->click();
+    qobject_cast<ui::MaskEdit*>(form->Controle("taText13"))->setMaskedText("01310100");
+    form->Botao("btnConsultarCEP")->click();
+    nome = form->Texto("taText1");
+    rua = form->Texto("taText9");
+    EXPECT_FALSE(SalvarCapturaTela(form, "demo-contrato").empty());
+    form->imgExitHOClick();
+  });
+  vigia.start();
+  avancar();
+  vigia.stop();
+  ASSERT_TRUE(visto) << titulo() << " / " << ultimaMensagem();
+  EXPECT_EQ(planos, 3);
+  EXPECT_EQ(nome.toStdString(), "MARIA DA SILVA");
+  EXPECT_EQ(rua.toStdString(), "AVENIDA PAULISTA");
+  // The plan request carries the demo's prefix and its own fields, each on its own.
+  const auto consultas = servico->received("consulta");
+  const auto planosPedidos = std::count_if(consultas.begin(), consultas.end(), [](const auto& r) {
+    return r.value("cod") == "31" && r.value("cliente") == "DEMO" && r.field("ver");
+  });
+  EXPECT_EQ(planosPedidos, 1);
+  EXPECT_EQ(gloTopo, 0);  // the first screen stays
 }
 
 }  // namespace

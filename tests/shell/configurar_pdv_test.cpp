@@ -72,23 +72,28 @@ TEST_F(ConfigurarPDVTeste, SemABarraFinalValeOUltimoParCompleto) {
   EXPECT_EQ(pacote(), (Linhas{{"AB11", "0"}}));
 }
 
-// An answer without a complete pair names no point of sale: nothing changes and the operator is
-// told that it was not found.
-TEST_F(ConfigurarPDVTeste, SemParNadaMuda) {
+// An answer without a complete pair empties the operator's point of sale and records it empty
+// on the package.
+TEST_F(ConfigurarPDVTeste, SemParEsvaziaOPontoDeVenda) {
   for (const char* resposta : {"ok:", "ok:AB12|Loja"}) {
     SCOPED_TRACE(resposta);
+    gloCodigoPDV = "P001";
+    gloNomePDV = "Loja Antiga";
+    gloTipoInfPDV = 1;
+    sql("UPDATE tab_pacotes SET pac_pdv = 'P001', pac_tipo_infpdv = 1 WHERE pac_id = 7");
     pedidos.clear();
+    respostas = {"mrNo"};
     respostasScript(std::string("consulta cod=9 ") + resposta + "\n");
     nome.setText("Nome anterior");
-    EXPECT_FALSE(ConfigurarPDV(&codigo, &nome));
-    EXPECT_EQ(gloCodigoPDV, "P001");
-    EXPECT_EQ(gloNomePDV, "Loja Antiga");
-    EXPECT_EQ(gloTipoInfPDV, 1);
+    EXPECT_TRUE(ConfigurarPDV(&codigo, &nome));
+    EXPECT_EQ(gloCodigoPDV, "");
+    EXPECT_EQ(gloNomePDV, "");
+    EXPECT_EQ(gloTipoInfPDV, 0);
     EXPECT_TRUE(nome.text().isEmpty());
     ASSERT_EQ(pedidos.size(), 1u);
-    EXPECT_EQ(pedidos[0].Mensagem, "PDV \"ab12\" não encontrado.");
+    EXPECT_EQ(pedidos[0].Mensagem, "Deseja configurar o PDV \" \u2013 \" como padrão?");
     EXPECT_EQ(logOffline(), (Linhas{{"P001", "Loja Antiga", "1"}}));
-    EXPECT_EQ(pacote(), (Linhas{{"NULL", "NULL"}}));
+    EXPECT_EQ(pacote(), (Linhas{{"", "0"}}));
   }
 }
 

@@ -27,26 +27,29 @@
 #include "foundation/rotinas.h"
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/rotation.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/code_button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
-#include "platform/ui/code_button.h"
 #include "shell/botoes_assistente.h"
-#include "shell/grupos_escolha.h"
-#include "workflow/untZaltorFuncoes.h"
 #include "shell/configuracao_estacao.h"
 #include "shell/globais.h"
+#include "shell/grupos_escolha.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
+#include "workflow/digitalizacao.h"
 #include "workflow/grupos_paginas.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untVisualizaEn.h"
+#include "workflow/untZaltorFuncoes.h"
 
 namespace {
 
@@ -88,12 +91,14 @@ class GruposDigitalizacao : public ::testing::Test {
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     frmZaltorQZ = new TfrmZaltorQZ;
     executar("INSERT INTO tab_parametros (par_codigo, par_nome) VALUES (1, 'Demo')", ChaveBase);
-    executar("INSERT INTO tab_regra (reg_codigo, reg_versao, reg_release, reg_build, reg_tela_ini, par_codigo) "
-             "VALUES (1, 1, 0, 3, 1, 1)");
-    executar("INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes) VALUES (1, 'Digitalização', "
-             "'Digitalize cada página.')");
-    for (const auto& [codigo, titulo, maximo] :
-         std::vector<std::tuple<int, std::string, int>>{{1, "Foto", 1}, {10, "RG", 3}, {20, "CPF", 2}, {30, "Conta", 2}})
+    executar(
+        "INSERT INTO tab_regra (reg_codigo, reg_versao, reg_release, reg_build, reg_tela_ini, par_codigo) "
+        "VALUES (1, 1, 0, 3, 1, 1)");
+    executar(
+        "INSERT INTO tab_telas (tel_codigo, tel_titulo, tel_instrucoes) VALUES (1, 'Digitalização', "
+        "'Digitalize cada página.')");
+    for (const auto& [codigo, titulo, maximo] : std::vector<std::tuple<int, std::string, int>>{
+             {1, "Foto", 1}, {10, "RG", 3}, {20, "CPF", 2}, {30, "Conta", 2}})
       executar("INSERT INTO tab_documentos (doc_codigo, doc_titulo, doc_maximopagina) VALUES (" +
                std::to_string(codigo) + ", '" + titulo + "', " + std::to_string(maximo) + ")");
   }
@@ -307,6 +312,39 @@ TEST_F(GruposDigitalizacao, FailedScanShowsTheMessageAndKeepsTheRow) {
   EXPECT_EQ(texto(g->btnDigitalizar), "&Digitalizar");
 }
 
+// A scanner layer that fails with an exception: the operator reads the rescan message, the program
+// goes on, and the next click scans the page.
+TEST_F(GruposDigitalizacao, ScannerExceptionLetsTheOperatorScanAgain) {
+  tela("DIGITALIZADOR");
+  tresPaginas();
+  mostrar();
+  TGrupoDigitalizador* g = digitalizador();
+  ASSERT_NE(g, nullptr);
+  auto estado = std::make_shared<imaging::FakeScannerState>();
+  estado->devices = {"MFP_Loja"};
+  estado->onRead = [](int) { throw std::runtime_error("driver failure"); };
+  DefinirFonteScanner([estado] { return std::make_unique<imaging::FakeScannerSource>(estado); });
+  struct Restaurar {
+    ~Restaurar() { DefinirFonteScanner(nullptr); }
+  } restaurar;
+  gloScanner = "MFP_Loja";
+  zaltor::os::ScopedEndThrows fimLancado;  // ending the program would throw here
+
+  EXPECT_NO_THROW(g->btnDigitalizar->click());
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem,
+            "Falha na atualização das propriedades da imagen digitalizada. \r\n\r\nPor favor, redigitaliza o "
+            "documento.");
+  EXPECT_TRUE(g->isEnabled());
+  EXPECT_FALSE(capturada(10, 1));
+
+  estado->onRead = nullptr;
+  g->btnDigitalizar->click();
+  EXPECT_EQ(pedidos.size(), 1u);
+  EXPECT_TRUE(capturada(10, 1));
+  EXPECT_EQ(texto(g->btnDigitalizar), "&Redigitalizar");
+}
+
 TEST_F(GruposDigitalizacao, ScreenWithEveryPageCapturedIsPassedOverInTheLastMovesDirection) {
   tela("DIGITALIZADOR");
   executar(pagina(20, 1, 0, dono));
@@ -384,8 +422,7 @@ TEST_F(GruposDigitalizacao, PreviewOpensWithoutRotationZoomsAndClosesOnEsc) {
   QApplication::sendEvent(v->ImgPreview, &roda);
   EXPECT_GT(v->ImgPreview->zoom(), 37);
   EXPECT_EQ(v->tbZoom->value(), 37);
-  EXPECT_EQ(v->lbZoom->text().toStdString(),
-            "Zoom: " + std::to_string(static_cast<int>(v->ImgPreview->zoom())) + "%");
+  EXPECT_EQ(v->lbZoom->text().toStdString(), "Zoom: " + std::to_string(static_cast<int>(v->ImgPreview->zoom())) + "%");
   v->tbZoom->setValue(120);
   EXPECT_DOUBLE_EQ(v->ImgPreview->zoom(), 120);
   SalvarCapturaTela(v, "visualizacao-pagina");

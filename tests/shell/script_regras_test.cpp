@@ -157,7 +157,7 @@ TEST_F(ScriptRegras, DemoRulesRunIntoANewStation) {
   EXPECT_EQ(gloNomeCliente, "DEMO");
   EXPECT_EQ(ChaveDados, kFrase + "DEMO" + "QZ");
   EXPECT_EQ(gloUrlDestinoPacote, "https://127.0.0.1:4443/recepcao");
-  EXPECT_EQ(gloUrlConsulta, "https://127.0.0.1:4443/consulta?cliente=DEMO");
+  EXPECT_EQ(gloUrlConsulta, "https://127.0.0.1:4443/consulta?cliente=DEMO&");
   EXPECT_EQ(gloUrlVersaoExe, "https://127.0.0.1:4443/versao?tipo=exe");
   EXPECT_EQ(gloAmbiente, "DEMONSTRAÇÃO");
   EXPECT_EQ(cores, (std::vector<std::vector<int>>{{255, 255, 255, 235, 242, 250}}));

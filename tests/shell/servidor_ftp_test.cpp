@@ -48,9 +48,10 @@ std::size_t supply(char* data, std::size_t size, std::size_t count, void* source
 }
 
 // Uploads bytes as name with libcurl; answers curl's code.
-CURLcode upload(std::uint16_t port, const std::string& userPassword, const std::string& name, std::string bytes) {
+CURLcode upload(std::uint16_t port, const std::string& userPassword, const std::string& name, std::string bytes,
+                const std::string& host = "127.0.0.1") {
   CURL* curl = curl_easy_init();
-  const std::string url = "ftp://127.0.0.1:" + std::to_string(port) + "/" + name;
+  const std::string url = "ftp://" + host + ":" + std::to_string(port) + "/" + name;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_USERPWD, userPassword.c_str());
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
@@ -103,11 +104,12 @@ TEST_F(ServidorFTPTest, RunsWithTheInstallationsAccountAndOffersOnlyCompleteFile
   const std::string pagina(20000, 'p');
   for (const char* nome : {"P1.JPG", "p2.jpg", "doc.tif", "semponto"})
     EXPECT_EQ(upload(porta, "ZALTOR:Frase Secreta", nome, pagina), CURLE_OK) << nome;
-  EXPECT_EQ(upload(porta, "zaltor:frase secreta", "x.jpg", pagina), CURLE_LOGIN_DENIED);
+  EXPECT_EQ(upload(porta, "zaltor:frase secreta", "p3.jpg", pagina), CURLE_OK);  // the password in any case too
+  EXPECT_EQ(upload(porta, "zaltor:Frase Errada", "x.jpg", pagina), CURLE_LOGIN_DENIED);
   EXPECT_EQ(upload(porta, "outro:Frase Secreta", "x.jpg", pagina), CURLE_LOGIN_DENIED);
   writeFileBytes(gloDiretorioFTP + ".upload-0123456789abcdef", "chegando");  // an upload under way
 
-  EXPECT_EQ(ArquivosRecebidosFTP("jpg"), (std::vector<std::string>{"P1.JPG", "p2.jpg"}));
+  EXPECT_EQ(ArquivosRecebidosFTP("jpg"), (std::vector<std::string>{"P1.JPG", "p2.jpg", "p3.jpg"}));
   EXPECT_EQ(ArquivosRecebidosFTP("TIF"), std::vector<std::string>{"doc.tif"});
   EXPECT_TRUE(ArquivosRecebidosFTP("png").empty());
   EXPECT_NE(log().find("SERVIDORFTP=> refused login for user \"zaltor\""), std::string::npos) << log();
@@ -117,6 +119,19 @@ TEST_F(ServidorFTPTest, RunsWithTheInstallationsAccountAndOffersOnlyCompleteFile
   PararServidorFTP();
   EXPECT_FALSE(ServidorFTPAtivo());
   EXPECT_EQ(upload(porta, "zaltor:Frase Secreta", "tarde.jpg", pagina), CURLE_COULDNT_CONNECT);
+}
+
+// A second station on the same machine (the demo's scan server) keeps its FTP server to the local
+// address its settings give.
+TEST_F(ServidorFTPTest, ListensOnlyOnTheStationsAddressWhenTheSettingsGiveOne) {
+  const std::uint16_t porta = freePort();
+  writeFileBytes(dir_.file("zaltor.conf"),
+                 "[estacao]\nnome=servidor\nendereco=127.0.0.2\n[ftp]\nsenha=s\nporta=" + std::to_string(porta) + "\n");
+  ASSERT_TRUE(AtivarServidorFTP()) << (dialogos_.empty() ? "" : dialogos_.back());
+  const std::string pagina(20000, 'p');
+  EXPECT_EQ(upload(porta, "zaltor:s", "p1.jpg", pagina, "127.0.0.2"), CURLE_OK);
+  EXPECT_EQ(upload(porta, "zaltor:s", "p2.jpg", pagina, "127.0.0.1"), CURLE_COULDNT_CONNECT);
+  EXPECT_EQ(ArquivosRecebidosFTP("jpg"), std::vector<std::string>{"p1.jpg"});
 }
 
 TEST_F(ServidorFTPTest, UnusableSettingsOrPortAreShownAndLogged) {

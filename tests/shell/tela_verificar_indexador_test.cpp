@@ -3,6 +3,7 @@
 // quantity, the PDV code edit, and the verify button's irregular-document list and inspection
 // answer (with screenshots).
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,6 +68,27 @@ class TelaVerificarIndexador : public Indexacao {
     frmZaltorQZ->Assistente()->FormResize(frmZaltorQZ);
     QCoreApplication::processEvents();
     return qobject_cast<TGrupoIndexador*>(frmZaltorQZ->Assistente()->Grupo(0));
+  }
+  // The screen's validation, as the forward move runs it; answers whether the wizard moved on.
+  bool validar() {
+    TAcao a;
+    a.Acao = 5;
+    a.Tela = 1;
+    a.Grupo = 0;
+    a.Pro.TelaDestino = 1;
+    return AcaoValidarTela(a);
+  }
+  Linhas pdvPacote() {
+    return linhas("SELECT * FROM tab_pacotes WHERE pac_id = 7", {"pac_pdv", "pac_codigo_auxiliar"});
+  }
+  // Types a text into a control and presses Enter, as the keyboard does.
+  void digitarEEnter(QWidget* w, const QString& texto) {
+    for (const QChar c : texto) {
+      QKeyEvent tecla(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(w, &tecla);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(w, &enter);
   }
   void documento(int codigo, const std::string& titulo, int maximo) {
     sql("INSERT INTO tab_documentos VALUES(" + std::to_string(codigo) + ", " + TextoSQL(titulo) + ", " +
@@ -184,6 +206,154 @@ TEST_F(TelaVerificarIndexador, QuantidadeECodigoPDV) {
   EXPECT_EQ(consultas()[0].value("codPDV"), "AB12");
   EXPECT_EQ(p->Edit(edtNomePDV)->text().toStdString(), "Loja Centro");
   EXPECT_EQ(linhas("SELECT pac_pdv FROM tab_pacotes WHERE pac_id = 7", {"pac_pdv"}), (Linhas{{"AB12"}}));
+}
+
+// The verify button fills the point-of-sale list and leaves the choice to the operator: nothing
+// is selected, so the validation refuses until an entry is picked, whatever the channel.
+TEST_F(TelaVerificarIndexador, ListaDePDVsPreenchidaSemEscolha) {
+  struct Caso {
+    std::string canal, agente, recusa;
+  } casos[] = {
+      {"V", "AB123.12345",
+       "O Atributo \"Código de Varejista\" ou a \"Lista de Promotores\" é de preenchimento obrigatório."},
+      {"D", "ABC12.12345",
+       "O Atributo \"Código do Distribuidor\" ou a \"Lista de PDVs\" é de preenchimento obrigatório."},
+      {"X", "DIST9",
+       "O Atributo \"Código do Distribuidor/Varejista/Agente\" e \"PDV/Promotor\" é de preenchimento obrigatório."},
+  };
+  gloTipoOperacao = "G";
+  gloExigePdvDig = 1;
+  gloExigePdvCom = 1;
+  respostasScript(
+      "consulta total=sim ok:0|1|\n"
+      "consulta vlrInicial=0 4711-Loja Centro|4712-Loja Sul|\n");
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.canal);
+    sql("UPDATE tab_pacotes SET pac_pdv = NULL, pac_codigo_auxiliar = NULL WHERE pac_id = 7");
+    gloTipoCanal = k.canal;
+    TGrupoIndexador* p = mostrar();
+    ASSERT_NE(p, nullptr);
+    p->Edit(edtCodigoAgente)->setMaskedText(QString::fromStdString(k.agente));
+    p->Botao(btnVerificar)->click();
+    QComboBox* lista = p->ListaPDV();
+    ASSERT_EQ(lista->count(), 2);
+    EXPECT_EQ(lista->currentIndex(), -1);
+    EXPECT_TRUE(lista->currentText().isEmpty());
+
+    pedidos.clear();
+    EXPECT_FALSE(validar());
+    ASSERT_FALSE(pedidos.empty());
+    EXPECT_EQ(pedidos.back().Mensagem, k.recusa);
+    EXPECT_EQ(pdvPacote(), (Linhas{{"NULL", "NULL"}})) << "nothing is written without a choice";
+
+    lista->setCurrentIndex(1);  // the operator's choice
+    EXPECT_TRUE(validar());
+    EXPECT_EQ(pdvPacote(), (Linhas{{k.agente, "4712"}}));
+  }
+}
+
+// Channel "X": the list takes typed text only after the look-up, and a typed point of sale is
+// created on the service (Enter does not turn it into an entry of the list).
+TEST_F(TelaVerificarIndexador, PdvDigitadoNoCanalXPassaPeloServico) {
+  gloTipoOperacao = "G";
+  gloTipoCanal = "X";
+  gloExigePdvDig = 1;
+  gloExigePdvCom = 1;
+  respostasScript(
+      "consulta total=sim nenhum registro encontrado\n"
+      "consulta cod=6 ok:987\n");
+  TGrupoIndexador* p = mostrar();
+  ASSERT_NE(p, nullptr);
+  QComboBox* lista = p->ListaPDV();
+  EXPECT_FALSE(lista->isEditable()) << "editable only after the look-up";
+
+  p->Edit(edtCodigoAgente)->setMaskedText("DIST9");
+  p->Botao(btnVerificar)->click();
+  ASSERT_TRUE(lista->isEditable());
+  ASSERT_NE(lista->lineEdit(), nullptr);
+  lista->setFocus();
+  digitarEEnter(lista->lineEdit(), QStringLiteral("Loja Nova"));
+  EXPECT_EQ(lista->count(), 0) << "Enter leaves the typed text as typed";
+  EXPECT_EQ(lista->currentText().toStdString(), "Loja Nova");
+
+  EXPECT_TRUE(validar());
+  const auto pedidosServico = consultas();
+  ASSERT_FALSE(pedidosServico.empty());
+  EXPECT_EQ(pedidosServico.back().value("cod"), "6");
+  EXPECT_EQ(pedidosServico.back().value("desPDV"), "'Loja Nova'");
+  EXPECT_EQ(pdvPacote(), (Linhas{{"DIST9", "987"}}));
+}
+
+// The quantity box and the limit the list enforces are the same number: after the preload of a
+// package with two stored lines, and when an earlier request left another quantity behind.
+TEST_F(TelaVerificarIndexador, QuantidadeMostradaEAQueALimitaConcordam) {
+  gloExigeAcesso = 1;
+  gloQtdMaxAcesso = 3;
+  gloQuantidade = 1;  // left by an earlier request
+  TGrupoIndexador* p = mostrar();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Quantidade()->value(), 3);
+  EXPECT_EQ(gloQuantidade, 3);
+
+  gloQuantidade = 3;
+  criarAcesso(7, "1199998888");
+  criarAcesso(7, "2199997777");
+  p = mostrar();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Quantidade()->value(), 2);
+  EXPECT_EQ(gloQuantidade, 2);
+  pedidos.clear();
+  p->Edit(edtAcesso)->setMaskedText("3199996666");
+  p->Botao(btnIncluirAcesso)->click();
+  ASSERT_FALSE(pedidos.empty());
+  EXPECT_EQ(pedidos.back().Mensagem, "Limite Máximo de 2 Linha(s) Excedido!");
+  EXPECT_EQ(LinhasLista(p->ListaAcessos()), (std::vector<std::string>{"1199998888", "2199997777"}));
+}
+
+// A complete line left with Tab is added: the station's reminder about the line belongs to the
+// typed number and comes once, before the line joins the list; leaving the emptied field asks
+// nothing.
+TEST_F(TelaVerificarIndexador, LinhaIncluidaComTabAvisaUmaVez) {
+  gloExigeAcesso = 1;
+  gloMensagemMsisdn = "Informe o número da linha com DDD.";
+  TGrupoIndexador* p = mostrar();
+  ASSERT_NE(p, nullptr);
+  std::vector<std::vector<std::string>> listaAoAvisar;
+  std::function<void(const PedidoDialogo&)> aoPerguntar = [&](const PedidoDialogo&) {
+    listaAoAvisar.push_back(LinhasLista(p->ListaAcessos()));
+  };
+  ResponderDialogos(pedidos, respostas, &aoPerguntar);
+  auto tecla = [](int key, const QString& texto) {
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(foco, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(foco, &release);
+    QCoreApplication::processEvents();
+  };
+  frmZaltorQZ->activateWindow();
+  p->Edit(edtAcesso)->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), p->Edit(edtAcesso));
+  for (const QChar c : QStringLiteral("1133334444")) tecla(Qt::Key_0 + c.digitValue(), QString(c));
+  pedidos.clear();
+  tecla(Qt::Key_Tab, QStringLiteral("\t"));
+
+  ASSERT_EQ(mensagens(), std::vector<std::string>{"Informe o número da linha com DDD."});
+  EXPECT_EQ(listaAoAvisar, (std::vector<std::vector<std::string>>{{""}})) << "asked before the line was added";
+  EXPECT_EQ(LinhasLista(p->ListaAcessos()), std::vector<std::string>{"1133334444"});
+  EXPECT_TRUE(p->Edit(edtAcesso)->maskedText().isEmpty());
+
+  // Leaving the emptied field, with Tab or by another control, asks nothing.
+  p->Edit(edtAcesso)->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  tecla(Qt::Key_Tab, QStringLiteral("\t"));
+  p->Edit(edtAcesso)->setFocus(Qt::OtherFocusReason);
+  p->Edit(edtCpfCnpj)->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(mensagens().size(), 1u);
+  EXPECT_EQ(LinhasLista(p->ListaAcessos()), std::vector<std::string>{"1133334444"});
 }
 
 }  // namespace

@@ -62,10 +62,10 @@ class VerificarIndexador : public Indexacao {
     return r;
   }
   Linhas paginas(const std::string& dono) {
-    return linhas("SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + TextoSQL(dono) +
-                      " ORDER BY dod_ordem",
-                  {"doc_codigo", "dod_pagina", "dod_extencao", "dod_digitalizar", "dod_resolucao", "dod_tipo",
-                   "dod_qualidadejpeg", "dod_ordem"});
+    return linhas(
+        "SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + TextoSQL(dono) + " ORDER BY dod_ordem",
+        {"doc_codigo", "dod_pagina", "dod_extencao", "dod_digitalizar", "dod_resolucao", "dod_tipo",
+         "dod_qualidadejpeg", "dod_ordem"});
   }
 
   QWidget* painel = nullptr;
@@ -281,6 +281,7 @@ TEST_F(ListaPDVs, PaginasDeAteB) {
   EXPECT_EQ(r[2].value("vlrFinal"), "4000");
   // Page entries are taken as they come: an "ok:" prefix stays on the first one.
   EXPECT_EQ(itensPDV(), (std::vector<std::string>{"ok:4711-Loja Centro", "4712-Loja Sul", "4713-Loja Norte"}));
+  EXPECT_EQ(c.ListaPDV->currentIndex(), -1) << "the choice is the operator's";
   EXPECT_TRUE(c.ListaPDV->isEnabled());
   EXPECT_FALSE(c.ListaPDV->isEditable());
   EXPECT_TRUE(c.Verificar->isEnabled());
@@ -318,8 +319,9 @@ TEST_F(ListaPDVs, FalhasDaContagem) {
     std::string regra, mensagem;
   } casos[] = {
       {"consulta total=sim ok:2|quatro|", "Não foi possível realizar a consulta."},
-      {"consulta total=sim ok:0|0|", "Não foi possível encontrar Lista de Promotor(es) para o Código de Varejista "
-                                     "informado."},
+      {"consulta total=sim ok:0|0|",
+       "Não foi possível encontrar Lista de Promotor(es) para o Código de Varejista "
+       "informado."},
       {"consulta total=sim Erro consultando a base de PDVs", "Verifique a conexão com a Internet/Intranet."},
       {"consulta total=sim ok:0|1|\nconsulta vlrInicial=0 ok:",
        "Não possível encontrar Lista de Promotoro(es) para o Código de Varejista AB123.12345 informado."},

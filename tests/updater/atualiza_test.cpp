@@ -20,6 +20,7 @@
 #include "platform/os/subprocess.h"
 #include "platform/zip/zip_archive.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/http_simples.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/server_fixture.h"
 #include "updater/untAtualiza.h"
@@ -183,7 +184,7 @@ TEST_F(AtualizaTest, ServerDownloadsPublishesInstallsAndRestarts) {
     EXPECT_TRUE(dialogos.empty()) << (dialogos.empty() ? "" : dialogos[0].Mensagem);
     EXPECT_EQ(readFileBytes(instalacao + "leia.txt"), "versão nova de programa");
     EXPECT_FALSE(fs::exists(instalacao + "zaltorup-57.upd"));
-    EXPECT_EQ(finalizados, (std::vector<std::string>{"Zaltor", "Zaltor"}));
+    EXPECT_EQ(finalizados, (std::vector<std::string>{instalacao + "Zaltor", instalacao + "Zaltor"}));
     if (c.servico) {
       // Stopped before anything else, started again at the end; the program is left to it.
       ASSERT_GE(servicos.calls.size(), 3u);
@@ -232,14 +233,25 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
        dir.file("arquivos") + "/fuga.upd"},
       30s);
   ASSERT_EQ(r.exitCode, 0);
+  // 64 MB of zeros in a few kilobytes.
+  const auto bomba =
+      zaltor::os::runCommand({"/usr/bin/python3", "-c",
+                              "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n "
+                              "z.writestr('leia.txt','x')\n z.writestr('Zaltor',bytes(64<<20))\n",
+                              dir.file("arquivos") + "/bomba.upd"},
+                             30s);
+  ASSERT_EQ(bomba.exitCode, 0);
   publicar(arquivoPrograma, "zaltor.upd");
+  // A good archive, but on plain HTTP behind a redirect from the HTTPS address.
+  ServidorHttpSimples plano(readFileBytes(arquivoPrograma));
 
   struct Caso {
     const char* what;
     std::string local;  // under /arquivos/
     bool confiavel = true;
     bool semBanco = false;
-    std::string mensagem;  // its beginning
+    std::string mensagem;     // its beginning
+    std::string motivo = {};  // what the message also says
   };
   const std::string baixando = "Falha na atualização.\r\nErro baixando arquivo: \"";
   const std::vector<Caso> casos = {
@@ -248,6 +260,9 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
       {"no byte for longer than allowed", "lento.upd", true, false, baixando},
       {"zip-slip", "fuga.upd", true, false, "Falha na atualização. Erro descompactando arquivo: \""},
       {"damaged archive", "danificado.upd", true, false, "Falha na atualização. Erro descompactando arquivo: \""},
+      {"archive that unpacks a thousand times its size", "bomba.upd", true, false,
+       "Falha na atualização. Erro descompactando arquivo: \"", "se expande"},
+      {"redirect to plain HTTP", "redirecionado.upd", true, false, baixando},
       {"database without its tables", "zaltor.upd", true, true,
        "Falha na atualização. Erro verificando última versão disponível na base de dados.\r\n"},
   };
@@ -268,6 +283,8 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
         escreverConfiguracao(gloSenhaCriptografiaDB, gloSenhaUsuarioDB);
       // A server that holds its answer (a good archive) longer than the download may wait.
       web->addRule([&](const archive_service::ReceivedRequest& r) -> std::optional<archive_service::ServiceReply> {
+        if (r.path == "/arquivos/redirecionado.upd")
+          return archive_service::ServiceReply::redirect(plano.url("/zaltor.upd"));
         if (r.path != "/arquivos/lento.upd") return std::nullopt;
         archive_service::ServiceReply reply;
         reply.body = readFileBytes(arquivoPrograma);
@@ -279,11 +296,13 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
     }
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_EQ(dialogos[0].Mensagem.rfind(c.mensagem, 0), 0u) << dialogos[0].Mensagem;
+    EXPECT_NE(dialogos[0].Mensagem.find(c.motivo), std::string::npos) << dialogos[0].Mensagem;
     EXPECT_EQ(dialogos[0].Icone, idInformacao);
     EXPECT_TRUE(instalacaoSemArquivos(instalacao) == antes);
     EXPECT_EQ(servicos.count("start serZaltorQZ"), 0);
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(fs::exists(dir.file("iniciado")));
+    EXPECT_EQ(plano.pedidos(), 0);
     fs::remove_all(dados + "Data");
     fs::create_directories(dados + "Data");
   }
@@ -342,7 +361,7 @@ TEST_F(AtualizaTest, ClientTakesTheRowOfItsKindFromTheServer) {
   EXPECT_TRUE(dialogos.empty()) << (dialogos.empty() ? "" : dialogos[0].Mensagem);
   EXPECT_EQ(readFileBytes(instalacao + "leia.txt"), "versão nova de regra");
   EXPECT_EQ(iniciado(), "regra\n");
-  EXPECT_EQ(finalizados, (std::vector<std::string>{"Zaltor", "Zaltor"}));
+  EXPECT_EQ(finalizados, (std::vector<std::string>{instalacao + "Zaltor", instalacao + "Zaltor"}));
   EXPECT_EQ(servicos.count("start serZaltorQZ"), 0);
 
   // No archive of that version on the server: "Não" installs nothing, "Sim" downloads it.

@@ -100,7 +100,7 @@ TEST_F(Digitalizacao, UnknownScannerIsReportedAndLogged) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("p.jpg")));
   std::string resultado;
   DigitalizarLote(
-      "Scanner da Loja 2", log(), "", 150, 1, 80, 0, [](const QImage&) {}, resultado);
+      "Scanner da Loja 2", log(), "", 150, 1, 80, 0, [](const QImage&) { return true; }, resultado);
   EXPECT_EQ(resultado, "Erro inicializando scanner: Scanner da Loja 2");
 }
 
@@ -159,6 +159,7 @@ TEST_F(Digitalizacao, FeederBatchOfTenPagesOnTheTestDevice) {
       [&](const QImage& p) {
         if (paginas++ == 0) contadorNoInicio = gloContadorPagina;
         EXPECT_EQ(imaging::DpiFromDotsPerMeter(p.dotsPerMeterX()), 100);
+        return true;
       },
       resultado);
   EXPECT_EQ(resultado, "True");
@@ -173,7 +174,11 @@ TEST_F(Digitalizacao, JamAtPageSevenKeepsPagesOneToSix) {
   std::vector<int> recebidas;
   std::string resultado;
   DigitalizarLote(
-      "MFP_Loja", log(), "", 200, 2, 80, 0, [&](const QImage& p) { recebidas.push_back(qRed(p.pixel(0, 0))); },
+      "MFP_Loja", log(), "", 200, 2, 80, 0,
+      [&](const QImage& p) {
+        recebidas.push_back(qRed(p.pixel(0, 0)));
+        return true;
+      },
       resultado);
   EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
   EXPECT_EQ(recebidas, (std::vector<int>{1, 2, 3, 4, 5, 6}));
@@ -186,15 +191,35 @@ TEST_F(Digitalizacao, JamAtPageSevenKeepsPagesOneToSix) {
   estado = Falso();
   estado->feederPages = 0;
   DigitalizarLote(
-      "MFP_Loja", log(), "", 200, 2, 80, 0, [](const QImage&) {}, resultado);
+      "MFP_Loja", log(), "", 200, 2, 80, 0, [](const QImage&) { return true; }, resultado);
   EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
   estado = Falso();
   estado->hasFeeder = false;
   int paginas = 0;
   DigitalizarLote(
-      "MFP_Loja", log(), "", 200, 2, 80, 0, [&](const QImage&) { ++paginas; }, resultado);
+      "MFP_Loja", log(), "", 200, 2, 80, 0,
+      [&](const QImage&) {
+        ++paginas;
+        return true;
+      },
+      resultado);
   EXPECT_EQ(resultado, "True");
   EXPECT_EQ(paginas, 1);
+
+  // A page the handler cannot keep stops the feeder at once.
+  estado = Falso();
+  recebidas.clear();
+  DigitalizarLote(
+      "MFP_Loja", log(), "", 200, 2, 80, 0,
+      [&](const QImage& p) {
+        recebidas.push_back(qRed(p.pixel(0, 0)));
+        return recebidas.size() < 3;
+      },
+      resultado);
+  EXPECT_EQ(resultado, kMsgLoteInterrompido);
+  EXPECT_EQ(recebidas, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(estado->pagesRead, 3);
+  EXPECT_EQ(estado->liveDevices, 0);
 }
 
 TEST_F(Digitalizacao, ListsTheScanners) {
@@ -236,8 +261,61 @@ TEST_F(Digitalizacao, QueueOfTheScannersNameIsPausedDuringTheScanAndAlwaysResume
   std::string resultado;
   estado->onRead = [&](int) { EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false); };
   DigitalizarLote(
-      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado);
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
   EXPECT_EQ(resultado, "True");
+}
+
+// A failed feeder run resumes the queue of the scanner's name, which a single-page scan may
+// have left paused; a run that works leaves the queue as it found it.
+TEST_F(Digitalizacao, FailedBatchResumesTheQueue) {
+  CupsdTestServer cups({"MFP_Loja"});
+  auto estado = Falso();
+  std::string resultado;
+  PausarImpressora("MFP_Loja", false, resultado);
+  ASSERT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
+  DigitalizarLote(
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
+  EXPECT_EQ(resultado, "True");
+  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
+
+  for (const char* falha : {"jam", "device gone"}) {
+    SCOPED_TRACE(falha);
+    PausarImpressora("MFP_Loja", false, resultado);
+    estado = Falso();
+    if (std::string(falha) == "jam")
+      estado->failAtPage = 3;
+    else
+      estado->openFails = true;
+    DigitalizarLote(
+        "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
+    EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
+    EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
+  }
+}
+
+// The scanner layer failing with an exception while the page is acquired or saved: the
+// operator's message, the device freed, the queue resumed, and the next scan works.
+TEST_F(Digitalizacao, ExceptionWhileScanningGivesTheRescanMessage) {
+  CupsdTestServer cups({"MFP_Loja"});
+  auto estado = Falso();
+  estado->onRead = [](int) { throw std::runtime_error("driver failure"); };
+  const std::string falha =
+      "Falha na atualização das propriedades da imagen digitalizada. \r\n\r\nPor favor, redigitaliza o documento.";
+  std::string resultado = "não chamado";
+  EXPECT_NO_THROW(resultado = Pagina("MFP_Loja", dir.file("p.jpg")));
+  EXPECT_EQ(resultado, falha);
+  EXPECT_EQ(estado->liveDevices, 0);
+  EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
+  EXPECT_NE(textoLog().find("driver failure"), std::string::npos) << textoLog();
+
+  resultado = "não chamado";
+  EXPECT_NO_THROW(DigitalizarLote(
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado));
+  EXPECT_EQ(resultado, falha);
+  EXPECT_EQ(estado->liveDevices, 0);
+
+  estado->onRead = nullptr;
+  EXPECT_EQ(Pagina("MFP_Loja", dir.file("p.jpg")), "True");
 }
 
 TEST_F(Digitalizacao, PausarImpressoraByExactName) {

@@ -73,13 +73,13 @@ TEST(PontoVenda, CorpoCompartilhadoComOLogin) {
 TEST(PontoVenda, UltimoParCompleto) {
   struct Caso {
     std::string resposta;
-    std::optional<PontoVenda> esperado;
+    PontoVenda esperado;
   } casos[] = {
       {"ok:1|Loja A|2|Loja B|", PontoVenda{"2", "Loja B"}},
       {"ok:1|Loja A|2|Loja B", PontoVenda{"1", "Loja A"}},  // the last pair lacks its "|"
-      {"ok:", std::nullopt},
-      {"ok:1|Loja", std::nullopt},
-      {"ok:|Sem código|", std::nullopt},
+      {"ok:", PontoVenda{}},
+      {"ok:1|Loja", PontoVenda{}},
+      {"ok:|Sem código|", PontoVenda{"", "Sem código"}},
   };
   for (const auto& c : casos) {
     const auto pares = LerParesPontoVenda(c.resposta);
@@ -91,9 +91,10 @@ TEST(PontoVenda, UltimoParCompleto) {
 
 TEST(AcaoMarketing, Itens) {
   std::vector<std::string> ignorados;
-  const auto acoes = LerAcoesMarketing("77_2-Bônus 10GB|5_1x-Tipo 1|9_0-Nada|A_1-Código ruim|8_12-Dois dígitos|"
-                                       "6_-Sem tipo|4_1 sem traço|resto",
-                                       ignorados);
+  const auto acoes = LerAcoesMarketing(
+      "77_2-Bônus 10GB|5_1x-Tipo 1|9_0-Nada|A_1-Código ruim|8_12-Dois dígitos|"
+      "6_-Sem tipo|4_1 sem traço|resto",
+      ignorados);
   ASSERT_EQ(acoes.size(), 3u);
   EXPECT_EQ(acoes[0].Codigo, "77");
   EXPECT_EQ(acoes[0].Tipo, 2);
@@ -102,7 +103,8 @@ TEST(AcaoMarketing, Itens) {
   EXPECT_EQ(acoes[1].Tipo, 1);
   EXPECT_EQ(acoes[1].Descricao, "Tipo 1");
   EXPECT_EQ(acoes[2].Tipo, 0);
-  EXPECT_EQ(ignorados, (std::vector<std::string>{"A_1-Código ruim", "8_12-Dois dígitos", "6_-Sem tipo", "4_1 sem traço"}));
+  EXPECT_EQ(ignorados,
+            (std::vector<std::string>{"A_1-Código ruim", "8_12-Dois dígitos", "6_-Sem tipo", "4_1 sem traço"}));
 }
 
 TEST(AcaoMarketing, Corpos) {

@@ -21,6 +21,7 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/progresso.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/demo_teste.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -356,33 +357,19 @@ TEST_F(TelasTest, LocalizarTelaFindsOnlyLoadedCodes) {
 
 namespace {
 
-// The statements of a demo rules file, the archive address pointing at a closed port.
-std::vector<std::string> linhasDemo(const std::string& arquivo) {
-  std::vector<std::string> linhas;
-  std::istringstream texto(readFileBytes(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/" + arquivo));
-  std::string linha;
-  while (std::getline(texto, linha)) {
-    if (linha.empty() || linha.rfind("--", 0) == 0) continue;
-    for (auto p = linha.find("@PORTA@"); p != std::string::npos; p = linha.find("@PORTA@")) linha.replace(p, 7, "9");
-    linhas.push_back(linha);
-  }
-  return linhas;
-}
-
 using DemoTelas = BancoRegras;
 
-// The demo rules give the wizard a whole path: every move and validation leads to a screen the
-// rules define, the first screen included.
+// The demo rules give the wizard whole paths: every move and validation, and every road an option
+// of the first screen opens, leads to a screen the rules define (or to a contract kind).
 TEST_F(DemoTelas, EveryMoveOfTheDemoLeadsToALoadedScreen) {
   // As the demo run joins them: regras-demo.sql first, then the other rule files in name order.
-  for (const char* arquivo : {"regras-demo.sql", "regras-demo-escolhas.sql", "regras-demo-telas.sql"})
-    for (const std::string& sql : linhasDemo(arquivo)) ASSERT_EQ(alterar(sql), "True") << sql;
+  for (const std::string& sql : demo_teste::LinhasRegrasDemo(9)) ASSERT_EQ(alterar(sql), "True") << sql;
 
   for (bool online : {false, true}) {
     ASSERT_EQ(carregar(online), "True");
-    ASSERT_EQ(gloTelas.size(), 7u);
+    ASSERT_EQ(gloTelas.size(), 13u);
     EXPECT_GE(LocalizarTela(gloTelaInicial), 0);
-    int movimentos = 0;
+    int movimentos = 0, contratos = 0;
     for (const TTela& tela : gloTelas) {
       EXPECT_FALSE(tela.Grupos.empty()) << tela.Titulo;
       for (const TGrupo& grupo : tela.Grupos) {
@@ -391,16 +378,29 @@ TEST_F(DemoTelas, EveryMoveOfTheDemoLeadsToALoadedScreen) {
           ++movimentos;
           EXPECT_GE(LocalizarTela(acao.Pro.TelaDestino), 0) << grupo.Titulo;
         }
+        // The roads the first screen's options open themselves: a screen, or a contract kind.
+        for (const TOpcao& opcao : grupo.Opcoes) {
+          for (const TAcao& acao : opcao.Acoes) {
+            if (acao.Acao == 1) {
+              ++movimentos;
+              EXPECT_GE(LocalizarTela(acao.Pro.TelaDestino), 0) << opcao.Titulo;
+            } else if (acao.Acao == 8) {
+              ++contratos;
+              EXPECT_TRUE(acao.Pro.TelaDestino >= 0 && acao.Pro.TelaDestino <= 4) << opcao.Titulo;
+            }
+          }
+        }
       }
     }
-    EXPECT_EQ(movimentos, 6);
+    EXPECT_EQ(movimentos, 14);
+    EXPECT_EQ(contratos, 1);
     // Screen 3 shows the offers while on line and the notice otherwise.
     const TTela& dados = gloTelas[static_cast<std::size_t>(LocalizarTela(3))];
     ASSERT_EQ(dados.Grupos.size(), 2u);
     EXPECT_EQ(dados.Grupos[1].Tipo, online ? "ACAOMARKETING" : "CHECK");
   }
   const TGrupo& atendimento = gloTelas[0].Grupos[0];
-  ASSERT_EQ(atendimento.Opcoes.size(), 3u);
+  ASSERT_EQ(atendimento.Opcoes.size(), 6u);
   EXPECT_EQ(atendimento.Opcoes[0].Documentos.size(), 3u);
   EXPECT_EQ(atendimento.Opcoes[0].ExigeRG, 1);
   EXPECT_EQ(atendimento.Opcoes[1].Acoes.size(), 1u);

@@ -150,8 +150,8 @@ TEST_F(ValidarTela, RetailerChannelWritesCodeAndListEntry) {
   gloExigePdvDig = 1;
   gloExigePdvCom = 1;
   ASSERT_NE(montar(), nullptr);
-  painel->ListaPDV()->addItems({"4711-Loja Centro", "4712-Loja Sul"});
-  painel->ListaPDV()->setCurrentIndex(-1);
+  // Filled as the verify button fills it: no entry chosen yet.
+  AcrescentarEntradasPDV(painel->ListaPDV(), {"4711-Loja Centro", "4712-Loja Sul"});
   edit(edtCodigoAgente)->setMaskedText("AB123.12345");
   EXPECT_FALSE(validar());
   EXPECT_EQ(mensagens().back(),
@@ -206,7 +206,8 @@ class PontoDeVendaNovo : public ValidarTela {
 TEST_F(PontoDeVendaNovo, ATypedPointOfSaleIsCreatedOnTheServiceAndItsCodeWritten) {
   responder("ok:987");
   ASSERT_NE(montar(), nullptr);
-  ASSERT_TRUE(painel->ListaPDV()->isEditable());
+  ASSERT_FALSE(painel->ListaPDV()->isEditable()) << "editable only after the look-up";
+  TornarListaPDVEditavel(painel->ListaPDV());
   edit(edtCodigoAgente)->setMaskedText("dist-9");
   painel->ListaPDV()->setEditText("Loja & Cia 'Nova'");
   EXPECT_TRUE(validar());
@@ -227,6 +228,7 @@ TEST_F(PontoDeVendaNovo, AReplyWithoutOkIsShownUnchangedAndTheWizardStays) {
   responder("PDV já cadastrado para outro distribuidor.");
   ASSERT_NE(montar(), nullptr);
   edit(edtCodigoAgente)->setMaskedText("D1");
+  TornarListaPDVEditavel(painel->ListaPDV());
   painel->ListaPDV()->setEditText("Loja Nova");
   EXPECT_FALSE(validar());
   EXPECT_EQ(mensagens().back(), "PDV já cadastrado para outro distribuidor.");
@@ -237,13 +239,14 @@ TEST_F(PontoDeVendaNovo, AReplyWithoutOkIsShownUnchangedAndTheWizardStays) {
   // Neither a selected nor a typed entry.
   painel->ListaPDV()->setEditText("");
   EXPECT_FALSE(validar());
-  EXPECT_EQ(mensagens().back(),
-            "O Atributo \"Código do Distribuidor/Varejista/Agente\" e \"PDV/Promotor\" é de preenchimento obrigatório.");
+  EXPECT_EQ(
+      mensagens().back(),
+      "O Atributo \"Código do Distribuidor/Varejista/Agente\" e \"PDV/Promotor\" é de preenchimento obrigatório.");
 }
 
 TEST_F(PontoDeVendaNovo, TypedTextWithQuotesDashesAndSemicolonsIsStoredAsTypedAndTouchesNoOtherRow) {
   ASSERT_NE(montar(), nullptr);
-  painel->ListaPDV()->addItem("12-Loja");
+  AcrescentarEntradasPDV(painel->ListaPDV(), {"12-Loja"});
   painel->ListaPDV()->setCurrentIndex(0);
   const std::string perigoso = "O'B--;DELETE FROM tab_pacotes;'";
   digitar(edit(edtCodigoAgente), QString::fromStdString(perigoso));
@@ -283,8 +286,9 @@ class ValidarOutrosGrupos : public ValidarTela {
   void usarTipo(const std::string& tipo) { gloTelas[0].Grupos[0].Tipo = tipo; }
   void pagina(int documento, int numero, bool digitalizar, bool comArquivo) {
     sql("INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
-        "dod_ordem) VALUES(" + std::to_string(documento) + "," + std::to_string(numero) + ",'jpg'," +
-        TextoSQL(estacao) + "," + (digitalizar ? "True" : "False") + ",1)");
+        "dod_ordem) VALUES(" +
+        std::to_string(documento) + "," + std::to_string(numero) + ",'jpg'," + TextoSQL(estacao) + "," +
+        (digitalizar ? "True" : "False") + ",1)");
     if (comArquivo)
       guardarArquivo("tab_documentos_digitalizados",
                      "doc_codigo = " + std::to_string(documento) + " AND dod_pagina = " + std::to_string(numero),

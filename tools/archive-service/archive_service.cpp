@@ -69,7 +69,16 @@ bool isSecretField(const std::string& name) {
   return lower.find("password") != std::string::npos || lower.find("senha") != std::string::npos;
 }
 
-std::string recordLine(const ReceivedRequest& request) {
+// The protocol number a reception reply gives ("...enviook" + digits), or "".
+std::string protocolOf(const std::string& replyBody) {
+  const std::size_t at = replyBody.find("enviook");
+  if (at == std::string::npos) return {};
+  std::size_t end = at + 7;
+  while (end < replyBody.size() && std::isdigit(static_cast<unsigned char>(replyBody[end]))) ++end;
+  return replyBody.substr(at + 7, end - at - 7);
+}
+
+std::string recordLine(const ReceivedRequest& request, const ServiceReply& reply) {
   QJsonObject line;
   line["endpoint"] = QString::fromStdString(request.endpoint);
   line["method"] = QString::fromStdString(request.method);
@@ -86,6 +95,8 @@ std::string recordLine(const ReceivedRequest& request) {
                              {"size", static_cast<qint64>(f.content.size())},
                              {"md5", QString::fromStdString(md5Hex(f.content))}});
   line["files"] = files;
+  if (const std::string protocol = protocolOf(reply.body); !protocol.empty())
+    line["protocol"] = QString::fromStdString(protocol);
   return QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString() + "\n";
 }
 
@@ -116,7 +127,7 @@ struct ArchiveService::Impl {
   std::vector<ReplyRule> rules;
   ReplyScript script;
   std::vector<ReceivedRequest> received;
-  long nextProtocol = 1;
+  std::atomic<long> nextProtocol{1};
 
   std::mutex stopMutex;
   std::condition_variable stopSignal;
@@ -187,7 +198,7 @@ struct ArchiveService::Impl {
     if (const ScriptRule* rule = script.match(request)) {
       ServiceReply reply = ServiceReply::text(rule->body, rule->status);
       for (std::size_t at; (at = reply.body.find("{protocolo}")) != std::string::npos;)
-        reply.body.replace(at, 11, std::to_string(nextProtocol++));
+        reply.body.replace(at, 11, std::to_string(nextProtocol++));  // under the mutex: one number a use
       for (std::size_t at; (at = reply.body.find("{agora}")) != std::string::npos;)
         reply.body.replace(at, 7, nowText());
       return reply;
@@ -198,10 +209,13 @@ struct ArchiveService::Impl {
   void record(const ReceivedRequest& request) {
     std::lock_guard lock(mutex);
     received.push_back(request);
-    if (!config.recordFile.empty()) {
-      std::ofstream out(config.recordFile, std::ios::binary | std::ios::app);
-      out << recordLine(request);
-    }
+  }
+
+  void recordAnswered(const ReceivedRequest& request, const ServiceReply& reply) {
+    if (config.recordFile.empty()) return;
+    std::lock_guard lock(mutex);
+    std::ofstream out(config.recordFile, std::ios::binary | std::ios::app);
+    out << recordLine(request, reply);
   }
 
   // Requests being answered right now, and the most there ever were at once.
@@ -226,6 +240,7 @@ struct ArchiveService::Impl {
     ReceivedRequest request = readRequest(req, reader);
     record(request);
     ServiceReply reply = answer(request);
+    recordAnswered(request, reply);
     if (reply.delay.count() > 0) {
       std::unique_lock lock(stopMutex);
       stopSignal.wait_for(lock, reply.delay, [this] { return stopping; });
@@ -238,6 +253,7 @@ struct ArchiveService::Impl {
 
 ArchiveService::ArchiveService(ServiceConfig config) : impl_(std::make_unique<Impl>()) {
   impl_->config = std::move(config);
+  impl_->nextProtocol = impl_->config.firstProtocol;
 }
 
 ArchiveService::~ArchiveService() { stop(); }
@@ -291,6 +307,20 @@ int ArchiveService::port() const { return impl_->port; }
 
 std::string ArchiveService::url(const std::string& path) const {
   return "https://127.0.0.1:" + std::to_string(impl_->port) + path;
+}
+
+long ArchiveService::takeProtocol() { return impl_->nextProtocol++; }
+
+long highestRecordedProtocol(const std::string& recordFile) {
+  std::ifstream in(recordFile, std::ios::binary);
+  long highest = 0;
+  for (std::string line; std::getline(in, line);) {
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    bool number = false;
+    const long protocol = object.value("protocol").toString().toLong(&number);
+    if (number) highest = std::max(highest, protocol);
+  }
+  return highest;
 }
 
 void ArchiveService::addRule(ReplyRule rule) {

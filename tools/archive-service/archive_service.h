@@ -8,7 +8,9 @@
 // operation code in field "cod"), the reception service ("recepcao", multipart), the version
 // service ("versao") and the web login ("login") are the usual ones. GET /arquivos/<name> serves
 // the file of that plain name from the files folder, when one is set (update downloads).
-// Every request is kept in memory and, when a record file is set, appended to it as one JSON line.
+// Every request is kept in memory and, when a record file is set, appended to it as one JSON line
+// once it is answered; a reply that gives a protocol number ("enviook" and the number) adds it to
+// the line as "protocol", so a service started again on the same record continues the numbers.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +28,7 @@ struct ServiceConfig {
   int port = 0;             // 0: a free port chosen by the system
   std::string filesFolder;  // empty: no file downloads
   std::string recordFile;   // empty: keep the record in memory only
+  long firstProtocol = 1;   // the first protocol number takeProtocol gives
 };
 
 // A rule written in code; nothing means "not mine, ask the next rule".
@@ -51,6 +54,10 @@ class ArchiveService {
   // "https://127.0.0.1:<port>" followed by path (which should start with "/").
   std::string url(const std::string& path = "") const;
 
+  // The next protocol number: "{protocolo}" of the reply script takes it, and so may a rule (the
+  // package reception), so every reception of the service has a number of its own.
+  long takeProtocol();
+
   void addRule(ReplyRule rule);
   void setScript(ReplyScript script);
 
@@ -66,5 +73,8 @@ class ArchiveService {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The highest protocol number the record file holds; 0 when it holds none (or does not exist).
+long highestRecordedProtocol(const std::string& recordFile);
 
 }  // namespace archive_service

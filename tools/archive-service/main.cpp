@@ -7,12 +7,15 @@
 // With --data-key the reception service checks each uploaded package (unzip, MD5, the index lines
 // deciphered with that key phrase) and answers it, and the status query (code 5) tells whether a
 // package arrived; the reply script still answers everything else.
+// Protocol numbers start at 1000 and, with --record, go on after the highest number the record
+// file holds.
 // Makes a fresh test authority and server certificate in DIR at every start (the station trusts
 // DIR/ca.pem), listens on 127.0.0.1, prints its address ("https://127.0.0.1:<port>") as the first
 // line on standard output and serves until SIGINT or SIGTERM.
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -75,9 +78,12 @@ int main(int argc, char** argv) {
     auto certificates = archive_service::generateTestCertificates(tlsDir, 365);
     config.certificateFile = certificates.certificateFile;
     config.keyFile = certificates.keyFile;
+    // Protocol numbers go on from the highest one of the record, so a service started again on
+    // the same record never gives a number twice.
+    config.firstProtocol = std::max(1000L, archive_service::highestRecordedProtocol(config.recordFile) + 1);
     archive_service::ArchiveService service(config);
     if (!scriptFile.empty()) service.setScript(archive_service::ReplyScript::load(scriptFile));
-    archive_service::PackageReception reception({dataKey, ""});
+    archive_service::PackageReception reception({dataKey, ""}, [&service] { return service.takeProtocol(); });
     if (checkPackages) {
       service.addRule(reception.uploadRule());
       service.addRule(reception.statusRule());

@@ -76,7 +76,8 @@ class ScratchDir {
 
 }  // namespace
 
-PackageReception::PackageReception(ReceptionOptions options) : options_(std::move(options)) {}
+PackageReception::PackageReception(ReceptionOptions options, std::function<long()> takeProtocol)
+    : options_(std::move(options)), takeProtocol_(std::move(takeProtocol)) {}
 
 std::vector<ReceivedPackage> PackageReception::packages() const {
   std::lock_guard lock(mutex_);
@@ -168,7 +169,7 @@ std::string PackageReception::check(const ReceivedRequest& request) {
       return "recebido@enviook" + known.protocol + "|" + known.receivedAt.substr(0, 10) + "|" +
              known.receivedAt.substr(11);
     }
-  package.protocol = std::to_string(nextProtocol_++);
+  package.protocol = std::to_string(takeProtocol_ ? takeProtocol_() : nextProtocol_++);
   package.receivedAt = nowText();
   packages_.push_back(package);
   return "recebido@enviook" + package.protocol + "|" + package.receivedAt.substr(0, 10) + "|" +

@@ -9,11 +9,12 @@
 // An upload ("recepcao" with a "file" part and no "cod" field) is unzipped and checked: the MD5
 // against field "smd5" ("md5erro"), the operator's password when one is set ("errosenha"), the
 // four index files (after the images in their fixed order, or, in a mass package, every member in
-// name order ignoring case with arquivos.dat last), the lines of data.dat and arquivos.dat deciphered with the installation's data
-// key unless "proc_online" is "1", and every image against its arquivos.dat lines ("erroZB" when
+// name order ignoring case with arquivos.dat last), the lines of data.dat and arquivos.dat deciphered with the
+// installation's data key unless "proc_online" is "1", and every image against its arquivos.dat lines ("erroZB" when
 // something does not fit). A sound package is answered "recebido@enviook" + protocol + "|" + date
 // + "|" + time. A test that wants another answer adds a rule of its own before these.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,7 +42,9 @@ struct ReceivedPackage {
 
 class PackageReception {
  public:
-  explicit PackageReception(ReceptionOptions options);
+  // takeProtocol: where the protocol numbers come from (ArchiveService::takeProtocol); empty:
+  // numbers of its own from 1000.
+  explicit PackageReception(ReceptionOptions options, std::function<long()> takeProtocol = {});
 
   ReplyRule uploadRule();
   // "consulta" with cod=5: "ok:" + protocol + "|" + date and time when a package of that usuario,
@@ -55,6 +58,7 @@ class PackageReception {
 
  private:
   ReceptionOptions options_;
+  std::function<long()> takeProtocol_;
   mutable std::mutex mutex_;
   std::vector<ReceivedPackage> packages_;
   long nextProtocol_ = 1000;

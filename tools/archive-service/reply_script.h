@@ -8,8 +8,8 @@
 // condition  "*", or field=value pairs joined by "&" that must all hold ("cod=20&cpf=52998224725");
 //            a value "*" only asks for the field to be present.
 // reply      the rest of the line: optionally "[NNN] " with an HTTP status first, then the body;
-//            "\n", "\r", "\t" and "\\" are escapes; "{protocolo}" becomes a number that grows with
-//            each use and "{agora}" the current date and time as DD/MM/YYYY HH:MM:SS.
+//            "\n", "\r", "\t" and "\\" are escapes; "{protocolo}" becomes the service's next protocol
+//            number (ArchiveService::takeProtocol) and "{agora}" the current date and time as DD/MM/YYYY HH:MM:SS.
 //
 // The first rule that matches a request answers it.
 #include <optional>

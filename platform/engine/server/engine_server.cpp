@@ -26,8 +26,6 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/local_session.h"
 #include "platform/engine/name_case.h"
-#include "platform/engine/server/login_throttle.h"
-#include "platform/engine/server/refusal_log.h"
 #include "platform/engine/server/remote_errors.h"
 #include "platform/engine/server/remote_session.h"
 #include "platform/engine/server/tls_channel.h"
@@ -35,6 +33,8 @@
 #include "platform/engine/server/wire_protocol.h"
 #include "platform/engine/server/worker_pool.h"
 #include "platform/engine/server_configuration.h"
+#include "platform/login_guard/login_throttle.h"
+#include "platform/login_guard/refusal_log.h"
 
 namespace engine::server {
 
@@ -728,8 +728,8 @@ class EngineServer : public ServerListener {
   ServerOptions options_;
   const ServerConfiguration configuration_;
   const std::string folder_;
-  RefusalLog refusals_;
-  LoginThrottle throttle_;
+  login_guard::RefusalLog refusals_;
+  login_guard::LoginThrottle throttle_;
   SslCtxPtr context_;
   int mainFd_ = -1;
   int adminFd_ = -1;

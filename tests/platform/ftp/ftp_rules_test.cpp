@@ -68,15 +68,16 @@ TEST(FtpRules, PassiveRepliesCarryAddressAndPort) {
   EXPECT_EQ(ftp::extendedPassiveReply(50000), "229 Entering Extended Passive Mode (|||50000|)");
 }
 
-TEST(FtpRules, AccountNameIgnoresCasePasswordIsExact) {
+TEST(FtpRules, AccountIgnoresTheLetterCaseOfNameAndPassword) {
   struct Case {
     const char* user;
     const char* password;
     bool accepted;
   };
-  for (const Case& c : {Case{"zaltor", "S3nha!", true}, Case{"ZALTOR", "S3nha!", true}, Case{"zaltor", "s3nha!", false},
-                        Case{"zaltor", "S3nha", false}, Case{"zaltor", "S3nha!!", false},
-                        Case{"outro", "S3nha!", false}, Case{"anonymous", "", false}, Case{"", "", false}})
+  for (const Case& c :
+       {Case{"zaltor", "S3nha!", true}, Case{"ZALTOR", "S3nha!", true}, Case{"zaltor", "s3nha!", true},
+        Case{"ZaLtOr", "S3NHA!", true}, Case{"zaltor", "S3nha", false}, Case{"zaltor", "S3nha!!", false},
+        Case{"outro", "S3nha!", false}, Case{"anonymous", "", false}, Case{"", "", false}})
     EXPECT_EQ(ftp::accountMatches(c.user, c.password, "Zaltor", "S3nha!"), c.accepted) << c.user << "/" << c.password;
   // No configured account accepts nobody, not even empty texts.
   EXPECT_FALSE(ftp::accountMatches("", "", "", ""));

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -187,7 +190,8 @@ class FtpServerTest : public ::testing::Test {
     start();
   }
 
-  void start(int maxConnections = 4, std::chrono::milliseconds idle = 10s) {
+  void start(int maxConnections = 4, std::chrono::milliseconds idle = 10s,
+             const std::function<void(ftp::ServerSettings&)>& adjust = {}) {
     ftp::ServerSettings s;
     s.folder = root_ + "/";
     s.bindAddress = "127.0.0.1";
@@ -200,15 +204,21 @@ class FtpServerTest : public ::testing::Test {
       std::lock_guard lock(eventsMutex_);
       events_.push_back(e);
     };
+    if (adjust) adjust(s);
     std::string error;
     ASSERT_TRUE(server_.start(s, error)) << error;
     ASSERT_TRUE(server_.running());
     ASSERT_NE(server_.port(), 0);
   }
 
-  void restart(int maxConnections, std::chrono::milliseconds idle) {
+  void restart(int maxConnections, std::chrono::milliseconds idle,
+               const std::function<void(ftp::ServerSettings&)>& adjust = {}) {
     server_.stop();
-    start(maxConnections, idle);
+    {
+      std::lock_guard lock(eventsMutex_);
+      events_.clear();
+    }
+    start(maxConnections, idle, adjust);
   }
 
   // The URL of a name in the server's folder; blanks are escaped as a URL needs.
@@ -237,9 +247,11 @@ TEST_F(FtpServerTest, RefusesEveryLoginButTheConfiguredAccount) {
     std::string userPassword;
     bool accepted;
   };
-  for (const Case& c : {Case{"Scanner:errada", false}, Case{"Scanner:S3NHA-CERTA", false},
+  // The name and the password in any letter case, as a scanner may have them configured.
+  for (const Case& c : {Case{"Scanner:errada", false}, Case{"Scanner:S3NHA-CERTA", true},
                         Case{std::string("desconhecido:") + kPassword, false}, Case{"anonymous:guest@", false},
-                        Case{"Scanner:", false}, Case{right, true}, Case{std::string("sCANNER:") + kPassword, true}}) {
+                        Case{"Scanner:", false}, Case{right, true}, Case{std::string("sCANNER:") + kPassword, true},
+                        Case{"SCANNER:s3nha-certa", true}, Case{"Scanner:s3nha-cert", false}}) {
     CurlOptions o;
     o.userPassword = c.userPassword;
     const CurlResult r = curlFtp(url(), o);
@@ -425,8 +437,8 @@ TEST_F(FtpServerTest, ConnectionsAreBoundedAndFreedWhenTheyEnd) {
   restart(2, 10s);
   auto first = std::make_unique<Control>(server_.port());
   Control second(server_.port());
-  ASSERT_EQ(code(first->line()), "220");
-  ASSERT_EQ(code(second.line()), "220");
+  first->login();
+  second.login();
   {
     Control third(server_.port());
     EXPECT_EQ(code(third.line()), "421");
@@ -482,6 +494,133 @@ TEST_F(FtpServerTest, SmallCommandsAnswerAsClientsExpect) {
   EXPECT_EQ(code(c.command("EPSV 2")), "522");
   EXPECT_EQ(c.command(std::string(5000, 'A')).substr(0, 3), "500");
   EXPECT_EQ(c.line(), "");  // an over-long line ends the connection
+}
+
+// Silent connections that never log in cannot keep the scanner out: each new connection at the
+// limit takes the place of the one that has waited longest, and the scanner's account logs in and
+// delivers its page at once (long before any login deadline).
+TEST_F(FtpServerTest, SilentConnectionsDoNotKeepTheScannerOut) {
+  restart(8, 5min, [](ftp::ServerSettings& s) {
+    s.maxPendingLogins = 4;
+    s.loginTimeout = 60s;
+  });
+  std::vector<std::unique_ptr<Control>> silent;
+  for (int i = 0; i < 8; ++i) {
+    silent.push_back(std::make_unique<Control>(server_.port()));
+    ASSERT_EQ(code(silent.back()->line()), "220");
+  }
+  const std::string page = pageBytes(300000);
+  CurlOptions o;
+  o.upload = &page;
+  const auto begin = std::chrono::steady_clock::now();
+  const CurlResult r = curlFtp(url("pagina.jpg"), o);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+  ASSERT_EQ(r.code, CURLE_OK) << r.sent;
+  EXPECT_EQ(readFileBytes(file("pagina.jpg")), page);
+  EXPECT_LT(took, 30s);  // not after a login deadline of the silent ones
+  // The ones pushed out heard why; as many as the limit of waiting logins allows stay.
+  int pushedOut = 0;
+  for (auto& c : silent) {
+    const std::string reply = c->line(200ms);
+    if (reply == "timeout") continue;
+    EXPECT_EQ(reply, "421 Too many connections waiting to log in, closing the connection.");
+    EXPECT_EQ(c->line(), "");
+    ++pushedOut;
+  }
+  EXPECT_EQ(pushedOut, 5);
+  std::cout << "[ figures ] 8 silent connections, then the scanner's account logged in and delivered a " << page.size()
+            << "-byte page in " << took.count() << " ms; " << pushedOut << " silent connections were pushed out"
+            << std::endl;
+}
+
+TEST_F(FtpServerTest, TheLoginHasADeadlineThatTalkingDoesNotExtend) {
+  restart(4, 10s, [](ftp::ServerSettings& s) { s.loginTimeout = 400ms; });
+  Control silent(server_.port()), talking(server_.port()), loggedIn(server_.port());
+  ASSERT_EQ(code(silent.line()), "220");
+  ASSERT_EQ(code(talking.line()), "220");
+  loggedIn.login();
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(code(talking.command("USER " + std::string(kUser))), "331");
+  std::string reply;
+  for (int i = 0; i < 100 && code(reply) != "421"; ++i) {
+    reply = talking.command("NOOP");
+    if (code(reply) == "200") std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(reply, "421 Login time-out, closing the connection.");
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 300ms);
+  EXPECT_EQ(silent.line(5s), "421 Login time-out, closing the connection.");
+  EXPECT_EQ(silent.line(), "");
+  // A connection that logged in is held to the idle time-out only, also when it logs in again.
+  EXPECT_EQ(code(loggedIn.command("NOOP")), "200");
+  EXPECT_EQ(code(loggedIn.command("USER " + std::string(kUser))), "331");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(code(loggedIn.command("PASS " + std::string(kPassword))), "230");
+}
+
+// Failed logins slow their address down (as the database server does) and the refusals reach the
+// log at a limited rate: a hundred wrong passwords take at least the sum of the delays and leave a
+// few lines; the right password right after a slow-down started is refused until it is over.
+TEST_F(FtpServerTest, FailedLoginsAreSlowedDownAndLoggedAtALimitedRate) {
+  constexpr int kFree = 5;
+  constexpr auto kFirst = 10ms, kMax = 40ms;
+  restart(8, 10s, [&](ftp::ServerSettings& s) {
+    s.failedLoginsBeforeDelay = kFree;
+    s.failedLoginDelay = kFirst;
+    s.maxFailedLoginDelay = kMax;
+    s.refusalLogInterval = 60s;
+    s.refusalLogLines = 10;
+  });
+  std::chrono::milliseconds least{0};
+  for (int failure = kFree + 1; failure < 100; ++failure)
+    least += std::min<std::chrono::milliseconds>(kFirst * (1 << std::min(failure - kFree - 1, 10)), kMax);
+  int wrong = 0, refusedConnections = 0;
+  const auto begin = std::chrono::steady_clock::now();
+  for (int attempt = 0; attempt < 200000 && wrong < 100; ++attempt) {
+    Control c(server_.port());
+    const std::string greeting = c.line();
+    if (code(greeting) == "421") {
+      ++refusedConnections;
+      std::this_thread::sleep_for(2ms);
+      continue;
+    }
+    ASSERT_EQ(code(greeting), "220");
+    ASSERT_EQ(code(c.command("USER " + std::string(kUser))), "331");
+    const std::string answer = c.command("PASS errada-" + std::to_string(wrong));
+    if (code(answer) == "421") {
+      ++refusedConnections;
+      continue;
+    }
+    ASSERT_EQ(code(answer), "530");
+    ++wrong;
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+  ASSERT_EQ(wrong, 100);
+  EXPECT_GE(took, least);
+  server_.stop();  // writes the count of what was not logged line by line
+  const auto lines = events();
+  EXPECT_LE(lines.size(), 12u);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("more refused connections"), std::string::npos) << lines.back();
+  std::cout << "[ figures ] 100 wrong passwords took " << took.count() << " ms (the slow-down alone " << least.count()
+            << " ms); " << refusedConnections << " connections refused meanwhile; " << lines.size() << " log lines"
+            << std::endl;
+
+  // A slow-down long enough to try the right password within it.
+  restart(8, 10s, [](ftp::ServerSettings& s) {
+    s.failedLoginsBeforeDelay = 2;
+    s.failedLoginDelay = 1500ms;
+  });
+  for (int i = 0; i < 3; ++i) {
+    Control c(server_.port());
+    ASSERT_EQ(code(c.line()), "220");
+    ASSERT_EQ(code(c.command("USER " + std::string(kUser))), "331");
+    EXPECT_EQ(code(c.command("PASS errada")), "530");
+  }
+  const auto slowedDown = std::chrono::steady_clock::now();
+  EXPECT_NE(curlFtp(url()).code, CURLE_OK);  // right after: refused without a look at the password
+  EXPECT_LT(std::chrono::steady_clock::now() - slowedDown, 1500ms) << "the check came too late to mean anything";
+  std::this_thread::sleep_for(1600ms - (std::chrono::steady_clock::now() - slowedDown));
+  EXPECT_EQ(curlFtp(url()).code, CURLE_OK);
 }
 
 }  // namespace

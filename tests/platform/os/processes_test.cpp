@@ -97,6 +97,7 @@ TEST(Processos, FullPathMatchesOnlyThatFolderBareNameMatchesBoth) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(ProcessoExiste(upper, found));
   EXPECT_FALSE(ProcessoExiste((dir.path() / "c" / name).string(), found));
+  EXPECT_FALSE(ProcessoExiste((dir.path() / "A" / name).string(), found)) << "a folder in another case is another";
 
   EXPECT_TRUE(FinalizarProcesso(first));
   EXPECT_TRUE(killedBySignal(a.waitExit()));
@@ -127,6 +128,30 @@ TEST(Processos, OwnNameEndsTheOtherCopiesThenItselfWithCodeZero) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_TRUE(killedBySignal(sibling.waitExit()));
   EXPECT_FALSE(bystander.waitExit(std::chrono::milliseconds(200)));
+}
+
+// Ending the program ends the copies of this installation only: a process started from the same
+// program file (also one whose file an update replaced meanwhile), never a program of the same
+// file name in another folder.
+TEST(Processos, ProgramEndEndsOnlyThisInstallationsCopies) {
+  TempDir dir;
+  const std::string name = uniqueName("Zaltor");
+  const std::string program = copyChild(dir.path() / "instalacao", name);
+  const std::string elsewhere = copyChild(dir.path() / "outra", name);
+  ChildProcess sibling({program, "wait"}), other({elsewhere, "wait"});
+  ASSERT_EQ(sibling.readLine(), "ready");
+  ASSERT_EQ(other.readLine(), "ready");
+  // An update puts a new file in the program's place while the sibling runs.
+  const std::string novo = copyChild(dir.path() / "instalacao", name + ".novo");
+  fs::rename(novo, program);
+
+  ChildProcess ender({program, "end-program"});
+  const auto status = ender.waitExit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(killedBySignal(sibling.waitExit()));
+  EXPECT_FALSE(other.waitExit(std::chrono::milliseconds(200))) << "the same name in another folder lives on";
 }
 
 TEST(Processos, UnderTheTestSeamOwnNameThrowsAndEndsNothing) {

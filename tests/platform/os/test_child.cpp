@@ -1,7 +1,8 @@
 // A child program for the process tests. Modes:
 //   hold-write FILE / hold-read FILE: open the file, say "ready", wait until stdin closes;
 //   wait: say "ready", wait until stdin closes;
-//   end-own-name: end every process of its own file name, itself included (exit code 0).
+//   end-own-name: end every process of its own file name, itself included (exit code 0);
+//   end-program: end the program as its fatal paths do (FinalizarProgramaProprio).
 // It never lives longer than a minute.
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     return waitForStdinToClose();
   }
   if (mode == "wait") return waitForStdinToClose();
+  if (mode == "end-program") FinalizarProgramaProprio();
   if (mode == "end-own-name") {
     char self[4096] = {};
     if (::readlink("/proc/self/exe", self, sizeof self - 1) < 0) return 5;

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/web/form_encoding.h"
+#include "tests/support/http_simples.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transporte_falhas.h"
@@ -52,6 +53,44 @@ TEST(WebClientTest, RedirectIsFollowedAndItsCookieSentToTheNextPage) {
   // Nothing survives the call: a new call starts without the cookie.
   reply = web::postForm(svc.url("/login/final"), "", "");
   EXPECT_EQ(reply.body, "cookie=");
+}
+
+// A call that starts on HTTPS never follows a redirect to plain HTTP (where anyone on the way could
+// hand over another file or read what is posted), whatever the call.
+TEST(WebClientTest, RedirectsFromHttpsStayOnHttps) {
+  HttpsTestService svc;
+  ServidorHttpSimples plano("arquivo trocado no caminho");
+  svc->addRule([&](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.path == "/arquivos/zaltor.upd") return ServiceReply::redirect(plano.url("/zaltor.upd"));
+    if (r.path == "/consulta") return ServiceReply::redirect(plano.url("/consulta"), 307);
+    if (r.path == "/final") return ServiceReply::text("seguro");
+    return std::nullopt;
+  });
+  TempDir dir;
+  const std::string target = dir.file("zaltorup-1.upd");
+  struct Caso {
+    const char* what;
+    std::function<void()> call;
+  };
+  const std::vector<Caso> casos = {
+      {"download", [&] { web::download(svc.url("/arquivos/zaltor.upd"), target); }},
+      {"get", [&] { web::get(svc.url("/arquivos/zaltor.upd")); }},
+      {"form post", [&] { web::postForm(svc.url("/consulta"), "senha=x", "application/x-www-form-urlencoded"); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.call();
+      ADD_FAILURE() << "the redirect to plain HTTP was followed";
+    } catch (const web::WebError& e) {
+      EXPECT_EQ(e.kind(), web::WebError::Kind::Transport);
+      EXPECT_EQ(e.code(), CURLE_UNSUPPORTED_PROTOCOL) << e.what();
+    }
+  }
+  EXPECT_EQ(plano.pedidos(), 0);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  // The same server reached on plain HTTP directly answers: only the redirect was refused.
+  EXPECT_EQ(web::get(plano.url("/zaltor.upd")).body, "arquivo trocado no caminho");
 }
 
 TEST(WebClientTest, CertificateOfAnUnknownAuthorityIsRefused) {

@@ -1,19 +1,26 @@
 // Zip archives on real files: archives this module writes are read back by python3's zipfile,
-// archives written by python3 and the zip tool are read and extracted here, entry replacement,
-// the test of every entry, and extraction refusing names and links that would leave the folder
-// (the target then left byte for byte as it was).
+// archives written by python3, the zip tool and minizip itself are read and extracted here, entry
+// replacement, the test of every entry, and extraction refusing names, links, modes and sizes no
+// archive of the system has (the target then left byte for byte as it was), also when a move into
+// place fails half-way.
 #include "platform/zip/zip_archive.h"
 
 #include <gtest/gtest.h>
+#include <minizip/zip.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os/subprocess.h"
+#include "tests/support/outro_usuario.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +57,80 @@ std::vector<std::string> names(const std::string& archive) {
   std::vector<std::string> n;
   for (const auto& e : zip::list(archive)) n.push_back(e.name);
   return n;
+}
+
+// One entry of an archive written with minizip: a Unix mode (0: the archive carries none), and
+// optionally a declared unpacked size other than the true one (a lying header).
+struct Entrada {
+  std::string name;
+  std::string bytes;
+  unsigned mode = 0;
+  std::optional<std::uint64_t> declaredSize = std::nullopt;
+};
+
+void writeArchive(const std::string& path, const std::vector<Entrada>& entries) {
+  zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(z, nullptr);
+  for (const Entrada& e : entries) {
+    zip_fileinfo info{};
+    const bool folder = !e.name.empty() && e.name.back() == '/';
+    const unsigned long madeBy = e.mode != 0 ? (3ul << 8) | 20 : 20;  // Unix, or DOS without modes
+    if (e.mode != 0) info.external_fa = static_cast<unsigned long>((folder ? S_IFDIR : S_IFREG) | e.mode) << 16;
+    const bool raw = e.declaredSize.has_value();
+    ASSERT_EQ(zipOpenNewFileInZip4_64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_BEST_COMPRESSION, raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                      nullptr, 0, madeBy, 0, 1),
+              ZIP_OK);
+    if (!raw) {
+      if (!e.bytes.empty()) {
+        ASSERT_EQ(zipWriteInFileInZip(z, e.bytes.data(), static_cast<unsigned>(e.bytes.size())), ZIP_OK);
+      }
+      ASSERT_EQ(zipCloseFileInZip(z), ZIP_OK);
+      continue;
+    }
+    // Raw: the deflated bytes written as they are, under the declared size.
+    std::string deflated(compressBound(static_cast<uLong>(e.bytes.size())) + 64, '\0');
+    z_stream s{};
+    ASSERT_EQ(deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(e.bytes.data()));
+    s.avail_in = static_cast<uInt>(e.bytes.size());
+    s.next_out = reinterpret_cast<Bytef*>(deflated.data());
+    s.avail_out = static_cast<uInt>(deflated.size());
+    ASSERT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+    deflated.resize(s.total_out);
+    deflateEnd(&s);
+    ASSERT_EQ(zipWriteInFileInZip(z, deflated.data(), static_cast<unsigned>(deflated.size())), ZIP_OK);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(e.bytes.data()), static_cast<uInt>(e.bytes.size()));
+    ASSERT_EQ(zipCloseFileInZipRaw64(z, *e.declaredSize, crc), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(z, nullptr), ZIP_OK);
+}
+
+std::string noise(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t x = 2463534242u;
+  for (auto& c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return bytes;
+}
+
+// Extracts and expects a refusal whose message holds `because`, with the folder left as it was.
+void expectRefused(const std::string& archive, const std::string& folder, const std::string& because,
+                   const zip::ExtractLimits& limits = {}) {
+  SCOPED_TRACE(archive + ": " + because);
+  const fs::path parent = fs::path(folder).parent_path();
+  const auto before = snapshot(parent);
+  try {
+    zip::extractAll(archive, folder, limits);
+    ADD_FAILURE() << archive << " was extracted";
+  } catch (const zip::ZipError& e) {
+    EXPECT_NE(std::string(e.what()).find(because), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(snapshot(parent) == before);
 }
 
 }  // namespace
@@ -232,4 +313,139 @@ TEST(ZipArchive, SafeEntryNames) {
     EXPECT_TRUE(zip::isSafeEntryName(ok)) << ok;
   for (const char* bad : {"", "/", "..", "../a", "a/..", "a/../b", "/a", "\\a", "C:a", "c:\\a", "a\\..\\b", "./"})
     EXPECT_FALSE(zip::isSafeEntryName(bad)) << bad;
+}
+
+// An entry that is a file and a folder at once, or a file where the target has a folder (or the
+// other way round), is found before anything moves: the target is as it was, not half replaced.
+TEST(ZipArchive, AnArchiveThatCannotBePlacedChangesNothing) {
+  struct Caso {
+    const char* what;
+    std::vector<Entrada> entries;
+    const char* because;
+  };
+  const std::vector<Caso> casos = {
+      {"a folder entry and a file of one name", {{"a", "novo"}, {"b/", ""}, {"b", "arquivo"}}, "arquivo e pasta"},
+      {"a file below a file of the archive", {{"a", "novo"}, {"c", "arquivo"}, {"c/d", "dentro"}}, "arquivo e pasta"},
+      {"a folder where the target has a file", {{"a", "novo"}, {"arquivo.txt/d", "x"}}, "nome da pasta"},
+      {"a file where the target has a folder", {{"a", "novo"}, {"pasta", "x"}}, "pasta com o nome"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directories(dir.file("inst/pasta"));
+    writeFileBytes(dir.file("inst/a"), "velho");
+    writeFileBytes(dir.file("inst/arquivo.txt"), "texto");
+    writeArchive(dir.file("mau.zip"), c.entries);
+    expectRefused(dir.file("mau.zip"), dir.file("inst"), c.because);
+  }
+}
+
+// A move into place that fails half-way (here a file of a sticky folder that belongs to another
+// user, which the extracting user may not replace) puts back the files already moved.
+TEST(ZipArchive, AMoveThatFailsPutsBackWhatWasAlreadyMoved) {
+  if (!PodeTrocarDeUsuario()) GTEST_SKIP() << "needs root to make a file the extracting user may not replace";
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  fs::create_directories(dir.file("inst/comum"));
+  writeFileBytes(dir.file("inst/a"), "velho a");
+  writeFileBytes(dir.file("inst/comum/z"), "velho z");
+  writeArchive(dir.file("novo.zip"), {{"a", "novo a"}, {"b/novo.txt", "novo b"}, {"comum/z", "novo z"}});
+  ::chmod(dir.file("novo.zip").c_str(), 0644);
+  for (const char* own : {"inst", "inst/a"})
+    ASSERT_EQ(::chown(dir.file(own).c_str(), kUidOutroUsuario, kGidOutroUsuario), 0);
+  ::chmod(dir.file("inst/comum").c_str(), 01777);  // root's, anyone may add, only owners may replace
+  const auto before = snapshot(dir.path());
+
+  const auto answer = ExecutarComoOutroUsuario(dir.path().string(), [] {
+    try {
+      zip::extractAll("novo.zip", "inst");
+      return 0;
+    } catch (const zip::ZipError& e) {
+      return std::string(e.what()).find("comum/z") != std::string::npos ? 1 : 2;
+    }
+  });
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, 1);
+  EXPECT_TRUE(snapshot(dir.path()) == before);
+  EXPECT_EQ(readFileBytes(dir.file("inst/a")), "velho a");
+  EXPECT_FALSE(fs::exists(dir.file("inst/b")));
+
+  // The same archive as root goes through, every file replaced or added.
+  zip::extractAll(dir.file("novo.zip"), dir.file("inst"));
+  EXPECT_EQ(snapshot(dir.file("inst")),
+            (std::map<std::string, std::string>{
+                {"a", "novo a"}, {"b", "dir"}, {"b/novo.txt", "novo b"}, {"comum", "dir"}, {"comum/z", "novo z"}}));
+}
+
+TEST(ZipArchive, EntryModesKeepOnlyThePermissionBits) {
+  TempDir dir;
+  const std::vector<std::pair<unsigned, unsigned>> modos = {
+      {04755, 0755}, {02755, 0755}, {06777, 0755}, {0777, 0755}, {0775, 0755}, {0700, 0700},
+      {0666, 0644},  {01666, 0644}, {0640, 0640},  {0600, 0600}, {0444, 0444},
+  };
+  std::vector<Entrada> entries;
+  for (const auto& [mode, expected] : modos) entries.push_back({"f" + std::to_string(mode), "x", mode});
+  writeArchive(dir.file("modos.zip"), entries);
+  zip::extractAll(dir.file("modos.zip"), dir.file("inst"));
+  for (const auto& [mode, expected] : modos)
+    EXPECT_EQ(modeOf(dir.file("inst/f" + std::to_string(mode))), expected) << std::oct << mode;
+}
+
+// Archives that would unpack to far more than any archive of the system: refused with their
+// reason before anything is written.
+TEST(ZipArchive, ArchivesBeyondTheLimitsAreRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  fs::create_directories(dir.file("inst"));
+  writeFileBytes(dir.file("inst/leia.txt"), "instalado");
+  const std::string zeros(64u << 20, '\0');
+
+  // 64 MB of zeros stored in some 64 KB: a bomb.
+  writeArchive(dir.file("bomba.zip"), {{"leia.txt", "novo"}, {"paginas.bin", zeros}});
+  EXPECT_LT(fs::file_size(dir.file("bomba.zip")), 1u << 20);
+  expectRefused(dir.file("bomba.zip"), dir.file("inst"), "se expande");
+  expectRefused(dir.file("bomba.zip"), dir.file("nova"), "se expande");
+
+  // A header that claims far more than the entry holds, or less: refused, and when the limits
+  // let it pass, the bytes read are held against the size declared.
+  writeArchive(dir.file("mentira.zip"), {{"leia.txt", "novo"}, {"f.bin", "pouco", 0, 3ull << 30}});
+  expectRefused(dir.file("mentira.zip"), dir.file("inst"), "se expande");
+  zip::ExtractLimits semTeto;
+  semTeto.maxRatio = ~0ull;
+  semTeto.maxTotalBytes = ~0ull;
+  expectRefused(dir.file("mentira.zip"), dir.file("inst"), "tamanho diferente do declarado", semTeto);
+  writeArchive(dir.file("menos.zip"), {{"leia.txt", "novo"}, {"f.bin", noise(100000), 0, 10}});
+  expectRefused(dir.file("menos.zip"), dir.file("inst"), "f.bin");
+
+  // More than the target's file system has free (here: free beyond a reserve of all but 1 GB),
+  // by the sizes the entries declare; or an archive that would leave less free than asked.
+  struct statvfs vfs {};
+  ASSERT_EQ(::statvfs(dir.path().c_str(), &vfs), 0);
+  const std::uint64_t livre = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  if (livre > (1ull << 30)) {
+    semTeto.keepFree = livre - (1ull << 30);
+    expectRefused(dir.file("mentira.zip"), dir.file("inst"), "Espaço livre insuficiente", semTeto);
+  }
+  zip::ExtractLimits reserva;
+  reserva.keepFree = livre + (1ull << 30);
+  writeArchive(dir.file("normal.zip"), {{"leia.txt", "novo"}, {"pagina.jpg", noise(300000)}});
+  expectRefused(dir.file("normal.zip"), dir.file("inst"), "Espaço livre insuficiente", reserva);
+
+  // Too many entries, or too much in all.
+  zip::ExtractLimits poucas;
+  poucas.maxEntries = 1;
+  expectRefused(dir.file("normal.zip"), dir.file("inst"), "entradas", poucas);
+  zip::ExtractLimits pouco;
+  pouco.maxTotalBytes = 200000;
+  expectRefused(dir.file("normal.zip"), dir.file("inst"), "passaria", pouco);
+
+  // What real archives hold passes: pages that hardly compress, a blank page that compresses
+  // very well but is small.
+  writeArchive(dir.file("real.zip"), {{"leia.txt", "novo"},
+                                      {"1-1.tif", noise(6u << 20)},
+                                      {"1-2.tif", std::string(3u << 20, '\0')},
+                                      {"1-3.tif", noise(5u << 20) + std::string(4u << 20, '\0')}});
+  zip::extractAll(dir.file("real.zip"), dir.file("inst"));
+  EXPECT_EQ(readFileBytes(dir.file("inst/leia.txt")), "novo");
+  EXPECT_EQ(fs::file_size(dir.file("inst/1-3.tif")), 9u << 20);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("inst")), {}), 4);  // no staging left
 }

@@ -7,6 +7,7 @@
 #include "foundation/untConsultarWEB.h"
 #include "platform/web/web_client.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/archive-service/pacote_teste.h"
 
 namespace {
 
@@ -45,6 +46,53 @@ TEST(ArchiveServiceProcessTest, ServesItsScriptRecordsAndStopsOnTerm) {
   std::string record = readFileBytes(dir.file("record.jsonl"));
   EXPECT_NE(record.find("\"endpoint\":\"consulta\""), std::string::npos) << record;
   EXPECT_NE(record.find("\"endpoint\":\"versao\""), std::string::npos) << record;
+}
+
+// Starts the program on the folder's certificates, script and record, with a data key; its address.
+std::string iniciar(QProcess& service, const TempDir& dir) {
+  service.start(kProgram, {"--tls-dir", QString::fromStdString(dir.file("tls")), "--script",
+                           QString::fromStdString(dir.file("respostas.txt")), "--record",
+                           QString::fromStdString(dir.file("record.jsonl")), "--data-key", "chave"});
+  if (!service.waitForStarted(10000)) return {};
+  for (int i = 0; i < 100 && !service.canReadLine(); ++i) service.waitForReadyRead(100);
+  return service.readLine().trimmed().toStdString();
+}
+
+// The protocol number of a reception reply ("...enviook<n>|..."), or -1.
+long protocolo(const std::string& resposta) {
+  const auto p = resposta.find("enviook");
+  return p == std::string::npos ? -1 : std::stol(resposta.substr(p + 7));
+}
+
+TEST(ArchiveServiceProcessTest, ProtocolNumbersGoOnFromTheRecordAfterARestart) {
+  TempDir dir;
+  writeFileBytes(dir.file("respostas.txt"), "recepcao * @enviook{protocolo}|{agora}\n");
+  const std::string pacote = pacote_teste::arquivoPacote(dir, pacote_teste::pacoteValido(), "pacote");
+  const std::string contrato = dir.file("contrato1.trf");
+  writeFileBytes(contrato, "BEGIN NULL; END;");
+
+  std::vector<long> numeros;
+  for (int rodada = 0; rodada < 2; ++rodada) {
+    SCOPED_TRACE(rodada);
+    QProcess service;
+    const std::string endereco = iniciar(service, dir);
+    ASSERT_EQ(endereco.rfind("https://127.0.0.1:", 0), 0u) << endereco << service.readAllStandardError().toStdString();
+    web::setExtraCaFile(dir.file("tls/ca.pem"));
+    // A contract script (answered by the reply script) and a package (checked by the reception).
+    numeros.push_back(
+        protocolo(web::postMultipart(endereco + "/recepcao", {{"cod", "21"}}, {"file", contrato, ""}).body));
+    if (rodada == 0) {
+      numeros.push_back(
+          protocolo(web::postMultipart(endereco + "/recepcao",
+                                       {{"smd5", pacote_teste::md5(readFileBytes(pacote))}, {"proc_online", "1"}},
+                                       {"file", pacote, ""})
+                        .body));
+    }
+    web::setExtraCaFile("");
+    service.terminate();
+    ASSERT_TRUE(service.waitForFinished(10000));
+  }
+  EXPECT_EQ(numeros, (std::vector<long>{1000, 1001, 1002}));
 }
 
 TEST(ArchiveServiceProcessTest, RefusesABadScriptWithItsLine) {

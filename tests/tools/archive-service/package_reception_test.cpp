@@ -7,62 +7,18 @@
 
 #include <functional>
 
-#include "platform/zip/zip_archive.h"
-#include "tests/support/temp_dir.h"
+#include "tests/tools/archive-service/pacote_teste.h"
 
 namespace {
 
+using namespace pacote_teste;
 using archive_service::PackageReception;
 using archive_service::ReceivedRequest;
 
-std::string md5(const std::string& bytes) {
-  unsigned char d[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(bytes.data(), bytes.size(), d, &n, EVP_md5(), nullptr);
-  char hex[3];
-  std::string r;
-  for (unsigned int i = 0; i < n; ++i) {
-    std::snprintf(hex, sizeof hex, "%02x", d[i]);
-    r += hex;
-  }
-  return r;
-}
-
-struct Pacote {
-  std::map<std::string, std::string> arquivos;
-  std::vector<std::string> ordem;
-};
-
-// A sound plain package of one page.
-Pacote pacoteValido() {
-  Pacote p;
-  const std::string pagina(3000, 'p');
-  std::string dados;
-  for (const char* l : {"52998224725", "operador1", "\"CONFERENCIA\"", "M:1", "0 Linha", "\"CONTRATO\"", "V", "PDV",
-                        "14/12/2026", "10:00:00", "\"CANAL\"", "\"IMEI\"", "\"RG\"", "\"SELECAO\"", "\"IMEIACESSO\"",
-                        "\"CODAUXILIAR\"", "\"TIPOINFPDV\""})
-    dados += std::string(l) + "\r\n";
-  p.arquivos = {{"10-1.jpg", pagina},
-                {"data.dat", dados},
-                {"acaomarketing.dat", ""},
-                {"acessos.dat", ""},
-                {"arquivos.dat", "10-1.jpg\r\n10\r\n50\r\n60\r\n3000\r\n"}};
-  p.ordem = {"10-1.jpg", "data.dat", "acaomarketing.dat", "acessos.dat", "arquivos.dat"};
-  return p;
-}
-
 ReceivedRequest pedido(const TempDir& dir, const Pacote& p, const std::string& nome) {
-  const std::string pasta = dir.file(nome) + "/";
-  std::filesystem::create_directories(pasta);
-  std::vector<std::string> caminhos;
-  for (const auto& n : p.ordem) {
-    writeFileBytes(pasta + n, p.arquivos.at(n));
-    caminhos.push_back(pasta + n);
-  }
-  zip::addFiles(pasta + "p.zlt", caminhos);
   ReceivedRequest r;
   r.endpoint = "recepcao";
-  r.files.push_back({"file", "7.zlt", readFileBytes(pasta + "p.zlt")});
+  r.files.push_back({"file", "7.zlt", readFileBytes(arquivoPacote(dir, p, nome))});
   r.fields = {{"username", "operador1"}, {"smd5", md5(r.files[0].content)}, {"proc_online", "1"}};
   return r;
 }

@@ -81,16 +81,22 @@ TEST(ServerAccess, RightsAreCheckedForEachKindOfStatement) {
   server.local().execute(ServerFixture::kDatabase,
                          "CREATE TABLE tab_r (x INTEGER PRIMARY KEY AUTOINCREMENT, y INTEGER)");
   server.local().execute(ServerFixture::kDatabase, "INSERT INTO tab_r (y) VALUES (1)");
+  server.local().execute(ServerFixture::kDatabase, "CREATE INDEX idx_r_y ON tab_r (y)");
+  server.local().execute(ServerFixture::kDatabase, "CREATE TABLE tab_sem_indice (a INTEGER)");
   auto& config = server.engine().serverConfiguration();
   config.addUser("leitor", "senha-l", "", false, 10);
   config.setRights(ServerFixture::kDatabase, "leitor", kRightRead);
   config.addUser("digitador", "senha-d", "", false, 10);
   config.setRights(ServerFixture::kDatabase, "digitador", kRightRead | kRightInsert);
+  config.addUser("zelador", "senha-z", "", false, 10);
+  config.setRights(ServerFixture::kDatabase, "zelador", kRightRead | kRightMaintain);
 
   auto leitor = createRemoteSession(remoteSettings(server.port(), "sesLeitor", "leitor", "senha-l"));
   leitor->activate();
   auto digitador = createRemoteSession(remoteSettings(server.port(), "sesDigitador", "digitador", "senha-d"));
   digitador->activate();
+  auto zelador = createRemoteSession(remoteSettings(server.port(), "sesZelador", "zelador", "senha-z"));
+  zelador->activate();
   struct Case {
     Session* session;
     const char* sql;
@@ -105,6 +111,15 @@ TEST(ServerAccess, RightsAreCheckedForEachKindOfStatement) {
       {leitor.get(), "DROP TABLE tab_r", false},
       {leitor.get(), "ALTER TABLE tab_r ADD COLUMN z INTEGER", false},
       {leitor.get(), "VACUUM", false},
+      // Upkeep needs the maintain right, also where it finds nothing to rebuild.
+      {leitor.get(), "REINDEX", false},
+      {leitor.get(), "REINDEX tab_r", false},
+      {leitor.get(), "REINDEX tab_sem_indice", false},
+      {leitor.get(), "REINDEX NOCASE", false},
+      {leitor.get(), "/* upkeep */ -- now\n  reindex tab_sem_indice", false},
+      {leitor.get(), "ANALYZE tab_sem_indice", false},
+      {zelador.get(), "REINDEX", true},
+      {zelador.get(), "REINDEX tab_sem_indice", true},
       {digitador.get(), "INSERT INTO tab_r (y) VALUES (2)", true},
       {digitador.get(), "SELECT count(*) FROM tab_r", true},
       {digitador.get(), "UPDATE tab_r SET y = 3", false},

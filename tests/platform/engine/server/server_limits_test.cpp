@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/server/refusal_log.h"
 #include "platform/engine/server/remote_errors.h"
 #include "platform/engine/server/worker_pool.h"
+#include "platform/login_guard/refusal_log.h"
 #include "tests/platform/engine/server/raw_client.h"
 #include "tests/platform/os/child_process.h"
 
@@ -267,7 +267,7 @@ TEST(WorkerPool, RunsEveryJobOnAtMostItsThreadsAndSurvivesAJobThatThrows) {
 
 TEST(RefusalLog, WritesTheFirstLinesOfAnIntervalAndCountsTheRest) {
   std::vector<std::string> written;
-  server::RefusalLog log([&](const std::string& l) { written.push_back(l); }, 60s, 3);
+  login_guard::RefusalLog log([&](const std::string& l) { written.push_back(l); }, 60s, 3);
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < 1000; ++i) log.refused("refused " + std::to_string(i), t0 + std::chrono::milliseconds(i));
   EXPECT_EQ(written.size(), 3u);

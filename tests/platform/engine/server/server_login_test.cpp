@@ -7,8 +7,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "platform/engine/server/login_throttle.h"
 #include "platform/engine/server/remote_errors.h"
+#include "platform/login_guard/login_throttle.h"
 #include "tests/platform/engine/server/raw_client.h"
 
 using namespace engine;
@@ -16,32 +16,34 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long the server takes to refuse a login, the median of a few tries. The connection key is
-// derived once, so that only the server's work is timed.
-double refusedLoginMs(int port, const std::string& user, const std::string& password) {
+// How long the server takes to refuse one login. The connection key is derived once, so that only
+// the server's work is timed.
+double refusedLoginOnceMs(int port, const std::string& user, const std::string& password) {
   using namespace engine::server;
-  const auto context = makeClientContext(derivePreSharedKey(ServerFixture::kEncryption));
-  std::vector<double> ms;
-  for (int i = 0; i < 5; ++i) {
-    const auto deadline = deadlineIn(10s);
-    TlsChannel channel(connectTcp("127.0.0.1", port, deadline), context.get(), false);
-    channel.handshake(deadline);
-    const auto start = std::chrono::steady_clock::now();
-    channel.writeFrame(wire::encodeLogin({wire::kProtocolVersion, user, password, "sesTempo"}), deadline);
-    const std::string reply = channel.readFrame(wire::kMaxLoginFrame, deadline);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    EXPECT_EQ(wire::messageType(reply), wire::MessageType::Error);
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  static const auto context = makeClientContext(derivePreSharedKey(ServerFixture::kEncryption));
+  const auto deadline = deadlineIn(10s);
+  TlsChannel channel(connectTcp("127.0.0.1", port, deadline), context.get(), false);
+  channel.handshake(deadline);
+  const auto start = std::chrono::steady_clock::now();
+  channel.writeFrame(wire::encodeLogin({wire::kProtocolVersion, user, password, "sesTempo"}), deadline);
+  const std::string reply = channel.readFrame(wire::kMaxLoginFrame, deadline);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(wire::messageType(reply), wire::MessageType::Error);
+  return ms;
 }
 
 TEST(ServerLogin, AnUnknownUserTakesAsLongAsAWrongPassword) {
   server::ServerOptions options;
   options.failedLoginsBeforeDelay = 1000;  // no slowing down here
   ServerFixture server(options);
-  const double unknown = refusedLoginMs(server.port(), "ninguem", "qualquer");
-  const double wrong = refusedLoginMs(server.port(), ServerFixture::kUser, "errada");
+  // The two kinds of login take turns and each keeps its fastest try: a busy machine only ever adds
+  // time, so the fastest try is the server's own work, and both kinds meet the same load.
+  double unknown = 1e9;
+  double wrong = 1e9;
+  for (int i = 0; i < 7; ++i) {
+    unknown = std::min(unknown, refusedLoginOnceMs(server.port(), "ninguem", "qualquer"));
+    wrong = std::min(wrong, refusedLoginOnceMs(server.port(), ServerFixture::kUser, "errada"));
+  }
   std::printf("[ login    ] refused login: unknown user %.1f ms, wrong password %.1f ms\n", unknown, wrong);
   // Same order of magnitude; without the check against a stand-in hash the unknown user is
   // answered many times faster.
@@ -92,7 +94,7 @@ TEST(ServerLogin, AnUnreadableConfigurationStaysInTheServersLog) {
 }
 
 TEST(LoginThrottle, KeepsAPeerOutLongerWithEachFailureUpToTheCeiling) {
-  server::LoginThrottle throttle(2, 1000ms, 5000ms);
+  login_guard::LoginThrottle throttle(2, 1000ms, 5000ms);
   const auto t = std::chrono::steady_clock::now();
   const std::chrono::milliseconds expected[] = {0ms, 0ms, 1000ms, 2000ms, 4000ms, 5000ms, 5000ms};
   for (const auto& e : expected) EXPECT_EQ(throttle.failed("10.0.0.1", t), e);

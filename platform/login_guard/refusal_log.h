@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-namespace engine::server {
+namespace login_guard {
 
 class RefusalLog {
  public:
@@ -33,4 +33,4 @@ class RefusalLog {
   long long suppressed_ = 0;
 };
 
-}  // namespace engine::server
+}  // namespace login_guard

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-namespace engine::server {
+namespace login_guard {
 
 class LoginThrottle {
  public:
@@ -36,4 +36,4 @@ class LoginThrottle {
   std::map<std::string, Peer> peers_;
 };
 
-}  // namespace engine::server
+}  // namespace login_guard

@@ -1,8 +1,8 @@
-#include "platform/engine/server/login_throttle.h"
+#include "platform/login_guard/login_throttle.h"
 
 #include <algorithm>
 
-namespace engine::server {
+namespace login_guard {
 
 namespace {
 // A peer quiet for this long starts again with a clean slate.
@@ -57,4 +57,4 @@ bool LoginThrottle::blocked(const std::string& peer, Clock::time_point now) {
   return it != peers_.end() && now < it->second.blockedUntil;
 }
 
-}  // namespace engine::server
+}  // namespace login_guard

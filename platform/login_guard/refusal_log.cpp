@@ -1,6 +1,6 @@
-#include "platform/engine/server/refusal_log.h"
+#include "platform/login_guard/refusal_log.h"
 
-namespace engine::server {
+namespace login_guard {
 
 RefusalLog::RefusalLog(std::function<void(const std::string&)> write, std::chrono::milliseconds interval,
                        int linesPerInterval)
@@ -40,4 +40,4 @@ void RefusalLog::flush() {
   summarise(Clock::now());
 }
 
-}  // namespace engine::server
+}  // namespace login_guard
