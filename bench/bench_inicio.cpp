@@ -232,7 +232,7 @@ class Demonstracao {
       fs::create_directories(pasta_ / sub);
     for (const char* sub : {"temp", "tls", "runtime"})
       fs::permissions(pasta_ / sub, fs::perms::owner_all, fs::perm_options::replace);
-    for (const char* arquivo : {"Zaltor", "zlt01.so", "zlt02.so", "zaltor_pdf.so"})
+    for (const char* arquivo : {"Zaltor", "zlt01.so", "zlt02.so", "zaltor-sane", "zaltor_pdf.so"})
       fs::copy_file(kBuild / "bin" / arquivo, programa_ / arquivo, fs::copy_options::overwrite_existing);
     executar({(kBuild / "tools-bin" / "contract-templates").string(), programa_.string()}, {});
 
