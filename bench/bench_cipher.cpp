@@ -83,8 +83,8 @@ BENCHMARK(BM_CryptStringShort)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_CryptFile", "BM_OpenSslDesEde3Cbc", 1.3);
+  benchmark::RunSpecifiedBenchmarks(&reporter, "BM_CryptStringShort");
+  reporter.compareInterleaved("BM_CryptFile", "BM_OpenSslDesEde3Cbc", 1.05);
   std::filesystem::remove(benchFile());
   benchmark::Shutdown();
   return 0;

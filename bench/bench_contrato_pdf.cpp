@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_GravarImagensContrato/iterations:1/real_time", "BM_Pdftoppm300Jpeg/iterations:1/real_time");
+  reporter.compareInterleaved("BM_GravarImagensContrato/iterations:1/real_time",
+                              "BM_Pdftoppm300Jpeg/iterations:1/real_time", 1.2);
   benchmark::Shutdown();
   return 0;
 }

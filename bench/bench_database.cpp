@@ -88,8 +88,7 @@ int main(int argc, char** argv) {
   prepareDatabase();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_ConsultarDB", "BM_RawSqliteAndDecipher", 2.0);
+  reporter.compareInterleaved("BM_ConsultarDB", "BM_RawSqliteAndDecipher", 1.1);
   std::string r;
   InicializaDB(nullptr, true, 1, r);
   std::filesystem::remove_all(gFolder);

@@ -69,9 +69,8 @@ int main(int argc, char** argv) {
   Folder();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_Digitalizar_Jpeg/real_time", "BM_Scanimage_Jpeg/real_time", 1.3);
-  reporter.printRatio("BM_Digitalizar_Tiff/real_time", "BM_Scanimage_Tiff/real_time", 1.3);
+  reporter.compareInterleaved("BM_Digitalizar_Jpeg/real_time", "BM_Scanimage_Jpeg/real_time", 1.3);
+  reporter.compareInterleaved("BM_Digitalizar_Tiff/real_time", "BM_Scanimage_Tiff/real_time", 1.3);
   benchmark::Shutdown();
   std::error_code ec;
   fs::remove_all(Folder(), ec);

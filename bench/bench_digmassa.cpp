@@ -120,8 +120,7 @@ int main(int argc, char** argv) {
   PrepararEstacao();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_DigitalizarMassa/real_time", "BM_ScanimageBatch/real_time");
+  reporter.compareInterleaved("BM_DigitalizarMassa/real_time", "BM_ScanimageBatch/real_time", 1.3);
   benchmark::Shutdown();
   std::string r;
   InicializaDB(nullptr, true, 1, r);

@@ -199,8 +199,8 @@ int main(int argc, char** argv) {
   std::printf("%d pages, %.1f MB of JPEG\n", kPaginas, static_cast<double>(total) / 1024 / 1024);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_MontarEEnviarPacote/min_time:1.000", "BM_FerramentasZipOpensslCurl/min_time:1.000", 1.3);
+  reporter.compareInterleaved("BM_MontarEEnviarPacote/min_time:1.000", "BM_FerramentasZipOpensslCurl/min_time:1.000",
+                              1.1);
   gServico->stop();
   std::string r;
   InicializaDB(nullptr, true, 1, r);

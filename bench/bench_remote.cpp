@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
   prepare();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_RemoteOneRowQuery", "BM_LocalOneRowQuery", 3.0);
+  reporter.compareInterleaved("BM_RemoteOneRowQuery", "BM_LocalOneRowQuery", 3.0);
   finish();
   benchmark::Shutdown();
   return 0;

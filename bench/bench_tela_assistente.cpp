@@ -119,8 +119,7 @@ int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_MostrarTela/real_time", "BM_QtDireto/real_time", 1.5);
+  reporter.compareInterleaved("BM_MostrarTela/real_time", "BM_QtDireto/real_time", 1.0);
   benchmark::Shutdown();
   std::error_code ec;
   fs::remove_all(pasta, ec);

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kResolucaoImpressao = 300;
+// The JPEG quality of the page images (the usual 75).
+constexpr int kQualidadeImpressao = 75;
 
 // Page number of a page image's name; -1 for another "Contrato*.jpg".
 int PaginaDoNome(const QString& nome) {
@@ -77,16 +79,16 @@ bool ExcluirImagensContrato(const QString& Pasta) {
 }
 
 bool GravarImagensContrato(const pdf::PageRenderer& Documento, const QString& Pasta, std::string& Erro) {
-  for (int pagina = 1; pagina <= Documento.pageCount(); ++pagina) {
-    const QImage imagem = Documento.renderPage(pagina, kResolucaoImpressao);
-    const QString arquivo = QDir(Pasta).filePath(NomeImagemPagina(pagina));
-    if (imagem.isNull() || !imagem.save(arquivo, "JPG")) {
-      Erro = "Não foi possível gerar a imagem da página " + std::to_string(pagina) + " do contrato (" +
-             arquivo.toStdString() + ")";
-      return false;
-    }
-  }
-  return true;
+  std::vector<std::string> arquivos;
+  for (int pagina = 1; pagina <= Documento.pageCount(); ++pagina)
+    arquivos.push_back(QDir(Pasta).filePath(NomeImagemPagina(pagina)).toStdString());
+  if (arquivos.empty()) return true;
+  int falhou = 0;
+  if (Documento.writePagesJpeg(kResolucaoImpressao, kQualidadeImpressao, arquivos, falhou)) return true;
+  const int pagina = std::max(falhou, 1);
+  Erro = "Não foi possível gerar a imagem da página " + std::to_string(pagina) + " do contrato (" +
+         QDir(Pasta).filePath(NomeImagemPagina(pagina)).toStdString() + ")";
+  return false;
 }
 
 std::string ImprimirImagensContrato(const QString& Pasta, ImpressoraContrato& Impressora) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -13,6 +14,8 @@
 #include "platform/engine/local_session.h"
 #include "platform/engine/memory_store.h"
 #include "platform/engine/server/remote_errors.h"
+#include "platform/engine/server/tls_psk.h"
+#include "platform/engine/server_configuration.h"
 
 namespace {
 
@@ -197,6 +200,9 @@ void executarScript(const std::string& ArquivoLog, const std::string& DiretorioD
                     const std::string& SessionName, const std::string& Chave, const std::vector<std::string>& Script,
                     std::string& R) {
   auto organizar = [&] { Rotinas().OrganizarDB(DatabaseName, SessionName, DiretorioDB, ArquivoLog); };
+  // Every line can run again at the next start: the lines, and the upkeep after them, need not
+  // wait for the disk one by one, only once at the end.
+  EscritaEmLoteDB lote(DatabaseName, ArquivoLog);
   bool ultimaDePrimeira = false;
   for (const auto& linha : Script) {
     std::string enviado;
@@ -543,6 +549,48 @@ void ConsultarDB(QObject* /*Owner*/, const std::string& SQL, const std::string& 
     }
   }
   Resultado = "True";
+}
+
+EscritaEmLoteDB::EscritaEmLoteDB(const std::string& DatabaseName, const std::string& ArquivoLog)
+    : banco_(DatabaseName), log_(ArquivoLog) {
+  auto* local = dynamic_cast<engine::LocalSession*>(gloDBSession.get());
+  if (!local) return;
+  try {
+    local->deferDurability(banco_, true);
+    adiada_ = true;
+  } catch (const engine::EngineError& e) {
+    SalvarLog("EscritaEmLoteDB", log_, e.what());
+  }
+}
+
+EscritaEmLoteDB::~EscritaEmLoteDB() { Concluir(); }
+
+bool EscritaEmLoteDB::Concluir() {
+  if (!adiada_) return true;
+  adiada_ = false;
+  // The session of now: a repair may have opened the database anew meanwhile. A session that is
+  // gone closed its connections, and a closing connection puts what it wrote on disk itself.
+  auto* local = dynamic_cast<engine::LocalSession*>(gloDBSession.get());
+  if (!local) return true;
+  try {
+    local->deferDurability(banco_, false);
+    return true;
+  } catch (const engine::EngineError& e) {
+    SalvarLog("EscritaEmLoteDB", log_, e.what());
+    return false;
+  }
+}
+
+void PrepararChavesServidorDB(const std::string& SenhaCriptografia, const std::string& Senha) {
+  static std::future<void> preparo;
+  preparo = std::async(std::launch::async, [SenhaCriptografia, Senha] {
+    try {
+      engine::server::derivePreSharedKey(SenhaCriptografia);
+      engine::ServerConfiguration::prepareHash(Senha);
+    } catch (const std::exception&) {
+      // InicializaDB derives them again and reports what goes wrong.
+    }
+  });
 }
 
 std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome) {

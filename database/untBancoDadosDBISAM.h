@@ -99,6 +99,10 @@ void InicializaDB(QObject* Owner, bool Servidor, int Modo, bool RodarScript, int
                   const std::string& Senha, const std::string& DatabaseName, const std::string& DescricaoDB,
                   const std::string& SessionName, const std::string& HostRemoto, const std::string& Chave,
                   const std::vector<std::string>& Script, std::string& R);
+// Starts working out, in the background, the slow derivations that opening the database as a
+// server needs (the connection key of SenhaCriptografia, the stored form of the user's Senha), so
+// that InicializaDB finds them done. Nothing is reported: InicializaDB derives whatever is missing.
+void PrepararChavesServidorDB(const std::string& SenhaCriptografia, const std::string& Senha);
 // Modes 1 and 2 need nothing more.
 void InicializaDB(QObject* Owner, bool Servidor, int Modo, std::string& R);
 // The port that the last start of the database server found taken by another program; 0 when that
@@ -125,6 +129,24 @@ void RecuperarArquivoDB(QObject* Owner, const std::string& ArquivoLog, const std
 void ExcluirArquivoDB(QObject* Owner, const std::string& DatabaseName, const std::string& Tabela,
                       const std::string& Filtro, const std::string& Campo, const std::string& ArquivoLog,
                       const std::string& Chave, std::string& Resultado);
+
+// While it lives, the statements this process runs on its own database are committed without
+// waiting for the disk each time; Concluir (or its end) waits once for all of them. For long runs
+// of repeatable statements, such as the rules script at start-up, whose loss in a power cut only
+// means that they run again. A remote session has nothing of its own to wait for.
+class EscritaEmLoteDB {
+ public:
+  EscritaEmLoteDB(const std::string& DatabaseName, const std::string& ArquivoLog);
+  ~EscritaEmLoteDB();
+  EscritaEmLoteDB(const EscritaEmLoteDB&) = delete;
+  EscritaEmLoteDB& operator=(const EscritaEmLoteDB&) = delete;
+  // Makes what was committed durable now; false (and a log line) when the disk refused.
+  bool Concluir();
+
+ private:
+  std::string banco_, log_;
+  bool adiada_ = false;
+};
 
 // A new query, owned by the caller, on gloNomeDB and the station's session name.
 std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <mutex>
 
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -41,6 +43,31 @@ std::string programFolder() {
 
 void logWait(const std::string& text) { SalvarLog("ConfigurarServico", gloArquivoLog, text); }
 
+// The state read ahead by AnteciparEstadoServico.
+struct EstadoAntecipado {
+  std::future<int> estado;
+  zaltor::os::ServiceManager* manager = nullptr;
+  std::chrono::steady_clock::time_point inicio;
+};
+std::mutex gAntecipadoMutex;
+EstadoAntecipado gAntecipado;
+
+// The state ConfigurarServico starts from: the one read ahead when it stands for now, else the
+// state read at once.
+int estadoInicial(zaltor::os::ServiceManager& manager) {
+  EstadoAntecipado antecipado;
+  {
+    std::lock_guard lock(gAntecipadoMutex);
+    antecipado = std::move(gAntecipado);
+    gAntecipado = {};
+  }
+  if (antecipado.estado.valid()) {
+    const int estado = antecipado.estado.get();
+    if (antecipado.manager == &manager && std::chrono::steady_clock::now() - antecipado.inicio < 10s) return estado;
+  }
+  return EstadoServico("", kNomeServico);
+}
+
 }  // namespace
 
 int EstadoServico(const std::string& Maquina, const std::string& Servico) {
@@ -51,7 +78,7 @@ int EstadoServico(const std::string& Maquina, const std::string& Servico) {
 void ConfigurarServico(const std::string& Diretorio) {
   auto& manager = os::serviceManager();
   const std::string program = (fs::path(Diretorio.empty() ? programFolder() : Diretorio) / kProgramaServico).string();
-  int state = EstadoServico("", kNomeServico);
+  int state = estadoInicial(manager);
 
   if (gloUsarServico && state == -1) {
     manager.runServiceProgram(program, {"-Silent", "-Install"});
@@ -81,6 +108,18 @@ void ConfigurarServico(const std::string& Diretorio) {
       state = EstadoServico("", kNomeServico);
     }
     manager.runServiceProgram(program, {"-Silent", "-Uninstall"});
+  }
+}
+
+void AnteciparEstadoServico() {
+  zaltor::os::ServiceManager* manager = &zaltor::os::serviceManager();
+  EstadoAntecipado novo{std::async(std::launch::async, [manager] { return manager->state(kNomeServico); }), manager,
+                        std::chrono::steady_clock::now()};
+  EstadoAntecipado anterior;
+  {
+    std::lock_guard lock(gAntecipadoMutex);
+    anterior = std::move(gAntecipado);
+    gAntecipado = std::move(novo);
   }
 }
 

@@ -21,6 +21,10 @@ int EstadoServico(const std::string& Maquina, const std::string& Servico);
 // Diretorio is the folder of the service program (empty: this program's folder). Waits are
 // bounded: a service that neither starts nor stops in time gets a log line and the run goes on.
 void ConfigurarServico(const std::string& Diretorio);
+// Starts reading the service's state in the background (a child process reads it), for the
+// ConfigurarServico that follows shortly: that call starts from this state, waiting for it while
+// it is read, when it was started less than ten seconds before through the same service manager.
+void AnteciparEstadoServico();
 
 // True when the user running the program administers the station: root, or a member of the
 // group "sudo", "wheel" or "admin".

@@ -23,6 +23,8 @@
 #include "shell/globais.h"
 #include "shell/inicializacao_regras.h"
 #include "shell/script_regras.h"
+#include "shell/status_estacao.h"
+#include "shell/untAtualizarZaltor.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
@@ -117,6 +119,19 @@ void lerVersaoRegra(QWidget* janela) {
                    q.fieldByName("reg_build").asString();
 }
 
+// Whether the stored station configuration is of a server or a stand-alone station, whose
+// update check asks the version service. Read by itself: CarregarConfiguracao reads it for good
+// at step 18.
+bool configuracaoGravadaVerificaAtualizacao() {
+  engine::Query q("qryPapelGravado");
+  std::string resultado;
+  ConsultarDB(nullptr, "SELECT con_servidor, con_scaner_rede FROM tab_config_sistema", gloArquivoLog, gloNomeDB,
+              ChaveDados, &q, resultado);
+  if (resultado != "True" || q.recordCount() != 1) return false;
+  q.first();
+  return q.fieldByName("con_servidor").asBoolean() || !q.fieldByName("con_scaner_rede").asBoolean();
+}
+
 void limparTabelasDoServidor(QWidget* janela) {
   std::string resultado;
   AlterarDB(janela, 3, gloNomeDB, gloArquivoLog, ChaveDados, kSqlEsvaziarPaginas, resultado);
@@ -184,6 +199,13 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloDiretorioExe = pastaDoArquivo(programa);
   gloVersaoArquivo.clear();
   CarregarConfiguracaoWeb();
+  // Every station opens its database as a server at step 13, whose keys take long to work out:
+  // they are worked out meanwhile, while the first steps run and the work folder's pause passes.
+  {
+    const auto senhaCriptografia = LerConfiguracao("banco", "senha_criptografia");
+    const auto senhaUsuario = LerConfiguracao("banco", "senha_usuario");
+    if (senhaCriptografia && senhaUsuario) PrepararChavesServidorDB(*senhaCriptografia, *senhaUsuario);
+  }
   // The log file is known from the start, so that the failures of the first steps reach it on a
   // station whose data folder exists.
   std::string todosUsuarios;
@@ -298,6 +320,12 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
 
   // 15 to 17. Parameters, data key, kiosk layout, the companion libraries, the rules.
   LerParametros();
+  // The first initialisation probes the version service (step 24), and the update check of a
+  // server or stand-alone station (step 19) asks it for the program's and the rules' version: they
+  // start now and run meanwhile. The stored configuration tells the station's role already (rules
+  // that change it leave requests nobody takes).
+  AnteciparTesteConexaoWEB();
+  if (configuracaoGravadaVerificaAtualizacao()) AnteciparConsultasAtualizacao();
   progresso(40);
   VerificarBibliotecasCompanheiras();
   ExecutarScriptRegras();

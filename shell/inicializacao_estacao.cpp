@@ -182,7 +182,9 @@ void Inicializar() {
   TfrmZaltorQZ* form = frmZaltorQZ;
   ui::TPoolTimers& pool = PoolTimersZaltor();
 
-  // 1. No timer and no FTP server of the previous role.
+  // 1. No timer and no FTP server of the previous role. The watchdog's state, which step 9 needs
+  // and a child process reads, is read meanwhile.
+  AnteciparEstadoServico();
   pool.RemoverTodos();
   if (r.ServidorFTPAtivo()) r.PararServidorFTP();
 

@@ -1,16 +1,47 @@
 #include "shell/instancia_unica.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QThread>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
 constexpr int kEsperaConexaoMs = 1000;
-constexpr int kEsperaTravaMs = 5000;
+constexpr auto kEsperaTrava = std::chrono::milliseconds(5000);
+
+// Two programs starting at the same moment must not both become the first: the look for an
+// instance and the listening happen under an exclusive lock on a file beside the socket. The
+// system lets the lock go when its holder ends, however it ends, so a crash leaves none behind
+// (and nothing needs writing to disk). After the wait the start goes on without it.
+class TravaInicio {
+ public:
+  explicit TravaInicio(const QString& arquivo) {
+    fd_ = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    const auto limite = std::chrono::steady_clock::now() + kEsperaTrava;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= limite) return;
+      QThread::msleep(10);
+    }
+  }
+  ~TravaInicio() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+  }
+  TravaInicio(const TravaInicio&) = delete;
+  TravaInicio& operator=(const TravaInicio&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 QString NomeInstanciaUnica() {
@@ -26,9 +57,7 @@ InstanciaUnica::InstanciaUnica(QString nome, QObject* parent) : QObject(parent),
 InstanciaUnica::~InstanciaUnica() = default;
 
 bool InstanciaUnica::Iniciar() {
-  // Two programs starting at the same moment must not both become the first.
-  QLockFile trava(nome_ + QStringLiteral(".lock"));
-  trava.tryLock(kEsperaTravaMs);
+  const TravaInicio trava(nome_ + QStringLiteral(".lock"));
   if (avisarInstanciaExistente()) return false;
   return escutar();
 }

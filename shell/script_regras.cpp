@@ -196,10 +196,14 @@ void ExecutarScriptRegras() {
   gloScriptBanco = LerLinhasScript(caminhoScript());
 
   if (gloScriptBanco.size() > 2) {
+    // Every line can run again, and the script only becomes the backup once all of them ran: the
+    // lines need not wait for the disk one by one, only together before the rename below.
+    EscritaEmLoteDB lote(gloNomeDB, gloArquivoLog);
     const std::size_t total = gloScriptBanco.size() - 2;
     for (std::size_t n = 1; n <= total; ++n) {
-      AtualizarProgresso(kTextoIntegridade + "\r\n\r\nExecutando script linha " + std::to_string(n) + " de " +
-                         std::to_string(total));
+      AtualizarProgressoEmSerie(
+          kTextoIntegridade + "\r\n\r\nExecutando script linha " + std::to_string(n) + " de " + std::to_string(total),
+          n == 1, n == total);
       const std::string& linha = gloScriptBanco[n + 1];
       if (semBrancosNasPontas(linha).empty()) continue;
       std::string resultado;

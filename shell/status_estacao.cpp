@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QScrollArea>
 #include <QWidget>
+#include <string>
+#include <utility>
 
 #include "foundation/untConsultarWEB.h"
 #include "platform/ui/panel.h"
@@ -44,6 +46,16 @@ void painelConexao(const char* texto, const QColor& cor) {
   painel->setPalette(p);
 }
 
+// The probe: the version service's address and body, 2 seconds at most.
+constexpr int kTempoSondagem = 2;
+const std::string kTipoFormulario = "application/x-www-form-urlencoded";
+
+std::pair<std::string, std::string> sondagem() {
+  const std::size_t interrogacao = gloUrlVersaoExe.find('?');
+  return {gloUrlVersaoExe.substr(0, interrogacao),
+          interrogacao == std::string::npos ? std::string() : gloUrlVersaoExe.substr(interrogacao + 1)};
+}
+
 bool conexaoJaConfirmada() {
   return frmZaltorQZ && frmZaltorQZ->pnlStatusConexao &&
          frmZaltorQZ->pnlStatusConexao->palette().color(QPalette::WindowText) == kVerde;
@@ -81,12 +93,9 @@ std::string TextoStatusPapel() {
 }
 
 bool SondarConexaoWEB() {
-  const std::size_t interrogacao = gloUrlVersaoExe.find('?');
-  const std::string endereco = gloUrlVersaoExe.substr(0, interrogacao);
-  const std::string corpo =
-      interrogacao == std::string::npos ? std::string() : gloUrlVersaoExe.substr(interrogacao + 1);
+  const auto [endereco, corpo] = sondagem();
   std::string resposta;
-  ConsultarWEB(endereco, corpo, 2, gloArquivoLog, "application/x-www-form-urlencoded", resposta);
+  ConsultarWEB(endereco, corpo, kTempoSondagem, gloArquivoLog, kTipoFormulario, resposta);
   return resposta.compare(0, 3, "ok:") == 0;
 }
 
@@ -101,6 +110,12 @@ void TestarConexaoWEB() {
     painelConexao("  Conexão Pendente.", kMarrom);
     gloInspecaoOnline = false;
   }
+}
+
+void AnteciparTesteConexaoWEB() {
+  if (conexaoJaConfirmada()) return;
+  const auto [endereco, corpo] = sondagem();
+  AnteciparConsultaWEB(endereco, corpo, kTempoSondagem, kTipoFormulario);
 }
 
 void DefinirCores(int FormR, int FormG, int FormB, int PainelR, int PainelG, int PainelB) {

@@ -12,6 +12,9 @@ std::string TextoStatusPapel();
 // "ok:" reply and stays so; until then every call posts again and a failure leaves "  Conexão
 // Pendente." in maroon. Sets gloConexaoOnline and gloInspecaoOnline.
 void TestarConexaoWEB();
+// Starts the probe TestarConexaoWEB will make (when it will make one) in the background, so that
+// the start-up's first initialisation finds its reply there (AnteciparConsultaWEB).
+void AnteciparTesteConexaoWEB();
 
 // A fresh probe of the version service, whatever an earlier probe found: true when it answers
 // "ok:" now. The panel and the flags stay as they are. The on-line inspection asks it before it

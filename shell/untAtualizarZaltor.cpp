@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "database/manutencao_db.h"
 #include "database/untBancoDadosDBISAM.h"
@@ -40,12 +41,20 @@ struct Valores {
   bool cliente() const { return !EstacaoIsolada && !EstacaoServidor; }
 };
 
+constexpr int kTempoConsultaVersao = 5;
+const std::string kTipoFormulario = "application/x-www-form-urlencoded";
+
+// A stored "address?body": the address and the body.
+std::pair<std::string, std::string> partes(const std::string& Url) {
+  const auto q = Url.find('?');
+  return {Url.substr(0, q), q == std::string::npos ? std::string() : Url.substr(q + 1)};
+}
+
 // Posts the body of a stored "address?body" to its address.
 std::string consultarServico(const std::string& Url, const std::string& ArquivoLog) {
-  const auto q = Url.find('?');
+  const auto [endereco, corpo] = partes(Url);
   std::string resposta;
-  ConsultarWEB(Url.substr(0, q), q == std::string::npos ? std::string() : Url.substr(q + 1), 5, ArquivoLog,
-               "application/x-www-form-urlencoded", resposta);
+  ConsultarWEB(endereco, corpo, kTempoConsultaVersao, ArquivoLog, kTipoFormulario, resposta);
   return resposta;
 }
 
@@ -139,6 +148,7 @@ void atualizar(const Valores& v) {
   } else {
     resposta = consultarServico(v.UrlVersaoExe, v.ArquivoLog);
   }
+  if (ProgramaEmDia(resposta, v.VersaoSistema)) return verificarRegra(v);
   RespostaVersao r;
   if (!LerRespostaVersao(resposta, r)) {
     SalvarLog(kOperacao, v.ArquivoLog,
@@ -147,7 +157,6 @@ void atualizar(const Valores& v) {
   }
   std::int64_t nova = 0;
   if (!NumeroInteiro(r.Versao, nova)) return logInvalida(v.ArquivoLog, resposta);
-  if (v.VersaoSistema >= nova) return verificarRegra(v);
 
   if (r.Resto.empty() || r.Resto[0] < '0' || r.Resto[0] > '9') return logInvalida(v.ArquivoLog, resposta);
   const bool obrigatoria = r.Resto[0] == '1';
@@ -163,6 +172,12 @@ void atualizar(const Valores& v) {
 }
 
 }  // namespace
+
+bool ProgramaEmDia(const std::string& RespostaPrograma, int VersaoSistema) {
+  RespostaVersao r;
+  std::int64_t nova = 0;
+  return LerRespostaVersao(RespostaPrograma, r) && NumeroInteiro(r.Versao, nova) && VersaoSistema >= nova;
+}
 
 std::string RespostaProgramaCliente(const std::string& VersaoServidor) { return "ok:" + VersaoServidor + "|1|3900"; }
 std::string RespostaRegraCliente(const std::string& VersaoRegras) { return "ok:" + VersaoRegras + "|30|"; }
@@ -189,3 +204,14 @@ void AtualizarZaltorEstacao(const std::string& CampoServidor, const std::string&
 }
 
 void AtualizarZaltorEstacao(const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor, gloVersaoRegra); }
+
+void AnteciparConsultasAtualizacao() {
+  const auto [endereco, corpo] = partes(gloUrlVersaoExe);
+  AnteciparConsultaWEB(endereco, corpo, kTempoConsultaVersao, kTipoFormulario,
+                       [versao = gloVersaoSistema, regra = gloUrlVersaoRegra](const std::string& resposta) {
+                         // The rules' version is asked only after a program that is up to date.
+                         if (!ProgramaEmDia(resposta, versao)) return;
+                         const auto [enderecoRegra, corpoRegra] = partes(regra);
+                         AnteciparConsultaWEB(enderecoRegra, corpoRegra, kTempoConsultaVersao, kTipoFormulario);
+                       });
+}

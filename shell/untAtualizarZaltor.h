@@ -36,3 +36,12 @@ void AtualizarZaltor(int VersaoSistema, bool EstacaoIsolada, bool EstacaoServido
 // version (the start-up passes gloVersaoRegra; the resend timer reads tab_regra afresh).
 void AtualizarZaltorEstacao(const std::string& CampoServidor, const std::string& VersaoRegra);
 void AtualizarZaltorEstacao(const std::string& CampoServidor);
+
+// Whether the program's version reply tells that this program (version VersaoSistema) is up to
+// date, after which the check goes on to the rules' version.
+bool ProgramaEmDia(const std::string& RespostaPrograma, int VersaoSistema);
+
+// Starts in the background the requests the check of a server or stand-alone station sends the
+// version service (AnteciparConsultaWEB), for a check that follows shortly: the program's version,
+// and after a reply that tells the program is up to date, the rules' version.
+void AnteciparConsultasAtualizacao();

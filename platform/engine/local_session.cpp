@@ -95,6 +95,10 @@ std::shared_ptr<SqliteConnection> LocalSession::open(const std::string& database
   return attached.connection;
 }
 
+void LocalSession::deferDurability(const std::string& database, bool deferred) {
+  open(database)->deferDurability(deferred);
+}
+
 ResultSet LocalSession::doExecute(const std::string& database, const std::string& sql,
                                   const std::vector<Value>& params) {
   const auto connection = open(database);

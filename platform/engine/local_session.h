@@ -39,6 +39,9 @@ class LocalSession : public Session {
   void restrictAccess(RightsOf rightsOf);
   // Stops the statement running in this session now, from any thread (it fails with an error).
   void interrupt();
+  // Commits in that database stop waiting for the disk until the call with false, which makes
+  // them durable all at once (SqliteConnection::deferDurability). Throws EngineError.
+  void deferDurability(const std::string& database, bool deferred);
 
  protected:
   void doActivate() override;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/engine/derivation_cache.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/name_case.h"
 
@@ -64,7 +65,7 @@ std::string pbkdf2(const std::string& password, const std::string& salt, int ite
   return std::string(reinterpret_cast<char*>(out), sizeof out);
 }
 
-std::string hashPassword(const std::string& password) {
+std::string newHash(const std::string& password) {
   unsigned char salt[kSaltBytes];
   if (RAND_bytes(salt, sizeof salt) != 1) throw EngineError(kConfigurationError, "No random bytes for the salt");
   const std::string saltBytes(reinterpret_cast<char*>(salt), sizeof salt);
@@ -73,13 +74,20 @@ std::string hashPassword(const std::string& password) {
          hex(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
 }
 
+// A server (re)written at every start of the program stores its user with the hash worked out
+// the first time: the same salt and digest, instead of the slow derivation each time.
+std::string hashPassword(const std::string& password) {
+  static DerivationCache hashes;
+  return hashes.get(password, [&] { return newHash(password); });
+}
+
 bool matches(const std::string& stored, const std::string& password);
 
 // A hash no password is checked against in earnest: a login for a user without a usable hash
 // runs the same derivation on it, so that the answer takes as long as for a wrong password and
 // the time tells nobody which user names exist.
 void spendLikeAPasswordCheck(const std::string& password) {
-  static const std::string dummy = hashPassword("");
+  static const std::string dummy = newHash("");
   (void)matches(dummy, password);
 }
 
@@ -195,7 +203,10 @@ void ServerConfiguration::save(const Data& data) const {
   for (const auto& r : data.rights)
     text += "rights\t" + escape(r.database) + "\t" + escape(r.user) + "\t" + std::to_string(r.mask) + "\n";
 
-  // Written beside the file and renamed over it: readers see the old file or the new one.
+  // Written beside the file and renamed over it: readers see the old file or the new one. It is
+  // not flushed to disk: the station's database layer deletes it and writes it from the
+  // installation's settings at every server start (four writes each time), so a copy lost to a
+  // power cut costs nothing, while a wait for the disk would slow every start.
   std::string temp = path_ + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) configurationError(path_, std::string("cannot be written (") + std::strerror(errno) + ")");
@@ -206,7 +217,6 @@ void ServerConfiguration::save(const Data& data) const {
     ok = w > 0;
     if (ok) done += static_cast<std::size_t>(w);
   }
-  ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
     const int err = errno;
@@ -247,6 +257,8 @@ bool ServerConfiguration::verifyPassword(const std::string& name, const std::str
   spendLikeAPasswordCheck(password);
   return false;
 }
+
+void ServerConfiguration::prepareHash(const std::string& password) { hashPassword(password); }
 
 std::vector<ServerDatabase> ServerConfiguration::databases() const {
   checkInjectedFailure("databases");

@@ -36,6 +36,10 @@ class ServerConfiguration {
                int maxConnections);
   void removeUser(const std::string& name);
   bool verifyPassword(const std::string& name, const std::string& password) const;
+  // Works out the stored form of a password ahead of the addUser that will need it (the
+  // derivation is slow on purpose); that addUser, and any later one with the same password in
+  // this process, then stores it at once. Throws EngineError.
+  static void prepareHash(const std::string& password);
 
   std::vector<ServerDatabase> databases() const;
   void addDatabase(const std::string& name, const std::string& description, const std::string& folder);

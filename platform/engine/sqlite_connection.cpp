@@ -57,6 +57,19 @@ void SqliteConnection::fail() const {
   throw errorFromSqlite(code, sqlite3_errmsg(db_), folder_);
 }
 
+void SqliteConnection::deferDurability(bool deferred) {
+  std::lock_guard lock(mutex_);
+  exec(deferred ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+  if (deferred) return;
+  // The commits made meanwhile were written into the write-ahead journal without waiting for
+  // the disk: it is flushed now, once for all of them.
+  sqlite3_file* journal = nullptr;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK) fail();
+  if (!journal || !journal->pMethods) return;  // no journal open: nothing was committed through it
+  const int rc = journal->pMethods->xSync(journal, SQLITE_SYNC_NORMAL);
+  if (rc != SQLITE_OK) throw errorFromSqlite(rc, "the journal cannot be flushed to disk", folder_);
+}
+
 void SqliteConnection::exec(const std::string& sql) {
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail();
 }

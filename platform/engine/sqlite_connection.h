@@ -32,6 +32,10 @@ class SqliteConnection {
   unsigned rights() const { return rights_; }
   // Makes the statement running now (from another thread) stop with an error.
   void interrupt() { sqlite3_interrupt(db_); }
+  // While deferred, a commit no longer waits for the disk (it stays safe from a crash of the
+  // program, not yet from a power cut). Switching back waits once for everything committed
+  // meanwhile, so afterwards it is as durable as if each commit had waited. Throws EngineError.
+  void deferDurability(bool deferred);
 
   [[noreturn]] void fail() const;
   void exec(const std::string& sql);

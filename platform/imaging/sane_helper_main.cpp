@@ -133,8 +133,7 @@ class Device {
         if (status == SANE_STATUS_EOF) break;
         if (status != SANE_STATUS_GOOD) return Stop(status);
         if (got <= 0) continue;
-        const std::string data(reinterpret_cast<const char*>(chunk.data()), std::size_t(got));
-        if (!wire::Send(kOut, wire::Writer(wire::kData).Text(data).Bytes())) return false;
+        if (!wire::SendData(kOut, chunk.data(), std::size_t(got))) return false;
       }
       wire::Writer w(wire::kFrame);
       w.Int(p.format).Int(p.last_frame ? 1 : 0).Int(p.bytes_per_line).Int(p.pixels_per_line).Int(p.depth);

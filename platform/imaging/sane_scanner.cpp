@@ -220,13 +220,16 @@ class SaneDevice final : public ScannerDevice {
     if (!helper_->Ask(wire::Writer(wire::kReadPage).Bytes(), message, limit)) return ScanStatus::Failed;
     QImage image;
     std::string planes[3];
-    std::string data;
+    // The device's buffer of the page before: a page of a feeder run lands in memory already
+    // mapped, instead of fresh memory the size of a page every time.
+    std::string& data = data_;
+    data.clear();
     int width = 0, height = 0, bytesPerLine = 0;
     bool separateColour = false;
     for (;;) {
       wire::Reader r(message);
       if (r.MessageKind() == wire::kData) {
-        data += r.Text();
+        r.AppendText(data);
         if (!r.Ok() || !helper_->Next(message, limit)) return ScanStatus::Failed;
         continue;
       }
@@ -282,6 +285,7 @@ class SaneDevice final : public ScannerDevice {
  private:
   std::shared_ptr<Helper> helper_;
   bool threshold_ = false;
+  std::string data_;
 };
 
 // One SANE session: one helper process, started with the source.

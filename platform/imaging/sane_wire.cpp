@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,28 @@ Received ReadAll(int fd, char* data, std::size_t size, int limitMs, std::chrono:
   return Received::Message;
 }
 
+// Writes the parts one after the other as one stream, however the socket splits the writes.
+bool SendParts(int fd, iovec* parts, int count) {
+  while (count > 0) {
+    msghdr header{};
+    header.msg_iov = parts;
+    header.msg_iovlen = static_cast<std::size_t>(count);
+    ssize_t n = ::sendmsg(fd, &header, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    while (count > 0 && static_cast<std::size_t>(n) >= parts->iov_len) {
+      n -= static_cast<ssize_t>(parts->iov_len);
+      ++parts;
+      --count;
+    }
+    if (count > 0) {
+      parts->iov_base = static_cast<char*>(parts->iov_base) + n;
+      parts->iov_len -= static_cast<std::size_t>(n);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Writer& Writer::Int(std::int32_t value) {
@@ -60,6 +83,16 @@ std::int32_t Reader::Int() {
   return value;
 }
 
+void Reader::AppendText(std::string& out) {
+  const std::int32_t size = Int();
+  if (!ok_ || size < 0 || message_.size() - position_ < static_cast<std::size_t>(size)) {
+    ok_ = false;
+    return;
+  }
+  out.append(message_, position_, static_cast<std::size_t>(size));
+  position_ += static_cast<std::size_t>(size);
+}
+
 std::string Reader::Text() {
   const std::int32_t size = Int();
   if (!ok_ || size < 0 || message_.size() - position_ < static_cast<std::size_t>(size)) {
@@ -72,17 +105,22 @@ std::string Reader::Text() {
 }
 
 bool Send(int fd, const std::string& message) {
-  const std::uint32_t size = static_cast<std::uint32_t>(message.size());
-  std::string all(reinterpret_cast<const char*>(&size), sizeof size);
-  all += message;
-  std::size_t done = 0;
-  while (done < all.size()) {
-    const ssize_t n = ::send(fd, all.data() + done, all.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  std::uint32_t size = static_cast<std::uint32_t>(message.size());
+  iovec parts[] = {{&size, sizeof size}, {const_cast<char*>(message.data()), message.size()}};
+  return SendParts(fd, parts, 2);
+}
+
+bool SendData(int fd, const void* data, std::size_t size) {
+  if (size > kLargestMessage - 1 - sizeof(std::int32_t)) return false;
+  // The message's size, its kind and the block's length, as Writer(kData).Text() lays them out.
+  char head[4 + 1 + 4];
+  const auto messageSize = static_cast<std::uint32_t>(1 + sizeof(std::int32_t) + size);
+  const auto length = static_cast<std::int32_t>(size);
+  std::memcpy(head, &messageSize, 4);
+  head[4] = kData;
+  std::memcpy(head + 5, &length, 4);
+  iovec parts[] = {{head, sizeof head}, {const_cast<void*>(data), size}};
+  return SendParts(fd, parts, 2);
 }
 
 Received Receive(int fd, std::string& message, int limitMs) {

@@ -39,6 +39,8 @@ class Reader {
   char MessageKind() const { return message_.empty() ? '\0' : message_[0]; }
   std::int32_t Int();
   std::string Text();
+  // The next text appended to `out`, without a copy of its own (a page's data blocks).
+  void AppendText(std::string& out);
   // False once a field ran past the end of the message.
   bool Ok() const { return ok_; }
 
@@ -50,6 +52,9 @@ class Reader {
 
 // Writes the whole message; false when the other end is gone. Never raises SIGPIPE.
 bool Send(int fd, const std::string& message);
+// Writes a kData message of that block straight from where it lies (a page's data is never
+// copied into a message first).
+bool SendData(int fd, const void* data, std::size_t size);
 
 enum class Received { Message, Closed, TimedOut, Failed };
 // Reads one message. A limit below zero waits as long as it takes; otherwise the whole message

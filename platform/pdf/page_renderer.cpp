@@ -1,16 +1,49 @@
 #include "platform/pdf/page_renderer.h"
 
-#include <poppler-form.h>
-#include <poppler-qt6.h>
+#include <dlfcn.h>
+
+#include <QFile>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "platform/pdf/render_module.h"
 
 namespace pdf {
 namespace {
 
-std::unique_ptr<Poppler::Document> prepared(std::unique_ptr<Poppler::Document> document) {
-  if (!document || document->isLocked() || document->numPages() < 1) return nullptr;
-  document->setRenderHint(Poppler::Document::Antialiasing, true);
-  document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-  return document;
+namespace fs = std::filesystem;
+
+struct Module {
+  module::OpenFunction open = nullptr;
+  std::string error;
+};
+
+// The module beside the running program (its installation), else the one of the build it came
+// from (tests and tools run from the build tree). Loaded once, kept for the rest of the run.
+const Module& renderModule() {
+  static const Module loaded = [] {
+    Module m;
+    std::vector<std::string> places;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) places.push_back((self.parent_path() / module::kModuleFile).string());
+    places.push_back((fs::path(ZALTOR_PDF_MODULE_DIR) / module::kModuleFile).string());
+    for (const std::string& place : places) {
+      if (!fs::exists(place, ec)) continue;
+      void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!handle) {
+        m.error = std::string("the PDF module cannot be loaded: ") + ::dlerror();
+        return m;
+      }
+      m.open = reinterpret_cast<module::OpenFunction>(::dlsym(handle, module::kOpenSymbol));
+      if (!m.open) m.error = "the PDF module " + place + " has no " + module::kOpenSymbol;
+      return m;
+    }
+    m.error = std::string("the PDF module ") + module::kModuleFile + " is missing beside the program";
+    return m;
+  }();
+  return loaded;
 }
 
 }  // namespace
@@ -19,36 +52,47 @@ PageRenderer::PageRenderer() = default;
 PageRenderer::~PageRenderer() = default;
 
 bool PageRenderer::load(const QByteArray& pdfBytes) {
-  document_ = pdfBytes.isEmpty() ? nullptr : prepared(Poppler::Document::loadFromData(pdfBytes));
+  document_.reset();
+  lastError_.clear();
+  if (pdfBytes.isEmpty()) {
+    lastError_ = "no PDF bytes";
+    return false;
+  }
+  const Module& m = renderModule();
+  if (!m.open) {
+    lastError_ = m.error;
+    return false;
+  }
+  document_.reset(m.open(pdfBytes.constData(), static_cast<std::size_t>(pdfBytes.size())));
+  if (!document_) lastError_ = "poppler cannot read the document";
   return document_ != nullptr;
 }
 
 bool PageRenderer::loadFile(const std::string& path) {
-  document_ = prepared(Poppler::Document::load(QString::fromStdString(path)));
-  return document_ != nullptr;
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) {
+    document_.reset();
+    lastError_ = "cannot read " + path;
+    return false;
+  }
+  return load(file.readAll());
 }
 
 void PageRenderer::clear() { document_.reset(); }
 
-int PageRenderer::pageCount() const { return document_ ? document_->numPages() : 0; }
+int PageRenderer::pageCount() const { return document_ ? document_->pageCount() : 0; }
 
 QImage PageRenderer::renderPage(int page, int dpi) const {
-  if (!document_ || dpi <= 0 || page < 1 || page > document_->numPages()) return {};
-  std::unique_ptr<Poppler::Page> p = document_->page(page - 1);
-  if (!p) return {};
-  return p->renderToImage(dpi, dpi);
+  return document_ ? document_->renderPage(page, dpi) : QImage();
 }
 
-QString PageRenderer::pageText(int page) const {
-  if (!document_ || page < 1 || page > document_->numPages()) return {};
-  std::unique_ptr<Poppler::Page> p = document_->page(page - 1);
-  return p ? p->text(QRectF()) : QString();
+bool PageRenderer::writePagesJpeg(int dpi, int quality, const std::vector<std::string>& files, int& failedPage) const {
+  failedPage = 0;
+  return document_ && document_->writePagesJpeg(dpi, quality, files, failedPage);
 }
 
-int PageRenderer::formFieldCount(int page) const {
-  if (!document_ || page < 1 || page > document_->numPages()) return 0;
-  std::unique_ptr<Poppler::Page> p = document_->page(page - 1);
-  return p ? static_cast<int>(p->formFields().size()) : 0;
-}
+QString PageRenderer::pageText(int page) const { return document_ ? document_->pageText(page) : QString(); }
+
+int PageRenderer::formFieldCount(int page) const { return document_ ? document_->formFieldCount(page) : 0; }
 
 }  // namespace pdf

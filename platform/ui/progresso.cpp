@@ -1,6 +1,7 @@
 #include "platform/ui/progresso.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -96,4 +97,15 @@ void AtualizarProgresso(const std::string& Texto, int Posicao) {
   if (Posicao >= 0) JanelaProgresso->barra()->setValue(Posicao);
   JanelaProgresso->repaint();
   QCoreApplication::processEvents();
+}
+
+void AtualizarProgressoEmSerie(const std::string& Texto, bool Primeiro, bool Ultimo) {
+  static QElapsedTimer desenhado;
+  if (JanelaProgresso.isNull()) return;
+  if (Primeiro || Ultimo || !desenhado.isValid() || desenhado.elapsed() >= kIntervaloSerieMs) {
+    AtualizarProgresso(Texto);
+    desenhado.start();
+    return;
+  }
+  JanelaProgresso->rotulo()->setText(TextoQt(Texto));
 }

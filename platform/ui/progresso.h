@@ -46,5 +46,13 @@ void FecharProgresso();
 // then lets the window repaint. Does nothing while no progress window is open.
 void AtualizarProgresso(const std::string& Texto, int Posicao = -1);
 
+// The same for one step of a quick series (the lines of the rules script, one after another): the
+// label takes every text, but the window is drawn again, with pending events let run, only when
+// kIntervaloSerieMs have passed since the series last drew it, and always for the series' first
+// and last step. Each drawing costs more than a step: one per step would make the series slower
+// than its work, while the operator still sees the count move in order.
+inline constexpr int kIntervaloSerieMs = 40;
+void AtualizarProgressoEmSerie(const std::string& Texto, bool Primeiro, bool Ultimo);
+
 // A text with Windows line breaks as a Qt text.
 QString TextoQt(const std::string& texto);

@@ -30,10 +30,91 @@ struct CurlDeleter {
 template <typename T>
 using CurlPtr = std::unique_ptr<T, CurlDeleter>;
 
-// Adds the extra authorities to the store libcurl has already filled with the system's own.
-CURLcode addExtraAuthorities(CURL*, void* sslCtx, void* path) {
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-  if (X509_STORE_load_file(store, static_cast<const std::string*>(path)->c_str()) != 1) return CURLE_SSL_CACERT_BADFILE;
+// The certificate authorities every call trusts: the system's own (the bundle and the folder
+// libcurl was built to read) and the installation's extra file. libcurl would read the system's
+// bundle, some hundred and fifty certificates, for every call, which took longer than the rest
+// of a small call; they are read once here, and again only when one of the files changes. The
+// calls' TLS contexts share the store (OpenSSL counts its users and only reads it).
+class Authorities {
+ public:
+  // The store for that extra file (may be empty), one reference for the caller; null when a
+  // file cannot be read.
+  X509_STORE* get(const std::string& extra) {
+    std::lock_guard lock(mutex_);
+    const Key key{stamp(systemBundle()), stamp(extra), extra};
+    if (!store_ || key != key_) {
+      X509_STORE* fresh = build(extra);
+      if (!fresh) return nullptr;
+      if (store_) X509_STORE_free(store_);
+      store_ = fresh;
+      key_ = key;
+    }
+    X509_STORE_up_ref(store_);
+    return store_;
+  }
+
+ private:
+  struct Key {
+    std::string system, extraStamp, extra;
+    bool operator!=(const Key& o) const { return system != o.system || extraStamp != o.extraStamp || extra != o.extra; }
+  };
+
+  // libcurl's own defaults, as it reports them.
+  static std::string defaultPath(CURLINFO what) {
+    CurlPtr<CURL> probe(curl_easy_init());
+    char* path = nullptr;
+    if (probe) curl_easy_getinfo(probe.get(), what, &path);
+    return path ? path : "";
+  }
+  static const std::string& systemBundle() {
+    static const std::string path = defaultPath(CURLINFO_CAINFO);
+    return path;
+  }
+  static const std::string& systemFolder() {
+    static const std::string path = defaultPath(CURLINFO_CAPATH);
+    return path;
+  }
+  // Size and time of change: a file replaced meanwhile is read again.
+  static std::string stamp(const std::string& file) {
+    std::error_code ec;
+    if (file.empty()) return {};
+    const auto size = std::filesystem::file_size(file, ec);
+    const auto time = std::filesystem::last_write_time(file, ec);
+    return ec ? std::string("?") : std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
+  }
+
+  static X509_STORE* build(const std::string& extra) {
+    X509_STORE* store = X509_STORE_new();
+    if (!store) return nullptr;
+    bool ok = true;
+    if (!systemBundle().empty()) ok = X509_STORE_load_file(store, systemBundle().c_str()) == 1;
+    if (ok && !systemFolder().empty()) ok = X509_STORE_load_path(store, systemFolder().c_str()) == 1;
+    if (ok && !extra.empty()) ok = X509_STORE_load_file(store, extra.c_str()) == 1;
+    // The checks libcurl asks of its own store: trusted certificates first, and a chain may end
+    // at any trusted certificate.
+    if (ok) ok = X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN) == 1;
+    if (!ok) {
+      X509_STORE_free(store);
+      return nullptr;
+    }
+    return store;
+  }
+
+  std::mutex mutex_;
+  X509_STORE* store_ = nullptr;
+  Key key_;
+};
+
+Authorities& authorities() {
+  static Authorities* shared = new Authorities;  // calls may run until the very end of the process
+  return *shared;
+}
+
+// Gives a call's TLS context the shared store of authorities.
+CURLcode useSharedAuthorities(CURL*, void* sslCtx, void* extra) {
+  X509_STORE* store = authorities().get(*static_cast<const std::string*>(extra));
+  if (!store) return CURLE_SSL_CACERT_BADFILE;
+  SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(sslCtx), store);  // takes the reference
   return CURLE_OK;
 }
 
@@ -94,10 +175,11 @@ class Call {
     if (options.cookies) curl_easy_setopt(h, CURLOPT_SHARE, options.cookies->share());
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!extraCa_.empty()) {
-      curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, addExtraAuthorities);
-      curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa_);
-    }
+    // The authorities come from the shared store, not from files libcurl reads for this call.
+    curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, useSharedAuthorities);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa_);
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(options.timeoutSeconds > 0 ? options.timeoutSeconds : 0));
     if (options.stallSeconds > 0) {
       curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -121,6 +121,20 @@ TEST_F(DbInicializa, SchemaListRunsAtEveryOpenAndUpkeepFollows) {
   EXPECT_EQ(chamadas.size(), 2u);
 }
 
+TEST_F(DbInicializa, SchemaRunAndItsUpkeepCommitWithoutWaitingForTheDiskUntilTheEnd) {
+  // The upkeep after the last line sees how the run commits: without waiting for the disk.
+  std::int64_t durante = -1;
+  Rotinas() = {};
+  Rotinas().OrganizarDB = [&](auto&&...) { durante = std::get<std::int64_t>(cru("PRAGMA synchronous").rows[0][0]); };
+  ASSERT_EQ(abrirServidor({"CREATE TABLE IF NOT EXISTS tab_x (x_codigo INTEGER, PRIMARY KEY (x_codigo) COMPRESS NONE);",
+                           "INSERT INTO tab_x (x_codigo) VALUES (1);"}),
+            "True");
+  EXPECT_EQ(durante, 1);  // NORMAL
+  // Afterwards every commit waits again, and the run's rows are there.
+  EXPECT_EQ(cru("PRAGMA synchronous").rows[0][0], engine::Value(std::int64_t{2}));
+  EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_x").rows[0][0], engine::Value(std::int64_t{1}));
+}
+
 TEST_F(DbInicializa, SchemaLineRetriedAfterUpkeepThenStops) {
   int organizados = 0;
   std::vector<int> reparados;

@@ -1,6 +1,8 @@
 // The watchdog service brought in line with the station's choice, through the fake service manager.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/untServiceManeger.h"
@@ -90,6 +92,30 @@ TEST_F(Servico, UsedAndInstalledOrUnusedAndMissingChangeNothing) {
   fake.remove("serZaltorQZ");
   ConfigurarServico("/opt/Zaltor");
   EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(Servico, ConfigurationStartsFromTheStateReadAheadThroughTheSameManager) {
+  // Read ahead, then the service went away: the configuration acts on what was read ahead (it
+  // stands for the moment the initialisation began) and asks the manager nothing more.
+  gloUsarServico = false;
+  fake.setState("serZaltorQZ", 4);
+  AnteciparEstadoServico();
+  while (fake.count("state serZaltorQZ") == 0) std::this_thread::yield();
+  fake.remove("serZaltorQZ");
+  ConfigurarServico("/opt/Zaltor");
+  EXPECT_EQ(commands(), (std::vector<std::string>{"stop serZaltorQZ", "run " + program + " -Silent -Uninstall"}));
+  EXPECT_EQ(fake.calls.front(), "state serZaltorQZ");
+  EXPECT_EQ(fake.count("state serZaltorQZ"), 2);  // the state read ahead, then once after the pause
+
+  // A state read through another manager (a test that swapped it) is not taken: the new manager
+  // is asked.
+  FakeServiceManager outro;
+  outro.setState("serZaltorQZ", 1);
+  AnteciparEstadoServico();
+  zaltor::os::setServiceManager(&outro);
+  gloUsarServico = true;
+  ConfigurarServico("/opt/Zaltor");
+  EXPECT_EQ(outro.calls, (std::vector<std::string>{"state serZaltorQZ"}));
 }
 
 TEST_F(Servico, UnusedStopsOnceWaitsUntilStoppedThenUninstalls) {

@@ -318,6 +318,49 @@ TEST_F(AtualizarZaltorTest, RolesAndReplies) {
   EXPECT_EQ(pedidos[0].value("x"), "2");
 }
 
+TEST(ProgramaEmDia, OnlyAReadableVersionNoNewerThanThisProgram) {
+  struct Caso {
+    const char* resposta;
+    int versao;
+    bool emDia;
+  };
+  for (const Caso& c : {Caso{"ok:20|0|1200", 20, true}, Caso{"ok:19|1|1200", 20, true}, Caso{"ok:21|0|1200", 20, false},
+                        Caso{"ok:x|0|1200", 20, false}, Caso{"erro interno", 20, false}, Caso{"", 20, false}})
+    EXPECT_EQ(ProgramaEmDia(c.resposta, c.versao), c.emDia) << c.resposta;
+}
+
+TEST_F(AtualizarZaltorTest, RequestsSentAheadAreTakenByTheCheckAndTheRulesFollowOnlyAnUpToDateProgram) {
+  gloUrlVersaoExe = web.url("/versao/exe?cod=1&x=2");
+  gloUrlVersaoRegra = web.url("/versao/regra");
+  gloVersaoSistema = 20;
+  auto esperar = [](const std::function<bool()>& feito) {
+    for (int i = 0; i < 400 && !feito(); ++i) std::this_thread::sleep_for(10ms);
+  };
+
+  // Up to date: both replies wait for the check, which asks the service nothing more.
+  AnteciparConsultasAtualizacao();
+  esperar([this] { return consultasExe == 1 && consultasRegra == 1; });
+  ASSERT_EQ(consultasRegra, 1);
+  Resultado r = rodar(Papel::Isolada, 20);
+  EXPECT_FALSE(r.terminou);
+  EXPECT_EQ(consultasExe, 0);
+  EXPECT_EQ(consultasRegra, 0);
+  EXPECT_EQ(log(), "");
+
+  // A newer program: the rules' version is not asked ahead; the check asks it after the answer.
+  respostaExe = "ok:57|0|1200";
+  consultasExe = consultasRegra = 0;
+  AnteciparConsultasAtualizacao();
+  esperar([this] { return consultasExe == 1; });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(consultasRegra, 0);
+  respostas = {"mrNo"};
+  r = rodar(Papel::Isolada, 20);
+  EXPECT_EQ(perguntas(), std::vector<std::string>{kPerguntaOpcional});
+  EXPECT_EQ(consultasExe, 0);
+  EXPECT_EQ(consultasRegra, 1);
+}
+
 TEST_F(AtualizarZaltorTest, TheWatchdogStopsBeforeTheUpdaterStarts) {
   respostaExe = "ok:57|0|1200";
   servicos.setState("serZaltorQZ", os::kServiceRunning);

@@ -2,14 +2,19 @@
 // forward and ends without creating a main form.
 #include "shell/instancia_unica.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "foundation/rotinas.h"
 #include "shell/prjZaltorQZ.h"
@@ -43,6 +48,27 @@ TEST(InstanciaUnica, SecondStartAsksTheFirstToComeForward) {
   InstanciaUnica terceira(nome);
   EXPECT_FALSE(terceira.Iniciar());
   EXPECT_TRUE(esperar([&] { return ativacoes == 2; }));
+}
+
+TEST(InstanciaUnica, AStartWaitsWhileAnotherStartLooksAndListens) {
+  TempDir dir;
+  const std::string nome = dir.file("TfrmZaltorQZ");
+  // Another start holds the lock beside the socket while it looks for an instance.
+  const int outra = ::open((nome + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(outra, 0);
+  ASSERT_EQ(::flock(outra, LOCK_EX), 0);
+  std::atomic<bool> terminou{false};
+  bool primeira = false;
+  std::thread inicio([&] {
+    InstanciaUnica instancia(QString::fromStdString(nome));
+    primeira = instancia.Iniciar();
+    terminou = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(terminou);
+  ::close(outra);  // that start is done
+  inicio.join();
+  EXPECT_TRUE(primeira);
 }
 
 TEST(InstanciaUnica, SocketLeftByAnInstanceThatDiedIsTakenOver) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -287,6 +288,24 @@ TEST_F(ScriptRegras, FailingLineKeepsEarlierLinesAndTheScriptRunsAgainFromLineOn
   EXPECT_TRUE(dialogos.empty());
   EXPECT_EQ(contar("tab_documentos"), 4);
   EXPECT_FALSE(fs::exists(script()));
+}
+
+TEST_F(ScriptRegras, RuleLinesDoNotWaitForTheDiskOneByOneButAllAreDurableBeforeTheBackup) {
+  gravarScript({"DELETE FROM tab_parametros", parametros("LOTE"), "INSERT INTO tab_documentos VALUES (1, 'RG', 2)",
+                "INSERT INTO tab_documentos VALUES (2, 'CPF', 1)"});
+  abrirComScript();
+  LerParametros();
+  // The progress window lets pending events run at each line: the first one looks at how the
+  // lines are committed while they run.
+  MostrarProgresso(nullptr, "\r\n\r\nVerificando integridade do sistema. Aguarde...");
+  std::int64_t durante = -1;
+  QTimer::singleShot(0, [&] { durante = std::get<std::int64_t>(cru("PRAGMA synchronous").rows.at(0).at(0)); });
+  ExecutarScriptRegras();
+  EXPECT_TRUE(dialogos.empty());
+  EXPECT_EQ(durante, 1);  // NORMAL: a commit does not wait for the disk
+  EXPECT_EQ(std::get<std::int64_t>(cru("PRAGMA synchronous").rows.at(0).at(0)), 2);  // FULL again
+  EXPECT_EQ(contar("tab_documentos"), 2);
+  EXPECT_TRUE(fs::exists(backup()));
 }
 
 TEST_F(ScriptRegras, BlankLinesAreSkippedButCounted) {

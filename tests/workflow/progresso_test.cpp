@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "foundation/companion_library.h"
 #include "tests/support/temp_dir.h"
@@ -114,4 +118,37 @@ TEST_F(ProgressoTest, Screenshot) {
   AtualizarProgresso(kTexto + "\r\n\r\n40% Concluído.", 40);
   JanelaProgresso->barra()->show();
   EXPECT_FALSE(SalvarCapturaTela(JanelaProgresso.data(), "janela-progresso").empty());
+}
+
+TEST_F(ProgressoTest, AQuickSeriesTakesEveryTextButDrawsOnlyNowAndThen) {
+  QWidget dono;
+  MostrarProgresso(&dono, kTexto);
+  ASSERT_FALSE(JanelaProgresso.isNull());
+  struct ContaPinturas : QObject {
+    int pinturas = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++pinturas;
+      return false;
+    }
+  } conta;
+  JanelaProgresso->installEventFilter(&conta);
+  auto texto = [](int n) { return "linha " + std::to_string(n) + " de 30"; };
+  auto rotulo = [] { return JanelaProgresso->rotulo()->text().toStdString(); };
+
+  AtualizarProgressoEmSerie(texto(1), true, false);
+  const int primeira = conta.pinturas;
+  EXPECT_GT(primeira, 0);
+  for (int n = 2; n <= 10; ++n) {
+    AtualizarProgressoEmSerie(texto(n), false, false);
+    EXPECT_EQ(rotulo(), texto(n));
+  }
+  EXPECT_EQ(conta.pinturas, primeira);  // drawn a moment ago: only the label changed
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(kIntervaloSerieMs + 10));
+  AtualizarProgressoEmSerie(texto(11), false, false);
+  const int depoisDoIntervalo = conta.pinturas;
+  EXPECT_GT(depoisDoIntervalo, primeira);
+  AtualizarProgressoEmSerie(texto(30), false, true);  // the last step is always drawn
+  EXPECT_GT(conta.pinturas, depoisDoIntervalo);
+  EXPECT_EQ(rotulo(), texto(30));
 }

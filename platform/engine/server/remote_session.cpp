@@ -103,7 +103,9 @@ std::string RemoteSession::exchange(const std::string& request) {
   try {
     channel_->writeFrame(request, deadlineIn(silence));
     for (;;) {
-      std::string reply = channel_->readFrame(wire::kMaxFrame, deadlineIn(silence));
+      const auto deadline = deadlineIn(silence);
+      channel_->awaitReadable(deadline);
+      std::string reply = channel_->readFrame(wire::kMaxFrame, deadline);
       if (wire::messageType(reply) == wire::MessageType::Working) continue;
       lastExchange_ = Clock::now();
       return reply;

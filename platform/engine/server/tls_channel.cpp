@@ -323,6 +323,10 @@ std::string TlsChannel::readFrame(std::size_t maxSize, Deadline deadline) {
 
 bool TlsChannel::hasBufferedBytes() const { return ssl_ && SSL_has_pending(ssl_) == 1; }
 
+void TlsChannel::awaitReadable(Deadline deadline) {
+  if (!hasBufferedBytes()) waitFor(POLLIN, deadline);
+}
+
 void TlsChannel::close() {
   if (fd_ < 0) return;
   if (ssl_ && SSL_is_init_finished(ssl_)) {

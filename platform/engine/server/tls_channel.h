@@ -62,6 +62,10 @@ class TlsChannel {
   void discard(std::uint64_t length, Deadline deadline);
   // True when received bytes already wait inside the TLS layer (the socket may look idle).
   bool hasBufferedBytes() const;
+  // Waits until the socket has bytes to read, unless some already wait inside the TLS layer. A
+  // reader that has just sent a request calls it first: the answer is rarely there yet, and a
+  // read that finds nothing costs a system call on every request. Throws ChannelError.
+  void awaitReadable(Deadline deadline);
   int socket() const { return fd_; }
   // Sends the TLS close notice (best effort, briefly) and closes the socket.
   void close();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/engine/derivation_cache.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/server/remote_errors.h"
 
@@ -94,15 +95,21 @@ SslCtxPtr makeContext(const SSL_METHOD* method, const std::string& preSharedKey)
   return ctx;
 }
 
-}  // namespace
-
-std::string derivePreSharedKey(const std::string& encryptionPassword) {
+std::string deriveKey(const std::string& encryptionPassword) {
   unsigned char out[kKeyBytes];
   if (PKCS5_PBKDF2_HMAC(encryptionPassword.data(), static_cast<int>(encryptionPassword.size()),
                         reinterpret_cast<const unsigned char*>(kLabel), static_cast<int>(std::strlen(kLabel)),
                         kIterations, EVP_sha256(), sizeof out, out) != 1)
     throw EngineError(kCannotConnect, "Cannot derive the connection key");
   return std::string(reinterpret_cast<char*>(out), sizeof out);
+}
+
+}  // namespace
+
+std::string derivePreSharedKey(const std::string& encryptionPassword) {
+  // Every server start and every session of this process needs the key of the same password.
+  static DerivationCache keys;
+  return keys.get(encryptionPassword, [&] { return deriveKey(encryptionPassword); });
 }
 
 SslCtxPtr makeServerContext(const std::string& preSharedKey) {

@@ -16,7 +16,7 @@ struct SslCtxFree {
 using SslCtxPtr = std::unique_ptr<SSL_CTX, SslCtxFree>;
 
 // The 48-byte key of a password (PBKDF2-HMAC-SHA256 under a fixed label, so both ends agree
-// without exchanging anything). Slow on purpose: derive it once per session or server.
+// without exchanging anything). Slow on purpose: worked out once per password in this process.
 std::string derivePreSharedKey(const std::string& encryptionPassword);
 
 // Throws EngineError when OpenSSL cannot build the context.

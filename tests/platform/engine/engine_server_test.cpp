@@ -3,6 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/engine/derivation_cache.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/local_session.h"
@@ -56,6 +62,63 @@ TEST(EngineServer, OneFolderHasOneServer) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("zaltor.lck")));
   second.activate();
   EXPECT_TRUE(second.active());
+}
+
+TEST(EngineServer, AServerStartedAgainStoresItsUserWithTheHashWorkedOutTheFirstTime) {
+  TempDir first, second;
+  std::string stored[2];
+  for (int i = 0; i < 2; ++i) {
+    TempDir& dir = i == 0 ? first : second;
+    Engine engine;
+    engine.setSettings(serverSettings(dir));
+    engine.activate();
+    engine.serverConfiguration().addUser("zaltor", "senha-das-duas", "", true, 100);
+    EXPECT_TRUE(engine.serverConfiguration().verifyPassword("zaltor", "senha-das-duas"));
+    EXPECT_FALSE(engine.serverConfiguration().verifyPassword("zaltor", "senha-da-outra"));
+    stored[i] = readFileBytes(dir.file("zaltor.scf"));
+  }
+  EXPECT_NE(stored[0].find("pbkdf2-sha256$"), std::string::npos);
+  EXPECT_EQ(stored[0], stored[1]);
+
+  // Another password gets a hash (and a salt) of its own.
+  Engine other;
+  TempDir third;
+  other.setSettings(serverSettings(third));
+  other.activate();
+  other.serverConfiguration().addUser("zaltor", "outra-senha", "", true, 100);
+  EXPECT_NE(readFileBytes(third.file("zaltor.scf")), stored[0]);
+}
+
+TEST(DerivationCache, DerivesOncePerPasswordEvenForCallersThatComeMeanwhileAndKeepsNoFailure) {
+  DerivationCache cache;
+  std::atomic<int> derivations{0};
+  std::promise<void> started, release;
+  auto slow = [&] {
+    ++derivations;
+    started.set_value();
+    release.get_future().wait();
+    return std::string("chave-a");
+  };
+  std::thread first([&] { EXPECT_EQ(cache.get("a", slow), "chave-a"); });
+  started.get_future().wait();
+  std::string meanwhile;
+  std::thread second([&] {
+    meanwhile = cache.get("a", [&] {
+      ++derivations;
+      return std::string("outra");
+    });
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  release.set_value();
+  first.join();
+  second.join();
+  EXPECT_EQ(meanwhile, "chave-a");
+  EXPECT_EQ(derivations, 1);
+  EXPECT_EQ(cache.get("a", [] { return std::string("nunca"); }), "chave-a");
+  EXPECT_EQ(cache.get("b", [] { return std::string("chave-b"); }), "chave-b");
+
+  EXPECT_THROW(cache.get("c", []() -> std::string { throw EngineError(kConfigurationError, "falhou"); }), EngineError);
+  EXPECT_EQ(cache.get("c", [] { return std::string("chave-c"); }), "chave-c");
 }
 
 TEST(EngineServer, ClientEngineHoldsNothing) {

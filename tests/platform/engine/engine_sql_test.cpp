@@ -210,6 +210,28 @@ TEST_F(EngineSql, SeveralStatementsAreOneUnit) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 4);
 }
 
+TEST_F(EngineSql, DeferredDurabilityEndsWithEveryCommitOnDiskAndFullSyncAgain) {
+  // Before anything was written there is no journal to flush: switching back is no error.
+  session.deferDurability("zaltor", true);
+  session.deferDurability("zaltor", false);
+  EXPECT_EQ(count("PRAGMA synchronous"), 2);
+
+  run("CREATE TABLE t (a INTEGER)");
+  session.deferDurability("zaltor", true);
+  EXPECT_EQ(count("PRAGMA synchronous"), 1);
+  for (int i = 0; i < 20; ++i) run("INSERT INTO t VALUES(" + std::to_string(i) + ")");
+  session.deferDurability("zaltor", false);
+  EXPECT_EQ(count("PRAGMA synchronous"), 2);
+
+  // Another session sees every row, and the file takes commits as before.
+  LocalSession other("sesOutra", dir.path().string());
+  other.activate();
+  other.attachDatabase("zaltor", dir.path().string());
+  EXPECT_EQ(std::get<std::int64_t>(other.execute("zaltor", "SELECT COUNT(*) FROM t").rows.at(0).at(0)), 20);
+  run("INSERT INTO t VALUES(20)");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 21);
+}
+
 TEST_F(EngineSql, SubSelectsKeepTheirOwnColumns) {
   run("CREATE TABLE tab_a (cod INTEGER, nome VARCHAR(10)); CREATE TABLE tab_b (cod INTEGER, valor INTEGER);"
       "CREATE TABLE tab_c (cod INTEGER, marca INTEGER);"

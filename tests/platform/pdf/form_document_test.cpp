@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
 #include <QRegularExpression>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/pdf/page_renderer.h"
 #include "tests/support/temp_dir.h"
@@ -143,4 +147,43 @@ TEST(PageRenderer, RendersAPageAtTheAskedResolution) {
   EXPECT_TRUE(renderer.renderPage(renderer.pageCount() + 1, 120).isNull());
   EXPECT_TRUE(renderer.renderPage(1, 0).isNull());
   EXPECT_TRUE(renderer.renderPage(1, -30).isNull());
+}
+
+TEST(PageRenderer, WritesEveryPageAsAJpegInItsOwnFileAndNamesThePageThatFails) {
+  TempDir dir;
+  const std::string path = dir.file("001.zlt");
+  ct::WriteTemplate(path, 0);
+  pdf::PageRenderer renderer;
+  ASSERT_TRUE(renderer.loadFile(path));
+  const int pages = renderer.pageCount();
+  ASSERT_GT(pages, 4);  // more pages than printing workers
+  std::vector<std::string> files;
+  for (int p = 1; p <= pages; ++p) files.push_back(dir.file("pagina" + std::to_string(p) + ".jpg"));
+  int failed = -1;
+  ASSERT_TRUE(renderer.writePagesJpeg(100, 75, files, failed));
+  EXPECT_EQ(failed, 0);
+  for (int p = 1; p <= pages; ++p) {
+    // Each file holds its own page: the same picture the screen gets, as JPEG.
+    QImageReader reader(QString::fromStdString(files[static_cast<std::size_t>(p - 1)]));
+    EXPECT_EQ(reader.format(), "jpeg") << p;
+    const QImage written = reader.read();
+    const QImage drawn = renderer.renderPage(p, 100);
+    ASSERT_EQ(written.size(), drawn.size()) << p;
+    // JPEG keeps the picture, not every pixel: the mean difference of a sample stays small.
+    long difference = 0, samples = 0;
+    for (int y = 0; y < drawn.height(); y += 7)
+      for (int x = 0; x < drawn.width(); x += 11, ++samples)
+        difference += std::abs(qGray(written.pixel(x, y)) - qGray(drawn.pixel(x, y)));
+    EXPECT_LT(static_cast<double>(difference) / static_cast<double>(samples), 3.0) << p;
+  }
+
+  // A page whose file cannot be written is named; so is no page at all for a bad resolution.
+  files[2] = dir.file("falta/pagina3.jpg");
+  EXPECT_FALSE(renderer.writePagesJpeg(100, 75, files, failed));
+  EXPECT_EQ(failed, 3);
+  EXPECT_FALSE(renderer.writePagesJpeg(0, 75, files, failed));
+  EXPECT_EQ(failed, 0);
+  pdf::PageRenderer empty;
+  EXPECT_FALSE(empty.writePagesJpeg(300, 75, files, failed));
+  EXPECT_EQ(failed, 0);
 }

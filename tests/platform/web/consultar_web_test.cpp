@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "foundation/untConsultarWEB.h"
 #include "foundation/windows1252.h"
@@ -113,6 +116,78 @@ TEST(ConsultarWebTest, EveryFailureAnswersTheConnectionMessage) {
     EXPECT_EQ(resposta, kConnectionMessage) << c.what;
     EXPECT_EQ(logLines(log).size(), 1u) << c.what;
   }
+}
+
+TEST(ConsultarWebTest, AnAnticipatedPostIsTakenOnceByTheSameCallAndLogsItsFailureWhenTaken) {
+  HttpsTestService svc;
+  std::atomic<int> answered{0};
+  svc->addRule([&answered](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.endpoint == "erro") return ServiceReply::text("Internal error", 500);
+    return ServiceReply::text("ok:" + std::to_string(++answered) + "|");
+  });
+  const std::string log = svc.dir().file("zaltor.log");
+  const std::string url = svc.url("/versao");
+
+  AnteciparConsultaWEB(url, "tipo=exe", 2, kForm);
+  std::string resposta;
+  ConsultarWEB(url, "tipo=exe", 2, log, kForm, resposta);
+  EXPECT_EQ(resposta, "ok:1|");
+  EXPECT_EQ(svc->received("versao").size(), 1u);
+  // Taken once: the next call posts again; so does a call that differs in any value.
+  ConsultarWEB(url, "tipo=exe", 2, log, kForm, resposta);
+  EXPECT_EQ(resposta, "ok:2|");
+  AnteciparConsultaWEB(url, "tipo=exe", 2, kForm);
+  for (int i = 0; i < 500 && answered < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ConsultarWEB(url, "tipo=exe", 5, log, kForm, resposta);
+  EXPECT_EQ(resposta, "ok:4|");  // the anticipated post (3) still waits for its own call
+  ConsultarWEB(url, "tipo=exe", 2, log, kForm, resposta);
+  EXPECT_EQ(resposta, "ok:3|");
+  EXPECT_EQ(svc->received("versao").size(), 4u);
+  EXPECT_TRUE(logLines(log).empty());
+
+  // A failure is logged by the call that takes it, not before.
+  AnteciparConsultaWEB(svc.url("/erro"), "tipo=exe", 2, kForm);
+  for (int i = 0; i < 200 && svc->received("erro").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(logLines(log).empty());
+  ConsultarWEB(svc.url("/erro"), "tipo=exe", 2, log, kForm, resposta);
+  EXPECT_EQ(resposta, kConnectionMessage);
+  EXPECT_EQ(logLines(log).size(), 1u);
+  EXPECT_EQ(svc->received("erro").size(), 1u);
+
+  // A reply anticipated too long before the call does not stand for it: the call posts afresh.
+  consultar_web_testing::DefinirValidadeAntecipada(std::chrono::milliseconds(0));
+  AnteciparConsultaWEB(url, "tipo=exe", 2, kForm);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ConsultarWEB(url, "tipo=exe", 2, log, kForm, resposta);
+  consultar_web_testing::DefinirValidadeAntecipada(std::chrono::seconds(10));
+  EXPECT_EQ(svc->received("versao").size(), 6u);
+}
+
+TEST(ConsultarWebTest, WhatAnAnticipatedReplyLeadsToIsAnticipatedInTurn) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    return ServiceReply::text(r.endpoint == "primeira" ? "ok:segue|" : "ok:segunda|");
+  });
+  const std::string log = svc.dir().file("zaltor.log");
+  std::string recebida;
+  AnteciparConsultaWEB(svc.url("/primeira"), "a=1", 5, kForm, [&](const std::string& resposta) {
+    recebida = resposta;
+    if (resposta == "ok:segue|") AnteciparConsultaWEB(svc.url("/segunda"), "b=2", 5, kForm);
+  });
+  // Both posts go out before anybody asks for them; each call then takes its own.
+  for (int i = 0; i < 400 && svc->received("segunda").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(svc->received("segunda").size(), 1u);
+  std::string resposta;
+  ConsultarWEB(svc.url("/primeira"), "a=1", 5, log, kForm, resposta);
+  EXPECT_EQ(resposta, "ok:segue|");
+  EXPECT_EQ(recebida, "ok:segue|");
+  ConsultarWEB(svc.url("/segunda"), "b=2", 5, log, kForm, resposta);
+  EXPECT_EQ(resposta, "ok:segunda|");
+  EXPECT_EQ(svc->received("primeira").size(), 1u);
+  EXPECT_EQ(svc->received("segunda").size(), 1u);
 }
 
 TEST(ConsultarWebTest, ExtraAuthorityComesFromTheInstallationSettings) {

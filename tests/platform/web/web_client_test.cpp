@@ -110,6 +110,38 @@ TEST(WebClientTest, CertificateOfAnUnknownAuthorityIsRefused) {
   EXPECT_TRUE(svc->received().empty());
 }
 
+TEST(WebClientTest, TheAuthoritiesReadOnceFollowAFileThatChangesOrGoesAway) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest&) { return ServiceReply::text("ok"); });
+  TempDir other;
+  auto stranger = archive_service::generateTestCertificates(other.path().string());
+  // One path for the installation's extra authority; its content changes between calls.
+  const std::string extra = other.file("autoridade.pem");
+  web::setExtraCaFile(extra);
+  auto aceito = [&] {
+    try {
+      web::postForm(svc.url("/consulta"), "cod=1", "");
+      return true;
+    } catch (const web::WebError&) {
+      return false;
+    }
+  };
+  std::filesystem::copy_file(svc.certificates().caFile, extra);
+  EXPECT_TRUE(aceito());
+  EXPECT_TRUE(aceito());
+  std::filesystem::copy_file(stranger.caFile, extra, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::last_write_time(extra, std::filesystem::last_write_time(extra) + std::chrono::seconds(2));
+  EXPECT_FALSE(aceito());
+  std::filesystem::copy_file(svc.certificates().caFile, extra, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::last_write_time(extra, std::filesystem::last_write_time(extra) + std::chrono::seconds(4));
+  EXPECT_TRUE(aceito());
+  // An extra file that cannot be read fails the call instead of trusting less or more.
+  std::filesystem::remove(extra);
+  EXPECT_FALSE(aceito());
+  web::setExtraCaFile(svc.certificates().caFile);
+  EXPECT_TRUE(aceito());
+}
+
 TEST(WebClientTest, HttpErrorStatusIsAFailure) {
   HttpsTestService svc;
   svc->addRule([](const ReceivedRequest&) { return ServiceReply::text("falhou", 500); });

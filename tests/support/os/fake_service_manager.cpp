@@ -5,16 +5,19 @@
 namespace os {
 
 int FakeServiceManager::count(const std::string& call) const {
+  std::lock_guard lock(mutex_);
   return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
 int FakeServiceManager::state(const std::string& service) {
+  std::lock_guard lock(mutex_);
   calls.push_back("state " + service);
   const auto it = services_.find(service);
   return it == services_.end() ? kServiceUnknown : it->second.state;
 }
 
 bool FakeServiceManager::start(const std::string& service) {
+  std::lock_guard lock(mutex_);
   calls.push_back("start " + service);
   const auto it = services_.find(service);
   if (it == services_.end()) return false;
@@ -24,6 +27,7 @@ bool FakeServiceManager::start(const std::string& service) {
 }
 
 bool FakeServiceManager::stop(const std::string& service) {
+  std::lock_guard lock(mutex_);
   calls.push_back("stop " + service);
   const auto it = services_.find(service);
   if (it == services_.end()) return false;
@@ -33,6 +37,7 @@ bool FakeServiceManager::stop(const std::string& service) {
 }
 
 bool FakeServiceManager::runServiceProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::lock_guard lock(mutex_);
   std::string call = "run " + program;
   for (const auto& a : arguments) call += " " + a;
   calls.push_back(call);
@@ -45,6 +50,7 @@ bool FakeServiceManager::runServiceProgram(const std::string& program, const std
 }
 
 void FakeServiceManager::pause(std::chrono::milliseconds duration) {
+  std::lock_guard lock(mutex_);
   calls.push_back("pause " + std::to_string(duration.count()));
   paused_ += duration;
   for (auto& [name, s] : services_) {

@@ -1,8 +1,10 @@
 #pragma once
 // An in-memory service manager for tests: services move between states as commands arrive and
-// as time passes (each pause is one step), and every call is recorded.
+// as time passes (each pause is one step), and every call is recorded. Calls may come from any
+// thread, as they do to the real one.
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "platform/os/service_manager.h"
 
@@ -24,8 +26,14 @@ class FakeServiceManager : public ServiceManager {
   // Called after every pause, for scripted changes (another tool removing the service, ...).
   std::function<void(FakeServiceManager&)> onPause;
 
-  void setState(const std::string& service, int state) { services_[service] = {state, 0}; }
-  void remove(const std::string& service) { services_.erase(service); }
+  void setState(const std::string& service, int state) {
+    std::lock_guard lock(mutex_);
+    services_[service] = {state, 0};
+  }
+  void remove(const std::string& service) {
+    std::lock_guard lock(mutex_);
+    services_.erase(service);
+  }
   std::chrono::milliseconds totalPaused() const { return paused_; }
   int count(const std::string& call) const;
 
@@ -40,6 +48,7 @@ class FakeServiceManager : public ServiceManager {
     int state = kServiceStopped;
     int pausesInState = 0;
   };
+  mutable std::recursive_mutex mutex_;
   std::map<std::string, Service> services_;
   std::chrono::milliseconds paused_{0};
 };
