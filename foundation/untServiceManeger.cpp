@@ -46,7 +46,7 @@ void logWait(const std::string& text) { SalvarLog("ConfigurarServico", gloArquiv
 // The state read ahead by AnteciparEstadoServico.
 struct EstadoAntecipado {
   std::future<int> estado;
-  zaltor::os::ServiceManager* manager = nullptr;
+  os::ServiceManager* manager = nullptr;
   std::chrono::steady_clock::time_point inicio;
 };
 std::mutex gAntecipadoMutex;
@@ -54,7 +54,7 @@ EstadoAntecipado gAntecipado;
 
 // The state ConfigurarServico starts from: the one read ahead when it stands for now, else the
 // state read at once.
-int estadoInicial(zaltor::os::ServiceManager& manager) {
+int estadoInicial(os::ServiceManager& manager) {
   EstadoAntecipado antecipado;
   {
     std::lock_guard lock(gAntecipadoMutex);
@@ -112,7 +112,7 @@ void ConfigurarServico(const std::string& Diretorio) {
 }
 
 void AnteciparEstadoServico() {
-  zaltor::os::ServiceManager* manager = &zaltor::os::serviceManager();
+  os::ServiceManager* manager = &os::serviceManager();
   EstadoAntecipado novo{std::async(std::launch::async, [manager] { return manager->state(kNomeServico); }), manager,
                         std::chrono::steady_clock::now()};
   EstadoAntecipado anterior;

@@ -112,7 +112,7 @@ TEST_F(Servico, ConfigurationStartsFromTheStateReadAheadThroughTheSameManager) {
   FakeServiceManager outro;
   outro.setState("serZaltorQZ", 1);
   AnteciparEstadoServico();
-  zaltor::os::setServiceManager(&outro);
+  os::setServiceManager(&outro);
   gloUsarServico = true;
   ConfigurarServico("/opt/Zaltor");
   EXPECT_EQ(outro.calls, (std::vector<std::string>{"state serZaltorQZ"}));
