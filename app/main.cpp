@@ -4,6 +4,7 @@
 #include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
+#include "foundation/ui/fundo_progresso.h"
 #include "foundation/ui/janela_dialogo.h"
 #include "shell/grupo_classificador.h"
 #include "shell/grupo_foto.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
   // The message dialog's window.
   InstalarJanelaDialogo();
+  InstalarFundoProgresso();
   // The one place where the program's parts are connected; each part fills its own routines.
   // A routine left empty here is named in the log at start-up and answers failure when called.
   TabelaRotinas& rotinas = Rotinas();

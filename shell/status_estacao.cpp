@@ -7,7 +7,7 @@
 
 #include "foundation/untConsultarWEB.h"
 #include "platform/ui/panel.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"

@@ -28,7 +28,7 @@
 #include "foundation/untNetworkManeger.h"
 #include "platform/ui/progresso.h"
 #include "shell/config_backup.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/lista_scanners.h"

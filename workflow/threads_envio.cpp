@@ -17,7 +17,7 @@
 #include "foundation/thread_ui.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "platform/imaging/rotation.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/image_view.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/untZaltorFuncoes.h"
 

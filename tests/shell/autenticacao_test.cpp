@@ -22,7 +22,7 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_login_configuracao.h"

@@ -38,7 +38,7 @@
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/panel.h"
 #include "shell/botoes_assistente.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/digitalizacao_massa.h"
 #include "shell/globais.h"
 #include "shell/grupo_classificador.h"

@@ -27,7 +27,7 @@
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
 #include "shell/config_backup.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_login_configuracao.h"

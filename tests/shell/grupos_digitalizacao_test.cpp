@@ -32,7 +32,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
 #include "shell/botoes_assistente.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"
 #include "shell/tela_assistente.h"

@@ -28,7 +28,7 @@
 #include "platform/os/process_end.h"
 #include "platform/os/version_block_reader.h"
 #include "platform/ui/progresso.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/inicializacao.h"
 #include "shell/inicializacao_estacao.h"

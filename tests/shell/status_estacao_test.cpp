@@ -21,7 +21,7 @@
 
 #include "database/untBancoDadosDBISAM.h"
 #include "platform/ui/panel.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
 #include "shell/untZaltor.h"
