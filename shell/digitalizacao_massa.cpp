@@ -147,7 +147,8 @@ QWidget* MontarGrupoDigMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* C
   p->lblTitulo->setAlignment(Qt::AlignCenter);
   p->lblTitulo->setWordWrap(true);
   p->lblTitulo->setGeometry(20, 5, largura, 50);
-  if (!gloDBQuery->eof()) p->lblTitulo->setText(QString::fromStdString(gloDBQuery->fieldByName("doc_titulo").asString()));
+  if (!gloDBQuery->eof())
+    p->lblTitulo->setText(QString::fromStdString(gloDBQuery->fieldByName("doc_titulo").asString()));
 
   p->lblStatus = new QLabel(p);
   p->lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -159,7 +160,8 @@ QWidget* MontarGrupoDigMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* C
   const int alturaBotao = ui::TLMDButton::kAlturaPadrao;
   p->btnDigitalizar = botao(p, "btnDigitalizar", kCaptionDigitalizarMassa, zlt02, "scanner16_hd");
   p->btnFinalizar = botao(p, "btnFinalizar", kCaptionFinalizarMassa, zlt02, "clrConfirmarEnvio");
-  const int esquerda = static_cast<int>(std::lround(p->lblTitulo->x() + p->lblTitulo->width() / 2.0 - 200 / 2.0 - 200 / 2.0));
+  const int esquerda =
+      static_cast<int>(std::lround(p->lblTitulo->x() + p->lblTitulo->width() / 2.0 - 200 / 2.0 - 200 / 2.0));
   p->btnDigitalizar->setGeometry(esquerda, p->height() - 10 - alturaBotao, 200, alturaBotao);
   p->btnFinalizar->setGeometry(esquerda + 200 + 1, p->btnDigitalizar->y(), 200, alturaBotao);
   p->btnDigitalizar->setEnabled(true);
@@ -209,15 +211,21 @@ void DigitalizarMassaClick(TPainelDigMassa* p) {
   lote->Tag = 1;
   const std::string codigo = std::to_string(gloDBQuery->fieldByName("doc_codigo").asInteger());
   std::string r;
-  DigitalizarLote(gloScanner, gloArquivoLog, gloDiretorioTemp + codigo + "-",
-                  gloDBQuery->fieldByName("dod_resolucao").asInteger(), gloDBQuery->fieldByName("dod_tipo").asInteger(),
-                  gloDBQuery->fieldByName("dod_qualidadejpeg").asInteger(),
-                  gloDBQuery->fieldByName("dod_compressao").asInteger(),
-                  [lote](const QImage& pagina) { DigMassaAcquireBitmap(lote, pagina); }, r);
+  DigitalizarLote(
+      gloScanner, gloArquivoLog, gloDiretorioTemp + codigo + "-", gloDBQuery->fieldByName("dod_resolucao").asInteger(),
+      gloDBQuery->fieldByName("dod_tipo").asInteger(), gloDBQuery->fieldByName("dod_qualidadejpeg").asInteger(),
+      gloDBQuery->fieldByName("dod_compressao").asInteger(),
+      [lote](const QImage& pagina) { return DigMassaAcquireBitmap(lote, pagina); }, r);
+  const std::string falhaGravacao = lote->Falha;
   lote->deleteLater();
 
+  // 5. A sheet that could not be written stops the run with its own account; the sheets before
+  // it stay in their folders.
+  if (!falhaGravacao.empty()) {
+    falhar(falhaGravacao);
+    return;
+  }
   if (r != "True") {
-    // 5.
     falhar(r);
     return;
   }
@@ -229,7 +237,7 @@ void DigitalizarMassaClick(TPainelDigMassa* p) {
   habilitarVoltar(true);
 }
 
-void DigMassaAcquireBitmap(TLoteDigMassa* Sender, const QImage& Bitmap) {
+bool DigMassaAcquireBitmap(TLoteDigMassa* Sender, const QImage& Bitmap) {
   // 1.
   const auto& q = *gloDBQuery;
   const std::string pasta = gloDiretorioTemp + kPrefixoPastaMassa + std::to_string(Sender->Tag) + "/";
@@ -240,9 +248,15 @@ void DigMassaAcquireBitmap(TLoteDigMassa* Sender, const QImage& Bitmap) {
   std::error_code ec;
   fs::create_directories(pasta, ec);
   std::string erro;
-  if (!imaging::SaveImage(Bitmap, pasta + arquivo, imaging::SaveSettings{q.fieldByName("dod_resolucao").asInteger()},
-                          &erro)) {
+  const bool gravada =
+      !ec && imaging::SaveImage(Bitmap, pasta + arquivo,
+                                imaging::SaveSettings{q.fieldByName("dod_resolucao").asInteger()}, &erro);
+  if (!gravada) {
+    if (ec) erro = ec.message();
     SalvarLog("DigMassaAcquireBitmap", gloArquivoLog, pasta + arquivo + ": " + erro);
+    Sender->Falha = "Não foi possível gravar a folha " + std::to_string(Sender->Tag) + " da digitalização em \"" +
+                    pasta + arquivo + "\".\r\n" + erro;
+    return false;
   }
 
   // 3. Two pages a sheet, in the order they arrive.
@@ -254,6 +268,7 @@ void DigMassaAcquireBitmap(TLoteDigMassa* Sender, const QImage& Bitmap) {
   // 4.
   Sender->Painel()->lblStatus->setText(QStringLiteral("Digitalizando folha %1").arg(Sender->Tag));
   repintar();
+  return true;
 }
 
 void FinalizarDigMassaClick(TPainelDigMassa* p) {

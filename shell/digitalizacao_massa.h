@@ -37,6 +37,8 @@ class TLoteDigMassa : public QObject {
   explicit TLoteDigMassa(TPainelDigMassa* Painel) : QObject(Painel), painel_(Painel) {}
   TPainelDigMassa* Painel() const { return painel_; }
   int Tag = 1;
+  // Why the run stopped at a page it could not write; empty while every page was written.
+  std::string Falha;
 
  private:
   TPainelDigMassa* painel_;
@@ -48,8 +50,9 @@ class TLoteDigMassa : public QObject {
 QWidget* MontarGrupoDigMassa(const TGrupo& Grupo, int Indice, QWidget* Container);
 
 void DigitalizarMassaClick(TPainelDigMassa* Painel);
-// Once per page the feeder delivers.
-void DigMassaAcquireBitmap(TLoteDigMassa* Sender, const QImage& Bitmap);
+// Once per page the feeder delivers. False when the page could not be written (Sender->Falha
+// says why): the feeder run stops there.
+bool DigMassaAcquireBitmap(TLoteDigMassa* Sender, const QImage& Bitmap);
 void FinalizarDigMassaClick(TPainelDigMassa* Painel);
 
 // The sheet folders of gloDiretorioTemp (names starting with "dmp_"), in sheet order: dmp_2

@@ -86,6 +86,9 @@ TPainelFechamento* painelFechamento(QWidget* Container) {
 
 // The outcome of the build and the send, as the closing screen says it.
 std::string montarEEnviar(const std::string& PacId, const std::string& PacOwner) {
+  // From the build to the end of the send the package is this screen's: the background resend,
+  // whose timer may tick whenever pending events run, leaves it alone.
+  const PacoteEmEnvio emEnvio(PacId);
   std::string resultado = "Erro Inesperado.";
   MontarPacote(janela(), PacId, PacOwner, resultado);
   if (resultado != "True") {
@@ -108,7 +111,9 @@ std::string montarEEnviar(const std::string& PacId, const std::string& PacOwner)
     }
     return TextoSucesso(protocolo, gloVisualizaWeb);
   }
-  if (resultado == "Falha no processo de digitalização. Por favor, redigitalizar." || gloInspecaoOnline)
+  // The text says what became of the package: discarded (on-line inspection) or refused outright,
+  // the operator starts again; kept, the resend will send it.
+  if (resultado == "Falha no processo de digitalização. Por favor, redigitalizar." || !PacoteAguardaReenvio(PacId))
     return "\r\n\r\n" + resultado + "\r\n" + "Clique em novo cliente para reiniciar o processo.";
   SalvarLog("Classificador-EnviarPacote", gloArquivoLog, resultado);
   return kTextoReenvio;
@@ -241,8 +246,8 @@ QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* 
     habilitarSair(true);
     gloBotaoAcionado = "btnVoltar";
     if (!VerificarConexao())
-      alterar("UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE dod_owner = " +
-              TextoSQL(estacao) + " AND dod_arquivo IS NOT NULL");
+      alterar("UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE dod_owner = " + TextoSQL(estacao) +
+              " AND dod_arquivo IS NOT NULL");
     // Back to the screen before this one, once this build has returned.
     const int t = TelaAtual();
     bool temGrupo = false;

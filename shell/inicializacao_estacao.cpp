@@ -29,6 +29,7 @@
 #include "shell/pool_timers.h"
 #include "shell/status_estacao.h"
 #include "shell/untZaltor.h"
+#include "workflow/enviar_pacote.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
@@ -358,4 +359,6 @@ void InstalarInicializacaoEstacao(TabelaRotinas& Tabela) {
   Tabela.AtualizarStatus = AtualizarStatus;
   Tabela.DefinirCores = DefinirCores;
   Tabela.Inicializar = Inicializar;
+  // The on-line inspection's fresh probe before a failed package is discarded.
+  gloRotinasEnvio.ConfirmarConexaoWEB = SondarConexaoWEB;
 }

@@ -23,5 +23,5 @@ void CarregarConfiguracao();
 std::string TextoProgressoEstacao(int Percentual);
 
 // Puts this module's routines into the routine table (configuration, status, colours and the
-// initialisation itself).
+// initialisation itself), and the fresh connection probe into the send's routines.
 void InstalarInicializacaoEstacao(TabelaRotinas& Tabela);

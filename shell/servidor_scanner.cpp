@@ -82,12 +82,22 @@ void ApagarLampadasServidor() {
 
 void IniciarThreadDigitalizar(const std::string& EstacaoReserva) {
   const auto& q = *gloDBQuery4;
+  // The page, its document and its station all come from the one row of the work list; a row of
+  // another station than the reservation's is never scanned for it.
+  const std::string dono = q.fieldByName("dod_owner").asString();
+  if (dono != EstacaoReserva) {
+    SalvarLog("ThreadDigitalizar", gloArquivoLog,
+              "Página da estação \"" + dono + "\" não digitalizada para a reserva de \"" + EstacaoReserva + "\".");
+    alterar("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
+    habilitarItem(kItemDispositivo);
+    return;
+  }
   TrabalhoDigitalizar t;
   t.Scanner = gloScanner;
   t.ArquivoLog = gloArquivoLog;
   t.DocCodigo = std::to_string(q.fieldByName("doc_codigo").asInteger());
   t.Pagina = std::to_string(q.fieldByName("dod_pagina").asInteger());
-  t.Dono = EstacaoReserva;
+  t.Dono = dono;
   t.Arquivo = gloDiretorioTemp + t.DocCodigo + "-" + t.Pagina + "." + q.fieldByName("dod_extencao").asString();
   t.Resolucao = q.fieldByName("dod_resolucao").asInteger();
   t.Tipo = q.fieldByName("dod_tipo").asInteger();
@@ -149,12 +159,14 @@ void ThreadDigitalizar(const TrabalhoDigitalizar& t) {
                    t.ArquivoLog, ChaveDados, r);
   if (r != "True") {
     if (linhaPaginaExiste(t)) FinalizarComMensagem(frmZaltorQZ, r);
-    // The client logged off while its page was being scanned: the page has nowhere to go.
-    SalvarLog("ThreadDigitalizar", t.ArquivoLog,
-              "A página " + t.Pagina + " do documento " + t.DocCodigo + " da estação \"" + t.Dono +
-                  "\" foi descartada: a estação não tem mais essa página a digitalizar.");
+    // The client logged off while its page was being scanned: the page has nowhere to go, and the
+    // operator at the scanner is told so.
+    const std::string aviso = "A página " + t.Pagina + " do documento " + t.DocCodigo + " da estação \"" + t.Dono +
+                              "\" não foi guardada: a estação não tem mais essa página a digitalizar.";
+    SalvarLog("ThreadDigitalizar", t.ArquivoLog, aviso);
     std::error_code ec;
     std::filesystem::remove(t.Arquivo, ec);
+    avisar(aviso);
   }
 
   // 5. The next page; the server waits for the button again.

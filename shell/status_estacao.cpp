@@ -80,15 +80,19 @@ std::string TextoStatusPapel() {
   return "  Cliente conectado ao servidor \"" + gloServidorDB + "\"";
 }
 
-void TestarConexaoWEB() {
-  if (conexaoJaConfirmada()) return;
+bool SondarConexaoWEB() {
   const std::size_t interrogacao = gloUrlVersaoExe.find('?');
   const std::string endereco = gloUrlVersaoExe.substr(0, interrogacao);
   const std::string corpo =
       interrogacao == std::string::npos ? std::string() : gloUrlVersaoExe.substr(interrogacao + 1);
   std::string resposta;
   ConsultarWEB(endereco, corpo, 2, gloArquivoLog, "application/x-www-form-urlencoded", resposta);
-  if (resposta.compare(0, 3, "ok:") == 0) {
+  return resposta.compare(0, 3, "ok:") == 0;
+}
+
+void TestarConexaoWEB() {
+  if (conexaoJaConfirmada()) return;
+  if (SondarConexaoWEB()) {
     gloConexaoOnline = true;
     painelConexao("  Conexão OK.", kVerde);
     gloInspecaoOnline = gloParInspecaoOnline;

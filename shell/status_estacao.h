@@ -13,6 +13,11 @@ std::string TextoStatusPapel();
 // Pendente." in maroon. Sets gloConexaoOnline and gloInspecaoOnline.
 void TestarConexaoWEB();
 
+// A fresh probe of the version service, whatever an earlier probe found: true when it answers
+// "ok:" now. The panel and the flags stay as they are. The on-line inspection asks it before it
+// discards a package whose upload failed.
+bool SondarConexaoWEB();
+
 // The form and its screen area get the first three values as red, green and blue, the
 // information and instruction strips the last three; each value counts modulo 256.
 void DefinirCores(int FormR, int FormG, int FormB, int PainelR, int PainelG, int PainelB);

@@ -131,11 +131,12 @@ void enviarPendentes() {
 
   // The scanner reserved for this station while the update check runs.
   const std::string computador = nomeComputador();
-  r = alterar("INSERT INTO tab_reserva(res_usuario, res_computador, res_hora, res_status, res_versaoexe, "
-              "res_statusbkp) VALUES(" +
-              TextoSQL(gloUsuario) + "," + TextoSQL(computador) + "," +
-              TextoSQL(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString()) + ",0," +
-              std::to_string(gloVersaoSistema) + "," + TextoSQL("0") + ");");
+  r = alterar(
+      "INSERT INTO tab_reserva(res_usuario, res_computador, res_hora, res_status, res_versaoexe, "
+      "res_statusbkp) VALUES(" +
+      TextoSQL(gloUsuario) + "," + TextoSQL(computador) + "," +
+      TextoSQL(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString()) + ",0," +
+      std::to_string(gloVersaoSistema) + "," + TextoSQL("0") + ");");
   if (r != "True") {
     SalvarLog(kLogItem1, gloArquivoLog, r);
     return;
@@ -163,8 +164,7 @@ void enviarPendentes() {
   }
   regra->first();
   const std::string versao = regra->fieldByName("reg_versao").asString() +
-                             regra->fieldByName("reg_release").asString() +
-                             regra->fieldByName("reg_build").asString();
+                             regra->fieldByName("reg_release").asString() + regra->fieldByName("reg_build").asString();
   AtualizarZaltorEstacao(std::string(), versao);
 }
 
@@ -259,12 +259,23 @@ void reserva() {
   ligarItemDigitalizacao(kItemDispositivo);
 }
 
-// Whether a reservation waits for its next page (status 1); false after a logged failure, with
-// the item enabled again.
+bool fimDaLista() { return !gloDBQuery4 || gloDBQuery4->isEmpty() || gloDBQuery4->eof(); }
+
+// The station whose work list item 2 read: the owner of the list's rows.
+std::string estacaoDaLista() { return fimDaLista() ? std::string() : gloDBQuery4->fieldByName("dod_owner").asString(); }
+
+// Whether the station of the work list still holds a reservation waiting for its next page
+// (status 1): the list and the reservation are checked together, so that a reservation another
+// station took meanwhile never receives this list's pages. False after a logged failure, with the
+// item enabled again.
 bool reservaAguardando(int item, const char* nomeLog, bool& aguardando) {
+  aguardando = false;
+  if (fimDaLista()) return true;
   engine::Query* reservas = consultaGlobal(gloDBQueryTimerReserva, "gloDBQueryTimerReserva");
   const std::string r =
-      consultar("SELECT res_computador  FROM tab_reserva  WHERE res_id <> 0  AND res_status = 1", reservas);
+      consultar("SELECT res_computador  FROM tab_reserva  WHERE res_id <> 0  AND res_status = 1 AND res_computador = " +
+                    TextoSQL(estacaoDaLista()),
+                reservas);
   if (r != "True") {
     avisar("Erro consultando reserva.\r\n" + kFimSuporteTimer);
     SalvarLog(nomeLog, gloArquivoLog, r);
@@ -276,8 +287,6 @@ bool reservaAguardando(int item, const char* nomeLog, bool& aguardando) {
   if (aguardando) reservas->first();
   return true;
 }
-
-bool fimDaLista() { return !gloDBQuery4 || gloDBQuery4->isEmpty() || gloDBQuery4->eof(); }
 
 // Item 3: the green button of the box starts the scan job of the current page.
 void dispositivo() {
@@ -299,7 +308,7 @@ void dispositivo() {
     pool.Habilitar(kItemDispositivo, true);
     return;
   }
-  const std::string estacao = gloDBQueryTimerReserva->fieldByName("res_computador").asString();
+  const std::string estacao = estacaoDaLista();
   const std::string r = alterar("UPDATE tab_reserva SET res_status = 2 WHERE res_id <> 0");
   if (r != "True") {
     SalvarLog(kLogItem3, gloArquivoLog, r);
@@ -363,7 +372,7 @@ void intakeFTP() {
 
   const std::string codigo = pagina.fieldByName("doc_codigo").asString();
   const std::string numero = pagina.fieldByName("dod_pagina").asString();
-  const std::string estacao = gloDBQueryTimerReserva->fieldByName("res_computador").asString();
+  const std::string estacao = estacaoDaLista();
   const std::string nome = codigo + "-" + numero + "." + extensao;
   const std::string destino = gloDiretorioTemp + nome;
   std::string r = "True";

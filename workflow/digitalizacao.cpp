@@ -148,7 +148,7 @@ void DigitalizarFolhas(const std::string& Scanner, const std::string& ArquivoLog
 
   bool frenteEVerso = false;
   imaging::BatchResult lote;
-  const auto entregar = [&](imaging::ScannedPage& pagina) { AoAdquirir(pagina.image); };
+  const auto entregar = [&](imaging::ScannedPage& pagina) { return AoAdquirir(pagina.image); };
   if (aparelho->UseFeeder(true, &frenteEVerso)) {
     lote = imaging::ScanBatch(*aparelho, entregar);
   } else {
@@ -157,8 +157,14 @@ void DigitalizarFolhas(const std::string& Scanner, const std::string& ArquivoLog
     lote.status = aparelho->ReadPage(&pagina);
     if (lote.status == imaging::ScanStatus::Good) {
       lote.pages = 1;
-      entregar(pagina);
+      lote.stoppedByHandler = !entregar(pagina);
     }
+  }
+  if (lote.stoppedByHandler) {
+    SalvarLog("Digitalizar", ArquivoLog,
+              escolha.nome + ": lote interrompido após " + std::to_string(lote.pages) + " página(s)");
+    Resultado = kMsgLoteInterrompido;
+    return;
   }
   if (lote.status != imaging::ScanStatus::Good) {
     SalvarLog("Digitalizar", ArquivoLog,

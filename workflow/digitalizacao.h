@@ -33,8 +33,11 @@ void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, cons
 // already read stay with the caller when the batch fails later. The device is opened once for
 // the whole batch. gloContadorPagina starts at 1. Arquivo, QualidadeJpeg and Compressao are not
 // used. The batch pauses no printer queue; a failed acquisition resumes the one named Scanner. An
-// exception answers kMsgFalhaPropriedades.
-using TratadorPagina = std::function<void(const QImage& Pagina)>;
+// exception answers kMsgFalhaPropriedades. AoAdquirir answers false when it could not keep its
+// page: no further page is read and Resultado is kMsgLoteInterrompido (the handler has its own
+// account of the failure).
+inline const char* const kMsgLoteInterrompido = "Digitalização interrompida: a página lida não pôde ser gravada.";
+using TratadorPagina = std::function<bool(const QImage& Pagina)>;
 void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo,
                      int Resolucao, int Tipo, int QualidadeJpeg, int Compressao, const TratadorPagina& AoAdquirir,
                      std::string& Resultado);

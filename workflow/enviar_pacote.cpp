@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <mutex>
+#include <set>
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
@@ -46,7 +48,25 @@ bool soDigitos(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+std::mutex gMutexEmEnvio;
+std::multiset<std::string> gEmEnvio;
+
 }  // namespace
+
+PacoteEmEnvio::PacoteEmEnvio(std::string PacId) : pacId_(std::move(PacId)) {
+  std::lock_guard lock(gMutexEmEnvio);
+  gEmEnvio.insert(pacId_);
+}
+
+PacoteEmEnvio::~PacoteEmEnvio() {
+  std::lock_guard lock(gMutexEmEnvio);
+  gEmEnvio.erase(gEmEnvio.find(pacId_));
+}
+
+bool PacoteSendoEnviado(const std::string& PacId) {
+  std::lock_guard lock(gMutexEmEnvio);
+  return gEmEnvio.count(PacId) != 0;
+}
 
 namespace envio_testing {
 void DefinirTempoLimite(int segundos) { gTempoLimite = segundos > 0 ? segundos : kTempoLimitePadrao; }
@@ -68,6 +88,22 @@ void UploadProgress(int Percentual) {
   }
   if (Percentual % 5 == 0 && Percentual != gUltimoPercentual) QCoreApplication::processEvents();
   gUltimoPercentual = Percentual;
+}
+
+bool PacoteAguardaReenvio(const std::string& PacId) {
+  if (!soDigitos(PacId)) return false;
+  auto q = CriarQueryDB("qryAguardaReenvio" + PacId);
+  std::string r;
+  ReconectarServidorDB();
+  ConsultarDB(nullptr, "SELECT pac_tentativas, pac_ultimo_erro FROM tab_pacotes WHERE pac_id = " + PacId, gloArquivoLog,
+              gloNomeDB, ChaveDados, q.get(), r);
+  if (r != "True") {
+    SalvarLog("EnviarPacote", gloArquivoLog, "Pacote " + PacId + ": " + r);
+    return true;
+  }
+  if (q->isEmpty()) return false;
+  q->first();
+  return !PacoteRecusado(q->fieldByName("pac_tentativas").asString(), q->fieldByName("pac_ultimo_erro").asString());
 }
 
 void ErroTransferencia(QWidget* Owner, const std::string& PacId, const std::string& MensagemErro,
@@ -115,6 +151,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
   auto apagarPasta = [&] {
     if (!ManterPasta) ExcluirPastaPacote(PacId);
   };
+  const PacoteEmEnvio emEnvio(PacId);
   try {
     if (!soDigitos(PacId)) {
       Resultado = "Pacote sem número.";
@@ -215,9 +252,10 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
 
     if (!estado.Sucesso) {
       SalvarLog("EnviarPacote", gloArquivoLog, "Pacote " + PacId + " não enviado: " + estado.Status);
-      // Discarded only when the service answers right now: a package refused by a reachable
-      // service is redone; one that never reached it is kept for the resend.
-      if (gloInspecaoOnline && ConfirmarConexaoWEBEnvio()) {
+      // Under on-line inspection the package is discarded (the operator redoes it) when the
+      // service answered or answers a fresh probe now; one that never reached a service that
+      // cannot be reached is kept for the resend.
+      if (gloInspecaoOnline && (estado.Respondeu || ConfirmarConexaoWEBEnvio())) {
         std::string dono = TextoSQL(computador);
         ReconectarServidorDB();
         AlterarDB(Owner, 3, gloNomeDB, gloArquivoLog, ChaveDados,
@@ -232,8 +270,10 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
           FecharProgresso();
           return;  // the work folder keeps the only copy
         }
+        // A package the service refused outright is set aside (the operator is told to redo
+        // it); any other failure waits for the resend.
         std::string re;
-        ErroTransferencia(Owner, PacId, estado.Status, "1", re);
+        ErroTransferencia(Owner, PacId, estado.Status, RecusaDefinitiva(estado.Status, true) ? "50" : "1", re);
       }
       apagarPasta();
       Resultado = estado.Status;

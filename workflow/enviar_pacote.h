@@ -14,6 +14,27 @@ class QWidget;
 void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
                   bool ManterPasta, std::string& Resultado);
 
+// Marks a package as being sent by the interface itself for its lifetime (the closing screen's
+// build and send, any first send): the background resend starts no worker for it meanwhile, so a
+// package whose post is still in flight is never posted a second time. Marks nest.
+class PacoteEmEnvio {
+ public:
+  explicit PacoteEmEnvio(std::string PacId);
+  ~PacoteEmEnvio();
+  PacoteEmEnvio(const PacoteEmEnvio&) = delete;
+  PacoteEmEnvio& operator=(const PacoteEmEnvio&) = delete;
+
+ private:
+  std::string pacId_;
+};
+// Whether a PacoteEmEnvio marks the package now.
+bool PacoteSendoEnviado(const std::string& PacId);
+
+// After a failed send: whether the package still waits for the resend (its row is there and was
+// not set aside as refused). False once it was discarded under on-line inspection or refused
+// outright, which the operator must redo. A row that cannot be read counts as waiting.
+bool PacoteAguardaReenvio(const std::string& PacId);
+
 // Records a failed attempt on the row: status 3 when it holds a protocol, else 2; Tentativas
 // added to pac_tentativas; MensagemErro as pac_ultimo_erro. Resultado "True" or a message.
 void ErroTransferencia(QWidget* Owner, const std::string& PacId, const std::string& MensagemErro,

@@ -30,9 +30,9 @@ namespace {
 
 std::function<void()> gAposPost;
 
-constexpr int kTempoLimiteStatus = 10;      // seconds, the status query
-constexpr int kTempoLimiteReenvio = 600;    // seconds, the resend's post
-constexpr int kTempoLimiteContrato = 300;   // seconds, a contract's post
+constexpr int kTempoLimiteStatus = 10;     // seconds, the status query
+constexpr int kTempoLimiteReenvio = 600;   // seconds, the resend's post
+constexpr int kTempoLimiteContrato = 300;  // seconds, a contract's post
 constexpr std::int64_t kTamanhoMinimo = 10240;
 
 bool soDigitos(const std::string& s) {
@@ -51,7 +51,8 @@ std::string nomeComputador() {
 }
 
 // Records a failed attempt on the row; the record's own failure is logged.
-void registrarErro(QWidget* Owner, const std::string& PacId, const std::string& Mensagem, const std::string& Tentativas) {
+void registrarErro(QWidget* Owner, const std::string& PacId, const std::string& Mensagem,
+                   const std::string& Tentativas) {
   std::string r;
   ErroTransferencia(Owner, PacId, Mensagem, Tentativas, r);
   if (r != "True") SalvarLog("ReenviarPacote", gloArquivoLog, "Pacote " + PacId + ": " + r);
@@ -61,11 +62,11 @@ void registrarErro(QWidget* Owner, const std::string& PacId, const std::string& 
 // gone, in one statement so that a row never holds a protocol while it still waits. Two rounds,
 // with a reconnect before each. "True" or the layer's message.
 std::string marcarRecebido(QWidget* Owner, const PacoteGuardado& P, const ReciboRecepcao& Recibo) {
-  const std::string atualizacao =
-      "UPDATE tab_pacotes SET pac_data_env = " +
-      TextoSQL(Recibo.Recebido.toString("yyyy-MM-dd HH:mm:ss").toStdString()) +
-      ", pac_protocolo = " + TextoSQL(Recibo.Protocolo) + ", pac_status = 3, pac_arquivo = NULL" +
-      (P.pac_tipo == "C" ? ", pac_adicional = 1" : "") + " WHERE pac_id = " + P.pac_id;
+  const std::string atualizacao = "UPDATE tab_pacotes SET pac_data_env = " +
+                                  TextoSQL(Recibo.Recebido.toString("yyyy-MM-dd HH:mm:ss").toStdString()) +
+                                  ", pac_protocolo = " + TextoSQL(Recibo.Protocolo) +
+                                  ", pac_status = 3, pac_arquivo = NULL" +
+                                  (P.pac_tipo == "C" ? ", pac_adicional = 1" : "") + " WHERE pac_id = " + P.pac_id;
   std::string r;
   for (int rodada = 0; rodada < 2; ++rodada) {
     ReconectarServidorDB();
@@ -105,11 +106,12 @@ PacoteGuardado LerPacoteGuardado(const engine::Query& Consulta) {
 bool ConsultarPacoteRecebido(const PacoteGuardado& P, ReciboRecepcao& Recibo) {
   const std::size_t interrogacao = gloUrlConsulta.find('?');
   const std::string url = gloUrlConsulta.substr(0, interrogacao);
-  const std::string prefixo = interrogacao == std::string::npos ? std::string() : gloUrlConsulta.substr(interrogacao + 1);
+  const std::string prefixo =
+      interrogacao == std::string::npos ? std::string() : gloUrlConsulta.substr(interrogacao + 1);
   // The row's values are encoded, so that none of them can add or change a field of the query.
-  const std::string dados = prefixo + "&cod=5&usuario=" + CodificarValorWEB(P.pac_usuario) +
-                            "&cpfcnpj=" + CodificarValorWEB(P.pac_cpfcnpj) + "&tiposervico=" +
-                            CodificarValorWEB(P.pac_tipo) + "&datadig=" + CodificarValorWEB(P.pac_data_dig);
+  const std::string dados =
+      prefixo + "&cod=5&usuario=" + CodificarValorWEB(P.pac_usuario) + "&cpfcnpj=" + CodificarValorWEB(P.pac_cpfcnpj) +
+      "&tiposervico=" + CodificarValorWEB(P.pac_tipo) + "&datadig=" + CodificarValorWEB(P.pac_data_dig);
   std::string resposta;
   ConsultarWEB(url, dados, kTempoLimiteStatus, gloArquivoLog, "application/x-www-form-urlencoded", resposta);
   if (resposta.rfind("ok:", 0) != 0) return false;
@@ -117,8 +119,8 @@ bool ConsultarPacoteRecebido(const PacoteGuardado& P, ReciboRecepcao& Recibo) {
   return true;
 }
 
-void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& URL, bool ComProgresso,
-                    bool Notificar, std::string& Resultado) {
+void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& URL, bool ComProgresso, bool Notificar,
+                    std::string& Resultado) {
   const std::string PacId = P.pac_id;
   if (!soDigitos(PacId)) {
     Resultado = "Pacote sem número.";
@@ -166,7 +168,8 @@ void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& 
 
     // 4. The upload.
     const bool adicional = !P.pac_adicional.empty();
-    const bool procOnline = QString::fromStdString(P.pac_processamento_online).compare("TRUE", Qt::CaseInsensitive) == 0;
+    const bool procOnline =
+        QString::fromStdString(P.pac_processamento_online).compare("TRUE", Qt::CaseInsensitive) == 0;
     const std::vector<std::pair<std::string, std::string>> campos = {
         {"username", P.pac_usuario},
         {"password", gloSenha},
@@ -210,11 +213,15 @@ void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& 
     if (ComProgresso) FecharProgresso();
     if (gAposPost) gAposPost();
 
-    // 5. Refused or not delivered: the archive stays in the row for the next resend.
+    // 5. Not delivered: the archive stays in the row for the next resend. Refused outright (the
+    // password refusal only when the package's own operator's password went): set aside.
     if (!estado.Sucesso) {
       Resultado = estado.Status;
       SalvarLog("ReenviarPacote", gloArquivoLog, "Pacote " + PacId + " não enviado: " + estado.Status);
-      registrarErro(Owner, PacId, estado.Status, "1");
+      const bool senhaDoDono =
+          !gloUsuario.empty() &&
+          QString::fromStdString(gloUsuario).compare(QString::fromStdString(P.pac_usuario), Qt::CaseInsensitive) == 0;
+      registrarErro(Owner, PacId, estado.Status, RecusaDefinitiva(estado.Status, senhaDoDono) ? "50" : "1");
       apagar(arquivo);
       return;
     }
@@ -258,14 +265,19 @@ void EnviarDigMassa(const std::string& PacId, int Modo, const PacoteGuardado& Li
     SalvarLog("EnviarDigMassa", gloArquivoLog, "Pacote sem número.");
     return;
   }
+  // A send the interface began after this worker was queued has the package now.
+  if (PacoteSendoEnviado(PacId)) {
+    SalvarLog("EnviarDigMassa", gloArquivoLog, "Pacote " + PacId + " em envio: reenvio dispensado.");
+    return;
+  }
   // The row as it is now: a send that ran while this worker waited may have taken care of it.
   auto q = CriarQueryDB("qryEnviarDigMassa" + PacId);
   std::string r;
   ReconectarServidorDB();
-  ConsultarDB(nullptr,
-              "SELECT pac_id FROM tab_pacotes WHERE pac_id = " + PacId +
-                  " AND pac_status IN (1,2) AND pac_arquivo IS NOT NULL",
-              gloArquivoLog, gloNomeDB, ChaveDados, q.get(), r);
+  ConsultarDB(
+      nullptr,
+      "SELECT pac_id FROM tab_pacotes WHERE pac_id = " + PacId + " AND pac_status IN (1,2) AND pac_arquivo IS NOT NULL",
+      gloArquivoLog, gloNomeDB, ChaveDados, q.get(), r);
   if (r != "True") {
     SalvarLog("EnviarDigMassa", gloArquivoLog, "Pacote " + PacId + ": " + r);
     return;
@@ -324,8 +336,8 @@ void EnviarContratos() {
       opcoes.extraHeaders = {"ContentType:multipart/form-data"};
       EstadoUpload estado;
       try {
-        const web::Reply resposta = web::postMultipart(gloUrlDestinoPacote, campos,
-                                                       {"file", arquivo, "contrato" + conId + ".trf"}, opcoes);
+        const web::Reply resposta =
+            web::postMultipart(gloUrlDestinoPacote, campos, {"file", arquivo, "contrato" + conId + ".trf"}, opcoes);
         UploadTransfer(estado, windows1252ToUtf8(resposta.body));
       } catch (const web::WebError& e) {
         UploadError(estado, e.code(), e.what());

@@ -21,11 +21,25 @@ void UploadTransfer(EstadoUpload& Estado, const std::string& Texto) {
     Estado.Sucesso = false;
   }
   Estado.Status = status;
+  Estado.Respondeu = true;
+}
+
+bool RecusaDefinitiva(const std::string& Status, bool SenhaDoDono) {
+  if (Status == "Senha Inválida!") return SenhaDoDono;
+  return Status == "Erro de MD5 na transferência" || Status == "Erro CP na transferência" ||
+         Status == "Falha no processo de digitalização. Por favor, redigitalizar.";
+}
+
+bool PacoteRecusado(const std::string& Tentativas, const std::string& UltimoErro) {
+  bool numero = false;
+  const int tentativas = QString::fromStdString(Tentativas).trimmed().toInt(&numero);
+  return numero && tentativas >= 50 && RecusaDefinitiva(UltimoErro, true);
 }
 
 void UploadError(EstadoUpload& Estado, int Codigo, const std::string& Descricao) {
   Estado.Status = std::to_string(Codigo) + " - " + Descricao;
   Estado.Sucesso = false;
+  Estado.Respondeu = false;
 }
 
 ReciboRecepcao LerDadosRecepcao(const std::string& Dados) {

@@ -11,10 +11,22 @@ struct EstadoUpload {
   std::string Dados;   // on success: protocol, "|", date and time
   // Only a reply carrying "enviook" is a success; a reply that merely reads "ok" is not.
   bool Sucesso = false;
+  // The service answered (with any text); false when the post itself failed.
+  bool Respondeu = false;
 };
 
 // The reply words, applied in order to a block of reply text (later rules override earlier ones).
 void UploadTransfer(EstadoUpload& Estado, const std::string& Texto);
+// Whether the status is the service's own refusal of the package, which sending the same archive
+// again cannot change: the MD5, "CP" and scanning refusals always; the password refusal only when
+// the password sent was the package's own operator's (a resend posts the password of whoever is
+// logged in, which a later login may set right).
+bool RecusaDefinitiva(const std::string& Status, bool SenhaDoDono);
+
+// A package row set aside after such a refusal: recorded with 50 attempts and the refusal as its
+// last error. The resends leave it alone; it stays in its row.
+bool PacoteRecusado(const std::string& Tentativas, const std::string& UltimoErro);
+
 // A transfer error as the status text: the code in decimal, " - " and the description.
 void UploadError(EstadoUpload& Estado, int Codigo, const std::string& Descricao);
 

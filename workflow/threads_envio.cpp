@@ -17,6 +17,7 @@
 #include "foundation/thread_ui.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
+#include "workflow/enviar_pacote.h"
 #include "workflow/parametros.h"
 
 namespace {
@@ -97,6 +98,8 @@ void DefinirEsperaVez(std::chrono::milliseconds Espera) {
 }  // namespace threads_envio_testing
 
 bool CriarThreadEnviarDigMassa(const std::string& PacId, int Modo, const PacoteGuardado& Linha) {
+  // A package the interface is sending right now is left to that send.
+  if (PacoteSendoEnviado(PacId)) return false;
   {
     Estado& e = estado();
     std::lock_guard lock(e.mutex);
@@ -147,6 +150,8 @@ int IniciarReenvioPendentes() {
   int iniciadas = 0;
   for (q->first(); !q->eof(); q->next()) {
     const PacoteGuardado linha = LerPacoteGuardado(*q);
+    // A package the service refused outright is not posted again every few minutes.
+    if (PacoteRecusado(linha.pac_tentativas, linha.pac_ultimo_erro)) continue;
     if (CriarThreadEnviarDigMassa(linha.pac_id, 1, linha)) ++iniciadas;
   }
   return iniciadas;

@@ -11,8 +11,8 @@
 struct TabelaRotinas;
 
 // TThreadEnviarDigMassa: sends one package (EnviarDigMassa with PacId, Modo and the row's texts).
-// A package that already has a worker waiting or sending is not queued again: answers false and
-// starts nothing.
+// A package that already has a worker waiting or sending, or that the interface is sending
+// (PacoteEmEnvio), is not queued again: answers false and starts nothing.
 bool CriarThreadEnviarDigMassa(const std::string& PacId, int Modo, const PacoteGuardado& Linha);
 
 // TThreadEnviarContratos: uploads the stored contract scripts (EnviarContratos). While one waits
@@ -21,8 +21,8 @@ bool CriarThreadEnviarContratos();
 
 // The resend of the stored packages in the background: one package worker in resend mode for
 // every row with status 1 or 2 that holds an archive or has never been tried (a package that
-// already has a worker is left to it). Answers how many workers started, or -1 when the rows
-// could not be read (the failure is logged). On the interface thread.
+// already has a worker is left to it, and one the service refused outright is left alone). Answers how many workers
+// started, or -1 when the rows could not be read (the failure is logged). On the interface thread.
 int IniciarReenvioPendentes();
 
 // Workers not yet ended, and whether the package has one.

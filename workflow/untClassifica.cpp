@@ -147,8 +147,10 @@ std::string ImpressoraPaginasQt::ImprimirPagina(const QImage& Imagem) {
   QPainter& p = pintor_->pintor;
   const QRect folha = p.viewport();
   // The page at its own resolution, shrunk only when it does not fit on the sheet.
-  const double escalaX = Imagem.dotsPerMeterX() > 0 ? impressora_->logicalDpiX() / (Imagem.dotsPerMeterX() * 0.0254) : 1;
-  const double escalaY = Imagem.dotsPerMeterY() > 0 ? impressora_->logicalDpiY() / (Imagem.dotsPerMeterY() * 0.0254) : 1;
+  const double escalaX =
+      Imagem.dotsPerMeterX() > 0 ? impressora_->logicalDpiX() / (Imagem.dotsPerMeterX() * 0.0254) : 1;
+  const double escalaY =
+      Imagem.dotsPerMeterY() > 0 ? impressora_->logicalDpiY() / (Imagem.dotsPerMeterY() * 0.0254) : 1;
   QSize tamanho(static_cast<int>(Imagem.width() * escalaX), static_cast<int>(Imagem.height() * escalaY));
   if (tamanho.width() > folha.width() || tamanho.height() > folha.height())
     tamanho.scale(folha.size(), Qt::KeepAspectRatio);
@@ -268,10 +270,10 @@ void TfrmClassifica::FormCreate() {
   fechandoPorBotao_ = false;
   std::string resultado;
   auto consulta = CriarQueryDB("qryClassifica");
-  ConsultarDB(nullptr,
-              "SELECT pac_id, pac_owner FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) +
-                  " AND pac_status = -1",
-              gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
+  ConsultarDB(
+      nullptr,
+      "SELECT pac_id, pac_owner FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) + " AND pac_status = -1",
+      gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
   if (resultado != "True") {
     mensagem(this, resultado);
     fecharNaCriacao();
@@ -303,8 +305,8 @@ void TfrmClassifica::FormCreate() {
   }
 
   // 4. The thumbnails.
-  const QRect tela = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                       : QRect(0, 0, 1024, 768);
+  const QRect tela =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
   resize(tela.size());
   const int larguraEsquerda = tela.width() / 3;
   const int larguraMini = 2 * larguraEsquerda / 3 - 20;
@@ -316,17 +318,19 @@ void TfrmClassifica::FormCreate() {
     const int codigo = consulta->fieldByName("doc_codigo").asInteger();
     const int pagina = consulta->fieldByName("dod_pagina").asInteger();
     const std::string legenda = consulta->fieldByName("doc_titulo").asString() + " - Pag: " + std::to_string(pagina);
-    const std::string extensao = QString::fromStdString(consulta->fieldByName("dod_extencao").asString())
-                                     .trimmed()
-                                     .toLower()
-                                     .toStdString();
+    const std::string extensao =
+        QString::fromStdString(consulta->fieldByName("dod_extencao").asString()).trimmed().toLower().toStdString();
     const std::string arquivo =
         pasta + std::to_string(codigo) + "-" + std::to_string(pagina) + "." + (extensao.empty() ? "jpg" : extensao);
+    QAction* entrada = nullptr;
     if (codigo != 1) {
-      QAction* entrada = popDocumento->addAction(q(legenda));
+      entrada = popDocumento->addAction(q(legenda));
       entrada->setToolTip(q(legenda));
       entrada->setProperty("Tag", i);
       entrada->setProperty("Legenda", q(legenda));
+      entrada->setProperty("Documento", codigo);
+      entrada->setProperty("PaginaDoc", pagina);
+      entrada->setProperty("Arquivo", q(arquivo));
       connect(entrada, &QAction::triggered, this, [this, entrada] { prcMenuItemClick(entrada); });
     }
     const int p = i % 6;
@@ -370,6 +374,7 @@ void TfrmClassifica::FormCreate() {
     arquivos_.push_back(arquivo);
     documentos_.push_back(codigo);
     paginasDoc_.push_back(pagina);
+    entradas_.push_back(entrada);
     // The stored page, as stored (enciphered), through the layer's file routine.
     std::string copia;
     RecuperarArquivoDB(nullptr, gloArquivoLog, arquivo.substr(pasta.size()), gloNomeDB, "tab_documentos_digitalizados",
@@ -381,6 +386,7 @@ void TfrmClassifica::FormCreate() {
   }
   pendentes_ = arquivos_;
   legendasConfirmadas_ = legendas_;
+  entradasConfirmadas_ = entradas_;
 
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
   glifo(btnG1, zlt02, "clr90esq");
@@ -629,91 +635,127 @@ QAction* TfrmClassifica::EntradaMenu(const std::string& Legenda) const {
   return nullptr;
 }
 
+QAction* TfrmClassifica::EntradaMenu(int Documento, int Pagina) const {
+  for (QAction* a : popDocumento->actions())
+    if (a->property("Documento").toInt() == Documento && a->property("PaginaDoc").toInt() == Pagina) return a;
+  return nullptr;
+}
+
 bool TfrmClassifica::EntradaMarcada(const QAction* Entrada) const {
   return Entrada && Entrada->property("Marcada").toBool();
 }
 
 void TfrmClassifica::marcarEntradas() {
   for (QAction* a : popDocumento->actions()) {
-    const QString legenda = a->property("Legenda").toString();
-    bool mostrada = false;
-    for (QLabel* r : rotulos_) mostrada = mostrada || r->text() == legenda;
-    a->setProperty("Marcada", !mostrada);
-    a->setIcon(mostrada ? QIcon() : iconeSemDono());
-    if (!mostrada) btnConf->setEnabled(false);
+    const bool comPagina = std::find(entradas_.begin(), entradas_.end(), a) != entradas_.end();
+    a->setProperty("Marcada", !comPagina);
+    a->setIcon(comPagina ? QIcon() : iconeSemDono());
+    if (!comPagina) btnConf->setEnabled(false);
   }
 }
 
 void TfrmClassifica::prcMenuItemClick(QAction* Entrada) {
   const int origem = popDocumento->property("Tag").toInt();
   if (!Entrada || origem < 0 || origem >= QuantidadePaginas()) return;
+  if (documentos_[static_cast<std::size_t>(origem)] == 1) return;  // a photo page takes no document
   const QString legenda = Entrada->property("Legenda").toString();
-  const int tag = Entrada->property("Tag").toInt();
-  if (tag < 0 || tag >= QuantidadePaginas()) return;
-  const std::string arquivo = arquivos_[static_cast<std::size_t>(tag)];
   // 1.
   btnOk->setEnabled(false);
   btnCancelar->setEnabled(false);
   btnConf->show();
   btnNConf->show();
   btnConf->setEnabled(true);
-  // 2. The caption leaves the thumbnail that shows it.
+  // 2. The page that holds this document and page loses it (captions may repeat: two documents
+  // of the same title).
   for (int i = 0; i < QuantidadePaginas(); ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (rotulos_[k]->text() != legenda) continue;
+    if (entradas_[k] != Entrada) continue;
     rotulos_[k]->clear();
     rotulos_[k]->setToolTip(QString());
     legendas_[k].clear();
+    pendentes_[k].clear();
+    entradas_[k] = nullptr;
     break;
   }
-  // 3. ... and goes to the thumbnail that opened the menu.
+  // 3. ... and the page that opened the menu takes it.
   const auto o = static_cast<std::size_t>(origem);
   rotulos_[o]->setText(legenda);
   rotulos_[o]->setToolTip(legenda);
   legendas_[o] = legenda.toStdString();
-  pendentes_[o] = arquivo;
-  // 4. Confirming needs every caption on a thumbnail.
+  pendentes_[o] = Entrada->property("Arquivo").toString().toStdString();
+  entradas_[o] = Entrada;
+  // 4. Confirming needs every document and page on a thumbnail.
   marcarEntradas();
 }
 
+namespace {
+
+// Renames every file Origem to its Destino as one step: each file first moves aside to a free
+// name, then to its new name. A rename never replaces an existing file, and when one fails the
+// names already changed are put back, so the folder ends as it was. Erro names what failed.
+bool RenomearJuntos(const std::vector<std::pair<std::string, std::string>>& Trocas, std::string& Erro) {
+  std::vector<std::string> temporarios;
+  auto desfazer = [&](std::size_t movidosAoLado, std::size_t renomeados) {
+    for (std::size_t k = renomeados; k-- > 0;)
+      if (!QFile::rename(q(Trocas[k].second), q(temporarios[k])))
+        SalvarLog("btnConfClick", gloArquivoLog, "Não voltou " + Trocas[k].second + " para " + temporarios[k]);
+    for (std::size_t k = movidosAoLado; k-- > 0;)
+      if (!QFile::rename(q(temporarios[k]), q(Trocas[k].first)))
+        SalvarLog("btnConfClick", gloArquivoLog, "Não voltou " + temporarios[k] + " para " + Trocas[k].first);
+  };
+  for (std::size_t k = 0; k < Trocas.size(); ++k) {
+    std::string temporario = Trocas[k].first + "zaltor";
+    for (int n = 1; QFile::exists(q(temporario)) && n < 1000; ++n)
+      temporario = Trocas[k].first + "zaltor" + std::to_string(n);
+    if (!QFile::rename(q(Trocas[k].first), q(temporario))) {
+      Erro = Trocas[k].first;
+      desfazer(k, 0);
+      return false;
+    }
+    temporarios.push_back(temporario);
+  }
+  for (std::size_t k = 0; k < Trocas.size(); ++k) {
+    if (!QFile::rename(q(temporarios[k]), q(Trocas[k].second))) {
+      Erro = Trocas[k].second;
+      desfazer(Trocas.size(), k);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void TfrmClassifica::btnConfClick() {
+  std::vector<std::pair<std::string, std::string>> trocas;
+  std::string erro;
+  std::vector<std::string> destinos;
+  for (std::size_t k = 0; k < arquivos_.size(); ++k) {
+    if (pendentes_[k] == arquivos_[k]) continue;
+    // A page without a document, or two pages with the same one: nothing may be renamed.
+    if (pendentes_[k].empty() || std::find(destinos.begin(), destinos.end(), pendentes_[k]) != destinos.end()) {
+      erro = pendentes_[k].empty() ? arquivos_[k] : pendentes_[k];
+      break;
+    }
+    destinos.push_back(pendentes_[k]);
+    trocas.emplace_back(arquivos_[k], pendentes_[k]);
+  }
+  if (erro.empty()) RenomearJuntos(trocas, erro);
+  if (!erro.empty()) {
+    SalvarLog("btnConfClick", gloArquivoLog, "Alterações não confirmadas: " + erro);
+    mensagem(this, kFalhaAtualizar + erro, idErro);
+    return;
+  }
   alterado_ = true;
-  std::vector<std::size_t> trocadas;
-  for (std::size_t k = 0; k < arquivos_.size(); ++k)
-    if (pendentes_[k] != arquivos_[k]) trocadas.push_back(k);
-  // Every file that changes its name first moves aside, so that no name is taken while another
-  // file still needs it.
-  bool falhou = false;
-  for (std::size_t k : trocadas) {
-    const QString origem = q(arquivos_[k]);
-    const QString temporario = q(arquivos_[k] + "zaltor");
-    QFile::remove(temporario);
-    if (!QFile::rename(origem, temporario)) {
-      SalvarLog("btnConfClick", gloArquivoLog, "Não renomeou " + arquivos_[k]);
-      falhou = true;
-    }
-  }
-  for (std::size_t k : trocadas) {
-    const QString temporario = q(arquivos_[k] + "zaltor");
-    const QString destino = q(pendentes_[k]);
-    QFile::remove(destino);
-    if (!QFile::rename(temporario, destino)) {
-      SalvarLog("btnConfClick", gloArquivoLog, "Não renomeou " + arquivos_[k] + "zaltor para " + pendentes_[k]);
-      falhou = true;
-    }
-  }
-  if (falhou) mensagem(this, kFalhaAtualizar + "\r\n" + PastaPacote(pacId_), idErro);
   arquivos_ = pendentes_;
   legendasConfirmadas_ = legendas_;
+  entradasConfirmadas_ = entradas_;
   btnConf->hide();
   btnNConf->hide();
   btnOk->setEnabled(true);
   btnCancelar->setEnabled(true);
-  for (int i = 0; i < QuantidadePaginas(); ++i) {
-    const std::string& legenda = legendasConfirmadas_[static_cast<std::size_t>(i)];
-    if (paginaFoto(legenda)) continue;
-    if (QAction* a = EntradaMenu(legenda)) a->setProperty("Tag", i);
-  }
+  for (int i = 0; i < QuantidadePaginas(); ++i)
+    if (QAction* a = entradas_[static_cast<std::size_t>(i)]) a->setProperty("Tag", i);
   paginaTela_ = 1;
   prcRedesenha(true);
 }
@@ -725,6 +767,7 @@ void TfrmClassifica::btnNConfClick() {
   btnCancelar->setEnabled(true);
   pendentes_ = arquivos_;
   legendas_ = legendasConfirmadas_;
+  entradas_ = entradasConfirmadas_;
   for (QAction* a : popDocumento->actions()) {
     a->setProperty("Marcada", false);
     a->setIcon(QIcon());
@@ -777,10 +820,10 @@ void TfrmClassifica::btnOkClick() {
                            std::all_of(pagina.begin(), pagina.end(), ::isdigit);
       if (numeros) {
         ReconectarServidorDB();
-        InserirArquivoDB(nullptr, gloNomeDB, "tab_documentos_digitalizados",
-                         "doc_codigo = " + documento + " AND dod_pagina = " + pagina +
-                             " AND dod_owner = " + TextoSQL(estacao),
-                         "dod_arquivo", arquivo, gloArquivoLog, ChaveDados, resultado);
+        InserirArquivoDB(
+            nullptr, gloNomeDB, "tab_documentos_digitalizados",
+            "doc_codigo = " + documento + " AND dod_pagina = " + pagina + " AND dod_owner = " + TextoSQL(estacao),
+            "dod_arquivo", arquivo, gloArquivoLog, ChaveDados, resultado);
       }
       if (resultado != "True") {
         SalvarLog("btnOkClick", gloArquivoLog, resultado);
@@ -812,8 +855,7 @@ void TfrmClassifica::done(int Resultado) {
     // Closed by the window (or Esc): only a confirmed return to the main screen closes it, and
     // then as a cancellation.
     std::string resposta;
-    MostraDialogo(this, kCaptionAtencao, "Deseja retornar à tela principal?", {bdOk, bdCancelar}, idPergunta,
-                  resposta);
+    MostraDialogo(this, kCaptionAtencao, "Deseja retornar à tela principal?", {bdOk, bdCancelar}, idPergunta, resposta);
     if (resposta != "mrOk") return;
     fechandoPorBotao_ = true;
     Resultado = mrCancel;

@@ -127,8 +127,10 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
   QLabel* Rotulo(int i) const { return rotulos_[static_cast<std::size_t>(i)]; }
   QToolButton* BotaoDocumento(int i) const { return botoes_[static_cast<std::size_t>(i)]; }
   QCheckBox* Imprimir(int i) const { return imprimir_[static_cast<std::size_t>(i)]; }
-  // The menu entry of that caption; nullptr when there is none.
+  // The menu entry of that caption (the first one); nullptr when there is none.
   QAction* EntradaMenu(const std::string& Legenda) const;
+  // The menu entry of that document and page; nullptr when there is none.
+  QAction* EntradaMenu(int Documento, int Pagina) const;
   bool EntradaMarcada(const QAction* Entrada) const;
   // What the preview's rotation acts on: the current page (none for a photo page).
   std::string ArquivoPaginaAtual() const override;
@@ -175,17 +177,21 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
   std::vector<QLabel*> rotulos_;
   std::vector<QToolButton*> botoes_;
   std::vector<QCheckBox*> imprimir_;
-  std::vector<std::string> legendas_;            // current captions
+  std::vector<std::string> legendas_;             // current captions
   std::vector<std::string> legendasConfirmadas_;  // committed captions
-  std::vector<std::string> arquivos_;            // committed page files
-  std::vector<std::string> pendentes_;           // pending new file names
+  std::vector<std::string> arquivos_;             // committed page files
+  std::vector<std::string> pendentes_;            // pending new file names ("" while a page has none)
+  // The menu entry (one per document and page) each page holds, pending and committed; nullptr
+  // for a photo page and for a page that lost its entry.
+  std::vector<QAction*> entradas_;
+  std::vector<QAction*> entradasConfirmadas_;
   std::vector<int> documentos_;
   std::vector<int> paginasDoc_;
   int margem_ = 10;
   int paginaTela_ = 1;
   int paginasTela_ = 1;
   int paginaPrincipal_ = -1;  // the page of the large view
-  int quadroTag_ = -2;  // tag of the framed thumbnail; -2 while none is framed
+  int quadroTag_ = -2;        // tag of the framed thumbnail; -2 while none is framed
   bool alterado_ = false;
   bool fechandoPorBotao_ = false;
   bool fecharAoAbrir_ = false;

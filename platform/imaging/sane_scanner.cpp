@@ -1,169 +1,276 @@
-// Scanner source over SANE: device list, modes, resolution, feeder and duplex chosen by what each
-// device offers, and page transfers into images.
-#include <sane/sane.h>
-#include <sane/saneopts.h>
+// Scanner source over SANE. The SANE session runs in the helper process zaltor-sane (beside the
+// program), which this side drives over a socket with a time limit on every answer: a device or
+// backend that hangs ends in a failed request and the helper is ended, never in a program that
+// waits for good. Pages arrive as SANE's raw frames and become images here.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cmath>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "platform/imaging/image_file.h"
+#include "platform/imaging/sane_wire.h"
 #include "platform/imaging/scanner.h"
-#include "platform/imaging/scanner_rules.h"
+
+extern char** environ;
 
 namespace imaging {
 namespace {
 
-// SANE is initialised while at least one source object lives.
-std::mutex gSessionMutex;
-int gSessions = 0;
+namespace wire = sane_wire;
 
-ScanStatus FromSane(SANE_Status s) {
-  switch (s) {
-    case SANE_STATUS_GOOD:
-      return ScanStatus::Good;
-    case SANE_STATUS_NO_DOCS:
-      return ScanStatus::NoDocuments;
-    case SANE_STATUS_JAMMED:
-      return ScanStatus::Jammed;
-    case SANE_STATUS_COVER_OPEN:
-      return ScanStatus::CoverOpen;
-    case SANE_STATUS_DEVICE_BUSY:
-      return ScanStatus::Busy;
-    case SANE_STATUS_CANCELLED:
-      return ScanStatus::Cancelled;
-    default:
-      return ScanStatus::Failed;
-  }
+// SANE's frame formats (sane/sane.h), as the helper sends them.
+constexpr int kFrameGray = 0;
+constexpr int kFrameRgb = 1;
+constexpr int kFrameRed = 2;
+constexpr int kFrameBlue = 4;
+
+std::mutex gMutex;
+std::string gHelperPath;
+SaneTimeLimits gLimits;
+
+SaneTimeLimits Limits() {
+  std::lock_guard lock(gMutex);
+  return gLimits;
 }
 
-// A growing byte buffer that does not clear what it is about to receive.
-class Bytes {
+std::string HelperPath() {
+  {
+    std::lock_guard lock(gMutex);
+    if (!gHelperPath.empty()) return gHelperPath;
+  }
+  std::error_code ec;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("zaltor-sane") : (program.parent_path() / "zaltor-sane").string();
+}
+
+// One helper process and the socket to it. Once a request fails or runs out of time the helper
+// counts as lost: it is ended, and every later request fails at once.
+class Helper {
  public:
-  void Reserve(size_t n) {
-    if (n <= cap_) return;
-    std::unique_ptr<SANE_Byte[]> bigger(new SANE_Byte[n]);
-    if (used_) std::memcpy(bigger.get(), data_.get(), used_);
-    data_ = std::move(bigger);
-    cap_ = n;
+  static std::shared_ptr<Helper> Start() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
+    if (ends[1] <= 3) {
+      // The helper's end goes to descriptor 3 by a copy; it must not already be 3 (or below).
+      const int moved = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+      ::close(ends[1]);
+      if (moved < 0) {
+        ::close(ends[0]);
+        return nullptr;
+      }
+      ends[1] = moved;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);  // a backend that prints goes to the log
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    const std::string path = HelperPath();
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (error != 0) {
+      ::close(ends[0]);
+      return nullptr;
+    }
+    return std::shared_ptr<Helper>(new Helper(pid, ends[0]));
   }
-  SANE_Byte* Tail(size_t room) {
-    if (used_ + room > cap_) Reserve(std::max(cap_ * 2, used_ + room));
-    return data_.get() + used_;
+
+  ~Helper() {
+    ::close(fd_);
+    End(Limits().exitMs);
   }
-  void Grow(size_t n) { used_ += n; }
-  size_t size() const { return used_; }
-  const SANE_Byte* data() const { return data_.get(); }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  // Sends a request and reads its answer within the limit; false when the helper is lost.
+  bool Ask(const std::string& request, std::string& answer, int limitMs) {
+    if (lost_) return false;
+    if (!wire::Send(fd_, request)) return Lose();
+    return Next(answer, limitMs);
+  }
+  // The next message within the limit; false when the helper is lost.
+  bool Next(std::string& answer, int limitMs) {
+    if (lost_) return false;
+    if (wire::Receive(fd_, answer, limitMs) != wire::Received::Message) return Lose();
+    return true;
+  }
+  bool Lost() const { return lost_; }
 
  private:
-  std::unique_ptr<SANE_Byte[]> data_;
-  size_t cap_ = 0, used_ = 0;
+  Helper(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+
+  bool Lose() {
+    lost_ = true;
+    End(0);
+    return false;
+  }
+
+  // Lets the helper end by itself within the limit, then ends it; never waits longer.
+  void End(int limitMs) {
+    if (pid_ <= 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+      int status = 0;
+      const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+      if (ended == pid_ || (ended < 0 && errno == ECHILD)) {
+        pid_ = 0;
+        return;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid_, SIGKILL);
+    // A process stuck in the kernel may take its time to go: it is reaped aside.
+    std::thread([pid = pid_] {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }).detach();
+    pid_ = 0;
+  }
+
+  pid_t pid_;
+  int fd_;
+  bool lost_ = false;
 };
+
+QImage FrameImage(const std::string& data, int format, int bytesPerLine, int width, int height, int depth) {
+  if (width <= 0 || height <= 0 || bytesPerLine <= 0) return {};
+  const size_t bpl = size_t(bytesPerLine);
+  const bool rgb = format == kFrameRgb;
+  QImage image;
+  if (depth == 1 && !rgb) {
+    image = QImage(width, height, QImage::Format_Mono);
+    // One-bit grey from a scanner has 1 for black.
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    const size_t rowBytes = (size_t(width) + 7) / 8;
+    for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), data.data() + y * bpl, rowBytes);
+  } else if (depth == 8) {
+    image = QImage(width, height, rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    const size_t rowBytes = size_t(width) * (rgb ? 3 : 1);
+    for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), data.data() + y * bpl, rowBytes);
+  } else if (depth == 16) {
+    image = QImage(width, height, rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    const int samples = width * (rgb ? 3 : 1);
+    for (int y = 0; y < height; ++y) {
+      uint16_t sample;
+      uchar* row = image.scanLine(y);
+      for (int i = 0; i < samples; ++i) {
+        std::memcpy(&sample, data.data() + y * bpl + 2 * size_t(i), 2);
+        row[i] = uchar(sample >> 8);
+      }
+    }
+  }
+  return image;
+}
 
 class SaneDevice final : public ScannerDevice {
  public:
-  explicit SaneDevice(SANE_Handle handle) : handle_(handle) {}
+  explicit SaneDevice(std::shared_ptr<Helper> helper) : helper_(std::move(helper)) {}
   ~SaneDevice() override {
-    sane_cancel(handle_);
-    sane_close(handle_);
+    // The device is cancelled and closed in the helper; a helper that does not manage that in
+    // time is ended.
+    std::string answer;
+    helper_->Ask(wire::Writer(wire::kClose).Bytes(), answer, Limits().closeMs);
   }
 
   bool SetPixelType(PixelType type) override {
-    threshold_ = false;
-    const std::vector<std::string> modes = StringList(SANE_NAME_SCAN_MODE);
-    if (modes.empty()) return type != PixelType::Color;  // a device without modes scans as it can
-    if (auto mode = MatchMode(modes, type)) {
-      if (!SetString(SANE_NAME_SCAN_MODE, *mode)) return false;
-      if (type != PixelType::BlackAndWhite) SetDepth(8);
-      return true;
-    }
-    if (type != PixelType::BlackAndWhite) return false;
-    // No line-art mode: grey at one bit a pixel where the device offers it, else grey made
-    // black and white here.
-    auto gray = MatchMode(modes, PixelType::Gray);
-    if (!gray || !SetString(SANE_NAME_SCAN_MODE, *gray)) return false;
-    threshold_ = !SetDepth(1);
-    return true;
+    std::string answer;
+    if (!helper_->Ask(wire::Writer(wire::kPixelType).Int(int(type)).Bytes(), answer, Limits().requestMs)) return false;
+    wire::Reader r(answer);
+    const bool ok = r.Int() != 0;
+    threshold_ = r.Int() != 0;
+    return r.Ok() && ok;
   }
 
-  // A value the device refuses leaves its current one, which is what it then reports.
   int SetResolution(int dpi) override {
-    const char* names[] = {SANE_NAME_SCAN_RESOLUTION, SANE_NAME_SCAN_X_RESOLUTION, SANE_NAME_SCAN_Y_RESOLUTION};
-    for (const char* name : names) SetNumber(name, dpi);
-    return CurrentResolution();
+    std::string answer;
+    if (!helper_->Ask(wire::Writer(wire::kResolution).Int(dpi).Bytes(), answer, Limits().requestMs)) return 0;
+    wire::Reader r(answer);
+    const int reported = r.Int();
+    return r.Ok() ? reported : 0;
   }
 
   bool UseFeeder(bool duplex, bool* duplexOn) override {
     *duplexOn = false;
-    bool isDuplex = false;
-    const auto source = MatchFeederSource(StringList(SANE_NAME_SCAN_SOURCE), duplex, &isDuplex);
-    if (!source || !SetString(SANE_NAME_SCAN_SOURCE, *source)) return false;
-    if (duplex && !isDuplex) {
-      // Some devices keep both sides as an option of their feeder rather than as a source.
-      if (SetNumber("duplex", 1, SANE_TYPE_BOOL)) isDuplex = true;
-      for (const char* name : {"adf-mode", "adf_mode", "feeder-mode"}) {
-        if (isDuplex) break;
-        for (const auto& value : StringList(name))
-          if (NamesDuplex(value) && SetString(name, value)) {
-            isDuplex = true;
-            break;
-          }
-      }
-    }
-    *duplexOn = isDuplex;
-    return true;
+    std::string answer;
+    if (!helper_->Ask(wire::Writer(wire::kFeeder).Int(duplex).Bytes(), answer, Limits().requestMs)) return false;
+    wire::Reader r(answer);
+    const bool ok = r.Int() != 0;
+    *duplexOn = r.Int() != 0;
+    return r.Ok() && ok;
   }
 
   ScanStatus ReadPage(ScannedPage* page) override {
     page->jpegWarning.clear();
+    const int limit = Limits().pageMs;
+    std::string message;
+    if (!helper_->Ask(wire::Writer(wire::kReadPage).Bytes(), message, limit)) return ScanStatus::Failed;
     QImage image;
-    Bytes planes[3];
-    int width = 0, height = 0;
+    std::string planes[3];
+    std::string data;
+    int width = 0, height = 0, bytesPerLine = 0;
     bool separateColour = false;
     for (;;) {
-      SANE_Status status = sane_start(handle_);
-      if (status != SANE_STATUS_GOOD) return Stop(status == SANE_STATUS_EOF ? SANE_STATUS_NO_DOCS : status);
-      SANE_Parameters p;
-      if ((status = sane_get_parameters(handle_, &p)) != SANE_STATUS_GOOD) return Stop(status);
-      Bytes frame;
-      if (p.lines > 0) frame.Reserve(size_t(p.lines) * p.bytes_per_line);
-      for (;;) {
-        SANE_Int got = 0;
-        const SANE_Int room = 1 << 20;
-        status = sane_read(handle_, frame.Tail(room), room, &got);
-        if (status == SANE_STATUS_EOF) break;
-        if (status != SANE_STATUS_GOOD) return Stop(status);
-        frame.Grow(got);
+      wire::Reader r(message);
+      if (r.MessageKind() == wire::kData) {
+        data += r.Text();
+        if (!r.Ok() || !helper_->Next(message, limit)) return ScanStatus::Failed;
+        continue;
       }
-      if (p.bytes_per_line <= 0) return Stop(SANE_STATUS_IO_ERROR);
-      width = p.pixels_per_line;
-      height = int(frame.size() / p.bytes_per_line);
-      if (p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB) {
-        image = ToImage(frame, p, height);
-        if (image.isNull()) return Stop(SANE_STATUS_UNSUPPORTED);
-      } else if (p.format >= SANE_FRAME_RED && p.format <= SANE_FRAME_BLUE && p.depth == 8) {
+      if (r.MessageKind() == wire::kPageEnd) {
+        const ScanStatus status = ScanStatus(r.Int());
+        page->dpi = r.Int();
+        if (!r.Ok()) return ScanStatus::Failed;
+        if (status != ScanStatus::Good) return status;
+        break;
+      }
+      if (r.MessageKind() != wire::kFrame) return ScanStatus::Failed;
+      const int format = r.Int();
+      r.Int();  // last frame: the end of the page follows it
+      bytesPerLine = r.Int();
+      width = r.Int();
+      const int depth = r.Int();
+      if (!r.Ok() || bytesPerLine <= 0) return ScanStatus::Failed;
+      height = int(data.size() / size_t(bytesPerLine));
+      if (format == kFrameGray || format == kFrameRgb) {
+        image = FrameImage(data, format, bytesPerLine, width, height, depth);
+        if (image.isNull()) return ScanStatus::Failed;
+      } else if (format >= kFrameRed && format <= kFrameBlue && depth == 8) {
         separateColour = true;
-        planes[p.format - SANE_FRAME_RED] = std::move(frame);
-        bytesPerLine_ = p.bytes_per_line;
+        planes[format - kFrameRed] = std::move(data);
       } else {
-        return Stop(SANE_STATUS_UNSUPPORTED);
+        return ScanStatus::Failed;
       }
-      if (p.last_frame) break;
+      data.clear();
+      if (!helper_->Next(message, limit)) return ScanStatus::Failed;
     }
     if (separateColour) {
       image = QImage(width, height, QImage::Format_RGB888);
       for (int c = 0; c < 3; ++c)
-        if (planes[c].size() < size_t(height) * bytesPerLine_) return Stop(SANE_STATUS_IO_ERROR);
+        if (planes[c].size() < size_t(height) * size_t(bytesPerLine)) return ScanStatus::Failed;
       for (int y = 0; y < height; ++y) {
         uchar* row = image.scanLine(y);
         for (int c = 0; c < 3; ++c) {
-          const SANE_Byte* src = planes[c].data() + size_t(y) * bytesPerLine_;
-          for (int x = 0; x < width; ++x) row[3 * x + c] = src[x];
+          const char* src = planes[c].data() + size_t(y) * size_t(bytesPerLine);
+          for (int x = 0; x < width; ++x) row[3 * x + c] = uchar(src[x]);
         }
       }
     }
+    if (image.isNull()) return ScanStatus::Failed;
     if (threshold_) image = AsBlackIsOne(image);
-    page->dpi = CurrentResolution();
     if (page->dpi > 0) {
       image.setDotsPerMeterX(DotsPerMeter(page->dpi));
       image.setDotsPerMeterY(DotsPerMeter(page->dpi));
@@ -173,161 +280,65 @@ class SaneDevice final : public ScannerDevice {
   }
 
  private:
-  ScanStatus Stop(SANE_Status status) {
-    sane_cancel(handle_);
-    return FromSane(status);
-  }
-
-  static QImage ToImage(const Bytes& frame, const SANE_Parameters& p, int height) {
-    const int w = p.pixels_per_line;
-    if (w <= 0 || height <= 0) return {};
-    const size_t bpl = size_t(p.bytes_per_line);
-    const bool rgb = p.format == SANE_FRAME_RGB;
-    QImage image;
-    if (p.depth == 1 && !rgb) {
-      image = QImage(w, height, QImage::Format_Mono);
-      // One-bit grey from a scanner has 1 for black.
-      image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-      const size_t rowBytes = (size_t(w) + 7) / 8;
-      for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), frame.data() + y * bpl, rowBytes);
-    } else if (p.depth == 8) {
-      image = QImage(w, height, rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-      const size_t rowBytes = size_t(w) * (rgb ? 3 : 1);
-      for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), frame.data() + y * bpl, rowBytes);
-    } else if (p.depth == 16) {
-      image = QImage(w, height, rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-      const int samples = w * (rgb ? 3 : 1);
-      for (int y = 0; y < height; ++y) {
-        uint16_t sample;
-        uchar* row = image.scanLine(y);
-        for (int i = 0; i < samples; ++i) {
-          std::memcpy(&sample, frame.data() + y * bpl + 2 * size_t(i), 2);
-          row[i] = uchar(sample >> 8);
-        }
-      }
-    }
-    return image;
-  }
-
-  // The active option of a name (settable too unless `readOnly`): its number and description, or -1.
-  SANE_Int Find(const char* name, const SANE_Option_Descriptor** out, bool readOnly = false) {
-    SANE_Int count = 0;
-    if (sane_control_option(handle_, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return -1;
-    for (SANE_Int i = 1; i < count; ++i) {
-      const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, i);
-      if (d && d->name && std::strcmp(d->name, name) == 0) {
-        if (!SANE_OPTION_IS_ACTIVE(d->cap) || (!readOnly && !SANE_OPTION_IS_SETTABLE(d->cap))) return -1;
-        *out = d;
-        return i;
-      }
-    }
-    return -1;
-  }
-
-  std::vector<std::string> StringList(const char* name) {
-    const SANE_Option_Descriptor* d = nullptr;
-    std::vector<std::string> values;
-    if (Find(name, &d) < 0 || d->type != SANE_TYPE_STRING || d->constraint_type != SANE_CONSTRAINT_STRING_LIST)
-      return values;
-    for (const SANE_String_Const* v = d->constraint.string_list; *v; ++v) values.emplace_back(*v);
-    return values;
-  }
-
-  bool SetString(const char* name, const std::string& value) {
-    const SANE_Option_Descriptor* d = nullptr;
-    const SANE_Int index = Find(name, &d);
-    if (index < 0 || d->type != SANE_TYPE_STRING) return false;
-    std::string buffer(std::max<size_t>(d->size, value.size() + 1), '\0');
-    std::memcpy(buffer.data(), value.c_str(), value.size());
-    return sane_control_option(handle_, index, SANE_ACTION_SET_VALUE, buffer.data(), nullptr) == SANE_STATUS_GOOD;
-  }
-
-  // Sets a one-word option (integer, fixed point or boolean); `only` restricts the type.
-  bool SetNumber(const char* name, double value, SANE_Value_Type only = SANE_Value_Type(-1)) {
-    const SANE_Option_Descriptor* d = nullptr;
-    const SANE_Int index = Find(name, &d);
-    if (index < 0 || d->size != sizeof(SANE_Word)) return false;
-    if (only != SANE_Value_Type(-1) && d->type != only) return false;
-    SANE_Word word;
-    if (d->type == SANE_TYPE_FIXED)
-      word = SANE_FIX(value);
-    else if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_BOOL)
-      word = SANE_Word(std::lround(value));
-    else
-      return false;
-    return sane_control_option(handle_, index, SANE_ACTION_SET_VALUE, &word, nullptr) == SANE_STATUS_GOOD;
-  }
-
-  bool SetDepth(int bits) {
-    const SANE_Option_Descriptor* d = nullptr;
-    if (Find(SANE_NAME_BIT_DEPTH, &d) < 0) return false;
-    if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
-      bool offered = false;
-      for (SANE_Int i = 1; i <= d->constraint.word_list[0]; ++i) offered |= d->constraint.word_list[i] == bits;
-      if (!offered) return false;
-    }
-    return SetNumber(SANE_NAME_BIT_DEPTH, bits, SANE_TYPE_INT);
-  }
-
-  int CurrentResolution() {
-    for (const char* name : {SANE_NAME_SCAN_RESOLUTION, SANE_NAME_SCAN_X_RESOLUTION}) {
-      const SANE_Option_Descriptor* d = nullptr;
-      const SANE_Int index = Find(name, &d, true);
-      if (index < 0 || d->size != sizeof(SANE_Word)) continue;
-      SANE_Word word = 0;
-      if (sane_control_option(handle_, index, SANE_ACTION_GET_VALUE, &word, nullptr) != SANE_STATUS_GOOD) continue;
-      return d->type == SANE_TYPE_FIXED ? int(std::lround(SANE_UNFIX(word))) : int(word);
-    }
-    return 0;
-  }
-
-  SANE_Handle handle_;
+  std::shared_ptr<Helper> helper_;
   bool threshold_ = false;
-  size_t bytesPerLine_ = 0;
 };
 
+// One SANE session: one helper process, started with the source.
 class SaneSource final : public ScannerSource {
  public:
-  SaneSource() {
-    std::lock_guard lock(gSessionMutex);
-    if (gSessions++ == 0) {
-      SANE_Int version = 0;
-      initialised_ = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
-    } else {
-      initialised_ = true;
-    }
-  }
-  ~SaneSource() override {
-    std::lock_guard lock(gSessionMutex);
-    if (--gSessions == 0) sane_exit();
-  }
+  SaneSource() : helper_(Helper::Start()) {}
 
   std::vector<DeviceInfo> ListDevices() override {
     std::vector<DeviceInfo> out;
-    const SANE_Device** list = nullptr;
-    if (!initialised_ || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list) return out;
-    for (const SANE_Device** d = list; *d; ++d)
-      out.push_back({(*d)->name ? (*d)->name : "", (*d)->vendor ? (*d)->vendor : "", (*d)->model ? (*d)->model : ""});
+    std::string answer;
+    if (!helper_ || !helper_->Ask(wire::Writer(wire::kList).Bytes(), answer, Limits().listMs)) return out;
+    wire::Reader r(answer);
+    const int count = r.Int();
+    for (int i = 0; i < count && r.Ok(); ++i) {
+      DeviceInfo d;
+      d.name = r.Text();
+      d.vendor = r.Text();
+      d.model = r.Text();
+      if (r.Ok()) out.push_back(std::move(d));
+    }
     return out;
   }
 
   std::unique_ptr<ScannerDevice> Open(const std::string& name, ScanStatus* status) override {
-    SANE_Handle handle = nullptr;
-    const SANE_Status s = initialised_ ? sane_open(name.c_str(), &handle) : SANE_STATUS_INVAL;
-    if (s != SANE_STATUS_GOOD || !handle) {
-      *status = s == SANE_STATUS_DEVICE_BUSY ? ScanStatus::Busy : ScanStatus::NoDevice;
+    *status = ScanStatus::NoDevice;
+    std::string answer;
+    if (!helper_ || !helper_->Ask(wire::Writer(wire::kOpen).Text(name).Bytes(), answer, Limits().listMs)) {
+      if (helper_) *status = ScanStatus::Failed;
       return nullptr;
     }
-    *status = ScanStatus::Good;
-    return std::make_unique<SaneDevice>(handle);
+    wire::Reader r(answer);
+    const ScanStatus s = ScanStatus(r.Int());
+    if (!r.Ok()) {
+      *status = ScanStatus::Failed;
+      return nullptr;
+    }
+    *status = s;
+    if (s != ScanStatus::Good) return nullptr;
+    return std::make_unique<SaneDevice>(helper_);
   }
 
  private:
-  bool initialised_ = false;
+  std::shared_ptr<Helper> helper_;
 };
 
 }  // namespace
 
 std::unique_ptr<ScannerSource> CreateSaneSource() { return std::make_unique<SaneSource>(); }
+
+void SetSaneHelper(const std::string& path) {
+  std::lock_guard lock(gMutex);
+  gHelperPath = path;
+}
+
+void SetSaneTimeLimits(const SaneTimeLimits& limits) {
+  std::lock_guard lock(gMutex);
+  gLimits = limits;
+}
 
 }  // namespace imaging

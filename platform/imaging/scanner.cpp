@@ -33,7 +33,7 @@ int NegotiateResolution(ScannerDevice& device, int requested) {
   return reported;
 }
 
-BatchResult ScanBatch(ScannerDevice& device, const std::function<void(ScannedPage&)>& onPage) {
+BatchResult ScanBatch(ScannerDevice& device, const std::function<bool(ScannedPage&)>& onPage) {
   BatchResult result;
   for (;;) {
     ScannedPage page;
@@ -44,7 +44,11 @@ BatchResult ScanBatch(ScannerDevice& device, const std::function<void(ScannedPag
       return result;
     }
     ++result.pages;
-    onPage(page);
+    if (!onPage(page)) {
+      result.status = ScanStatus::Cancelled;
+      result.stoppedByHandler = true;
+      return result;
+    }
   }
 }
 

@@ -1,28 +1,17 @@
 #pragma once
 // Scanner sources: one small interface that the station's scanning routines drive, a SANE
-// implementation for real devices and fakes for tests.
+// implementation for real devices (its SANE session runs in a helper process, so that a device or
+// backend that hangs can never hang the program) and fakes for tests.
 #include <QImage>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/imaging/scan_types.h"
+
 namespace imaging {
 
-// Kind of image asked of the scanner: black and white, grey, colour.
-enum class PixelType { BlackAndWhite = 0, Gray = 1, Color = 2 };
-
-// How a request to the device ended.
-enum class ScanStatus {
-  Good,
-  NoDocuments,  // nothing (more) in the feeder
-  Jammed,
-  CoverOpen,
-  Busy,
-  Cancelled,
-  NoDevice,  // no device of that name, or it cannot be opened
-  Failed,    // any other device or transfer failure
-};
 std::string ScanStatusText(ScanStatus status);
 
 struct DeviceInfo {
@@ -60,9 +49,23 @@ class ScannerSource {
   virtual std::unique_ptr<ScannerDevice> Open(const std::string& name, ScanStatus* status) = 0;
 };
 
-// The source over SANE. Each source object is one SANE session: devices are listed and opened
-// afresh while it lives.
+// The source over SANE. Each source object is one SANE session, run by the helper program
+// zaltor-sane beside the program's own file: devices are listed and opened afresh while it lives.
+// A helper that cannot be started lists nothing and opens nothing (NoDevice); one that does not
+// answer within its time limits is ended and the request fails (Failed).
 std::unique_ptr<ScannerSource> CreateSaneSource();
+
+// How long the program waits for the helper, in milliseconds.
+struct SaneTimeLimits {
+  int listMs = 60000;     // listing the devices, opening one (network scanners answer slowly)
+  int requestMs = 30000;  // setting an option
+  int pageMs = 60000;     // silence while a page is read (data arrives as the device sends it)
+  int closeMs = 5000;     // cancelling and closing the device after its pages
+  int exitMs = 2000;      // the helper ending once its session is over
+};
+void SetSaneTimeLimits(const SaneTimeLimits& limits);
+// The helper to start instead of the one beside the program (tests); empty restores it.
+void SetSaneHelper(const std::string& path);
 
 // Resolution fallback: sends `requested`; while the device reports another value and the
 // request is above 100, lowers the request by 50 and sends it again. Answers what the device
@@ -72,10 +75,13 @@ int NegotiateResolution(ScannerDevice& device, int requested);
 // Reads pages until the feeder is empty, handing each to `onPage` as it arrives, so that every
 // page read is kept whatever happens later. Good when at least one page was read and the feeder
 // then ran empty; otherwise the status that stopped the batch (NoDocuments for an empty feeder).
+// `onPage` answers false when it could not keep its page: the batch stops there, Cancelled and
+// `stoppedByHandler`.
 struct BatchResult {
   ScanStatus status = ScanStatus::Failed;
   int pages = 0;
+  bool stoppedByHandler = false;
 };
-BatchResult ScanBatch(ScannerDevice& device, const std::function<void(ScannedPage&)>& onPage);
+BatchResult ScanBatch(ScannerDevice& device, const std::function<bool(ScannedPage&)>& onPage);
 
 }  // namespace imaging

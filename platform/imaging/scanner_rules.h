@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/imaging/scanner.h"
+#include "platform/imaging/scan_types.h"
 
 namespace imaging {
 

@@ -1,4 +1,6 @@
 // The mass-scan screen: sheet folders from the feeder, the waiting packages built from them.
+#include "shell/digitalizacao_massa.h"
+
 #include <QCryptographicHash>
 #include <QImage>
 #include <QLabel>
@@ -12,13 +14,12 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
 #include "workflow/configuracao_estacao.h"
-#include "shell/digitalizacao_massa.h"
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"
 #include "tests/support/banco_teste.h"
-#include "tests/support/outro_usuario.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/outro_usuario.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
 #include "workflow/assistente.h"
@@ -54,9 +55,9 @@ class DigMassa : public BancoTeste {
               "True");
     ResponderDialogos(pedidos, respostas);
     // The members' writer of the mass indexing, watched on its way.
-    Rotinas().MontarPacoteIndexado = [this](QWidget* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos,
-                                            const std::string& PacId, bool Descriptografar, bool Criptografar,
-                                            std::string& Resultado) {
+    Rotinas().MontarPacoteIndexado = [this](QWidget* Owner, const std::string& Pasta,
+                                            std::vector<std::string>& Arquivos, const std::string& PacId,
+                                            bool Descriptografar, bool Criptografar, std::string& Resultado) {
       EXPECT_FALSE(Descriptografar);
       EXPECT_FALSE(Criptografar);
       pacotesMontados.push_back(PacId);
@@ -237,6 +238,29 @@ TEST_F(DigMassa, AFeederFailureKeepsTheSheetsReadAndShowsTheMessage) {
   delete p;
 }
 
+// A sheet whose folder cannot be made (a file of that name in the way, as a full disk would
+// refuse it): the feeder stops there, the sheets before it stay, and the run never says it ended
+// well.
+TEST_F(DigMassa, ASheetThatCannotBeWrittenStopsTheRunWithItsMessage) {
+  auto estado = scannerFalso();
+  estado->hasDuplex = true;
+  estado->feederPages = 6;
+  writeFileBytes(gloDiretorioTemp + "dmp_2", "um arquivo no caminho");
+  TPainelDigMassa* p = montar();
+  p->btnDigitalizar->click();
+  EXPECT_EQ(estado->pagesRead, 3) << "the feeder stops at the first page that cannot be written";
+  EXPECT_EQ(folhas(), (Folhas{{"dmp_1", {"7-1.jpg", "7-2.jpg"}}}));
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_NE(pedidos[0].Mensagem.find("folha 2"), std::string::npos) << pedidos[0].Mensagem;
+  EXPECT_NE(pedidos[0].Mensagem.find(gloDiretorioTemp + "dmp_2/7-1.jpg"), std::string::npos) << pedidos[0].Mensagem;
+  EXPECT_TRUE(p->lblStatus->isHidden());
+  EXPECT_NE(p->lblStatus->text(), "Digitalização concluída.");
+  EXPECT_EQ(p->btnDigitalizar->text(), "&Digitalizar");
+  EXPECT_TRUE(p->btnDigitalizar->isEnabled());
+  EXPECT_FALSE(p->btnFinalizar->isEnabled());
+  delete p;
+}
+
 TEST(PastasDigMassaOrdem, SheetFoldersComeInSheetOrder) {
   TempDir dir;
   gloDiretorioTemp = dir.path().string() + "/";
@@ -296,8 +320,9 @@ TEST_F(DigMassa, FinalizarBuildsOneWaitingPackagePerSheetAndLeavesOneOpenRow) {
     const auto blob = cru("SELECT pac_arquivo FROM tab_pacotes WHERE pac_id = " + id).rows.at(0).at(0);
     const std::string bytes = std::get<engine::Blob>(blob).bytes;
     ASSERT_GT(bytes.size(), 10240u);
-    EXPECT_EQ(q->fieldByName("pac_md5").asString(),
-              QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex().toStdString());
+    EXPECT_EQ(
+        q->fieldByName("pac_md5").asString(),
+        QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex().toStdString());
   }
   // The sheets were built in sheet order, each from the open row of its turn.
   EXPECT_EQ(pacotesMontados, ids);
@@ -325,7 +350,8 @@ TEST_F(DigMassa, AFailedZipEndsTheProgramAndEarlierPackagesKeepTheirWaitingState
   TPainelDigMassa* p = montar();
   EXPECT_THROW(FinalizarDigMassaClick(p), zaltor::os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 1u);
-  EXPECT_EQ(pedidos[0].Mensagem, "Erro na compactação dos arquivos, pacote inválido(L<4005). Favor refazer o processo.");
+  EXPECT_EQ(pedidos[0].Mensagem,
+            "Erro na compactação dos arquivos, pacote inválido(L<4005). Favor refazer o processo.");
   const auto linhas = cru("SELECT pac_status FROM tab_pacotes ORDER BY pac_id").rows;
   ASSERT_EQ(linhas.size(), 2u);
   EXPECT_EQ(linhas[0][0], engine::Value(std::int64_t{-2}));
@@ -352,8 +378,10 @@ TEST_F(DigMassa, SaneFeederRunGivesFiveSheetsAndFivePackages) {
   respostas = {"mrNo"};
   p->btnFinalizar->click();
   EXPECT_TRUE(PastasDigMassa().empty());
-  EXPECT_EQ(cru("SELECT count(*) FROM tab_pacotes WHERE pac_status = -2").rows.at(0).at(0), engine::Value(std::int64_t{5}));
-  EXPECT_EQ(cru("SELECT count(*) FROM tab_pacotes WHERE pac_status = -1").rows.at(0).at(0), engine::Value(std::int64_t{1}));
+  EXPECT_EQ(cru("SELECT count(*) FROM tab_pacotes WHERE pac_status = -2").rows.at(0).at(0),
+            engine::Value(std::int64_t{5}));
+  EXPECT_EQ(cru("SELECT count(*) FROM tab_pacotes WHERE pac_status = -1").rows.at(0).at(0),
+            engine::Value(std::int64_t{1}));
   delete p;
 }
 

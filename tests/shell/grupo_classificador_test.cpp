@@ -9,16 +9,24 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <chrono>
 #include <deque>
+#include <thread>
 
+#include "foundation/thread_ui.h"
 #include "shell/grupos_escolha.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/pool_timers.h"
+#include "shell/timers_estacao.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"
 #include "workflow/assistente.h"
+#include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/telas.h"
+#include "workflow/threads_envio.h"
 #include "workflow/untClassifica.h"
 
 namespace {
@@ -53,6 +61,8 @@ class Fechamento : public PacoteTeste {
     DefinirRespondedorDialogo(nullptr);
     gloVisualizaWeb = false;
     gloUrlClienteWeb.clear();
+    gloUrlVersaoExe.clear();
+    gloRotinasEnvio = {};
     PacoteTeste::TearDown();
   }
 
@@ -111,6 +121,38 @@ TEST_F(Fechamento, ConfirmedThePackageIsBuiltSentAndItsProtocolShown) {
   SalvarCapturaTela(f, "fechamento-grupo");
 }
 
+// Timer item 1 ticks on every pass of the event loop while the closing screen builds and sends
+// (the progress window lets pending events run during the post): the package being sent is never
+// taken by the background resend, and the service receives it once.
+TEST_F(Fechamento, TheResendNeverTakesThePackageTheClosingScreenIsSending) {
+  int tiques = 0, reenviosIniciados = 0;
+  QTimer tique;
+  tique.setInterval(0);
+  QObject::connect(&tique, &QTimer::timeout, [&] {
+    ++tiques;
+    PoolTimersZaltor().Tag = 5;  // the resend acts on this tick
+    const int antes = ThreadsEnvioAtivas();
+    tmrZaltorTimer(kItemEnviarPendentes);
+    // A worker that started hands its send to this thread: wait until it is in the queue, so
+    // that the next pass of the loop (inside the post) would run it.
+    for (int i = 0; i < 200 && ThreadsEnvioAtivas() > antes && TrabalhosNaFilaUI() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    reenviosIniciados += ThreadsEnvioAtivas() - antes;
+  });
+  tique.start();
+  ASSERT_NE(montar(), nullptr);
+  tique.stop();
+  EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_GT(tiques, 1) << "the timer ticked during the build and the send";
+  EXPECT_EQ(reenviosIniciados, 0);
+  ASSERT_EQ(recepcao.packages().size(), 1u);
+  EXPECT_EQ(recepcao.packages()[0].receptions, 1) << "posted twice";
+  EXPECT_EQ(coluna("pac_status"), "3");
+  EXPECT_EQ(fechamento()->Texto().rfind("\r\n\r\nProcesso de digitalização finalizado com sucesso.", 0), 0u)
+      << fechamento()->Texto();
+  PoolTimersZaltor().Tag = 0;
+}
+
 TEST_F(Fechamento, WithTheServiceDownThePackageIsKeptForTheResend) {
   gloUrlDestinoPacote = "https://127.0.0.1:1/recepcao";
   ASSERT_NE(montar(), nullptr);
@@ -120,6 +162,52 @@ TEST_F(Fechamento, WithTheServiceDownThePackageIsKeptForTheResend) {
   EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_pacotes WHERE pac_arquivo IS NOT NULL"), 1);
   EXPECT_TRUE(recepcao.packages().empty());
   EXPECT_TRUE(fechamento()->tmrNovoCliente->isActive());
+}
+
+// On-line inspection with the probe the program installs: an upload that fails while the
+// services answer discards the package and the operator starts again; with the services out of
+// reach the package is kept, and the screen says the resend will send it.
+TEST_F(Fechamento, UnderInspectionTheScreenSaysWhatBecameOfAFailedPackage) {
+  InstalarInicializacaoEstacao(Rotinas());
+  servico->addRule([](const archive_service::ReceivedRequest& r) -> std::optional<archive_service::ServiceReply> {
+    if (r.endpoint == "versao") return archive_service::ServiceReply::text("ok:1234|1|3900");
+    if (r.endpoint == "quebrado") return archive_service::ServiceReply::text("erro interno", 500);
+    return std::nullopt;
+  });
+  gloInspecaoOnline = true;
+
+  // Nothing answers: kept.
+  gloUrlDestinoPacote = "https://127.0.0.1:1/recepcao";
+  gloUrlVersaoExe = "https://127.0.0.1:1/versao";
+  ASSERT_NE(montar(), nullptr);
+  EXPECT_EQ(fechamento()->Texto(), kTextoReenvio);
+  EXPECT_EQ(coluna("pac_status"), "2");
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_pacotes WHERE pac_arquivo IS NOT NULL"), 1);
+
+  // The services answer, the reception fails the upload: discarded.
+  sql("UPDATE tab_pacotes SET pac_status = -1, pac_arquivo = NULL WHERE pac_id = " + pacId);
+  sql("DELETE FROM tab_documentos_digitalizados");
+  paginas.clear();
+  paginasPadrao();
+  gloUrlDestinoPacote = servico.url("/quebrado");
+  gloUrlVersaoExe = servico.url("/versao?tipo=exe");
+  ASSERT_NE(montar(), nullptr);
+  EXPECT_EQ(fechamento()->Texto(), "\r\n\r\n500 - HTTP error 500\r\nClique em novo cliente para reiniciar o processo.");
+  EXPECT_EQ(coluna("pac_status"), "<sem linha>");
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_documentos_digitalizados"), 0);
+  EXPECT_FALSE(servico->received("versao").empty()) << "the program's own probe asked";
+}
+
+// Without inspection, a package the service refuses outright is set aside (not resent every few
+// minutes) and the operator is told to start again.
+TEST_F(Fechamento, APackageRefusedOutrightAsksTheOperatorToStartAgain) {
+  gloSenha = "senha-errada";
+  ASSERT_NE(montar(), nullptr);
+  EXPECT_EQ(fechamento()->Texto(), "\r\n\r\nSenha Inválida!\r\nClique em novo cliente para reiniciar o processo.");
+  EXPECT_EQ(coluna("pac_status"), "2");
+  EXPECT_EQ(coluna("pac_tentativas"), "50");
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_pacotes WHERE pac_arquivo IS NOT NULL"), 1) << "kept in its row";
+  EXPECT_EQ(IniciarReenvioPendentes(), 0);
 }
 
 TEST_F(Fechamento, ADamagedPackageAsksTheOperatorToStartAgain) {
@@ -139,7 +227,8 @@ TEST_F(Fechamento, ABuildFailureIsLoggedAndShown) {
   sql("DELETE FROM tab_documentos_digitalizados");
   ASSERT_NE(montar(), nullptr);
   const std::string texto = fechamento()->Texto();
-  EXPECT_EQ(texto.rfind("\r\n\r\nFalha na montagem do pacote.\r\nClique em novo cliente para reiniciar o processo.\r\n\r\n", 0),
+  EXPECT_EQ(texto.rfind(
+                "\r\n\r\nFalha na montagem do pacote.\r\nClique em novo cliente para reiniciar o processo.\r\n\r\n", 0),
             0u)
       << texto;
   EXPECT_GT(texto.size(), 90u) << "the build's message follows";

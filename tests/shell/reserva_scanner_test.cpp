@@ -2,6 +2,8 @@
 // the button box, and the scan job. The two-station tests run the client as a child process of
 // this test program with its own computer name, work folder and remote session on the database
 // this process serves.
+#include "shell/reserva_scanner.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QImage>
@@ -25,7 +27,6 @@
 #include "shell/globais.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"
-#include "shell/reserva_scanner.h"
 #include "shell/servidor_scanner.h"
 #include "shell/timers_estacao.h"
 #include "tests/platform/os/child_process.h"
@@ -65,10 +66,11 @@ std::string sqlPaginas(const std::string& dono) {
   std::string sql;
   const int paginas[][3] = {{7, 1, 0}, {7, 2, 0}, {9, 1, 1}};
   for (const auto& p : paginas)
-    sql += "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
-           "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (" +
-           std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + TextoSQL(dono) + ", 'jpg', True, 50, 1, 80, 0, " +
-           std::to_string(p[2]) + ");";
+    sql +=
+        "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
+        "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (" +
+        std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + TextoSQL(dono) + ", 'jpg', True, 50, 1, 80, 0, " +
+        std::to_string(p[2]) + ");";
   return sql;
 }
 
@@ -139,19 +141,21 @@ class Reserva : public BancoTeste {
 
   int paginasSemImagem(const std::string& dono) {
     auto q = CriarQueryDB("qryFaltam");
-    EXPECT_EQ(consultar("SELECT doc_codigo FROM tab_documentos_digitalizados WHERE dod_arquivo is null AND dod_owner = " +
-                            TextoSQL(dono),
-                        q.get()),
-              "True");
+    EXPECT_EQ(
+        consultar("SELECT doc_codigo FROM tab_documentos_digitalizados WHERE dod_arquivo is null AND dod_owner = " +
+                      TextoSQL(dono),
+                  q.get()),
+        "True");
     return q->recordCount();
   }
 
   // The stored page, deciphered: an image.
   QImage paginaGuardada(const std::string& dono, int doc, int pagina) {
-    const auto linhas = cru("SELECT dod_arquivo FROM tab_documentos_digitalizados WHERE doc_codigo = " +
-                            std::to_string(doc) + " AND dod_pagina = " + std::to_string(pagina) +
-                            " AND dod_owner = '" + CryptString(true, dono, kChaveTeste) + "'")
-                            .rows;
+    const auto linhas =
+        cru("SELECT dod_arquivo FROM tab_documentos_digitalizados WHERE doc_codigo = " + std::to_string(doc) +
+            " AND dod_pagina = " + std::to_string(pagina) + " AND dod_owner = '" +
+            CryptString(true, dono, kChaveTeste) + "'")
+            .rows;
     if (linhas.empty() || !std::holds_alternative<engine::Blob>(linhas[0][0])) return {};
     const std::string arquivo = dir.file("lida.jpg");
     writeFileBytes(arquivo, std::get<engine::Blob>(linhas[0][0]).bytes);
@@ -211,8 +215,7 @@ TEST_F(Reserva, ReserveThenTheTickPutsItInState1AndTheGridListsThePages) {
   EXPECT_FALSE(visao.avancar);
   EXPECT_EQ(reservas(), (std::vector<std::vector<std::string>>{{"operador", "CLIENTE1", "0"}}));
   const auto linha = cru("SELECT res_hora, res_versaoexe, res_statusbkp FROM tab_reserva WHERE res_id > 0").rows.at(0);
-  EXPECT_EQ(std::get<std::string>(linha[0]).substr(0, 10),
-            QDate::currentDate().toString("yyyy-MM-dd").toStdString());
+  EXPECT_EQ(std::get<std::string>(linha[0]).substr(0, 10), QDate::currentDate().toString("yyyy-MM-dd").toStdString());
   EXPECT_EQ(linha[1], engine::Value(std::int64_t{312}));
 
   ReservaTimer(v);
@@ -235,8 +238,9 @@ TEST_F(Reserva, ReserveThenTheTickPutsItInState1AndTheGridListsThePages) {
   EXPECT_TRUE(v->DataSource->property("enabled").toBool());
 
   // The first page arrives: the grid follows and its cursor stands on the next page to scan.
-  ASSERT_EQ(alterar("UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x' WHERE doc_codigo = 7 AND dod_pagina = 1"),
-            "True");
+  ASSERT_EQ(
+      alterar("UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x' WHERE doc_codigo = 7 AND dod_pagina = 1"),
+      "True");
   ReservaTimer(v);
   EXPECT_EQ(v->Grid->item(0, 3)->text(), "Digitalizado");
   EXPECT_EQ(v->Grid->currentRow(), 1);
@@ -417,8 +421,8 @@ TEST_F(Reserva, AnUnpluggedBoxEndsTheScanJobWithTheDevicesText) {
   EXPECT_FALSE(fs::exists(t.Arquivo));
 }
 
-// A client that logs off while its page is being scanned takes its rows along: the page is
-// dropped with a log line and the server goes on watching.
+// A client that logs off while its page is being scanned takes its rows along: the page has
+// nowhere to go, the operator at the scanner is told so, and the server goes on watching.
 TEST_F(Reserva, AClientLoggingOffMidScanLeavesTheServerRunning) {
   auto scanner = std::make_shared<imaging::FakeScannerState>();
   DefinirFonteScanner([scanner] { return std::make_unique<imaging::FakeScannerSource>(scanner); });
@@ -440,8 +444,11 @@ TEST_F(Reserva, AClientLoggingOffMidScanLeavesTheServerRunning) {
   pool.Habilitar(kItemDispositivo, false);
   TimerDispositivo();
   ASSERT_TRUE(esperar([] { return TThreadDigitalizar::Ativos() == 0; }));
-  EXPECT_TRUE(pedidos.empty()) << pedidos[0].Mensagem;
-  EXPECT_NE(log().find("foi descartada"), std::string::npos) << log();
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem,
+            "A página 1 do documento 7 da estação \"CLIENTE1\" não foi guardada: a estação não tem mais essa página "
+            "a digitalizar.");
+  EXPECT_NE(log().find("não foi guardada"), std::string::npos) << log();
   EXPECT_FALSE(fs::exists(gloDiretorioTemp + "7-1.jpg"));
   // The next tick finds nobody waiting: lamps off, item 2 watches again.
   TimerDispositivo();
@@ -478,9 +485,9 @@ TEST(EstacaoClienteReserva, Filho) {
   ResponderDialogos(pedidos, respostas);
   InstalarRotinasManutencaoDB(Rotinas());
   std::string r;
-  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "", gloSenhaCriptografiaDB,
-               "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente, "127.0.0.1", ChaveDados, {},
-               r);
+  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "",
+               gloSenhaCriptografiaDB, "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,
+               "127.0.0.1", ChaveDados, {}, r);
   ASSERT_EQ(r, "True");
   int avancos = 0;
   Rotinas().btnAvancarClick = [&avancos] { ++avancos; };
@@ -538,10 +545,11 @@ class DuasEstacoes : public Reserva {
       unsetenv("ZALTOR_RESERVA_INICIO");
     else
       setenv("ZALTOR_RESERVA_INICIO", inicio.c_str(), 1);
-    auto filho = std::make_unique<ChildProcess>(std::vector<std::string>{
-        fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=EstacaoClienteReserva.Filho"});
-    for (const char* v : {"ZALTOR_RESERVA_MODO", "ZALTOR_RESERVA_PASTA", "ZALTOR_RESERVA_NOME", "ZALTOR_RESERVA_USUARIO",
-                          "ZALTOR_RESERVA_PORTA", "ZALTOR_RESERVA_ADMIN", "ZALTOR_RESERVA_INICIO"})
+    auto filho = std::make_unique<ChildProcess>(std::vector<std::string>{fs::read_symlink("/proc/self/exe").string(),
+                                                                         "--gtest_filter=EstacaoClienteReserva.Filho"});
+    for (const char* v :
+         {"ZALTOR_RESERVA_MODO", "ZALTOR_RESERVA_PASTA", "ZALTOR_RESERVA_NOME", "ZALTOR_RESERVA_USUARIO",
+          "ZALTOR_RESERVA_PORTA", "ZALTOR_RESERVA_ADMIN", "ZALTOR_RESERVA_INICIO"})
       unsetenv(v);
     return filho;
   }
@@ -630,8 +638,8 @@ TEST_F(DuasEstacoes, TwoStationsRacingToReserveLeaveOneReservation) {
   const std::string vencedor = linhas[0][1];
   const std::string perdedor = vencedor == "CLIENTEA" ? "CLIENTEB" : "CLIENTEA";
   EXPECT_EQ(resultado(vencedor), "avancos=0\n");
-  EXPECT_EQ(resultado(perdedor), "avancos=0\nmensagem=Scanner reservado pelo usuário: \"" + linhas[0][0] +
-                                     "\".\r\nFavor aguardar.\n");
+  EXPECT_EQ(resultado(perdedor),
+            "avancos=0\nmensagem=Scanner reservado pelo usuário: \"" + linhas[0][0] + "\".\r\nFavor aguardar.\n");
 }
 
 }  // namespace

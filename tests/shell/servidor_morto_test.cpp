@@ -37,6 +37,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
+#include "tests/support/porta_reservada.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/assistente.h"
 #include "workflow/operador.h"
@@ -297,12 +298,17 @@ void ServidorMorto::rodar(bool congelarCliente) {
   std::this_thread::sleep_for(60ms);
   ::kill(servidor->pid(), SIGKILL);
   ASSERT_TRUE(servidor->waitExit(10s));
+  // The ports stay the server's while it is down: nothing else on the machine, the client's own
+  // reconnect attempts included, takes them meanwhile.
+  PortaReservada reservaPorta(porta), reservaAdmin(admin);
   const std::size_t linhasAntes = eventos(pastaServidor).size();
 
   // The server comes back on the same ports and goes on.
   fs::remove(pastaServidor + "/portas.txt");
   servidor = filho("servidor", pastaServidor, porta, admin);
   ASSERT_TRUE(esperar([&] { return fs::exists(pastaServidor + "/portas.txt"); }, 60s));
+  reservaPorta.liberar();
+  reservaAdmin.liberar();
   if (congelarCliente) {
     // The server goes on by itself: the rest of the pages are stored while the client is still.
     const bool todas = esperar([&] { return contar(eventos(pastaServidor), "guardada") >= kPaginas; }, 60s);

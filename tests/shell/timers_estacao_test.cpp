@@ -5,8 +5,8 @@
 // "&Sair" and the close path.
 #include "shell/timers_estacao.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -19,6 +19,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "platform/os/process_end.h"
+#include "platform/ui/code_button.h"
 #include "platform/ui/icone_bandeja.h"
 #include "shell/bandeja.h"
 #include "shell/globais.h"
@@ -28,7 +29,6 @@
 #include "tests/support/https_test_service.h"
 #include "tests/support/relogio_falso.h"
 #include "tests/support/temp_dir.h"
-#include "platform/ui/code_button.h"
 #include "workflow/operador.h"
 #include "workflow/telas.h"
 
@@ -368,6 +368,81 @@ TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithThe
   EXPECT_THROW(tique(500), zaltor::os::ProcessEndRequested);
   ASSERT_FALSE(dialogos.empty());
   EXPECT_NE(dialogos.back().Mensagem.find("Deseja reconfigurar agora?"), std::string::npos);
+}
+
+// The work list read by item 2 and the reservation found at the press belong to one station: a
+// reservation that passed to another station meanwhile ends the job, and item 2 reads that
+// station's own list before anything is scanned or stored for it. Both scanning items.
+TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstStationsList) {
+  std::vector<std::string> saidas;
+  bool verde = false;
+  std::vector<std::string> trabalhos;
+  Rotinas().AcionarSaida = [&](int saida, bool valor) {
+    saidas.push_back(std::to_string(saida) + (valor ? "+" : "-"));
+    return true;
+  };
+  Rotinas().LerBotao = [&] { return verde; };
+  Rotinas().IniciarThreadDigitalizar = [&](const std::string& estacaoReserva) {
+    trabalhos.push_back(estacaoReserva + " " + gloDBQuery4->fieldByName("dod_owner").asString() + " " +
+                        gloDBQuery4->fieldByName("doc_codigo").asString() + "-" +
+                        gloDBQuery4->fieldByName("dod_pagina").asString());
+  };
+  sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
+  sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (20, 'CPF')");
+  // The first station's first page is RG 1; the second station's is CPF 1, and it has an RG 1 too.
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
+      "dod_ordem) VALUES (10, 1, 'CLIENTE1', 'jpg', True, 1)");
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
+      "dod_ordem) VALUES (20, 1, 'CLIENTE2', 'jpg', True, 1)");
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
+      "dod_ordem) VALUES (10, 1, 'CLIENTE2', 'jpg', True, 2)");
+  ui::TPoolTimers& pool = PoolTimersZaltor();
+  pool.Adicionar(kItemEnviarPendentes, 60000);
+  pool.Adicionar(kItemContratos, 10000);
+  pool.Adicionar(kItemReserva, 500);
+  pool.Habilitar(kItemEnviarPendentes, false);
+  pool.Habilitar(kItemContratos, false);
+
+  for (const bool ftp : {false, true}) {
+    SCOPED_TRACE(ftp ? "FTP" : "caixa de botões");
+    gloModoFTP = ftp;
+    const int itemDigitalizacao = ftp ? kItemFTP : kItemDispositivo;
+    trabalhos.clear();
+    sql("DELETE FROM tab_reserva");
+    sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('um', 'CLIENTE1', 1)");
+    tique(500);
+    ASSERT_TRUE(pool.Existe(itemDigitalizacao));
+    ASSERT_FALSE(pool.Habilitado(kItemReserva));
+
+    // The first station lets the scanner go and the second one takes it before the next press
+    // (or the next file).
+    sql("DELETE FROM tab_reserva");
+    sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('dois', 'CLIENTE2', 1)");
+    verde = true;
+    writeFileBytes(gloDiretorioFTP + "folha.jpg", std::string(20000, 'f'));
+    tique(100);
+    EXPECT_TRUE(trabalhos.empty());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_documentos_digitalizados WHERE dod_arquivo IS NOT NULL"), 0)
+        << "nothing stored under another station's page";
+    EXPECT_TRUE(pool.Habilitado(kItemReserva)) << "back to the reservation watch";
+    EXPECT_FALSE(pool.Habilitado(itemDigitalizacao));
+
+    // The watch reads the second station's list; its first page is the one scanned now.
+    tique(500);
+    writeFileBytes(gloDiretorioFTP + "folha.jpg", std::string(20000, 'f'));
+    tique(100);
+    if (ftp) {
+      EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_documentos_digitalizados WHERE dod_arquivo IS NOT NULL AND "
+                       "doc_codigo = 20"),
+                1);
+      EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_documentos_digitalizados WHERE dod_arquivo IS NOT NULL"), 1);
+    } else {
+      EXPECT_EQ(trabalhos, (std::vector<std::string>{"CLIENTE2 CLIENTE2 20-1"}));
+    }
+    verde = false;
+    pool.Habilitar(itemDigitalizacao, false);
+    pool.Habilitar(kItemReserva, true);
+  }
 }
 
 TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {

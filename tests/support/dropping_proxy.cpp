@@ -26,8 +26,8 @@ int connectLoopback(int port) {
 
 }  // namespace
 
-DroppingProxy::DroppingProxy(int upstreamPort, std::size_t cutAfterClientBytes)
-    : upstreamPort_(upstreamPort), cutAfter_(cutAfterClientBytes) {
+DroppingProxy::DroppingProxy(int upstreamPort, std::size_t cutAfterClientBytes, AfterBytes after)
+    : upstreamPort_(upstreamPort), cutAfter_(cutAfterClientBytes), after_(after) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -67,12 +67,13 @@ void DroppingProxy::relay(int client) {
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = ::read(client, buffer, sizeof buffer);
       if (n <= 0) break;
+      const bool before = sent < cutAfter_;
       std::size_t pass = std::min<std::size_t>(static_cast<std::size_t>(n), cutAfter_ - sent);
       if (pass > 0 && ::write(upstream, buffer, pass) != static_cast<ssize_t>(pass)) break;
       sent += pass;
       if (sent >= cutAfter_) {
-        ++cuts_;
-        break;
+        if (before) ++cuts_;
+        if (after_ == AfterBytes::Cut) break;
       }
     }
     if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {

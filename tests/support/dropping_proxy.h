@@ -1,20 +1,23 @@
 #pragma once
 // A TCP relay on a free loopback port that passes a connection through to 127.0.0.1:<upstream>
 // and cuts both sides once the client has sent a given number of bytes: a connection dropped
-// half-way through a request, whatever is spoken over it (TLS included).
+// half-way through a request, whatever is spoken over it (TLS included). Held instead of cut, the
+// relay passes nothing more upstream but keeps both sides open, swallowing what the client still
+// sends, until the client goes away: a request whose sender dies in the middle of its body.
 #include <atomic>
 #include <cstddef>
 #include <thread>
 
 class DroppingProxy {
  public:
-  DroppingProxy(int upstreamPort, std::size_t cutAfterClientBytes);
+  enum class AfterBytes { Cut, Hold };
+  DroppingProxy(int upstreamPort, std::size_t cutAfterClientBytes, AfterBytes after = AfterBytes::Cut);
   ~DroppingProxy();
   DroppingProxy(const DroppingProxy&) = delete;
   DroppingProxy& operator=(const DroppingProxy&) = delete;
 
   int port() const { return port_; }
-  // Connections cut so far.
+  // Connections cut (or held) so far.
   int cuts() const { return cuts_.load(); }
 
  private:
@@ -23,6 +26,7 @@ class DroppingProxy {
 
   int upstreamPort_;
   std::size_t cutAfter_;
+  AfterBytes after_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

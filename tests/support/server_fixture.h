@@ -12,6 +12,7 @@
 #include "platform/engine/local_session.h"
 #include "platform/engine/server/engine_server.h"
 #include "platform/engine/session.h"
+#include "tests/support/porta_reservada.h"
 #include "tests/support/temp_dir.h"
 
 class ServerFixture {
@@ -58,11 +59,18 @@ class ServerFixture {
     const auto ports = engine::server::listeningPorts(*engine_);
     port_ = ports->main;
     adminPort_ = ports->admin;
+    reservedMain_.liberar();
+    reservedAdmin_.liberar();
   }
-  // Stops serving: every connection is dropped.
+  // Stops serving: every connection is dropped, and connections are refused until start(). The
+  // ports stay this server's meanwhile.
   void stop() {
     local_.reset();
-    if (engine_) engine_->deactivate();
+    if (engine_ && engine_->active()) {
+      engine_->deactivate();
+      reservedMain_.reservar(port_);
+      reservedAdmin_.reservar(adminPort_);
+    }
   }
 
   engine::Engine& engine() { return *engine_; }
@@ -109,6 +117,8 @@ class ServerFixture {
   std::unique_ptr<engine::LocalSession> local_;
   int port_ = 0;
   int adminPort_ = 0;
+  PortaReservada reservedMain_;
+  PortaReservada reservedAdmin_;
   mutable std::mutex logMutex_;
   std::vector<std::string> log_;
 };

@@ -1,9 +1,11 @@
 // The fault campaign: packages built and sent while things go wrong (the program killed while it
-// builds, while it uploads and between the post and the row's update; the archive service
-// answering 500, hanging, dropping the connection half-way; the work folder's file system full; a
-// damaged database file at start-up). After each fault the station starts again as it would and
-// its sends run with the service healthy. Every package must then be at status 3 and received by
-// the stand-in exactly once. The figures are printed at the end.
+// builds, while it uploads, in the middle of the request's body and between the post and the
+// row's update; the archive service answering 500, hanging, dropping the connection half-way; the
+// work folder's file system full; a damaged database file at start-up; the resend's timer ticking
+// while the closing screen sends with its progress window). After each fault the station starts
+// again as it would (the last cases through the program's own start-up run on an installed
+// station) and its sends run with the service healthy. Every package must then be at status 3 and
+// received by the stand-in exactly once. The figures are printed at the end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -11,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -20,17 +24,31 @@
 #include <thread>
 
 #include "database/manutencao_db.h"
+#include "foundation/companion_library.h"
 #include "foundation/rotinas.h"
+#include "foundation/thread_ui.h"
+#include "platform/os/process_end.h"
+#include "platform/os/version_block_reader.h"
+#include "shell/grupo_classificador.h"
+#include "shell/grupos_escolha.h"
+#include "shell/inicializacao.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/pool_timers.h"
+#include "shell/timers_estacao.h"
+#include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dropping_proxy.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"
+#include "tools/rules-script/rules_script_writer.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/pacotes_nao_enviados.h"
 #include "workflow/reenviar_pacote.h"
+#include "workflow/telas.h"
 #include "workflow/threads_envio.h"
+#include "workflow/untClassifica.h"
 
 namespace {
 
@@ -38,6 +56,83 @@ using namespace pacote_teste;
 using archive_service::ReceivedRequest;
 using archive_service::ServiceReply;
 using namespace std::chrono_literals;
+
+// The station installed as a shop has it: the program folder with its settings, its rules script
+// (the demo rules and station row, the services pointing at this test's archive stand-in) and a
+// program file of its own; the work and data folders under TEMP and ALLUSERSPROFILE. Partida() is
+// one start of the program: its real start-up run, which keeps the archives of packages built and
+// never sent, opens the database and sends the stored packages again. The role's initialisation
+// that follows the run (timers, tray, login) is left out: the campaign sends in the background
+// itself.
+class EstacaoInstalada {
+ public:
+  EstacaoInstalada(const TempDir& dir, int portaServico, const std::string& caServico) : dir_(dir) {
+    using namespace std::string_literals;
+    programa_ = dir_.file("instalacao/programa") + "/";
+    fs::create_directories(programa_);
+    fs::create_directories(dir_.file("instalacao/temp"));
+    fs::create_directories(dir_.file("instalacao/todos"));
+    writeFileBytes(programa_ + "Zaltor",
+                   "\x7f"
+                   "ELF..."s +
+                       zaltor::os::versionBlockMarker() +
+                       "CompanyName\0Zaltor\0FileVersion\0"
+                       "2.0.15.3\0ProductName\0Zaltor QZ\0\0"s);
+    writeFileBytes(programa_ + "zaltor.conf",
+                   "[cifra]\nchave_base="s + kFrase +
+                       "\n[banco]\nsenha_criptografia=cifra-campanha\nsenha_usuario=usuario-campanha\n"
+                       "[web]\nca_extra=" +
+                       caServico + "\n");
+    std::string regras;
+    for (const char* arquivo : {"/demo/regras-demo.sql", "/demo/estacao-demo.sql"}) {
+      std::ifstream entrada(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + arquivo);
+      for (std::string linha; std::getline(entrada, linha);) {
+        if (linha.empty() || linha.rfind("--", 0) == 0) continue;
+        for (auto p = linha.find("@PORTA@"); p != std::string::npos; p = linha.find("@PORTA@"))
+          linha.replace(p, 7, std::to_string(portaServico));
+        regras += linha + "\n";
+      }
+    }
+    writeFileBytes(programa_ + "script.zlt", CifrarScriptRegras(regras, kFrase));
+    setenv("TEMP", dir_.file("instalacao/temp").c_str(), 1);
+    setenv("ALLUSERSPROFILE", dir_.file("instalacao/todos").c_str(), 1);
+    setenv("ZALTOR_CONF", (programa_ + "zaltor.conf").c_str(), 1);
+    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
+  }
+  ~EstacaoInstalada() {
+    DefinirPastaBibliotecasCompanheiras("");
+    unsetenv("ZALTOR_CONF");
+  }
+
+  // One start of the program. False (with a failure of the test) when the run ended the program.
+  bool Partida() {
+    std::string r;
+    InicializaDB(nullptr, true, 1, r);
+    // The routines the program installs for its start-up run.
+    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRotinasEnvio(Rotinas());
+    InstalarInicializacaoEstacao(Rotinas());
+    Rotinas().Inicializar = [] {};
+    OpcoesInicializacao opcoes;
+    opcoes.ArquivoPrograma = programa_ + "Zaltor";
+    opcoes.EsperaPastaTrabalhoMs = 0;
+    opcoes.VerificarEspacoDisco = [](const std::string&, std::int64_t) { return true; };
+    const zaltor::os::ScopedEndThrows fimLancaExcecao;
+    try {
+      FormCreate(&form_, opcoes);
+    } catch (const zaltor::os::ProcessEndRequested&) {
+      ADD_FAILURE() << "the start-up run ended the program";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr const char* kFrase = "frase-base da campanha de falhas";
+  const TempDir& dir_;
+  std::string programa_;
+  TfrmZaltorQZ form_;
+};
 
 class CampanhaFalhas : public PacoteTeste {
  public:
@@ -51,8 +146,10 @@ class CampanhaFalhas : public PacoteTeste {
     servico->addRule([this](const ReceivedRequest& r) -> std::optional<ServiceReply> {
       return falhaServico ? falhaServico(r) : std::nullopt;
     });
-    servico->addRule(recepcao.uploadRule());
-    servico->addRule(recepcao.statusRule());
+    // The reception of the station in use: the test station's, then the installed station's,
+    // whose data key its own start-up makes.
+    servico->addRule([this](const ReceivedRequest& r) { return recepcaoAtual->uploadRule()(r); });
+    servico->addRule([this](const ReceivedRequest& r) { return recepcaoAtual->statusRule()(r); });
     // The database upkeep as the program installs it: a damaged file is repaired when a
     // statement meets the damage (its notice is answered).
     InstalarRotinasManutencaoDB(Rotinas());
@@ -70,11 +167,11 @@ class CampanhaFalhas : public PacoteTeste {
   }
 
   // An open package with one page of its own and its own customer.
-  void novoPacote(int numero) {
+  void novoPacote(int numero, int largura = 160, int altura = 120) {
     pacId = std::to_string(numero);
     sql("DELETE FROM tab_documentos_digitalizados");
     criarPacote({{"pac_cpfcnpj", std::to_string(40000000000LL + numero)}});
-    pagina({10, 1, 1, "jpg", jpegRuido(160, 120, static_cast<quint32>(numero)), 160, 120});
+    pagina({10, 1, 1, "jpg", jpegRuido(largura, altura, static_cast<quint32>(numero)), largura, altura});
     paginasDe[numero] = {paginas.back()};
   }
 
@@ -93,10 +190,23 @@ class CampanhaFalhas : public PacoteTeste {
     EXPECT_EQ(r, "True");
     q->first();
     auto t = [&q](const char* c) { return q->fieldByName(c).asString(); };
-    return {pacId,          t("pac_usuario"),      t("pac_cpfcnpj"),     t("pac_rg"),          t("pac_md5"),
-            t("pac_pdv"),   t("pac_versao"),       t("pac_tentativas"),  t("pac_ultimo_erro"), t("pac_adicional"),
-            t("pac_ad_protocolo"), t("pac_ad_acesso"), t("pac_tipo"),   t("pac_data_dig"),    t("pac_codigo_auxiliar"),
-            t("pac_insp_online"),  t("pac_processamento_online")};
+    return {pacId,
+            t("pac_usuario"),
+            t("pac_cpfcnpj"),
+            t("pac_rg"),
+            t("pac_md5"),
+            t("pac_pdv"),
+            t("pac_versao"),
+            t("pac_tentativas"),
+            t("pac_ultimo_erro"),
+            t("pac_adicional"),
+            t("pac_ad_protocolo"),
+            t("pac_ad_acesso"),
+            t("pac_tipo"),
+            t("pac_data_dig"),
+            t("pac_codigo_auxiliar"),
+            t("pac_insp_online"),
+            t("pac_processamento_online")};
   }
 
   int status(const std::string& id) {
@@ -108,14 +218,16 @@ class CampanhaFalhas : public PacoteTeste {
   // Runs corpo in a child process that works on the station's database as the program would,
   // and waits for it (bounded). The child is killed matarApos after it started (when above zero),
   // or as soon as matarQuando answers true. Answers the child's wait status.
+  // Without reiniciar, the station starts again as the test's own steps say (below); with it,
+  // reiniciar starts it.
   int emFilho(const std::function<int()>& corpo, std::chrono::milliseconds matarApos = 0ms,
-              const std::function<bool()>& matarQuando = {}) {
+              const std::function<bool()>& matarQuando = {}, const std::function<void()>& reiniciar = {}) {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     EXPECT_EQ(r, "True");
     const pid_t filho = fork();
     if (filho == 0) {
-      if (AbrirBancoEstacao("PC", ChaveDados) != "True") _exit(90);
+      if (AbrirBancoEstacao(servidorBanco, ChaveDados) != "True") _exit(90);
       _exit(corpo());
     }
     EXPECT_GT(filho, 0);
@@ -134,6 +246,10 @@ class CampanhaFalhas : public PacoteTeste {
       kill(filho, SIGKILL);
       waitpid(filho, &estado, 0);
       ADD_FAILURE() << "the child process did not end";
+    }
+    if (reiniciar) {
+      reiniciar();
+      return estado;
     }
     // The program starts again: the archives of packages built and never sent are kept aside, the
     // work folder starts empty, and once the database is open those archives join their rows.
@@ -157,12 +273,11 @@ class CampanhaFalhas : public PacoteTeste {
         fs::create_directories(pasta());
         for (const auto& p : paginasDe[numero]) {
           std::string r;
-          RecuperarArquivoDB(nullptr, gloArquivoLog,
-                             std::to_string(p.documento) + "-" + std::to_string(p.pagina) + "." + p.extensao,
-                             "zaltor", "tab_documentos_digitalizados",
-                             "doc_codigo = " + std::to_string(p.documento) +
-                                 " AND dod_pagina = " + std::to_string(p.pagina),
-                             "dod_arquivo", pasta(), ChaveDados, r);
+          RecuperarArquivoDB(
+              nullptr, gloArquivoLog, std::to_string(p.documento) + "-" + std::to_string(p.pagina) + "." + p.extensao,
+              "zaltor", "tab_documentos_digitalizados",
+              "doc_codigo = " + std::to_string(p.documento) + " AND dod_pagina = " + std::to_string(p.pagina),
+              "dod_arquivo", pasta(), ChaveDados, r);
           ASSERT_EQ(r, "True");
         }
         ASSERT_EQ(montar(), "True") << "package " << pacId << " could not be built again";
@@ -175,7 +290,7 @@ class CampanhaFalhas : public PacoteTeste {
   // Counts this case's packages: lost (not at status 3) and duplicated (received more than once).
   void conferir(const std::string& caso, const std::vector<int>& pacotes) {
     std::map<std::string, int> recebidos;
-    for (const auto& p : recepcao.packages()) {
+    for (const auto& p : recepcaoAtual->packages()) {
       const std::string id = p.fileName.substr(0, p.fileName.find('.'));
       recebidos[id] += p.receptions;
     }
@@ -197,6 +312,8 @@ class CampanhaFalhas : public PacoteTeste {
 
   HttpsTestService servico;
   archive_service::PackageReception recepcao{{"frase dos dados de teste", "senha-do-operador"}};
+  archive_service::PackageReception* recepcaoAtual = &recepcao;
+  std::string servidorBanco = "PC";  // the station whose database the child processes open
   std::function<std::optional<ServiceReply>(const ReceivedRequest&)> falhaServico;
   std::map<int, std::vector<Pagina>> paginasDe;
   std::vector<PedidoDialogo> dialogos;
@@ -388,6 +505,116 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     AguardarThreadsEnvio(60s);
     retomar(pacotes);
     conferir("arquivo .1zt danificado na partida", pacotes);
+  }
+
+  // From here on the station is an installed one, and each start is the program's own start-up
+  // run. Its data key comes from that run, and so does the reception's.
+  {
+    std::string r;
+    InicializaDB(nullptr, true, 1, r);
+  }
+  EstacaoInstalada instalada(dir, servico->port(), servico.certificates().caFile);
+  ASSERT_TRUE(instalada.Partida());
+  servidorBanco = gloServidorDB;
+  estacao = NomeComputadorTeste();
+  archive_service::PackageReception recepcaoInstalada{{ChaveDados, ""}};
+  recepcaoAtual = &recepcaoInstalada;
+
+  // The program killed in the middle of the request's body: the service never has the whole
+  // package, the row holds the archive stored before the post. The next start sends it.
+  {
+    novoPacote(proximo, 480, 360);
+    const std::vector<int> pacotes{proximo++};
+    ASSERT_EQ(montar(), "True");
+    const std::string arquivo = readFileBytes(arquivoPacote());
+    const std::int64_t tamanho = static_cast<std::int64_t>(arquivo.size());
+    DroppingProxy proxy(servico->port(), static_cast<std::size_t>(tamanho / 2), DroppingProxy::AfterBytes::Hold);
+    const std::size_t antes = servico->received("recepcao").size();
+    const int estado = emFilho(
+        [this, &proxy] { return enviar("https://127.0.0.1:" + std::to_string(proxy.port()) + "/recepcao") == "True"; },
+        0ms, [&proxy] { return proxy.cuts() > 0; }, [&] { instalada.Partida(); });
+    EXPECT_TRUE(WIFSIGNALED(estado)) << "the child ended before it was killed in the middle of its upload";
+    const auto recebidos = servico->received("recepcao");
+    int inteiros = 0;
+    for (std::size_t i = antes; i < recebidos.size(); ++i)
+      if (!recebidos[i].files.empty() && recebidos[i].files[0].content == arquivo) ++inteiros;
+    EXPECT_EQ(inteiros, 1) << "only the start-up's resend brought the whole archive";
+    EXPECT_EQ(status(pacId), 3) << "the start-up run sent it";
+    retomar(pacotes);
+    conferir("programa morto no meio do corpo; reinício pela partida", pacotes);
+  }
+
+  // The program ends right after a package was built: the next start keeps the archive (it lives
+  // only in the work folder, which the start-up empties) and sends it.
+  {
+    novoPacote(proximo);
+    const std::vector<int> pacotes{proximo++};
+    const int estado = emFilho([this] { return montar() == "True" ? 0 : 1; }, 0ms, {}, [&] { instalada.Partida(); });
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    EXPECT_EQ(status(pacId), 3) << "the start-up run sent it";
+    retomar(pacotes);
+    conferir("encerrado entre a montagem e o envio; reinício pela partida", pacotes);
+  }
+
+  // The closing screen builds and sends a package with its progress window (pending events run
+  // during the post, the service takes its time to answer) while the resend's timer ticks on every
+  // pass of the event loop, with another package stored and waiting.
+  {
+    std::vector<int> pacotes;
+    novoPacote(proximo);
+    pacotes.push_back(proximo++);
+    ASSERT_EQ(montar(), "True");
+    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+      if (r.endpoint != "recepcao") return std::nullopt;
+      return ServiceReply::text("erro interno", 500);
+    };
+    EXPECT_NE(enviar(), "True");
+    const auto receber = recepcaoInstalada.uploadRule();
+    falhaServico = [receber](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+      if (r.endpoint != "recepcao") return std::nullopt;
+      auto resposta = receber(r);
+      if (resposta) resposta->delay = 700ms;
+      return resposta;
+    };
+    novoPacote(proximo);
+    pacotes.push_back(proximo++);
+    const std::string fechado = pacId;
+    // A client holds the scanner, so the timer item skips its update check and only resends.
+    sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, res_versaoexe, res_statusbkp) "
+        "VALUES ('outro', 'CLIENTE9', '2026-12-17', 0, 1, '0')");
+    InstalarGrupoClassificador();
+    DefinirExecucaoClassifica([&](std::string& id, std::string& dono) {
+      id = fechado;
+      dono = estacao;
+      return mrOk;
+    });
+    int tiques = 0;
+    QTimer tique;
+    tique.setInterval(0);
+    QObject::connect(&tique, &QTimer::timeout, [&] {
+      ++tiques;
+      PoolTimersZaltor().Tag = 5;
+      const int antes = ThreadsEnvioAtivas();
+      tmrZaltorTimer(kItemEnviarPendentes);
+      // A worker started now is in the queue before the loop passes again (inside the post).
+      for (int i = 0; i < 200 && ThreadsEnvioAtivas() > antes && TrabalhosNaFilaUI() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    });
+    QWidget tela;
+    tela.resize(652, 380);
+    TGrupo grupo;
+    grupo.Tipo = "CLASSIFICADOR";
+    tique.start();
+    std::unique_ptr<QWidget> fechamento(MontarGrupo(grupo, 0, &tela));
+    tique.stop();
+    EXPECT_TRUE(AguardarThreadsEnvio(120s));
+    DefinirExecucaoClassifica({});
+    PoolTimersZaltor().Tag = 0;
+    sql("DELETE FROM tab_reserva WHERE res_id <> 0");
+    EXPECT_GT(tiques, 1) << "the timer ticked while the closing screen built and sent";
+    EXPECT_EQ(status(fechado), 3);
+    retomar(pacotes);
+    conferir("tique do reenvio durante o envio com progresso", pacotes);
   }
 
   std::printf("Campanha de falhas: %d casos, %d pacotes, %d perdidos, %d duplicados\n", casos, totalPacotes, perdidos,

@@ -2,8 +2,6 @@
 // screen pages of six thumbnails, the reassignment menu and its confirmation (files swapped, rows
 // rewritten on "Confirmar e Enviar"), rotation, the photo page's limits, printing the ticked pages
 // (a recording printer, and one job through a private print server), and the ways out.
-#include "workflow/untClassifica.h"
-
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,6 +24,7 @@
 #include "tests/support/imaging/cupsd_test_server.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
+#include "workflow/untClassifica.h"
 
 namespace {
 
@@ -112,9 +111,7 @@ class Classifica : public PacoteTeste {
     return readFileBytes(dir.file("linha.bin"));
   }
 
-  static QSize tamanho(const std::string& bytes) {
-    return QImage::fromData(QByteArray::fromStdString(bytes)).size();
-  }
+  static QSize tamanho(const std::string& bytes) { return QImage::fromData(QByteArray::fromStdString(bytes)).size(); }
 
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
@@ -210,6 +207,90 @@ TEST_F(Classifica, ReassigningSwapsTheFilesAndConfirmingWritesEachImageToItsNewR
   EXPECT_TRUE(pedidos.empty());
   // The package built from the form's files carries the new assignment.
   EXPECT_EQ(montar(), "True");
+}
+
+// A shop may configure two documents of the same title: the menu tells them apart by document
+// and page, and no confirmation ever loses one of their pages.
+TEST_F(Classifica, TwoDocumentsOfTheSameTitleAreToldApartAndNoPageIsLost) {
+  sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (30, 'Contrato')");
+  sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (31, 'Contrato')");
+  const std::string a = jpegRuido(100, 80, 11), b = jpegRuido(90, 70, 12);
+  pagina({30, 1, 1, "jpg", a, 100, 80});
+  pagina({31, 1, 2, "jpg", b, 90, 70});
+  TfrmClassifica form;
+  ASSERT_EQ(form.QuantidadePaginas(), 2);
+  EXPECT_EQ(form.Legenda(0), form.Legenda(1)) << "the same caption for both pages";
+  QAction* entrada30 = form.EntradaMenu(30, 1);
+  QAction* entrada31 = form.EntradaMenu(31, 1);
+  ASSERT_TRUE(entrada30 && entrada31);
+  ASSERT_NE(entrada30, entrada31);
+
+  // The first image is really the second contract: the second image loses its document.
+  form.btnPadraoDropDown(0);
+  form.prcMenuItemClick(entrada31);
+  EXPECT_EQ(form.Rotulo(0)->text(), "Contrato - Pag: 1");
+  EXPECT_EQ(form.Rotulo(1)->text(), "");
+  EXPECT_TRUE(form.EntradaMarcada(entrada30));
+  EXPECT_FALSE(form.EntradaMarcada(entrada31));
+  EXPECT_FALSE(form.btnConf->isEnabled()) << "the first contract's page has no image";
+
+  // Confirming now (the button is off, the handler runs anyway) takes no page away.
+  form.btnConfClick();
+  EXPECT_EQ(decifrado(pasta() + "30-1.jpg"), a);
+  EXPECT_EQ(decifrado(pasta() + "31-1.jpg"), b);
+  EXPECT_EQ(form.ArquivoPagina(0), pasta() + "30-1.jpg");
+  EXPECT_EQ(form.ArquivoPagina(1), pasta() + "31-1.jpg");
+  EXPECT_FALSE(form.Alterado());
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem.rfind("Problemas Autalizando as alterações do arquivo:", 0), 0u) << pedidos[0].Mensagem;
+
+  // The second image is the first contract: the two swap.
+  form.btnPadraoDropDown(1);
+  form.prcMenuItemClick(entrada30);
+  EXPECT_TRUE(form.btnConf->isEnabled());
+  form.btnConfClick();
+  EXPECT_TRUE(form.Alterado());
+  EXPECT_EQ(decifrado(pasta() + "31-1.jpg"), a);
+  EXPECT_EQ(decifrado(pasta() + "30-1.jpg"), b);
+  form.btnOkClick();
+  EXPECT_EQ(form.result(), mrOk);
+  EXPECT_EQ(linha(30, 1), b);
+  EXPECT_EQ(linha(31, 1), a);
+}
+
+// A rename that fails half-way through a confirmation puts back the names already changed: the
+// folder is as it was and the form keeps the files it had.
+TEST_F(Classifica, ARenameFailingPartWayCommitsNothing) {
+  const std::string rg = jpegRuido(100, 80, 1), comp1 = jpegRuido(120, 90, 2);
+  pagina({10, 1, 1, "jpg", rg, 100, 80});
+  pagina({20, 1, 2, "jpg", comp1, 120, 90});
+  pagina({20, 2, 3, "jpg", jpegRuido(64, 48, 3), 64, 48});
+  TfrmClassifica form;
+  ASSERT_EQ(form.QuantidadePaginas(), 3);
+  // Each image is the next page: RG -> Comprovante 1 -> Comprovante 2 -> RG.
+  form.btnPadraoDropDown(0);
+  form.prcMenuItemClick(form.EntradaMenu(20, 1));
+  form.btnPadraoDropDown(1);
+  form.prcMenuItemClick(form.EntradaMenu(20, 2));
+  form.btnPadraoDropDown(2);
+  form.prcMenuItemClick(form.EntradaMenu(10, 1));
+  ASSERT_TRUE(form.btnConf->isEnabled());
+  // The third page's file is gone by the time the operator confirms.
+  fs::remove(pasta() + "20-2.jpg");
+
+  form.btnConfClick();
+  EXPECT_EQ(decifrado(pasta() + "10-1.jpg"), rg);
+  EXPECT_EQ(decifrado(pasta() + "20-1.jpg"), comp1);
+  EXPECT_FALSE(fs::exists(pasta() + "20-2.jpg"));
+  std::vector<std::string> sobras;
+  for (const auto& e : fs::directory_iterator(pasta())) sobras.push_back(e.path().filename().string());
+  EXPECT_EQ(sobras.size(), 2u) << "no name moved aside is left behind";
+  EXPECT_EQ(form.ArquivoPagina(0), pasta() + "10-1.jpg");
+  EXPECT_EQ(form.ArquivoPagina(1), pasta() + "20-1.jpg");
+  EXPECT_FALSE(form.Alterado());
+  EXPECT_FALSE(form.btnConf->isHidden()) << "the reassignment stays pending";
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_NE(pedidos[0].Mensagem.find("20-2.jpg"), std::string::npos) << pedidos[0].Mensagem;
 }
 
 TEST_F(Classifica, CancellingAReassignmentRestoresTheCaptionsAndFiles) {
@@ -415,13 +496,15 @@ TEST_F(Classifica, TheWaysOutAndClosingByTheWindow) {
 }
 
 TEST_F(Classifica, Screenshot) {
-  const QColor cores[] = {Qt::darkBlue, Qt::darkRed, Qt::darkGreen, Qt::darkMagenta, Qt::darkCyan, Qt::black, Qt::darkYellow};
+  const QColor cores[] = {Qt::darkBlue, Qt::darkRed, Qt::darkGreen, Qt::darkMagenta,
+                          Qt::darkCyan, Qt::black,   Qt::darkYellow};
   sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (30, 'Contrato')");
   pagina({1, 1, 1, "jpg", paginaDocumento("FOTO", 352, 288, Qt::darkGray), 352, 288});
   pagina({10, 1, 2, "jpg", paginaDocumento("RG", 600, 420, cores[0]), 600, 420});
   pagina({20, 1, 3, "jpg", paginaDocumento("Comprovante", 600, 840, cores[1]), 600, 840});
   for (int p = 1; p <= 4; ++p)
-    pagina({30, p, 3 + p, "jpg", paginaDocumento(QStringLiteral("Contrato %1").arg(p), 600, 840, cores[p + 1]), 600, 840});
+    pagina(
+        {30, p, 3 + p, "jpg", paginaDocumento(QStringLiteral("Contrato %1").arg(p), 600, 840, cores[p + 1]), 600, 840});
   TfrmClassifica form;
   form.show();
   form.Img1Click(2);

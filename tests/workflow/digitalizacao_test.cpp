@@ -100,7 +100,7 @@ TEST_F(Digitalizacao, UnknownScannerIsReportedAndLogged) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("p.jpg")));
   std::string resultado;
   DigitalizarLote(
-      "Scanner da Loja 2", log(), "", 150, 1, 80, 0, [](const QImage&) {}, resultado);
+      "Scanner da Loja 2", log(), "", 150, 1, 80, 0, [](const QImage&) { return true; }, resultado);
   EXPECT_EQ(resultado, "Erro inicializando scanner: Scanner da Loja 2");
 }
 
@@ -159,6 +159,7 @@ TEST_F(Digitalizacao, FeederBatchOfTenPagesOnTheTestDevice) {
       [&](const QImage& p) {
         if (paginas++ == 0) contadorNoInicio = gloContadorPagina;
         EXPECT_EQ(imaging::DpiFromDotsPerMeter(p.dotsPerMeterX()), 100);
+        return true;
       },
       resultado);
   EXPECT_EQ(resultado, "True");
@@ -173,7 +174,11 @@ TEST_F(Digitalizacao, JamAtPageSevenKeepsPagesOneToSix) {
   std::vector<int> recebidas;
   std::string resultado;
   DigitalizarLote(
-      "MFP_Loja", log(), "", 200, 2, 80, 0, [&](const QImage& p) { recebidas.push_back(qRed(p.pixel(0, 0))); },
+      "MFP_Loja", log(), "", 200, 2, 80, 0,
+      [&](const QImage& p) {
+        recebidas.push_back(qRed(p.pixel(0, 0)));
+        return true;
+      },
       resultado);
   EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
   EXPECT_EQ(recebidas, (std::vector<int>{1, 2, 3, 4, 5, 6}));
@@ -186,15 +191,35 @@ TEST_F(Digitalizacao, JamAtPageSevenKeepsPagesOneToSix) {
   estado = Falso();
   estado->feederPages = 0;
   DigitalizarLote(
-      "MFP_Loja", log(), "", 200, 2, 80, 0, [](const QImage&) {}, resultado);
+      "MFP_Loja", log(), "", 200, 2, 80, 0, [](const QImage&) { return true; }, resultado);
   EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
   estado = Falso();
   estado->hasFeeder = false;
   int paginas = 0;
   DigitalizarLote(
-      "MFP_Loja", log(), "", 200, 2, 80, 0, [&](const QImage&) { ++paginas; }, resultado);
+      "MFP_Loja", log(), "", 200, 2, 80, 0,
+      [&](const QImage&) {
+        ++paginas;
+        return true;
+      },
+      resultado);
   EXPECT_EQ(resultado, "True");
   EXPECT_EQ(paginas, 1);
+
+  // A page the handler cannot keep stops the feeder at once.
+  estado = Falso();
+  recebidas.clear();
+  DigitalizarLote(
+      "MFP_Loja", log(), "", 200, 2, 80, 0,
+      [&](const QImage& p) {
+        recebidas.push_back(qRed(p.pixel(0, 0)));
+        return recebidas.size() < 3;
+      },
+      resultado);
+  EXPECT_EQ(resultado, kMsgLoteInterrompido);
+  EXPECT_EQ(recebidas, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(estado->pagesRead, 3);
+  EXPECT_EQ(estado->liveDevices, 0);
 }
 
 TEST_F(Digitalizacao, ListsTheScanners) {
@@ -236,7 +261,7 @@ TEST_F(Digitalizacao, QueueOfTheScannersNameIsPausedDuringTheScanAndAlwaysResume
   std::string resultado;
   estado->onRead = [&](int) { EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false); };
   DigitalizarLote(
-      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado);
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
   EXPECT_EQ(resultado, "True");
 }
 
@@ -249,7 +274,7 @@ TEST_F(Digitalizacao, FailedBatchResumesTheQueue) {
   PausarImpressora("MFP_Loja", false, resultado);
   ASSERT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
   DigitalizarLote(
-      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado);
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
   EXPECT_EQ(resultado, "True");
   EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), true);
 
@@ -262,7 +287,7 @@ TEST_F(Digitalizacao, FailedBatchResumesTheQueue) {
     else
       estado->openFails = true;
     DigitalizarLote(
-        "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado);
+        "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado);
     EXPECT_EQ(resultado, kVerifique + "MFP_Loja");
     EXPECT_EQ(zaltor::os::PrinterQueuePaused("MFP_Loja"), false);
   }
@@ -285,7 +310,7 @@ TEST_F(Digitalizacao, ExceptionWhileScanningGivesTheRescanMessage) {
 
   resultado = "não chamado";
   EXPECT_NO_THROW(DigitalizarLote(
-      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) {}, resultado));
+      "MFP_Loja", log(), "", 150, 2, 80, 0, [](const QImage&) { return true; }, resultado));
   EXPECT_EQ(resultado, falha);
   EXPECT_EQ(estado->liveDevices, 0);
 

@@ -194,27 +194,34 @@ TEST_F(Envio, ReplyDataGivesProtocolDateAndTheAdditionalFlag) {
   }
 }
 
-TEST_F(Envio, EveryOtherReplyKeepsTheArchiveInTheRowForTheResend) {
-  const std::vector<std::pair<std::string, std::string>> casos = {
-      {"Falha: ERROSENHA do usuário", "Senha Inválida!"},
-      {"md5erro", "Erro de MD5 na transferência"},
-      {"md5erro ", "md5erro "},
-      {"erroCP", "Erro CP na transferência"},
-      {"erroZB", "Falha no processo de digitalização. Por favor, redigitalizar."},
-      {"ADICIONAL: protocolo 55 já enviado", "ADICIONAL: protocolo 55 já enviado"},
-      {"ok", "ok"},
-      {"", ""},
-      {"Serviço em manutenção", "Serviço em manutenção"},
+// Any other reply keeps the archive in the row. A refusal of the package itself (password, MD5,
+// "CP", scanning) sets it aside with 50 attempts: the background resend leaves it alone and the
+// operator is told to redo it; anything else waits for the resend with one more attempt.
+TEST_F(Envio, EveryOtherReplyKeepsTheArchiveInTheRowAndARefusalSetsItAside) {
+  struct Caso {
+    std::string resposta, mensagem, tentativas;
+  };
+  const Caso casos[] = {
+      {"Falha: ERROSENHA do usuário", "Senha Inválida!", "50"},
+      {"md5erro", "Erro de MD5 na transferência", "50"},
+      {"md5erro ", "md5erro ", "1"},
+      {"erroCP", "Erro CP na transferência", "50"},
+      {"erroZB", "Falha no processo de digitalização. Por favor, redigitalizar.", "50"},
+      {"ADICIONAL: protocolo 55 já enviado", "ADICIONAL: protocolo 55 já enviado", "1"},
+      {"ok", "ok", "1"},
+      {"", "", "1"},
+      {"Serviço em manutenção", "Serviço em manutenção", "1"},
   };
   std::string atual;
   servico->addRule(
       [&atual](const ReceivedRequest&) -> std::optional<ServiceReply> { return ServiceReply::text(atual); });
-  for (const auto& [resposta, mensagem] : casos) {
-    SCOPED_TRACE("resposta <" + resposta + ">");
+  for (const auto& c : casos) {
+    SCOPED_TRACE("resposta <" + c.resposta + ">");
     restaurar();
-    atual = resposta;
-    EXPECT_EQ(enviar(), mensagem);
-    conferirGuardado(mensagem);
+    atual = c.resposta;
+    EXPECT_EQ(enviar(), c.mensagem);
+    conferirGuardado(c.mensagem, c.tentativas);
+    EXPECT_EQ(PacoteAguardaReenvio(pacId), c.tentativas == "1");
     EXPECT_EQ(coluna("pac_protocolo"), "<NULL>");
     EXPECT_FALSE(fs::exists(pasta())) << "the archive is safe in the row";
   }
@@ -316,36 +323,61 @@ TEST_F(Envio, TransferFailuresKeepTheArchiveForTheResend) {
   EXPECT_EQ(inteiros, 1);
 }
 
-TEST_F(Envio, InspectionDiscardsOnlyAfterAFreshProbe) {
-  responder("erroZB");
+// Under on-line inspection a failed package is discarded when the service answered, or, when the
+// post never reached it, when a fresh probe finds the services answering now; otherwise it is
+// kept for the resend.
+TEST_F(Envio, InspectionDiscardsWhenTheServiceAnsweredOrAFreshProbeDoes) {
+  std::string atual;
+  int status = 500;
+  servico->addRule([&](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.endpoint != "recepcao") return std::nullopt;
+    return ServiceReply::text(atual, status);
+  });
   gloInspecaoOnline = true;
-  const std::string mensagem = "Falha no processo de digitalização. Por favor, redigitalizar.";
+  const std::string semResposta = "500 - HTTP error 500";
 
   // No probe routine: nothing is known, the package is kept.
-  EXPECT_EQ(enviar(), mensagem);
-  conferirGuardado(mensagem);
+  EXPECT_EQ(enviar(), semResposta);
+  conferirGuardado(semResposta);
   EXPECT_NE(log().find("Rotina não disponível."), std::string::npos);
 
   // The probe says the services do not answer now: kept as well.
-  gloRotinasEnvio.ConfirmarConexaoWEB = [] { return false; };
-  restaurar();
-  EXPECT_EQ(enviar(), mensagem);
-  conferirGuardado(mensagem);
-
-  // The services answer: the package is discarded with its accesses, actions and pages.
   int sondagens = 0;
-  gloRotinasEnvio.ConfirmarConexaoWEB = [&sondagens] {
+  bool respondem = false;
+  gloRotinasEnvio.ConfirmarConexaoWEB = [&] {
     ++sondagens;
-    return true;
+    return respondem;
   };
   restaurar();
-  EXPECT_EQ(enviar(), mensagem);
+  EXPECT_EQ(enviar(), semResposta);
+  conferirGuardado(semResposta);
   EXPECT_EQ(sondagens, 1);
-  EXPECT_EQ(coluna("pac_status"), "<sem linha>");
-  EXPECT_TRUE(cru("SELECT * FROM tab_acessos").rows.empty());
-  EXPECT_TRUE(cru("SELECT * FROM tab_acao_marketing").rows.empty());
-  EXPECT_TRUE(cru("SELECT * FROM tab_documentos_digitalizados").rows.empty());
-  EXPECT_FALSE(fs::exists(pasta()));
+
+  const auto descartado = [this] {
+    EXPECT_EQ(coluna("pac_status"), "<sem linha>");
+    EXPECT_TRUE(cru("SELECT * FROM tab_acessos").rows.empty());
+    EXPECT_TRUE(cru("SELECT * FROM tab_acao_marketing").rows.empty());
+    EXPECT_TRUE(cru("SELECT * FROM tab_documentos_digitalizados").rows.empty());
+    EXPECT_FALSE(fs::exists(pasta()));
+    EXPECT_FALSE(PacoteAguardaReenvio(pacId));
+  };
+  // The services answer now: the package is discarded with its accesses, actions and pages.
+  respondem = true;
+  restaurar();
+  EXPECT_EQ(enviar(), semResposta);
+  EXPECT_EQ(sondagens, 2);
+  descartado();
+
+  // The service answered with a refusal: discarded without a probe.
+  respondem = false;
+  status = 200;
+  atual = "erroZB";
+  criarPacote();
+  acesso("11911110001", "350000000000001");
+  restaurar();
+  EXPECT_EQ(enviar(), "Falha no processo de digitalização. Por favor, redigitalizar.");
+  EXPECT_EQ(sondagens, 2);
+  descartado();
 }
 
 TEST_F(Envio, AFailedRowUpdateAfterAGoodPostLeavesTheArchiveInTheRow) {

@@ -2,8 +2,8 @@
 // loopback: the status query (code 5) against a new upload, the size limits, the additional flag,
 // a refused resend; ten workers whose sends never overlap and keep their order; a soak of 200
 // packages stored while the service is down; and a program killed in the middle of its resend.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -106,10 +106,23 @@ class Reenvio : public PacoteTeste {
     EXPECT_EQ(r, "True");
     q->first();
     auto t = [&q](const char* c) { return q->fieldByName(c).asString(); };
-    p = {pacId,         t("pac_usuario"),     t("pac_cpfcnpj"),      t("pac_rg"),           t("pac_md5"),
-         t("pac_pdv"),  t("pac_versao"),      t("pac_tentativas"),   t("pac_ultimo_erro"),  t("pac_adicional"),
-         t("pac_ad_protocolo"), t("pac_ad_acesso"), t("pac_tipo"), t("pac_data_dig"), t("pac_codigo_auxiliar"),
-         t("pac_insp_online"), t("pac_processamento_online")};
+    p = {pacId,
+         t("pac_usuario"),
+         t("pac_cpfcnpj"),
+         t("pac_rg"),
+         t("pac_md5"),
+         t("pac_pdv"),
+         t("pac_versao"),
+         t("pac_tentativas"),
+         t("pac_ultimo_erro"),
+         t("pac_adicional"),
+         t("pac_ad_protocolo"),
+         t("pac_ad_acesso"),
+         t("pac_tipo"),
+         t("pac_data_dig"),
+         t("pac_codigo_auxiliar"),
+         t("pac_insp_online"),
+         t("pac_processamento_online")};
     return p;
   }
 
@@ -228,26 +241,57 @@ TEST_F(Reenvio, TheAdditionalFlagIsSetOnlyForAContractPackage) {
   ASSERT_EQ(recepcao.packages().size(), 3u);
 }
 
-TEST_F(Reenvio, ARefusedOrUndeliveredResendKeepsTheArchiveAndCountsTheAttempt) {
-  guardarPacote("43", "52998224725");
-  const std::string guardado = arquivoNaLinha();
-  servico->addRule([](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+// A resend keeps the archive in its row whatever happens. One the service refuses outright is set
+// aside (50 attempts) and the background resend leaves it alone; the password refusal counts so
+// only while the package's own operator is logged in (a resend posts the password of whoever is).
+// Any other failure counts one attempt and waits for the next resend.
+TEST_F(Reenvio, ARefusedResendIsSetAsideAndAnyOtherFailureWaits) {
+  std::string atual;
+  servico->addRule([&atual](const ReceivedRequest& r) -> std::optional<ServiceReply> {
     if (r.endpoint != "recepcao") return std::nullopt;
-    return ServiceReply::text("erroZB");
+    return ServiceReply::text(atual);
   });
-  EXPECT_EQ(reenviar(), "Falha no processo de digitalização. Por favor, redigitalizar.");
-  EXPECT_EQ(coluna("pac_status"), "2");
-  EXPECT_EQ(coluna("pac_tentativas"), "2");
-  EXPECT_TRUE(arquivoNaLinha() == guardado);
-  EXPECT_FALSE(fs::exists(gloDiretorioTemp + "43.trf"));
+  struct Caso {
+    std::string resposta, operador, mensagem, tentativas;
+  };
+  const Caso casos[] = {
+      {"erroZB", "operador1", "Falha no processo de digitalização. Por favor, redigitalizar.", "51"},
+      {"md5erro", "", "Erro de MD5 na transferência", "51"},
+      {"erroCP", "outro", "Erro CP na transferência", "51"},
+      {"ERROSENHA", "OPERADOR1", "Senha Inválida!", "51"},
+      {"errosenha", "outro", "Senha Inválida!", "2"},
+      {"errosenha", "", "Senha Inválida!", "2"},
+      {"Serviço em manutenção", "operador1", "Serviço em manutenção", "2"},
+  };
+  int numero = 60;
+  int esperando = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.resposta + " / " + c.operador);
+    guardarPacote(std::to_string(numero++), "52998224725");
+    const std::string guardado = arquivoNaLinha();
+    atual = c.resposta;
+    gloUsuario = c.operador;
+    EXPECT_EQ(reenviar(), c.mensagem);
+    EXPECT_EQ(coluna("pac_status"), "2");
+    EXPECT_EQ(coluna("pac_tentativas"), c.tentativas);
+    EXPECT_TRUE(arquivoNaLinha() == guardado);
+    EXPECT_FALSE(fs::exists(gloDiretorioTemp + pacId + ".trf"));
+    if (c.tentativas == "2") ++esperando;
+  }
+  gloUsuario.clear();
+  // The background resend takes only the packages that wait.
+  EXPECT_EQ(IniciarReenvioPendentes(), esperando);
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
 
   // The service gone altogether: the query fails, the post fails, the archive stays.
+  const std::string guardado = arquivoNaLinha();
+  const std::string tentativas = coluna("pac_tentativas");
   gloUrlConsulta = urlSemServico();
   std::string r = "inicial";
   ReenviarPacote(nullptr, linha(), urlSemServico(), false, false, r);
   EXPECT_NE(r, "True");
   EXPECT_EQ(coluna("pac_status"), "2");
-  EXPECT_EQ(coluna("pac_tentativas"), "3");
+  EXPECT_EQ(coluna("pac_tentativas"), std::to_string(std::stoi(tentativas) + 1));
   EXPECT_TRUE(arquivoNaLinha() == guardado);
 }
 
@@ -419,7 +463,8 @@ class Contratos : public Reenvio {
  public:
   // A stored contract script of that many bytes; answers its con_id.
   std::string contrato(int tipo, const std::string& cpf, std::size_t tamanho) {
-    sql("INSERT INTO tab_contrato (con_tipo, con_cpfcnpj) VALUES (" + std::to_string(tipo) + ", " + TextoSQL(cpf) + ")");
+    sql("INSERT INTO tab_contrato (con_tipo, con_cpfcnpj) VALUES (" + std::to_string(tipo) + ", " + TextoSQL(cpf) +
+        ")");
     engine::ResultSet rs = cru("SELECT MAX(con_id) FROM tab_contrato");
     const std::string id = engine::Field(rs.columns[0], &rs.rows[0][0]).asString();
     writeFileBytes(dir.file("script.sql"), std::string(tamanho, static_cast<char>('a' + tipo)));

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/image_info.h"
@@ -110,6 +113,7 @@ TEST(SaneScanner, FeederBatchOfTenPagesOnOneOpenDevice) {
   const BatchResult r = ScanBatch(*device, [&](ScannedPage& p) {
     ++pages;
     EXPECT_EQ(p.dpi, 100);
+    return true;
   });
   EXPECT_EQ(r.status, ScanStatus::Good);
   EXPECT_EQ(r.pages, 10);
@@ -118,9 +122,8 @@ TEST(SaneScanner, FeederBatchOfTenPagesOnOneOpenDevice) {
 
 TEST(SaneScanner, DeviceFailuresAreReported) {
   // The test device's reader thread, cancelled right after an injected read error, now and then
-  // never finishes (it deadlocks on its own exit inside the C library). The cases run in a child
-  // process with a time bound, so that fault of the test device cannot hang the suite; a child
-  // that hangs is reported as a skip, a child that finds a wrong status fails the test.
+  // never finishes; that hangs the helper process only, which is ended once its time is up, so
+  // every case ends here with its status.
   const std::pair<const char*, ScanStatus> cases[] = {
       {"SANE_STATUS_JAMMED", ScanStatus::Jammed},
       {"SANE_STATUS_COVER_OPEN", ScanStatus::CoverOpen},
@@ -128,36 +131,137 @@ TEST(SaneScanner, DeviceFailuresAreReported) {
       {"SANE_STATUS_IO_ERROR", ScanStatus::Failed},
   };
   for (auto [code, status] : cases) {
+    SCOPED_TRACE(code);
     SaneTestFolder folder(std::string("read-status-code \"") + code + "\"\n");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    auto source = CreateSaneSource();
+    auto device = OpenTest(*source);
+    ASSERT_TRUE(device);
+    ScannedPage page;
+    EXPECT_EQ(device->ReadPage(&page), status);
+    bool duplex;
+    EXPECT_TRUE(device->UseFeeder(false, &duplex));
+    const BatchResult r = ScanBatch(*device, [](ScannedPage&) { return true; });
+    EXPECT_EQ(r.status, status);
+    EXPECT_EQ(r.pages, 0);
+  }
+}
+
+// A scan of a jammed device always ends with the device's status, also in a program whose other
+// threads keep allocating memory (as the station's do). SANE's test device stops its reader
+// thread by cancelling it asynchronously; cancelled inside the memory allocator, the thread never
+// finishes and the cancel waits for it for good. The scans run in a child process bounded in time,
+// so that a scan that never ends fails the test instead of hanging it.
+TEST(SaneScanner, AJammedScanAlwaysEndsWhileOtherThreadsWork) {
+  SaneTestFolder folder("read-status-code \"SANE_STATUS_JAMMED\"\n");
+  constexpr int kScans = 100;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 3; ++i)
+      busy.emplace_back([&stop, i] {
+        std::vector<std::unique_ptr<char[]>> blocks(64);
+        for (unsigned n = i; !stop; ++n) blocks[n % blocks.size()].reset(new char[512 + (n * 7919) % 8192]);
+      });
+    int wrong = 0;
+    for (int i = 0; i < kScans; ++i) {
       auto source = CreateSaneSource();
-      auto device = OpenTest(*source);
-      int result = 0;
+      ScanStatus status;
+      auto device = source->Open("test:0", &status);
       ScannedPage page;
-      if (device->ReadPage(&page) != status) result |= 1;
-      bool duplex;
-      if (!device->UseFeeder(false, &duplex)) result |= 2;
-      const BatchResult r = ScanBatch(*device, [](ScannedPage&) {});
-      if (r.status != status) result |= 4;
-      if (r.pages != 0) result |= 8;
-      ::_exit(result);
+      if (!device || device->ReadPage(&page) != ScanStatus::Jammed) ++wrong;
     }
-    int wstatus = 0;
-    bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i) {
-      if (::waitpid(child, &wstatus, WNOHANG) == child)
-        ended = true;
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!ended) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &wstatus, 0);
-      GTEST_SKIP() << "the test device's reader thread hung after " << code;
-    }
-    ASSERT_TRUE(WIFEXITED(wstatus)) << code;
-    EXPECT_EQ(WEXITSTATUS(wstatus), 0) << code << " (1: first page, 2: feeder, 4: batch status, 8: pages)";
+    stop = true;
+    for (auto& t : busy) t.join();
+    ::_exit(wrong == 0 ? 0 : 1);
+  }
+  int wstatus = 0;
+  bool ended = false;
+  for (int i = 0; i < 1200 && !ended; ++i) {
+    if (::waitpid(child, &wstatus, WNOHANG) == child)
+      ended = true;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &wstatus, 0);
+  }
+  ASSERT_TRUE(ended) << "a scan of the jammed device never ended";
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << "a scan did not report the jam";
+}
+
+namespace {
+
+// A helper program standing in for zaltor-sane: opens any device, reports a jam for the page and
+// then never answers again, as a backend whose cancel never returns. Answers nothing at all when
+// `silent`.
+std::string FakeHelper(const TempDir& dir, bool silent) {
+  const std::string path = dir.file(silent ? "silent-helper" : "jammed-helper");
+  writeFileBytes(path, std::string("#!/usr/bin/env python3\n"
+                                   "import os, struct, time\n"
+                                   "silent = ") +
+                           (silent ? "True" : "False") +
+                           "\n"
+                           "def send(b):\n"
+                           "    os.write(3, struct.pack('=I', len(b)) + b)\n"
+                           "def recv():\n"
+                           "    n = struct.unpack('=I', os.read(3, 4))[0]\n"
+                           "    return os.read(3, n)\n"
+                           "while True:\n"
+                           "    m = recv()\n"
+                           "    if silent or m[:1] == b'C':\n"
+                           "        time.sleep(600)\n"
+                           "    elif m[:1] == b'O':\n"
+                           "        send(b'O' + struct.pack('=i', 0))\n"
+                           "    elif m[:1] == b'S':\n"
+                           "        send(b'e' + struct.pack('=ii', 2, 150))\n"
+                           "        time.sleep(600)\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+struct FakeHelperScope {
+  FakeHelperScope(const std::string& path, int answerMs) {
+    SetSaneHelper(path);
+    SetSaneTimeLimits({answerMs, answerMs, answerMs, 300, 300});
+  }
+  ~FakeHelperScope() {
+    SetSaneHelper("");
+    SetSaneTimeLimits({});
+  }
+};
+
+}  // namespace
+
+// A scan always ends with what the device said, and in bounded time: a device that jams and
+// then never finishes cancelling, or a helper that never answers, costs at most the time limits.
+TEST(SaneScanner, AHangingDeviceNeverHangsTheProgram) {
+  if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
+  TempDir dir;
+  {
+    FakeHelperScope scope(FakeHelper(dir, false), 30000);
+    auto source = CreateSaneSource();
+    auto device = OpenTest(*source, "Qualquer");
+    ASSERT_TRUE(device);
+    const auto start = std::chrono::steady_clock::now();
+    ScannedPage page;
+    EXPECT_EQ(device->ReadPage(&page), ScanStatus::Jammed);
+    device.reset();
+    source.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+  {
+    FakeHelperScope scope(FakeHelper(dir, true), 1000);
+    const auto start = std::chrono::steady_clock::now();
+    auto source = CreateSaneSource();
+    ScanStatus status = ScanStatus::Good;
+    EXPECT_EQ(source->Open("test:0", &status), nullptr);
+    EXPECT_EQ(status, ScanStatus::Failed);
+    EXPECT_TRUE(source->ListDevices().empty()) << "a helper that failed once is not asked again";
+    source.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   }
 }

@@ -90,13 +90,15 @@ TEST(ScannerRules, BatchKeepsEveryPageBeforeAFailure) {
     int failAt;
     ScanStatus failure;
     int feeder;
+    int refuseAt;  // the page the handler cannot keep (0: none)
     ScanStatus status;
     int pages;
   } cases[] = {
-      {0, ScanStatus::Jammed, 10, ScanStatus::Good, 10},
-      {7, ScanStatus::Jammed, 10, ScanStatus::Jammed, 6},
-      {3, ScanStatus::CoverOpen, 10, ScanStatus::CoverOpen, 2},
-      {0, ScanStatus::Jammed, 0, ScanStatus::NoDocuments, 0},
+      {0, ScanStatus::Jammed, 10, 0, ScanStatus::Good, 10},
+      {7, ScanStatus::Jammed, 10, 0, ScanStatus::Jammed, 6},
+      {3, ScanStatus::CoverOpen, 10, 0, ScanStatus::CoverOpen, 2},
+      {0, ScanStatus::Jammed, 0, 0, ScanStatus::NoDocuments, 0},
+      {0, ScanStatus::Jammed, 10, 4, ScanStatus::Cancelled, 4},
   };
   for (const auto& c : cases) {
     auto state = std::make_shared<FakeScannerState>();
@@ -109,9 +111,14 @@ TEST(ScannerRules, BatchKeepsEveryPageBeforeAFailure) {
     bool duplex;
     ASSERT_TRUE(device->UseFeeder(false, &duplex));
     std::vector<int> seen;
-    const BatchResult r = ScanBatch(*device, [&](ScannedPage& p) { seen.push_back(qRed(p.image.pixel(0, 0))); });
+    const BatchResult r = ScanBatch(*device, [&](ScannedPage& p) {
+      seen.push_back(qRed(p.image.pixel(0, 0)));
+      return int(seen.size()) != c.refuseAt;
+    });
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.pages, c.pages);
+    EXPECT_EQ(r.stoppedByHandler, c.refuseAt > 0);
+    EXPECT_EQ(state->pagesRead, c.refuseAt > 0 ? c.refuseAt : state->pagesRead) << "no page is read after a refusal";
     ASSERT_EQ(int(seen.size()), c.pages);
     for (int i = 0; i < c.pages; ++i) EXPECT_EQ(seen[i], i + 1);
   }
