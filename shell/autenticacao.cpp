@@ -24,7 +24,7 @@
 #include "shell/senha_offline.h"
 #include "shell/untZaltor.h"
 #include "workflow/operador.h"
-#include "workflow/solicitar_login.h"
+#include "shell/solicitar_login.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "shell/globais.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"

@@ -32,7 +32,7 @@
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/lista_scanners.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include "tests/support/demo_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/temp_dir.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/operador.h"
-#include "workflow/solicitar_login.h"
+#include "shell/solicitar_login.h"
 
 namespace fs = std::filesystem;
 using archive_service::ReceivedRequest;

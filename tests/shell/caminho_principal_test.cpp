@@ -60,17 +60,17 @@
 #include "tools/contract-templates/contract_templates.h"
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
-#include "workflow/grupo_indexador.h"
-#include "workflow/grupos_paginas.h"
+#include "shell/grupo_indexador.h"
+#include "shell/grupos_paginas.h"
 #include "workflow/indexacao_massa.h"
 #include "workflow/operador.h"
 #include "workflow/rotinas_assistente.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/threads_envio.h"
-#include "workflow/untClassifica.h"
-#include "workflow/untVisualizaEn.h"
-#include "workflow/validar_tela.h"
+#include "shell/untClassifica.h"
+#include "shell/untVisualizaEn.h"
+#include "shell/validar_tela.h"
 
 namespace {
 

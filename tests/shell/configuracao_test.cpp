@@ -40,7 +40,7 @@
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workflow/captura_tela.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 
 namespace fs = std::filesystem;
 

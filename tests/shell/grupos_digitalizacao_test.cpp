@@ -43,12 +43,12 @@
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
-#include "workflow/grupos_paginas.h"
+#include "shell/grupos_paginas.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
-#include "workflow/untVisualizaEn.h"
+#include "shell/untVisualizaEn.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {

@@ -41,10 +41,10 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/temp_dir.h"
 #include "tools/rules-script/rules_script_writer.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
-#include "workflow/solicitar_login.h"
+#include "shell/solicitar_login.h"
 #include "workflow/telas.h"
 
 namespace fs = std::filesystem;

@@ -27,7 +27,7 @@
 #include "shell/untZaltor.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/assistente.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"

@@ -41,7 +41,7 @@
 #include "tests/workflow/regras_teste.h"
 #include "workflow/acoes_assistente.h"
 #include "workflow/assistente.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/layout_assistente.h"
 #include "workflow/rotinas_assistente.h"

@@ -1,4 +1,4 @@
-#include "workflow/untClassifica.h"
+#include "shell/untClassifica.h"
 
 #include <QAction>
 #include <QApplication>
