@@ -59,6 +59,11 @@ struct RotinasContratoVexa {
   // successful print).
   Rotina<int(TfrmContratoVexa& Form, std::unique_ptr<pdf::PageRenderer> Documento)> ExibirContrato{
       "ExibirContrato"};
+
+  // Every step, for the program's wiring check.
+  std::vector<const RotinaBase*> Todas() const {
+    return {&ConsultarClick, &FormShow, &GerarScriptContrato, &ExibirContrato};
+  }
 };
 RotinasContratoVexa& RotinasContrato();
 

@@ -29,14 +29,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &TrayIconClick,
                                              &AtivarIconeBandeja,
                                              &DesligarIconeBandeja,
-                                             &FormResize,
-                                             &btnAvancarClick,
-                                             &btnVoltarClick,
                                              &btnConfigurarSistemaClick,
-                                             &btnRelatorioClick,
-                                             &IniciarIndexacaoMassa,
-                                             &AvancarIndexacaoMassa,
-                                             &VoltarIndexacaoMassa,
                                              &FormClose,
                                              &FormHide,
                                              &ConfigurarSistema,
@@ -58,15 +51,12 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &ConfigurarPDV,
                                              &CodigoAcaoMarketing,
                                              &MostrarPrimeiraTela,
-                                             &MostrarTela,
-                                             &VerificarConexao,
                                              &DescartarPacote,
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
                                              &RepetirUltimoMovimento,
                                              &MontarVisaoReserva,
-                                             &Digitalizar,
-                                             &MontarPacote,
+                                             &ConfirmarConexaoWEB,
                                              &MontarPacoteIndexado,
                                              &ReenviarPacote,
                                              &EnviarContratos,
@@ -76,7 +66,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 54 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 44 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -1,9 +1,9 @@
 #pragma once
 // The routine table: the one place where the units that cannot include each other meet (the
 // start-up, the station roles, the main form, the wizard, the forms, the upkeep of the database
-// and the workers). Every field carries a routine's name; the program fills the table once, in
-// app/main.cpp, before anything runs, and each module fills only its own fields (its
-// Instalar... function takes the table). Tests fill the same table.
+// and the workers). Every field carries a routine's name; the program fills the table once, in its
+// install function (app/instalar_zaltor.h), before anything runs, and each module fills only its
+// own fields (its Instalar... function takes the table). Tests fill the same table.
 //
 // A field nobody filled is never silent: the start-up writes one log line for it
 // ("rotina não instalada: X"), a call writes that line too (once per run and field) and answers
@@ -113,22 +113,8 @@ struct TabelaRotinas {
   // The tray icon put into the tray; taken away before the program ends for want of its server.
   Rotina<void()> AtivarIconeBandeja{"AtivarIconeBandeja"};
   Rotina<void()> DesligarIconeBandeja{"DesligarIconeBandeja"};
-  // The form's resize handler (layout of the screen area and buttons).
-  Rotina<void()> FormResize{"FormResize"};
-  // The wizard buttons.
-  Rotina<void()> btnAvancarClick{"btnAvancarClick"};
-  Rotina<void()> btnVoltarClick{"btnVoltarClick"};
   // The configuration button: the configuration dialog, then a new initialisation.
   Rotina<void()> btnConfigurarSistemaClick{"btnConfigurarSistemaClick"};
-  // The transfer report.
-  Rotina<void()> btnRelatorioClick{"btnRelatorioClick"};
-  // The mass-indexing mode of Avançar and Voltar: keep the status line and show the mass list's
-  // position when an INDMASSA screen is reached (answers whether the mode starts); index and send
-  // the shown package; step back in the list (answers false when the list stands at its first
-  // row, and Voltar then leaves the screen).
-  Rotina<bool()> IniciarIndexacaoMassa{"IniciarIndexacaoMassa"};
-  Rotina<void()> AvancarIndexacaoMassa{"AvancarIndexacaoMassa"};
-  Rotina<bool()> VoltarIndexacaoMassa{"VoltarIndexacaoMassa"};
   // Closing the main form: the program's orderly end (timers, this station's reservations and
   // pages, the FTP server, the database, the tray icon).
   Rotina<void()> FormClose{"FormClose"};
@@ -183,17 +169,13 @@ struct TabelaRotinas {
   // The first screen: the selection of the history's first entry, the screen built and laid out.
   // The argument is the screen's index in gloTelas.
   Rotina<void(int IndiceTela)> MostrarPrimeiraTela{"MostrarPrimeiraTela"};
-  // Shows screen IndiceTela of gloTelas in the main form's screen area.
-  Rotina<void(int IndiceTela)> MostrarTela{"MostrarTela"};
-  // Before a database step of the wizard: answers true when the scan-server connection had been
-  // lost and came back (the unfinished package was discarded and the wizard restarted).
-  Rotina<bool()> VerificarConexao{"VerificarConexao"};
   // Discards the unfinished package of the station NomeComputador; answers whether it worked.
   Rotina<bool(const std::string& NomeComputador)> DescartarPacote{"DescartarPacote"};
   // Validates the screen's entries and writes them to the package (moving on when complete).
   Rotina<bool(const TAcao& Acao)> AcaoValidarTela{"AcaoValidarTela"};
   // Creates the contract form with these values, shows it modally and frees it; answers whether
-  // the operator completed it.
+  // the form was shown (whatever the operator did in it: the contract upload and the restart
+  // follow either way).
   Rotina<bool(const DadosContrato& Dados)> PreencherContratoVexa{"PreencherContratoVexa"};
   // A screen that is not to be shown clicks again the button that led to it (gloBotaoAcionado),
   // once the current event has returned. MudarRecuo false leaves gloRecuoStatus as it is.
@@ -203,10 +185,9 @@ struct TabelaRotinas {
   Rotina<void(QWidget* Painel)> MontarVisaoReserva{"MontarVisaoReserva"};
 
   // --- Capture, packages and uploads ---
-  // Scans a batch with the station's scanner; answers whether pages arrived.
-  Rotina<bool()> Digitalizar{"Digitalizar"};
-  // Builds the package of the current request; answers whether it was built.
-  Rotina<bool()> MontarPacote{"MontarPacote"};
+  // A fresh probe of the client's services after a failed upload: true when they answer now (a
+  // package under on-line inspection is discarded only then).
+  Rotina<bool()> ConfirmarConexaoWEB{"ConfirmarConexaoWEB"};
   // Writes a mass package's members into Pasta (an empty acaomarketing.dat, acessos.dat, data.dat,
   // arquivos.dat through the image lines with the two cipher flags) from the row of PacId; fills
   // Arquivos with the archive list (the folder's files in name order, arquivos.dat once and last).

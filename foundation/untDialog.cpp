@@ -18,6 +18,8 @@ void DefinirRespondedorDialogo(RespondedorDialogo respondedor) { respondedorAtua
 
 void DefinirJanelaDialogo(JanelaDialogoModal janela) { janelaAtual() = std::move(janela); }
 
+bool JanelaDialogoInstalada() { return static_cast<bool>(janelaAtual()); }
+
 void MostraDialogo(QWidget* Owner, const std::string& Caption, const std::string& Mensagem,
                    const std::vector<TBotaoDialogo>& Botoes, int Icone, std::string& Resultado) {
   ExigirThreadUI("MostraDialogo");

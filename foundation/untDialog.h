@@ -52,3 +52,4 @@ void DefinirRespondedorDialogo(RespondedorDialogo respondedor);
 // MostraDialogo writes the request to the log and leaves Resultado unchanged.
 using JanelaDialogoModal = std::function<std::string(QWidget* Owner, const PedidoDialogo&)>;
 void DefinirJanelaDialogo(JanelaDialogoModal janela);
+bool JanelaDialogoInstalada();

@@ -10,10 +10,11 @@
 
 #include "foundation/rotinas.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "platform/ui/panel.h"
 #include "shell/autenticacao.h"
 #include "shell/globais.h"
+#include "shell/indexacao_massa_tela.h"
 #include "shell/inicializacao_estacao.h"
-#include "platform/ui/panel.h"
 #include "shell/status_estacao.h"
 #include "shell/tela_assistente.h"
 #include "shell/untConfig.h"
@@ -67,8 +68,7 @@ std::string tipoGrupoAtual(int g) {
 void regrasAposMudanca(int g) {
   TfrmZaltorQZ* f = frmZaltorQZ;
   const std::string tipo = tipoGrupoAtual(g);
-  if (tipo == "INDMASSA" && Rotinas().IniciarIndexacaoMassa())
-    gloIndexacaoMassa = true;
+  if (tipo == "INDMASSA" && IniciarIndexacaoMassa()) gloIndexacaoMassa = true;
   f->btnAvancar->setEnabled(gloPermiteAvancar);
   f->btnVoltar->setEnabled(tipo == "DIGMASSA" || (gloPermiteAvancar && gloTopo > 0));
   f->btnConfigurarSistema->setEnabled(gloTopo == 0 && PermiteConfigurar());
@@ -149,7 +149,10 @@ void btnAvancarClick() {
     }
   }
   // The mass-indexing step sets the buttons itself; without it the buttons come back.
-  if (gloIndexacaoMassa && Rotinas().AvancarIndexacaoMassa()) return;
+  if (gloIndexacaoMassa) {
+    AvancarIndexacaoMassa();
+    return;
+  }
   restaurarBotoes();
 }
 
@@ -162,7 +165,7 @@ void btnVoltarClick() {
   f->btnConfigurarSistema->setEnabled(false);
   gloBotaoAcionado = "btnVoltar";
 
-  if (!(gloIndexacaoMassa && Rotinas().VoltarIndexacaoMassa())) {
+  if (!(gloIndexacaoMassa && VoltarIndexacaoMassa())) {
     gloIndexacaoMassa = false;
     montando(true);
     VoltarTela();

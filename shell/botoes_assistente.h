@@ -1,8 +1,7 @@
 #pragma once
 // The main form's buttons that move the wizard and open the configuration, and the clicks on the
 // link and connection strips (the report button is the form's own). All run on the user-interface thread.
-// The mass-indexing steps are the routine table's IniciarIndexacaoMassa, AvancarIndexacaoMassa
-// and VoltarIndexacaoMassa (filled by the mass-indexing screen).
+// The mass-indexing steps are the mass-indexing screen's (shell/indexacao_massa_tela.h).
 #include <string>
 
 class TfrmZaltorQZ;

@@ -330,7 +330,7 @@ void FinalizarDigMassaClick(TPainelDigMassa* p) {
   MostraDialogo(frmZaltorQZ, kCaptionAtencao, "Deseja indexar digitalizações agora?", {bdSim, bdNao}, idInformacao,
                 resposta);
   if (resposta == "mrYes") {
-    Rotinas().btnAvancarClick();
+    AvancarAssistente();
   } else {
     ButtonNovoClienteClick();
   }

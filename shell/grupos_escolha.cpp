@@ -101,6 +101,18 @@ std::map<std::string, ConstrutorGrupo>& gloConstrutoresGrupo() {
   return construtores;
 }
 
+std::vector<std::string> TiposGrupoSemConstrutor() {
+  static const char* const kTipos[] = {"LISTDOC",       "LISTMASSA", "FOTO",     "INDEXADOR",    "INDMASSA",
+                                       "DIGITALIZADOR", "PAGINADOR", "DIGMASSA", "CLASSIFICADOR"};
+  std::vector<std::string> faltam;
+  const auto& construtores = gloConstrutoresGrupo();
+  for (const char* tipo : kTipos) {
+    const auto it = construtores.find(tipo);
+    if (it == construtores.end() || !it->second) faltam.emplace_back(tipo);
+  }
+  return faltam;
+}
+
 QWidget* MontarGrupo(const TGrupo& Grupo, int Indice, QWidget* Container) {
   gloIndexacaoMassa = false;
   gloPermiteAvancar = true;

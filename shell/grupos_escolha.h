@@ -46,6 +46,9 @@ using ConstrutorGrupo = std::function<QWidget*(const TGrupo& Grupo, int Indice, 
 // The builders of the group types other than the three choice groups, by type name in upper case.
 std::map<std::string, ConstrutorGrupo>& gloConstrutoresGrupo();
 
+// The group types the rules may name that need a builder from that table and have none.
+std::vector<std::string> TiposGrupoSemConstrutor();
+
 // Builds the group's control with Container as parent. Clears gloIndexacaoMassa and sets
 // gloPermiteAvancar before the branch. The choice groups get their controls only: the click
 // handlers are attached by the caller (a mixed box's first radio button is checked here, and the

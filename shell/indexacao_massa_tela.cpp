@@ -497,9 +497,4 @@ bool VoltarIndexacaoMassa() {
   return true;
 }
 
-void InstalarTelaIndexacaoMassa(TabelaRotinas& Tabela) {
-  gloConstrutoresGrupo()["INDMASSA"] = MontarGrupoIndexacaoMassa;
-  Tabela.IniciarIndexacaoMassa = IniciarIndexacaoMassa;
-  Tabela.AvancarIndexacaoMassa = AvancarIndexacaoMassa;
-  Tabela.VoltarIndexacaoMassa = VoltarIndexacaoMassa;
-}
+void InstalarTelaIndexacaoMassa() { gloConstrutoresGrupo()["INDMASSA"] = MontarGrupoIndexacaoMassa; }

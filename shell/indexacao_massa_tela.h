@@ -14,7 +14,6 @@
 
 class QLabel;
 struct TGrupo;
-struct TabelaRotinas;
 namespace ui {
 class TLMDButton;
 }
@@ -97,5 +96,5 @@ bool IniciarIndexacaoMassa();
 void AvancarIndexacaoMassa();
 bool VoltarIndexacaoMassa();
 
-// Registers the INDMASSA builder and fills the three mass-indexing routines of the table.
-void InstalarTelaIndexacaoMassa(TabelaRotinas& Tabela);
+// Registers the INDMASSA builder.
+void InstalarTelaIndexacaoMassa();

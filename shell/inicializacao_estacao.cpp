@@ -360,5 +360,5 @@ void InstalarInicializacaoEstacao(TabelaRotinas& Tabela) {
   Tabela.DefinirCores = DefinirCores;
   Tabela.Inicializar = Inicializar;
   // The on-line inspection's fresh probe before a failed package is discarded.
-  gloRotinasEnvio.ConfirmarConexaoWEB = SondarConexaoWEB;
+  Tabela.ConfirmarConexaoWEB = SondarConexaoWEB;
 }

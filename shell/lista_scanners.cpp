@@ -23,6 +23,11 @@ void DefinirFonteScanners(FonteScanners fonte) {
   gFonte = std::move(fonte);
 }
 
+bool FonteScannersInstalada() {
+  std::lock_guard lock(gMutex);
+  return static_cast<bool>(gFonte);
+}
+
 void InstalarListaScanners() {
   DefinirFonteScanners([] {
     std::vector<std::string> lista = ListarScaners();

@@ -12,6 +12,7 @@ std::vector<std::string> ListarScanersEstacao();
 // list.
 using FonteScanners = std::function<std::vector<std::string>()>;
 void DefinirFonteScanners(FonteScanners fonte);
+bool FonteScannersInstalada();
 
 // Installs the station's scanner layer (ListarScaners) as the source of the list.
 void InstalarListaScanners();

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
@@ -70,33 +71,49 @@ ui::TLMDButton* botao(QWidget* painel, const char* nome, const char* caption, co
   return b;
 }
 
-// The grid lists the pages Computador is to scan, with Usuario as their operator; the cursor goes
-// to the first page not yet scanned.
-void atualizarGrid(TVisaoReserva* v, const std::string& Computador, const std::string& Usuario) {
+// The pages Computador is to scan, as the grid lists them (USUARIO, DOCUMENTO, PAGINA, STATUS, the
+// document code and its order), with Usuario as their operator; none for an empty Computador (the
+// scanner is free).
+std::vector<LinhaGridReserva> lerPaginasReserva(const std::string& Computador, const std::string& Usuario) {
+  std::vector<LinhaGridReserva> linhas;
+  if (Computador.empty()) return linhas;
   consultar(
       "SELECT a.doc_codigo, a.dod_pagina, a.dod_ordem, b.doc_titulo, a.dod_arquivo IS NULL AS falta "
       "FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = b.doc_codigo AND "
       "a.doc_codigo <> 1 AND a.dod_digitalizar = True AND a.dod_owner = " +
           TextoSQL(Computador) + " ORDER BY a.dod_ordem, a.dod_pagina",
       gloDBQuery7.get());
+  auto& q = *gloDBQuery7;
+  for (q.first(); !q.eof(); q.next()) {
+    const bool falta = q.fieldByName("falta").asInteger() != 0;
+    linhas.push_back({Usuario, q.fieldByName("doc_titulo").asString(), q.fieldByName("dod_pagina").asString(),
+                      falta ? kStatusDigitalizar : kStatusDigitalizado, q.fieldByName("doc_codigo").asString(),
+                      q.fieldByName("dod_ordem").asString()});
+  }
+  return linhas;
+}
+
+int paginasQueFaltam(const std::vector<LinhaGridReserva>& Linhas) {
+  return static_cast<int>(std::count_if(Linhas.begin(), Linhas.end(),
+                                        [](const LinhaGridReserva& l) { return l[3] == kStatusDigitalizar; }));
+}
+
+// The grid shows Linhas, what the tables hold now; its cursor goes to the first page not yet
+// scanned. Unchanged lines leave the grid (and the operator's selection) as they are.
+void atualizarGrid(TVisaoReserva* v, const std::vector<LinhaGridReserva>& Linhas) {
+  gloContadorPagina = paginasQueFaltam(Linhas);
+  if (Linhas == v->Linhas) return;
+  v->Linhas = Linhas;
   QTableWidget* g = v->Grid;
   g->clearContents();
   g->setRowCount(0);
   int atual = -1;
-  auto& q = *gloDBQuery7;
-  for (q.first(); !q.eof(); q.next()) {
+  for (const LinhaGridReserva& l : Linhas) {
     const int linha = g->rowCount();
     g->insertRow(linha);
-    const bool falta = q.fieldByName("falta").asInteger() != 0;
-    const std::string celulas[] = {Usuario,
-                                   q.fieldByName("doc_titulo").asString(),
-                                   q.fieldByName("dod_pagina").asString(),
-                                   falta ? "Digitalizar" : "Digitalizado",
-                                   q.fieldByName("doc_codigo").asString(),
-                                   q.fieldByName("dod_ordem").asString()};
     for (int c = 0; c < 6; ++c)
-      g->setItem(linha, c, new QTableWidgetItem(QString::fromStdString(celulas[static_cast<std::size_t>(c)])));
-    if (falta && atual < 0) atual = linha;
+      g->setItem(linha, c, new QTableWidgetItem(QString::fromStdString(l[static_cast<std::size_t>(c)])));
+    if (l[3] == kStatusDigitalizar && atual < 0) atual = linha;
   }
   if (atual >= 0) g->selectRow(atual);
   v->DataSource->setProperty("enabled", true);
@@ -155,8 +172,8 @@ void reservar(TVisaoReserva* v) {
   consultar("SELECT * FROM tab_reserva WHERE res_id <> 0 ORDER BY res_id", q.get());
   if (!q->isEmpty() && q->fieldByName("res_computador").asString() != computador) {
     std::string resposta;
-    MostraDialogo(frmZaltorQZ, kCaptionAtencao, TextoScannerReservado(q->fieldByName("res_usuario").asString()),
-                  {bdOk}, idInformacao, resposta);
+    MostraDialogo(frmZaltorQZ, kCaptionAtencao, TextoScannerReservado(q->fieldByName("res_usuario").asString()), {bdOk},
+                  idInformacao, resposta);
     if (!viva) return;
     habilitarVoltar(true);
   }
@@ -194,9 +211,9 @@ TVisaoReserva* MontarReservaScanner(QWidget* Painel) {
   v->DataSource->setProperty("enabled", false);
   v->Grid = new QTableWidget(0, 6, Painel);
   v->Grid->setObjectName(QStringLiteral("grdReserva"));
-  v->Grid->setHorizontalHeaderLabels(
-      {QStringLiteral("USUARIO"), QStringLiteral("DOCUMENTO"), QStringLiteral("PAGINA"), QStringLiteral("STATUS"),
-       QStringLiteral("doc_codigo"), QStringLiteral("dod_ordem")});
+  v->Grid->setHorizontalHeaderLabels({QStringLiteral("USUARIO"), QStringLiteral("DOCUMENTO"), QStringLiteral("PAGINA"),
+                                      QStringLiteral("STATUS"), QStringLiteral("doc_codigo"),
+                                      QStringLiteral("dod_ordem")});
   v->Grid->setGeometry(5, 5, Painel->width() - 10, Painel->height() - alturaBotao - 10);
   v->Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   v->Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -221,8 +238,8 @@ TVisaoReserva* MontarReservaScanner(QWidget* Painel) {
   QObject::connect(v->Timer, &QTimer::timeout, v, [v] { ReservaTimer(v); });
   QObject::connect(v->btnReservar, &QPushButton::clicked, v, [v] { ReservarScannerClick(v, v->btnReservar); });
   QObject::connect(v->btnCancelar, &QPushButton::clicked, v, [v] { ReservarScannerClick(v, v->btnCancelar); });
-  for (QWidget* w : {static_cast<QWidget*>(v->btnReservar), static_cast<QWidget*>(v->Grid),
-                     static_cast<QWidget*>(v->btnCancelar)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(v->btnReservar), static_cast<QWidget*>(v->Grid), static_cast<QWidget*>(v->btnCancelar)})
     w->show();
   v->Timer->start();
 
@@ -281,29 +298,21 @@ void ReservaTimer(TVisaoReserva* v) {
   }
   const bool minha = !livre && reservante == computador;
 
+  // The grid shows, at every tick, what the tables hold: the holder's pages, or none while the
+  // scanner is free (a cancelled or finished reservation leaves nothing behind).
   if (livre) {
     // 5.
     v->btnReservar->setText(QString::fromUtf8(kCaptionReservarScanner));
     v->btnReservar->setEnabled(true);
-    if (q->recordCount() != gloContadorPagina) {
-      gloContadorPagina = q->recordCount();
-      atualizarGrid(v, computador, gloUsuario);
-    }
+    atualizarGrid(v, {});
     v->Timer->start();
   } else {
     // 6.
     v->btnReservar->setEnabled(false);
     v->btnReservar->setText(QString::fromUtf8(kCaptionScannerReservado));
-    consultar("SELECT a.doc_codigo FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = "
-              "b.doc_codigo AND a.doc_codigo <> 1 AND a.dod_digitalizar = True AND a.dod_arquivo is null AND "
-              "a.dod_owner = " +
-                  TextoSQL(reservante),
-              q.get());
-    const int faltam = q->recordCount();
-    if (faltam != gloContadorPagina) {
-      gloContadorPagina = faltam;
-      atualizarGrid(v, reservante, usuario);
-    }
+    const std::vector<LinhaGridReserva> linhas = lerPaginasReserva(reservante, usuario);
+    const int faltam = paginasQueFaltam(linhas);
+    atualizarGrid(v, linhas);
     if (faltam > 0 || !minha) {
       v->Timer->start();
     } else {
@@ -312,7 +321,7 @@ void ReservaTimer(TVisaoReserva* v) {
       if (gloEstacaoServidor && !gloModoFTP) ApagarLampadasServidor();
       habilitarAvancar(true);
       habilitarVoltar(true);
-      Rotinas().btnAvancarClick();
+      AvancarAssistente();
       return;
     }
   }

@@ -8,8 +8,10 @@
 // reserved, 1 the server waits for the green button, 2 the server is scanning.
 #include <QObject>
 #include <QPointer>
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QTableWidget;
 class QTimer;
@@ -21,6 +23,11 @@ class TLMDButton;
 inline const char* const kCaptionReservarScanner = "&Reservar Scanner";
 inline const char* const kCaptionCancelarReserva = "&Cancelar Reserva";
 inline const char* const kCaptionScannerReservado = "Scaner Reservado. Aguarde...";
+inline const char* const kStatusDigitalizar = "Digitalizar";
+inline const char* const kStatusDigitalizado = "Digitalizado";
+
+// One line of the view's grid: USUARIO, DOCUMENTO, PAGINA, STATUS, the document code, its order.
+using LinhaGridReserva = std::array<std::string, 6>;
 
 // The view's controls and its counters. It lives inside the scanning group's panel, as long as
 // the screen does.
@@ -35,8 +42,9 @@ class TVisaoReserva : public QObject {
   QTableWidget* Grid = nullptr;
   ui::TLMDButton* btnCancelar = nullptr;
 
-  int Ticks = 0;              // the timer's tag: ticks since the last full minute
-  std::int64_t Minutos = 0;  // minutes since the view was built
+  std::vector<LinhaGridReserva> Linhas;  // what the grid shows
+  int Ticks = 0;                         // the timer's tag: ticks since the last full minute
+  std::int64_t Minutos = 0;              // minutes since the view was built
 
  private:
   QWidget* painel_;

@@ -14,13 +14,14 @@
 
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/rotinas.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "platform/ui/panel.h"
+#include "shell/botoes_assistente.h"
 #include "shell/grupos_escolha.h"
 #include "shell/inicializacao.h"
 #include "shell/inicializacao_estacao.h"
-#include "foundation/rotinas.h"
-#include "platform/ui/panel.h"
 #include "shell/status_estacao.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
@@ -75,6 +76,9 @@ std::vector<QWidget*> TTelaAssistente::Componentes() const {
 }
 
 void TTelaAssistente::MostrarTela(const TTela& Tela) {
+  // A builder may restart the wizard (its connection check found the scan server back), which
+  // shows the first screen inside this build: the rest of this screen is then abandoned.
+  const unsigned geracao = ++geracaoTela_;
   // The click that led here may come from one of these controls: they go once it returns.
   for (auto& g : grupos_)
     if (g) {
@@ -96,6 +100,13 @@ void TTelaAssistente::MostrarTela(const TTela& Tela) {
   for (std::size_t i = 0; i < tela.Grupos.size(); ++i) {
     const int g = static_cast<int>(i);
     QWidget* controle = MontarGrupo(tela.Grupos[i], g, area);
+    if (geracao != geracaoTela_) {
+      if (controle) {
+        controle->hide();
+        controle->deleteLater();
+      }
+      return;
+    }
     grupos_.emplace_back(controle);
     if (auto* e = qobject_cast<TGrupoEscolha*>(controle)) {
       const bool misto = e->tipo() == TGrupoEscolha::Tipo::Misto;
@@ -113,8 +124,7 @@ void TTelaAssistente::MostrarTela(const TTela& Tela) {
         OpcaoClick(static_cast<int>(i), c);
         break;
       }
-    if (grupos_.size() != construidos.size() || !std::equal(grupos_.begin(), grupos_.end(), construidos.begin()))
-      return;  // that click showed another screen
+    if (geracao != geracaoTela_) return;  // that click showed another screen
   }
 }
 
@@ -125,6 +135,8 @@ void TTelaAssistente::AjustarLayout() { FormResize(form_); }
 void TTelaAssistente::HabilitarAvancar(bool Habilitado) { form_->btnAvancar->setEnabled(Habilitado); }
 
 void TTelaAssistente::HabilitarVoltar(bool Habilitado) { form_->btnVoltar->setEnabled(Habilitado); }
+
+void TTelaAssistente::ClicarAvancar() { btnAvancarClick(); }
 
 void TTelaAssistente::OcultarMontandoTela() { form_->pnlMontandoTela->hide(); }
 

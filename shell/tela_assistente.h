@@ -23,6 +23,7 @@ class TTelaAssistente : public QObject, public VisaoAssistente {
   void AjustarLayout() override;
   void HabilitarAvancar(bool Habilitado) override;
   void HabilitarVoltar(bool Habilitado) override;
+  void ClicarAvancar() override;
   void OcultarMontandoTela() override;
   std::string IniciarEspera(const std::string& Texto) override;
   void TerminarEspera(const std::string& TextoAnterior) override;
@@ -56,4 +57,5 @@ class TTelaAssistente : public QObject, public VisaoAssistente {
   TfrmZaltorQZ* form_;
   std::vector<QPointer<QWidget>> grupos_;
   int profundidadeLayout_ = 0;
+  unsigned geracaoTela_ = 0;  // counts the screens built; a change inside a build abandons it
 };

@@ -332,7 +332,4 @@ void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela) {
   Tabela.AplicarLayoutQuiosque = [] {
     if (frmZaltorQZ != nullptr) frmZaltorQZ->AplicarLayoutQuiosque();
   };
-  // The forward move that other screens start themselves (the mass scan's "index now", the
-  // reservation view after the last page): the handler runs even while the button is disabled.
-  Tabela.btnAvancarClick = [] { btnAvancarClick(); };
 }

@@ -102,7 +102,7 @@ class TfrmZaltorQZ : public QMainWindow {
 // The application's main form, once created.
 inline TfrmZaltorQZ* frmZaltorQZ = nullptr;
 
-// Puts the main form's own routines into the routine table (its kiosk layout, the forward move).
+// Puts the main form's own routines into the routine table (its kiosk layout).
 struct TabelaRotinas;
 void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela);
 

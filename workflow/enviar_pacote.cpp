@@ -11,6 +11,7 @@
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/rotinas.h"
 #include "foundation/ui/untPopUp.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
@@ -73,13 +74,7 @@ void DefinirTempoLimite(int segundos) { gTempoLimite = segundos > 0 ? segundos :
 void DefinirAposPost(std::function<void()> acao) { gAposPost = std::move(acao); }
 }  // namespace envio_testing
 
-bool ConfirmarConexaoWEBEnvio() {
-  if (!gloRotinasEnvio.ConfirmarConexaoWEB) {
-    SalvarLog("ConfirmarConexaoWEB", gloArquivoLog, "Rotina não disponível.");
-    return false;
-  }
-  return gloRotinasEnvio.ConfirmarConexaoWEB();
-}
+bool ConfirmarConexaoWEBEnvio() { return Rotinas().ConfirmarConexaoWEB(); }
 
 void UploadProgress(int Percentual) {
   if (JanelaProgresso) {

@@ -43,15 +43,9 @@ void ErroTransferencia(QWidget* Owner, const std::string& PacId, const std::stri
 // The progress window's bar at Percentual; every multiple of 5 lets pending window messages run.
 void UploadProgress(int Percentual);
 
-// Routines of units above this one, handed over by the program.
-struct RotinasEnvio {
-  // A fresh probe of the client's services: true when they answer now. A package is discarded
-  // under on-line inspection only when it says so.
-  std::function<bool()> ConfirmarConexaoWEB;
-};
-inline RotinasEnvio gloRotinasEnvio;
-
-// Runs the routine; when it is empty, logs "Rotina não disponível." and answers false.
+// A fresh probe of the client's services (ConfirmarConexaoWEB of the routine table): true when
+// they answer now. A package is discarded under on-line inspection only when it says so; an empty
+// routine is logged and answers false.
 bool ConfirmarConexaoWEBEnvio();
 
 namespace envio_testing {

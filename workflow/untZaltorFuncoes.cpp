@@ -161,6 +161,10 @@ bool VoltarTela() {
   return true;
 }
 
+void AvancarAssistente() {
+  if (VisaoAssistente* v = visao("AvancarAssistente")) v->ClicarAvancar();
+}
+
 // ---- Option click ---------------------------------------------------------------------------
 
 void OpcaoClick(int Grupo, int Controle) {

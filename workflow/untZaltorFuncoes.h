@@ -36,6 +36,10 @@ bool MudarTela(int TelaDestino);
 // The back move: one entry down (never below the first) and its screen shown again.
 bool VoltarTela();
 
+// The program clicks Avançar itself (the screen moves on without the operator: the last page of a
+// reservation landed, a mass scan is to be indexed now). Logged when there is no screen.
+void AvancarAssistente();
+
 // ---- Option click
 // The click handler of the option controls of group Grupo of the shown screen. Controle is the
 // clicked radio button or check box of a mixed box; -1 when the click came from a radio group or

@@ -24,6 +24,9 @@ class VisaoAssistente {
   virtual void AjustarLayout() = 0;                       // the main form's resize handler
   virtual void HabilitarAvancar(bool Habilitado) = 0;
   virtual void HabilitarVoltar(bool Habilitado) = 0;
+  // Avançar clicked by the program: the screen moves on by itself (the last page of a
+  // reservation landed, the operator chose to index a mass scan now).
+  virtual void ClicarAvancar() = 0;
   virtual void OcultarMontandoTela() = 0;  // pnlMontandoTela
   // The wait state around a query-service request: pnlMontandoTela shown over the screen, Avançar
   // and Voltar disabled, lblMontandoTela's text replaced by Texto. Answers the text it replaced,

@@ -18,6 +18,8 @@ std::function<QImage()>& LeitorFundo() {
 
 void DefinirFundoProgresso(std::function<QImage()> Leitor) { LeitorFundo() = std::move(Leitor); }
 
+bool FundoProgressoDefinido() { return static_cast<bool>(LeitorFundo()); }
+
 QString TextoQt(const std::string& texto) {
   QString qt = QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
   qt.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -38,6 +38,7 @@ class TJanelaProgresso : public QWidget {
 // or no reader, leaves the window without a picture. The program hands in the image library's
 // picture (InstalarFundoProgresso, foundation/ui/fundo_progresso.h).
 void DefinirFundoProgresso(std::function<QImage()> Leitor);
+bool FundoProgressoDefinido();
 
 // The progress window on screen, or null (also once its owner has taken it down with itself).
 inline QPointer<TJanelaProgresso> JanelaProgresso;

@@ -119,11 +119,12 @@ class CaminhoPrincipal : public ::testing::Test {
     InstalarRotinasFormularioPrincipal(Rotinas());
     InstalarDigitalizacaoMassa();
     InstalarIndexacaoMassa(Rotinas());
-    InstalarTelaIndexacaoMassa(Rotinas());
+    InstalarTelaIndexacaoMassa();
     InstalarContratoVexa();
     Rotinas().PreencherContratoVexa = [](const DadosContrato& Dados) {
-      return ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,
-                                  Dados.ConexaoOnline, Dados.DiretorioTemp) == kMrOk;
+      ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,
+                           Dados.ConexaoOnline, Dados.DiretorioTemp);
+      return true;
     };
     // The program folder with the contract templates, as the demo run makes it.
     fs::create_directories(dir.file("programa"));

@@ -22,6 +22,7 @@
 #include "tests/support/outro_usuario.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
+#include "tests/workflow/visao_falsa.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
 #include "workflow/indexacao_massa.h"
@@ -63,10 +64,11 @@ class DigMassa : public BancoTeste {
       pacotesMontados.push_back(PacId);
       return MontarPacoteIndexado(Owner, Pasta, Arquivos, PacId, Descriptografar, Criptografar, Resultado);
     };
-    Rotinas().btnAvancarClick = [this] { ++avancos; };
+    gloVisaoAssistente = &visao;
     container.resize(560, 300);
   }
   void TearDown() override {
+    gloVisaoAssistente = nullptr;
     DefinirFonteScanner(nullptr);
     DefinirRespondedorDialogo(nullptr);
     BancoTeste::TearDown();
@@ -107,7 +109,8 @@ class DigMassa : public BancoTeste {
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   std::vector<std::string> pacotesMontados;
-  int avancos = 0;
+  VisaoFalsa visao;
+  const int& avancos = visao.avancos;  // Avançar clicked by the program
 };
 
 using Folhas = std::vector<std::pair<std::string, std::vector<std::string>>>;

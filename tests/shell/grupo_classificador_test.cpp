@@ -62,7 +62,7 @@ class Fechamento : public PacoteTeste {
     gloVisualizaWeb = false;
     gloUrlClienteWeb.clear();
     gloUrlVersaoExe.clear();
-    gloRotinasEnvio = {};
+    Rotinas().ConfirmarConexaoWEB = nullptr;
     PacoteTeste::TearDown();
   }
 

@@ -88,7 +88,7 @@ class TelaIndexacaoMassa : public MassaTeste {
     ResponderDialogos(pedidos, respostas);
     Rotinas() = {};
     InstalarIndexacaoMassa(Rotinas());
-    InstalarTelaIndexacaoMassa(Rotinas());
+    InstalarTelaIndexacaoMassa();
     // The real worker of the first send, with the packages it was given recorded.
     InstalarRotinasEnvio(Rotinas());
     const auto trabalhador = Rotinas().EnviarDigMassa;

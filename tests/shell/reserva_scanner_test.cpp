@@ -31,10 +31,12 @@
 #include "shell/timers_estacao.h"
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/esperar_eventos.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/workflow/captura_tela.h"
+#include "tests/workflow/paginas_teste.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
@@ -45,34 +47,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using paginas_teste::sqlPaginas;
 
 // One tick of the server's timer items 2 and 3, as the pool runs them.
 void TimerReserva() { tmrZaltorTimer(kItemReserva); }
 void TimerDispositivo() { tmrZaltorTimer(kItemDispositivo); }
-
-// Lets events run until pronto answers true or the time is up; answers pronto's last answer.
-bool esperar(const std::function<bool()>& pronto, std::chrono::milliseconds limite = 20s) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (std::chrono::steady_clock::now() < fim) {
-    if (pronto()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return pronto();
-}
-
-// The page rows of a station: document 7 with two pages, document 9 with one.
-std::string sqlPaginas(const std::string& dono) {
-  std::string sql;
-  const int paginas[][3] = {{7, 1, 0}, {7, 2, 0}, {9, 1, 1}};
-  for (const auto& p : paginas)
-    sql +=
-        "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
-        "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES (" +
-        std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + TextoSQL(dono) + ", 'jpg', True, 50, 1, 80, 0, " +
-        std::to_string(p[2]) + ");";
-  return sql;
-}
 
 class Reserva : public BancoTeste {
  protected:
@@ -97,7 +76,6 @@ class Reserva : public BancoTeste {
     // The button box's routines and the scan job, as the program installs them.
     InstalarLoginEConfiguracao(Rotinas());
     InstalarServidorScanner(Rotinas());
-    Rotinas().btnAvancarClick = [this] { ++avancos; };
     painel.resize(600, 300);
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
@@ -105,7 +83,7 @@ class Reserva : public BancoTeste {
     porta.writes.clear();
   }
   void TearDown() override {
-    esperar([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
+    EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
     auto& pool = PoolTimersZaltor();
     pool.RemoverTodos();
     pool.AoDisparar = nullptr;
@@ -169,7 +147,7 @@ class Reserva : public BancoTeste {
   lpt::FakePortState porta;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
-  int avancos = 0;
+  const int& avancos = visao.avancos;  // Avançar clicked by the program
   zaltor::os::ScopedEndThrows fimLancaExcecao;
 };
 
@@ -255,6 +233,60 @@ TEST_F(Reserva, ReserveThenTheTickPutsItInState1AndTheGridListsThePages) {
   EXPECT_TRUE(visao.avancar);
   EXPECT_TRUE(visao.voltar);
   EXPECT_FALSE(v->Timer->isActive());
+}
+
+// At every tick the grid shows what the tables hold: the holder's pages while a reservation
+// holds the scanner, nothing once it is gone, whether the holder cancelled or finished.
+TEST_F(Reserva, TheGridFollowsTheTablesWhenAReservationEnds) {
+  const std::string reservaDe =
+      "INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, "
+      "res_versaoexe, res_statusbkp) VALUES ('ana', 'CLIENTEA', '2026-12-17', 1, 312, '0');";
+  const std::string doA = " WHERE dod_owner = 'CLIENTEA'";
+  // Each step changes the tables, then one tick runs; the grid shows that many lines, of which
+  // that many wait for their page.
+  struct Passo {
+    std::string sql;
+    int linhas, faltam;
+  };
+  struct Caso {
+    const char* nome;
+    std::vector<Passo> passos;
+  } casos[] = {
+      {"the holder cancels",
+       {{"", 3, 3},
+        {"DELETE FROM tab_documentos_digitalizados" + doA + ";DELETE FROM tab_reserva WHERE res_id > 0", 0, 0}}},
+      {"the holder's last page lands and its view ends the reservation",
+       {{"UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x'" + doA + " AND doc_codigo = 7", 3, 1},
+        {"UPDATE tab_documentos_digitalizados SET dod_arquivo = 'x'" + doA, 3, 0},
+        {"DELETE FROM tab_reserva WHERE res_id > 0", 0, 0}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    // This station watches, with a request of its own waiting to be scanned.
+    nome_computador_testing::DefinirNomeComputador("SERVIDOR");
+    ASSERT_EQ(alterar(sqlPaginas("SERVIDOR") + sqlPaginas("CLIENTEA") + reservaDe), "True");
+    gloContadorPagina = 0;
+    QWidget tela;
+    tela.resize(600, 300);
+    TVisaoReserva* v = MontarReservaScanner(&tela);
+    for (std::size_t i = 0; i < c.passos.size(); ++i) {
+      SCOPED_TRACE("passo " + std::to_string(i));
+      const Passo& p = c.passos[i];
+      if (!p.sql.empty()) {
+        ASSERT_EQ(alterar(p.sql), "True");
+      }
+      ReservaTimer(v);
+      ASSERT_EQ(v->Grid->rowCount(), p.linhas);
+      int faltam = 0;
+      for (int l = 0; l < p.linhas; ++l) {
+        EXPECT_EQ(v->Grid->item(l, 0)->text(), "ana");
+        if (v->Grid->item(l, 3)->text() == "Digitalizar") ++faltam;
+      }
+      EXPECT_EQ(faltam, p.faltam);
+    }
+    EXPECT_EQ(v->btnReservar->text(), "&Reservar Scanner");
+    cru("DELETE FROM tab_documentos_digitalizados");
+  }
 }
 
 TEST_F(Reserva, AStationThatFindsTheScannerTakenGetsTheHoldersNameAndNoRow) {
@@ -352,7 +384,7 @@ TEST_F(Reserva, ServerScansOnGreenOnlyAndStoresEachPageInTheClientsRow) {
   std::string statusDuranteJob;
   TimerDispositivo();
   EXPECT_EQ(reservas()[0][2], "2");
-  ASSERT_TRUE(esperar([] { return TThreadDigitalizar::Ativos() == 0; }));
+  ASSERT_TRUE(EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }));
   EXPECT_EQ(reservas()[0][2], "1");
   EXPECT_TRUE(pool.Habilitado(kItemDispositivo));
   EXPECT_EQ(porta.writes, (std::vector<uint8_t>{0x01, 0x00, 0x02, 0x00, 0x01}));
@@ -369,7 +401,7 @@ TEST_F(Reserva, ServerScansOnGreenOnlyAndStoresEachPageInTheClientsRow) {
   for (int i = 0; i < 2; ++i) {
     pool.Habilitar(kItemDispositivo, false);
     TimerDispositivo();
-    ASSERT_TRUE(esperar([] { return TThreadDigitalizar::Ativos() == 0; }));
+    ASSERT_TRUE(EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }));
   }
   EXPECT_EQ(paginasSemImagem("CLIENTE1"), 0);
   pool.Habilitar(kItemDispositivo, false);
@@ -394,7 +426,7 @@ TEST_F(Reserva, AFailedScanKeepsState1AndTheSamePage) {
   porta.SetPin(10, false);
   pool.Habilitar(kItemDispositivo, false);
   TimerDispositivo();
-  ASSERT_TRUE(esperar([] { return TThreadDigitalizar::Ativos() == 0; }));
+  ASSERT_TRUE(EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }));
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem, std::string(kMsgVerifiqueScanner) + "test:0");
   EXPECT_EQ(reservas()[0][2], "1");
@@ -443,7 +475,7 @@ TEST_F(Reserva, AClientLoggingOffMidScanLeavesTheServerRunning) {
   porta.SetPin(10, false);
   pool.Habilitar(kItemDispositivo, false);
   TimerDispositivo();
-  ASSERT_TRUE(esperar([] { return TThreadDigitalizar::Ativos() == 0; }));
+  ASSERT_TRUE(EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }));
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem,
             "A página 1 do documento 7 da estação \"CLIENTE1\" não foi guardada: a estação não tem mais essa página "
@@ -489,23 +521,22 @@ TEST(EstacaoClienteReserva, Filho) {
                gloSenhaCriptografiaDB, "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,
                "127.0.0.1", ChaveDados, {}, r);
   ASSERT_EQ(r, "True");
-  int avancos = 0;
-  Rotinas().btnAvancarClick = [&avancos] { ++avancos; };
   VisaoFalsa visao;
   gloVisaoAssistente = &visao;
+  const int& avancos = visao.avancos;
   QWidget painel;
   painel.resize(600, 300);
   TVisaoReserva* v = MontarReservaScanner(&painel);
-  ASSERT_TRUE(esperar([v] { return v->btnReservar->isEnabled(); }));
+  ASSERT_TRUE(EsperarEventos([v] { return v->btnReservar->isEnabled(); }));
   if (const char* inicio = std::getenv("ZALTOR_RESERVA_INICIO")) {
     const auto alvo = std::chrono::system_clock::time_point(std::chrono::milliseconds(std::atoll(inicio)));
     std::this_thread::sleep_until(alvo);
   }
   v->btnReservar->click();
   if (std::string(modo) == "digitalizar") {
-    esperar([&avancos] { return avancos > 0; }, 90s);
+    EsperarEventos([&avancos] { return avancos > 0; }, 90s);
   } else {
-    esperar([] { return false; }, 1500ms);
+    EsperarEventos([] { return false; }, 1500ms);
   }
   saida << "avancos=" << avancos << "\n";
   for (const auto& p : pedidos) saida << "mensagem=" << p.Mensagem << "\n";
@@ -583,7 +614,7 @@ TEST_F(DuasEstacoes, GreenPressesStoreEveryPageAndTheClientMovesOn) {
   auto filho = cliente("CLIENTE1", "maria", "digitalizar");
   int apertos = 0;
   std::size_t escritasAoApertar = 0;
-  const bool acabou = esperar(
+  const bool acabou = EsperarEventos(
       [&] {
         // The operator presses while the ready lamp is on and pages are left, and lets go once the
         // box has answered.
@@ -615,7 +646,7 @@ TEST_F(DuasEstacoes, GreenPressesStoreEveryPageAndTheClientMovesOn) {
   EXPECT_EQ(std::vector<uint8_t>(porta.writes.begin(), porta.writes.begin() + static_cast<long>(esperado.size())),
             esperado);
   // Once the reservation is gone both lamps go off and item 2 watches again.
-  EXPECT_TRUE(esperar([&] {
+  EXPECT_TRUE(EsperarEventos([&] {
     return porta.writes.back() == 0x00 && PoolTimersZaltor().Habilitado(kItemReserva) &&
            TThreadDigitalizar::Ativos() == 0;
   }));
@@ -632,7 +663,8 @@ TEST_F(DuasEstacoes, TwoStationsRacingToReserveLeaveOneReservation) {
   ASSERT_EQ(alterar(sqlPaginas("CLIENTEA") + sqlPaginas("CLIENTEB")), "True");
   auto a = cliente("CLIENTEA", "ana", "corrida", inicio);
   auto b = cliente("CLIENTEB", "bia", "corrida", inicio);
-  ASSERT_TRUE(esperar([&] { return terminou(*a) && terminou(*b); }, 60s)) << registro("CLIENTEA") << a->readLine(1s);
+  ASSERT_TRUE(EsperarEventos([&] { return terminou(*a) && terminou(*b); }, 60s))
+      << registro("CLIENTEA") << a->readLine(1s);
   const auto linhas = reservas();
   ASSERT_EQ(linhas.size(), 1u);
   const std::string vencedor = linhas[0][1];

@@ -215,10 +215,9 @@ TEST(EstacaoServidorMorto, Cliente) {
                gloSenhaCriptografiaDB, "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,
                "127.0.0.1", ChaveDados, {}, r);
   ASSERT_EQ(r, "True");
-  int avancos = 0;
-  Rotinas().btnAvancarClick = [&avancos] { ++avancos; };
   VisaoFalsa visao;
   gloVisaoAssistente = &visao;
+  const int& avancos = visao.avancos;
   QWidget painel;
   painel.resize(600, 300);
   TVisaoReserva* v = MontarReservaScanner(&painel);

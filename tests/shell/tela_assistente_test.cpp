@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFrame>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -39,6 +40,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/regras_teste.h"
+#include "tests/workflow/visao_falsa.h"
 #include "workflow/acoes_assistente.h"
 #include "workflow/assistente.h"
 #include "shell/controles_codigo.h"
@@ -297,6 +299,30 @@ TEST_F(TelaAssistente, ScreenOfEachGroupKind) {
   EXPECT_NE(log().find("TIPOQUALQUER"), std::string::npos);
 }
 
+// The wizard tests' fake screen builds what the main form builds: hidden options of the rules
+// tree come back shown, a mixed box's default radio button and placeholder, a radio group's item 0.
+TEST_F(TelaAssistente, TheFakeScreenBuildsWhatTheRealOneBuilds) {
+  op(0, 1).Visivel = false;
+  op(3, 1).Visivel = false;
+  op(3, 2).Visivel = false;
+  op(1, 0).Visivel = false;
+  VisaoFalsa falsa;
+  falsa.MostrarTela(gloTelas[0]);
+  t()->MostrarTela(gloTelas[0]);
+  ASSERT_EQ(falsa.grupos.size(), gloTelas[0].Grupos.size());
+  for (int g = 0; g < static_cast<int>(gloTelas[0].Grupos.size()); ++g) {
+    SCOPED_TRACE("grupo " + std::to_string(g));
+    ASSERT_EQ(falsa.QuantidadeControles(g), t()->QuantidadeControles(g));
+    EXPECT_EQ(falsa.ItemSelecionado(g), t()->ItemSelecionado(g));
+    for (int c = 0; c < t()->QuantidadeControles(g); ++c) {
+      SCOPED_TRACE("controle " + std::to_string(c));
+      EXPECT_EQ(falsa.ControleVisivel(g, c), t()->ControleVisivel(g, c));
+      EXPECT_EQ(falsa.Marcado(g, c), t()->Marcado(g, c));
+      EXPECT_EQ(falsa.BotaoRadio(g, c), t()->BotaoRadio(g, c));
+    }
+  }
+}
+
 TEST_F(TelaAssistente, OperatorClicksReachTheEngine) {
   g(1)->botao(1)->click();
   EXPECT_TRUE(op(1, 1).Selecionada);
@@ -417,6 +443,40 @@ TEST_F(TelaAssistente, ClickThatMovesTheScreenDoesNotDeleteItsSender) {
   EXPECT_FALSE(botao.isNull());  // still alive while its click returned
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(botao.isNull());
+}
+
+// A builder whose connection check found the scan server back discards the request and restarts
+// the wizard from inside the build: the rest of the abandoned screen is not built.
+TEST_F(TelaAssistente, ARestartInsideABuilderAbandonsTheScreenBeingBuilt) {
+  executar({tela(4, "Reconexão"), grupo(40, "Antes", 1, "RADIO", 4), opcao(401, "Uma"), ligar(40, 401, 1),
+            grupo(41, "Servidor", 2, "RECONEXAO", 4), grupo(42, "Sobra", 2, "CHECK", 4), opcao(421, "Outra"),
+            ligar(42, 421, 1), acaoOpcao(40, 102, 1, 4)});
+  carregar();
+  int construcoes = 0;
+  gloConstrutoresGrupo()["RECONEXAO"] = [&construcoes](const TGrupo&, int, QWidget* Container) -> QWidget* {
+    ++construcoes;
+    auto* painel = new QFrame(Container);  // built before the check, as a scanning panel is
+    DescartarPacote();
+    return painel;
+  };
+  t()->Marcar(0, 1, true);
+  f()->btnAvancar->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(construcoes, 1);
+  EXPECT_EQ(gloTopo, 0);
+  EXPECT_EQ(titulo(), "Atendimento - " + gloTelas[0].Versao);
+  // Only the first screen's groups, in their places; nothing of "Sobra" nor the abandoned panel.
+  ASSERT_EQ(t()->Componentes().size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(t()->Grupo(i)->objectName(), QStringLiteral("grupo%1").arg(i));
+  EXPECT_EQ(t()->Grupo(4), nullptr);
+  for (QGroupBox* caixa : f()->sbxCentral->widget()->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+    EXPECT_NE(caixa->title(), "Sobra");
+  const QList<QWidget*> naArea =
+      f()->sbxCentral->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  EXPECT_EQ(std::vector<QWidget*>(naArea.begin(), naArea.end()), t()->Componentes());
+  EXPECT_TRUE(f()->btnAvancar->isEnabled());
+  EXPECT_FALSE(f()->btnVoltar->isEnabled());
+  gloConstrutoresGrupo().erase("RECONEXAO");
 }
 
 TEST_F(TelaAssistente, ConnectionChangeOnTheFirstScreenInitialisesAfterTheLayoutPass) {

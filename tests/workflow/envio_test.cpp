@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/rotinas.h"
 #include "platform/ui/progresso.h"
 #include "tests/support/dropping_proxy.h"
 #include "tests/support/https_test_service.h"
@@ -45,7 +46,7 @@ class Envio : public PacoteTeste {
   void TearDown() override {
     envio_testing::DefinirTempoLimite(0);
     envio_testing::DefinirAposPost({});
-    gloRotinasEnvio = {};
+    Rotinas().ConfirmarConexaoWEB = nullptr;
     gloTipoOperacao = "V";
     PacoteTeste::TearDown();
   }
@@ -339,12 +340,12 @@ TEST_F(Envio, InspectionDiscardsWhenTheServiceAnsweredOrAFreshProbeDoes) {
   // No probe routine: nothing is known, the package is kept.
   EXPECT_EQ(enviar(), semResposta);
   conferirGuardado(semResposta);
-  EXPECT_NE(log().find("Rotina não disponível."), std::string::npos);
+  EXPECT_NE(log().find("rotina não instalada: ConfirmarConexaoWEB"), std::string::npos);
 
   // The probe says the services do not answer now: kept as well.
   int sondagens = 0;
   bool respondem = false;
-  gloRotinasEnvio.ConfirmarConexaoWEB = [&] {
+  Rotinas().ConfirmarConexaoWEB = [&] {
     ++sondagens;
     return respondem;
   };

@@ -17,7 +17,7 @@ class VisaoFalsa : public VisaoAssistente {
     bool visivel = true;
     bool habilitado = true;
     bool marcado = false;
-    bool radio = false;  // a radio button of a mixed box
+    bool radio = false;  // a radio-group item or a radio button of a mixed box
   };
   struct Grupo {
     std::string tipo;  // upper case
@@ -29,7 +29,8 @@ class VisaoFalsa : public VisaoAssistente {
 
   // Builds the controls as the group builder does: a radio group with item 0 selected, a check
   // group with nothing checked, a mixed box with its first radio button checked (an option of
-  // another kind gets a hidden placeholder), items shown as their options' Visivel says.
+  // another kind gets a hidden placeholder), every item shown whatever its option's Visivel says
+  // (the options' actions hide them again).
   void MostrarTela(const TTela& Tela) override {
     telasMostradas.push_back(Tela.Codigo);
     grupos.clear();
@@ -41,7 +42,7 @@ class VisaoFalsa : public VisaoAssistente {
       bool radioMarcado = false;
       for (const TOpcao& o : g.Opcoes) {
         Controle c;
-        c.visivel = o.Visivel;
+        c.radio = novo.tipo == "RADIO";
         if (novo.tipo == "MIX 1R..NC") {
           c.radio = o.TipoMix == "RADIO";
           if (o.TipoMix != "RADIO" && o.TipoMix != "CHECK") c.visivel = false;
@@ -57,6 +58,7 @@ class VisaoFalsa : public VisaoAssistente {
   void AjustarLayout() override { ++layouts; }
   void HabilitarAvancar(bool h) override { avancar = h; }
   void HabilitarVoltar(bool h) override { voltar = h; }
+  void ClicarAvancar() override { ++avancos; }
   void OcultarMontandoTela() override { ++montandoOcultado; }
   std::string IniciarEspera(const std::string& Texto) override {
     esperas.push_back(Texto);
@@ -105,7 +107,14 @@ class VisaoFalsa : public VisaoAssistente {
         if (outro.radio) outro.marcado = false;
     grupo.controles[c].marcado = m;
   }
-  int ItemSelecionado(int g) const override { return valido(g) ? grupos[g].selecionado : -1; }
+  int ItemSelecionado(int g) const override {
+    if (!valido(g)) return -1;
+    if (grupos[g].tipo == "RADIO") return grupos[g].selecionado;
+    // A mixed box: its first checked radio button.
+    for (std::size_t c = 0; c < grupos[g].controles.size(); ++c)
+      if (grupos[g].controles[c].radio && grupos[g].controles[c].marcado) return static_cast<int>(c);
+    return -1;
+  }
   bool BotaoRadio(int g, int c) const override { return valido(g, c) && grupos[g].controles[c].radio; }
   void AjustarGrupo(int g) override {
     if (!valido(g)) return;
@@ -127,9 +136,10 @@ class VisaoFalsa : public VisaoAssistente {
   int montandoOcultado = 0;
   bool avancar = false;
   bool voltar = false;
-  std::vector<std::string> esperas;         // the wait texts shown, in order
+  int avancos = 0;                   // Avançar clicked by the program
+  std::vector<std::string> esperas;  // the wait texts shown, in order
   std::string rotuloMontando = "Montando Tela. Favor aguardar...";
-  std::vector<QWidget*> paineis;            // a test's real group controls, by group
+  std::vector<QWidget*> paineis;  // a test's real group controls, by group
 
  private:
   bool valido(int g) const { return g >= 0 && g < static_cast<int>(grupos.size()); }

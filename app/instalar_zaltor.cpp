@@ -1,0 +1,100 @@
+#include "app/instalar_zaltor.h"
+
+#include <QApplication>
+
+#include "contract/untContratoVexa.h"
+#include "database/manutencao_db.h"
+#include "foundation/rotinas.h"
+#include "foundation/ui/fundo_progresso.h"
+#include "foundation/ui/janela_dialogo.h"
+#include "foundation/untDialog.h"
+#include "platform/ui/progresso.h"
+#include "shell/bandeja.h"
+#include "shell/digitalizacao_massa.h"
+#include "shell/grupo_classificador.h"
+#include "shell/grupo_foto.h"
+#include "shell/grupos_digitalizacao.h"
+#include "shell/grupos_escolha.h"
+#include "shell/indexacao_massa_tela.h"
+#include "shell/inicializacao_estacao.h"
+#include "shell/ligacoes_indexador.h"
+#include "shell/ligacoes_login_configuracao.h"
+#include "shell/ligacoes_verificacao.h"
+#include "shell/lista_scanners.h"
+#include "shell/pool_timers.h"
+#include "shell/rel_transfer_relatorio.h"
+#include "shell/reserva_scanner.h"
+#include "shell/timers_estacao.h"
+#include "shell/untRelTransfer.h"
+#include "shell/untZaltor.h"
+#include "workflow/indexacao_massa.h"
+#include "workflow/rotinas_assistente.h"
+#include "workflow/threads_envio.h"
+
+void InstalarZaltor(TabelaRotinas& Tabela) {
+  // The message dialog's window and the progress window's picture.
+  InstalarJanelaDialogo();
+  InstalarFundoProgresso();
+  // The upkeep routines of the database layer and the network side through which every station
+  // serves its own database to the scan clients of its network (before the database first opens).
+  InstalarRotinasManutencaoDB(Tabela);
+  // The station configuration, status line, colours and the initialisation in the station's role;
+  // after a failed upload under on-line inspection, a fresh probe of the client's services.
+  InstalarInicializacaoEstacao(Tabela);
+  // The operator login (tray click, second start) and the configuration dialog with its backup.
+  InstalarLoginEConfiguracao(Tabela);
+  // The resend of stored packages and the send workers (packages and contracts).
+  InstalarRotinasEnvio(Tabela);
+  // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
+  InstalarRotinasFormularioPrincipal(Tabela);
+  InstalarBandeja(Tabela);
+  InstalarTimersEstacao();
+  // The index-data screen and the screen validation.
+  InstalarGrupoIndexador(Tabela);
+  // The index-data screen's access list, verify button and point-of-sale look-up, and the
+  // marketing group's chosen action.
+  InstalarRotinasVerificacao(Tabela);
+  // The wizard's document-list and page-scanning groups.
+  InstalarGruposDigitalizacao(Tabela);
+  // The member writer of mass packages, used by the mass scan and the mass indexing.
+  InstalarIndexacaoMassa(Tabela);
+  // The mass-indexing screen.
+  InstalarTelaIndexacaoMassa();
+  // The configuration dialog offers the scanners the station's scanner layer finds.
+  InstalarListaScanners();
+  // The scan server's reservations (the client's view, timer items 2 and 3) and the mass-scan
+  // screen.
+  InstalarServidorScanner(Tabela);
+  InstalarDigitalizacaoMassa();
+  // The wizard's groups of the end of a capture: the customer's photo and the page organisation
+  // with the closing screen.
+  InstalarGrupoFoto();
+  InstalarGrupoClassificador();
+  // The main form's report button opens the transfer report, which shows its preview.
+  gloAbrirRelatorioEnvios = AbrirRelTransfer;
+  gloVisualizarRelTransfer = VisualizarRelTransfer;
+  // The wizard's contract action opens the contract form over the active window. However the
+  // form was closed, the contract upload and the wizard's restart follow.
+  InstalarContratoVexa();
+  Tabela.PreencherContratoVexa = [](const DadosContrato& Dados) {
+    ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,
+                         Dados.ConexaoOnline, Dados.DiretorioTemp);
+    return true;
+  };
+}
+
+std::vector<std::string> PartesNaoInstaladas(const TabelaRotinas& Tabela) {
+  std::vector<std::string> vazias;
+  for (const RotinaBase* rotina : Tabela.Todas())
+    if (!rotina->Instalada()) vazias.emplace_back(rotina->Nome());
+  for (const std::string& tipo : TiposGrupoSemConstrutor()) vazias.push_back("gloConstrutoresGrupo[" + tipo + "]");
+  if (!PoolTimersZaltor().AoDisparar) vazias.emplace_back("PoolTimersZaltor().AoDisparar");
+  if (!FonteScannersInstalada()) vazias.emplace_back("DefinirFonteScanners");
+  for (const RotinaBase* rotina : RotinasContrato().Todas())
+    if (!rotina->Instalada()) vazias.push_back(std::string("RotinasContrato().") + rotina->Nome());
+  if (!gloAbrirRelatorioEnvios) vazias.emplace_back("gloAbrirRelatorioEnvios");
+  if (!gloVisualizarRelTransfer) vazias.emplace_back("gloVisualizarRelTransfer");
+  if (!JanelaDialogoInstalada()) vazias.emplace_back("DefinirJanelaDialogo");
+  if (!FundoProgressoDefinido()) vazias.emplace_back("DefinirFundoProgresso");
+  return vazias;
+}

@@ -1,0 +1,49 @@
+// The program's wiring: its install step (the one main runs) fills every routine of the table and
+// every hook outside it that the program needs, so the start-up names none as not installed.
+#include "app/instalar_zaltor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "contract/untContratoVexa.h"
+#include "foundation/rotinas.h"
+#include "foundation/untDialog.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/ui/progresso.h"
+#include "shell/grupos_escolha.h"
+#include "shell/lista_scanners.h"
+#include "shell/pool_timers.h"
+#include "shell/untRelTransfer.h"
+#include "shell/untZaltor.h"
+#include "tests/support/temp_dir.h"
+
+TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
+  // Every hook as a fresh program finds it (the test program's own start-up fills the dialog's
+  // window), so the check names each one until the install step fills it.
+  DefinirJanelaDialogo(nullptr);
+  DefinirFundoProgresso(nullptr);
+  gloConstrutoresGrupo().clear();
+  PoolTimersZaltor().AoDisparar = nullptr;
+  DefinirFonteScanners(nullptr);
+  RotinasContrato() = {};
+  gloAbrirRelatorioEnvios = nullptr;
+  gloVisualizarRelTransfer = nullptr;
+  TabelaRotinas tabela;
+  const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
+  for (const char* gancho :
+       {"OrganizarDB", "ConfirmarConexaoWEB", "PreencherContratoVexa", "gloConstrutoresGrupo[DIGMASSA]",
+        "gloConstrutoresGrupo[INDMASSA]", "PoolTimersZaltor().AoDisparar", "DefinirFonteScanners",
+        "RotinasContrato().ExibirContrato", "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer",
+        "DefinirJanelaDialogo", "DefinirFundoProgresso"})
+    EXPECT_NE(std::find(antes.begin(), antes.end(), gancho), antes.end()) << gancho;
+
+  InstalarZaltor(tabela);
+  EXPECT_EQ(PartesNaoInstaladas(tabela), std::vector<std::string>{});
+
+  // The start-up's log of empty fields stays quiet.
+  TempDir dir;
+  gloArquivoLog = dir.file("zaltor.log");
+  EXPECT_EQ(RegistrarRotinasNaoInstaladas(tabela), 0);
+  gloArquivoLog.clear();
+}
