@@ -5,8 +5,10 @@
 #include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
+#include "foundation/ui/fundo_progresso.h"
 #include "foundation/ui/janela_dialogo.h"
 #include "foundation/untDialog.h"
+#include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
 #include "shell/digitalizacao_massa.h"
 #include "shell/grupo_classificador.h"
@@ -30,8 +32,9 @@
 #include "workflow/threads_envio.h"
 
 void InstalarZaltor(TabelaRotinas& Tabela) {
-  // The message dialog's window.
+  // The message dialog's window and the progress window's picture.
   InstalarJanelaDialogo();
+  InstalarFundoProgresso();
   // The upkeep routines of the database layer and the network side through which every station
   // serves its own database to the scan clients of its network (before the database first opens).
   InstalarRotinasManutencaoDB(Tabela);
@@ -92,5 +95,6 @@ std::vector<std::string> PartesNaoInstaladas(const TabelaRotinas& Tabela) {
   if (!gloAbrirRelatorioEnvios) vazias.emplace_back("gloAbrirRelatorioEnvios");
   if (!gloVisualizarRelTransfer) vazias.emplace_back("gloVisualizarRelTransfer");
   if (!JanelaDialogoInstalada()) vazias.emplace_back("DefinirJanelaDialogo");
+  if (!FundoProgressoDefinido()) vazias.emplace_back("DefinirFundoProgresso");
   return vazias;
 }

@@ -16,7 +16,7 @@
 #include "database/sql_texto.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/digitalizacao_massa.h"
 #include "shell/globais.h"
 #include "workflow/telas.h"

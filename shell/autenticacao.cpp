@@ -16,16 +16,16 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
-#include "shell/configuracao_estacao.h"
 #include "shell/endereco_produto.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/ponto_venda_resposta.h"
 #include "shell/senha_offline.h"
+#include "shell/solicitar_login.h"
 #include "shell/untZaltor.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/operador.h"
 #include "workflow/servico_consulta.h"
-#include "workflow/solicitar_login.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "shell/untZaltor.h"
 #include "workflow/acoes_assistente.h"
 #include "workflow/assistente.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"

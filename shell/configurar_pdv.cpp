@@ -9,12 +9,12 @@
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
-#include "workflow/grupo_indexador.h"
+#include "shell/grupo_indexador.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/ponto_venda.h"
 #include "workflow/servico_consulta.h"
-#include "workflow/validar_tela.h"
+#include "shell/validar_tela.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/imaging/image_file.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/progresso.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"

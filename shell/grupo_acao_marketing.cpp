@@ -18,13 +18,13 @@
 #include "shell/untZaltor.h"
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
-#include "workflow/grupo_indexador.h"
+#include "shell/grupo_indexador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
-#include "workflow/validar_tela.h"
+#include "shell/validar_tela.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "workflow/estado_conexao.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/telas.h"
-#include "workflow/untClassifica.h"
+#include "shell/untClassifica.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "foundation/rotinas.h"
 #include "shell/botoes_assistente.h"
 #include "shell/grupos_escolha.h"
-#include "workflow/grupos_paginas.h"
+#include "shell/grupos_paginas.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/telas.h"
 

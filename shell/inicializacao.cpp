@@ -18,7 +18,7 @@
 #include "foundation/untNTSecurityU.h"
 #include "foundation/zaltor_conf.h"
 #include "platform/ui/progresso.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/inicializacao_regras.h"

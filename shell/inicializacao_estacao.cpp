@@ -20,7 +20,7 @@
 #include "foundation/untFuncoesWindows.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/endereco_produto.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"

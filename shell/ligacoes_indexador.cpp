@@ -3,8 +3,8 @@
 #include "foundation/rotinas.h"
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"
-#include "workflow/grupo_indexador.h"
-#include "workflow/validar_tela.h"
+#include "shell/grupo_indexador.h"
+#include "shell/validar_tela.h"
 
 void AtualizarParametrosIndexador() {
   ParametrosIndexador& p = gloParametrosIndexador;

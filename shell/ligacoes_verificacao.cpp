@@ -12,7 +12,7 @@
 #include "shell/configurar_pdv.h"
 #include "shell/verificar_indexador.h"
 #include "workflow/acao_marketing.h"
-#include "workflow/grupo_indexador.h"
+#include "shell/grupo_indexador.h"
 #include "workflow/servico_consulta.h"
 
 namespace {

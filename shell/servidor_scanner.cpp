@@ -14,7 +14,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "platform/os/process_end.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"

@@ -9,11 +9,11 @@
 
 #include "foundation/untConsultarWEB.h"
 #include "platform/ui/panel.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"

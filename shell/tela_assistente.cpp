@@ -25,7 +25,7 @@
 #include "shell/status_estacao.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/layout_assistente.h"
 #include "workflow/sequencia.h"

@@ -28,11 +28,11 @@
 #include "foundation/untNetworkManeger.h"
 #include "platform/ui/progresso.h"
 #include "shell/config_backup.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/lista_scanners.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 
 namespace {
 

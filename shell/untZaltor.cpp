@@ -26,7 +26,7 @@
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
 #include "shell/tela_assistente.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/operador.h"
 
 namespace {

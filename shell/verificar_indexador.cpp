@@ -17,14 +17,14 @@
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
 #include "workflow/estado_conexao.h"
-#include "workflow/grupo_indexador.h"
+#include "shell/grupo_indexador.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/untZaltorFuncoes.h"
-#include "workflow/validar_tela.h"
+#include "shell/validar_tela.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "database/manutencao_db.h"
 #include "foundation/rotinas.h"
+#include "foundation/ui/fundo_progresso.h"
 #include "foundation/ui/janela_dialogo.h"
 #include "updater/untAtualiza.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // The message dialog's window, and the upkeep routines of the database layer with its network
   // side (the updater serves the downloaded archive to the clients meanwhile).
   InstalarJanelaDialogo();
+  InstalarFundoProgresso();
   InstalarRotinasManutencaoDB(Rotinas());
   TfrmAtualiza frmAtualiza;
   std::vector<std::string> argumentos;

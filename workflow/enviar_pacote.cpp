@@ -20,7 +20,7 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/progresso.h"
 #include "platform/web/web_client.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_arquivos.h"

@@ -14,7 +14,7 @@
 #include "foundation/rotinas.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/progresso.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "workflow/assistente.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/pacote_arquivos.h"

@@ -13,7 +13,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/progresso.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "workflow/assistente.h"
 #include "workflow/operador.h"
 #include "workflow/paginas_digitalizadas.h"

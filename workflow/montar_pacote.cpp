@@ -14,7 +14,7 @@
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/progresso.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/untZaltorFuncoes.h"

@@ -15,7 +15,7 @@
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/zip/zip_archive.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 
 namespace fs = std::filesystem;
 

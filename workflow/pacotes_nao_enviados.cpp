@@ -9,7 +9,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "workflow/pacote_arquivos.h"
 
 namespace fs = std::filesystem;

@@ -21,7 +21,7 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/progresso.h"
 #include "platform/web/web_client.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_arquivos.h"

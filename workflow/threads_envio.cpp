@@ -17,8 +17,8 @@
 #include "foundation/thread_ui.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
-#include "shell/globais.h"
 #include "workflow/enviar_pacote.h"
+#include "workflow/parametros.h"
 
 namespace {
 

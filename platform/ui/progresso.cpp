@@ -6,10 +6,20 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <utility>
 
-#include "foundation/companion_library.h"
-#include "foundation/companion_zlt02.h"
-#include "foundation/ui/companion_images.h"
+namespace {
+
+std::function<QImage()>& LeitorFundo() {
+  static std::function<QImage()> leitor;
+  return leitor;
+}
+
+}  // namespace
+
+void DefinirFundoProgresso(std::function<QImage()> Leitor) { LeitorFundo() = std::move(Leitor); }
+
+bool FundoProgressoDefinido() { return static_cast<bool>(LeitorFundo()); }
 
 QString TextoQt(const std::string& texto) {
   QString qt = QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
@@ -50,9 +60,8 @@ TJanelaProgresso::TJanelaProgresso(QWidget* owner, const std::string& texto)
   fundo_ = new QLabel(this);
   fundo_->setGeometry(0, 0, kLargura, kAltura);
   fundo_->setScaledContents(true);
-  {
-    const BibliotecaCompanheira zlt02(kArquivoZlt02);
-    const QImage imagem = LerBitmapZlt02(zlt02, "progresso-fundo");
+  if (const auto& leitor = LeitorFundo()) {
+    const QImage imagem = leitor();
     if (!imagem.isNull()) fundo_->setPixmap(QPixmap::fromImage(imagem));
   }
   fundo_->lower();

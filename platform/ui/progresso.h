@@ -2,8 +2,10 @@
 // The progress window: a small borderless window with a text and a progress bar that long
 // operations (start-up, loading the rules, building and sending packages, web look-ups) show while
 // they run. One at a time, user-interface thread only.
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -31,6 +33,12 @@ class TJanelaProgresso : public QWidget {
   QProgressBar* barra_ = nullptr;
   QLabel* fundo_ = nullptr;
 };
+
+// Hands in the reader of the background picture, called each time a window opens; a null image,
+// or no reader, leaves the window without a picture. The program hands in the image library's
+// picture (InstalarFundoProgresso, foundation/ui/fundo_progresso.h).
+void DefinirFundoProgresso(std::function<QImage()> Leitor);
+bool FundoProgressoDefinido();
 
 // The progress window on screen, or null (also once its owner has taken it down with itself).
 inline QPointer<TJanelaProgresso> JanelaProgresso;

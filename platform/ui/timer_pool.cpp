@@ -23,7 +23,7 @@ TPoolTimers::~TPoolTimers() = default;  // the timer is a child
 void TPoolTimers::Adicionar(int Item, int IntervaloMs) {
   ItemPool item;
   item.intervalo = std::max(IntervaloMs, 1);
-  item.proximo = RelogioAtual().Agora() + ms(item.intervalo);
+  item.proximo = Agora() + ms(item.intervalo);
   itens_[Item] = item;
   agendar();
 }
@@ -52,7 +52,7 @@ int TPoolTimers::Intervalo(int Item) const {
 void TPoolTimers::Habilitar(int Item, bool Sim) {
   auto it = itens_.find(Item);
   if (it == itens_.end()) return;
-  if (Sim && !it->second.habilitado) it->second.proximo = RelogioAtual().Agora() + ms(it->second.intervalo);
+  if (Sim && !it->second.habilitado) it->second.proximo = Agora() + ms(it->second.intervalo);
   it->second.habilitado = Sim;
   agendar();
 }
@@ -74,7 +74,7 @@ void TPoolTimers::Processar() {
   for (int numero : Itens()) {
     auto it = itens_.find(numero);
     if (it == itens_.end() || !it->second.habilitado) continue;
-    const Relogio::Instante agora = RelogioAtual().Agora();
+    const Instante agora = Agora();
     if (agora < it->second.proximo) continue;
     it->second.proximo = agora + ms(it->second.intervalo);
     if (Adiar && Adiar()) continue;
@@ -87,7 +87,7 @@ void TPoolTimers::Processar() {
 
 void TPoolTimers::agendar() {
   if (profundidade_ > 0) return;  // the running pass schedules when it ends
-  const Relogio::Instante agora = RelogioAtual().Agora();
+  const Instante agora = Agora();
   long long espera = std::numeric_limits<long long>::max();
   for (const auto& [numero, item] : itens_) {
     if (!item.habilitado) continue;

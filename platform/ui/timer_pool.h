@@ -2,16 +2,15 @@
 // A timer pool: numbered items, each with its own interval, that fire one handler with the
 // item's number on the user-interface thread.
 //
-// The items keep time on the program's clock (foundation/relogio.h): an item is due when its
-// interval has passed on that clock since it was added, enabled or last fired. One Qt timer of the
-// pool wakes it when the earliest item is due; tests that put a fake clock in place move it on and
-// call Processar themselves.
+// The items keep time on the clock handed in (Agora; the steady clock unless the owner gives the
+// program's own): an item is due when its interval has passed on that clock since it was added,
+// enabled or last fired. One Qt timer of the pool wakes it when the earliest item is due; tests
+// that hand in a fake clock move it on and call Processar themselves.
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <vector>
-
-#include "foundation/relogio.h"
 
 class QTimer;
 
@@ -19,6 +18,8 @@ namespace ui {
 
 class TPoolTimers : public QObject {
  public:
+  using Instante = std::chrono::steady_clock::time_point;
+
   explicit TPoolTimers(QObject* parent = nullptr);
   ~TPoolTimers() override;
 
@@ -47,12 +48,14 @@ class TPoolTimers : public QObject {
   // While this answers true a tick is skipped (the item fires again after its interval): the
   // handler never runs inside work that must not be disturbed.
   std::function<bool()> Adiar;
+  // The clock the items keep time on. Set it before the first item is added.
+  std::function<Instante()> Agora = [] { return std::chrono::steady_clock::now(); };
 
  private:
   struct ItemPool {
     int intervalo = 1;
     bool habilitado = true;
-    Relogio::Instante proximo;
+    Instante proximo;
   };
   void agendar();
 

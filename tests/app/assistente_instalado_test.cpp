@@ -32,7 +32,7 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
 #include "shell/botoes_assistente.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
 #include "shell/servidor_scanner.h"

@@ -10,6 +10,7 @@
 #include "foundation/rotinas.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "platform/ui/progresso.h"
 #include "shell/grupos_escolha.h"
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
@@ -21,6 +22,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   // Every hook as a fresh program finds it (the test program's own start-up fills the dialog's
   // window), so the check names each one until the install step fills it.
   DefinirJanelaDialogo(nullptr);
+  DefinirFundoProgresso(nullptr);
   gloConstrutoresGrupo().clear();
   PoolTimersZaltor().AoDisparar = nullptr;
   DefinirFonteScanners(nullptr);
@@ -33,7 +35,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
        {"OrganizarDB", "ConfirmarConexaoWEB", "PreencherContratoVexa", "gloConstrutoresGrupo[DIGMASSA]",
         "gloConstrutoresGrupo[INDMASSA]", "PoolTimersZaltor().AoDisparar", "DefinirFonteScanners",
         "RotinasContrato().ExibirContrato", "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer",
-        "DefinirJanelaDialogo"})
+        "DefinirJanelaDialogo", "DefinirFundoProgresso"})
     EXPECT_NE(std::find(antes.begin(), antes.end(), gancho), antes.end()) << gancho;
 
   InstalarZaltor(tabela);

@@ -24,19 +24,19 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
-#include "shell/configuracao_estacao.h"
+#include "shell/controles_codigo.h"
 #include "shell/globais.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/senha_offline.h"
+#include "shell/solicitar_login.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/demo_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/temp_dir.h"
-#include "workflow/controles_codigo.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/operador.h"
-#include "workflow/solicitar_login.h"
 
 namespace fs = std::filesystem;
 using archive_service::ReceivedRequest;

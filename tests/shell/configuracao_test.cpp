@@ -27,7 +27,7 @@
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
 #include "shell/config_backup.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/ligacoes_login_configuracao.h"
@@ -40,7 +40,7 @@
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workflow/captura_tela.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include "platform/imaging/image_info.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"
 #include "tests/support/banco_teste.h"

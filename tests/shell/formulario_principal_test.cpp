@@ -13,7 +13,7 @@
 #include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
 #include "shell/untZaltor.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 
 TEST(FormularioPrincipal, ComponentsInTheirIndexOrder) {
   TfrmZaltorQZ form;

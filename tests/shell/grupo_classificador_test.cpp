@@ -30,7 +30,7 @@
 #include "workflow/operador.h"
 #include "workflow/telas.h"
 #include "workflow/threads_envio.h"
-#include "workflow/untClassifica.h"
+#include "shell/untClassifica.h"
 
 namespace {
 

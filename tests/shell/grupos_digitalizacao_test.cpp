@@ -32,7 +32,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
 #include "shell/botoes_assistente.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"
 #include "shell/tela_assistente.h"
@@ -43,12 +43,12 @@
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
-#include "workflow/grupos_paginas.h"
+#include "shell/grupos_paginas.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
-#include "workflow/untVisualizaEn.h"
+#include "shell/untVisualizaEn.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {

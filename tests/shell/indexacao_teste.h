@@ -28,7 +28,7 @@
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
-#include "workflow/grupo_indexador.h"
+#include "shell/grupo_indexador.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
@@ -36,7 +36,7 @@
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
-#include "workflow/validar_tela.h"
+#include "shell/validar_tela.h"
 
 namespace indexacao_teste {
 

@@ -27,7 +27,7 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"

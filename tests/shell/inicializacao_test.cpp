@@ -32,7 +32,7 @@
 #include "platform/os/process_end.h"
 #include "platform/os/version_block_reader.h"
 #include "platform/ui/progresso.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/inicializacao.h"
 #include "shell/inicializacao_estacao.h"
@@ -46,10 +46,10 @@
 #include "tests/support/os/fake_service_manager.h"
 #include "tests/support/temp_dir.h"
 #include "tools/rules-script/rules_script_writer.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
-#include "workflow/solicitar_login.h"
+#include "shell/solicitar_login.h"
 #include "workflow/telas.h"
 
 namespace fs = std::filesystem;

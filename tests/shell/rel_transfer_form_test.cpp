@@ -14,7 +14,7 @@
 #include "shell/untZaltor.h"
 #include "tests/shell/rel_transfer_fixture.h"
 #include "tests/workflow/captura_tela.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 
 namespace {
 

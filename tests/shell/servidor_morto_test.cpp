@@ -26,7 +26,7 @@
 #include "foundation/untFuncoesWindows.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
-#include "shell/configuracao_estacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"

@@ -43,7 +43,7 @@
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/acoes_assistente.h"
 #include "workflow/assistente.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/layout_assistente.h"
 #include "workflow/rotinas_assistente.h"

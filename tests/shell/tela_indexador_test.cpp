@@ -30,7 +30,7 @@
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/workflow/captura_tela.h"
-#include "workflow/grupo_indexador.h"
+#include "shell/grupo_indexador.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"

@@ -41,6 +41,7 @@ namespace {
 TEST(PoolTimersRelogio, ItemsFireWhenTheirIntervalPassesOnTheClock) {
   RelogioFalso relogio;
   ui::TPoolTimers pool;
+  pool.Agora = [] { return RelogioAtual().Agora(); };
   std::vector<int> disparos;
   bool adiar = false;
   pool.AoDisparar = [&](int item) { disparos.push_back(item); };

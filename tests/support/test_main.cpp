@@ -54,6 +54,7 @@ class Sandbox {
 
 }  // namespace
 
+#include "foundation/ui/fundo_progresso.h"
 #include "foundation/ui/janela_dialogo.h"
 
 int main(int argc, char** argv) {
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     InstalarJanelaDialogo();
+    InstalarFundoProgresso();
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();
   }

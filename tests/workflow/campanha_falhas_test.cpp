@@ -48,7 +48,7 @@
 #include "workflow/reenviar_pacote.h"
 #include "workflow/telas.h"
 #include "workflow/threads_envio.h"
-#include "workflow/untClassifica.h"
+#include "shell/untClassifica.h"
 
 namespace {
 

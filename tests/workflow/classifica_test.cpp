@@ -25,7 +25,7 @@
 #include "tests/support/imaging/cupsd_test_server.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
-#include "workflow/untClassifica.h"
+#include "shell/untClassifica.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include "tests/support/banco_teste.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/estado_conexao.h"
-#include "workflow/grupo_indexador.h"
+#include "shell/grupo_indexador.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
-#include "workflow/validar_tela.h"
+#include "shell/validar_tela.h"
 
 namespace indexador_teste {
 

@@ -17,9 +17,9 @@
 #include "foundation/untIpFunctions.h"
 #include "foundation/untNetworkManeger.h"
 #include "tests/workflow/captura_tela.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/operador.h"
-#include "workflow/solicitar_login.h"
+#include "shell/solicitar_login.h"
 
 namespace {
 

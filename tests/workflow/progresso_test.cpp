@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/companion_library.h"
+#include "foundation/ui/fundo_progresso.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workflow/captura_tela.h"
 
@@ -75,6 +76,26 @@ TEST_F(ProgressoTest, MissingPictureLeavesTheWindowWithoutIt) {
   ASSERT_FALSE(JanelaProgresso.isNull());
   EXPECT_TRUE(JanelaProgresso->fundo()->pixmap().isNull());
   EXPECT_TRUE(JanelaProgresso->isVisible());
+}
+
+TEST_F(ProgressoTest, PictureComesFromTheReaderHandedIn) {
+  QImage azul(10, 10, QImage::Format_RGB32);
+  azul.fill(Qt::blue);
+  int leituras = 0;
+  DefinirFundoProgresso([&] {
+    ++leituras;
+    return azul;
+  });
+  MostrarProgresso(nullptr, kTexto);
+  ASSERT_FALSE(JanelaProgresso.isNull());
+  EXPECT_EQ(JanelaProgresso->fundo()->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+  MostrarProgresso(nullptr, kTexto);
+  EXPECT_EQ(leituras, 2);  // read anew for every window
+
+  DefinirFundoProgresso(nullptr);
+  MostrarProgresso(nullptr, kTexto);
+  EXPECT_TRUE(JanelaProgresso->fundo()->pixmap().isNull());
+  InstalarFundoProgresso();  // the program's reader, as the other tests expect
 }
 
 TEST_F(ProgressoTest, ClosingClearsTheFlagAlsoWhenNothingWasOpen) {

@@ -12,7 +12,7 @@ struct TAcao;
 inline std::string gloRespostaConsulta;
 
 // Runs the validation of Acao's group; answers whether the wizard moved on. Reads the station's
-// parameters from gloParametrosIndexador (workflow/grupo_indexador.h).
+// parameters from gloParametrosIndexador (shell/grupo_indexador.h).
 bool AcaoValidarTela(const TAcao& Acao);
 
 // Query-service operation 6: a new point of sale. Posts the address prefix + "&cod=6&pdv=" + the

@@ -1,4 +1,4 @@
-#include "workflow/untClassifica.h"
+#include "shell/untClassifica.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +31,7 @@
 #include "platform/imaging/rotation.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/image_view.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/untZaltorFuncoes.h"
 

@@ -1,4 +1,4 @@
-#include "workflow/solicitar_login.h"
+#include "shell/solicitar_login.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include "foundation/ui/companion_images.h"
 #include "foundation/untFuncoesWindows.h"
 #include "platform/ui/progresso.h"
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 #include "workflow/operador.h"
 
 namespace {

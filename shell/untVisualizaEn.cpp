@@ -1,4 +1,4 @@
-#include "workflow/untVisualizaEn.h"
+#include "shell/untVisualizaEn.h"
 
 #include <QCloseEvent>
 #include <QFrame>

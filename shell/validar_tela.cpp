@@ -1,4 +1,4 @@
-#include "workflow/validar_tela.h"
+#include "shell/validar_tela.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +16,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/mask_edit.h"
 #include "workflow/estado_conexao.h"
-#include "workflow/grupo_indexador.h"
+#include "shell/grupo_indexador.h"
 #include "workflow/operador.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/pacote_aberto.h"

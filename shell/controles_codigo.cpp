@@ -1,4 +1,4 @@
-#include "workflow/controles_codigo.h"
+#include "shell/controles_codigo.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/ui/image_view.h"
-#include "workflow/untVisualizaEn.h"
+#include "shell/untVisualizaEn.h"
 
 class QAction;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "workflow/grupos_paginas.h"
+#include "shell/grupos_paginas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,16 +26,16 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
-#include "shell/configuracao_estacao.h"
-#include "shell/globais.h"
-#include "workflow/grupo_indexador.h"
+#include "workflow/configuracao_estacao.h"
+#include "workflow/parametros.h"
+#include "shell/grupo_indexador.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
-#include "workflow/untVisualizaEn.h"
+#include "shell/untVisualizaEn.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
 

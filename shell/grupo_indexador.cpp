@@ -1,4 +1,4 @@
-#include "workflow/grupo_indexador.h"
+#include "shell/grupo_indexador.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,7 +33,7 @@
 #include "foundation/untValidacoes.h"
 #include "platform/ui/mask_edit.h"
 #include "workflow/estado_conexao.h"
-#include "workflow/grupos_paginas.h"
+#include "shell/grupos_paginas.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/operador.h"
@@ -42,7 +42,7 @@
 #include "workflow/pedido_atual.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
-#include "workflow/validar_tela.h"
+#include "shell/validar_tela.h"
 #include "workflow/visao_assistente.h"
 
 using namespace indexador;

@@ -14,7 +14,7 @@
 // mass-indexing groups: they act by the edit's mask and find its sibling controls by position in
 // the edit's parent (for a panel other than TGrupoIndexador: its direct child widgets in creation
 // order). LigarEventosEdit attaches them to an edit of any panel. The keypad is the page-count
-// screen's (MontarTecladoNumerico and TecladoClick, workflow/grupos_paginas.h).
+// screen's (MontarTecladoNumerico and TecladoClick, shell/grupos_paginas.h).
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPointer>
