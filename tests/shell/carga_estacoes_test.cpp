@@ -20,7 +20,6 @@
 #include "foundation/untFuncoesWindows.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
-#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"
@@ -29,12 +28,14 @@
 #include "shell/timers_estacao.h"
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/esperar_eventos.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/workflow/visao_falsa.h"
 #include "tools/archive-service/package_reception.h"
 #include "workflow/assistente.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/montar_pacote.h"
@@ -49,16 +50,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kClientes = 16;
-
-bool esperar(const std::function<bool()>& pronto, std::chrono::milliseconds limite) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (std::chrono::steady_clock::now() < fim) {
-    if (pronto()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return pronto();
-}
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
 long memoriaKb(const std::string& campo) {
@@ -144,7 +135,7 @@ TEST(EstacaoCarga, Filho) {
 
   // The operator clicks "&Reservar Scanner" whenever the view offers it, until the pages are in.
   int tentativas = 0;
-  esperar(
+  EsperarEventos(
       [&] {
         if (avancos > 0) return true;
         if (v->btnReservar->isEnabled() && v->btnReservar->text() == QString::fromUtf8(kCaptionReservarScanner)) {
@@ -232,7 +223,7 @@ class CargaEstacoes : public BancoTeste {
     servico->addRule(recepcao.statusRule());
   }
   void TearDown() override {
-    esperar([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
+    EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
     auto& pool = PoolTimersZaltor();
     pool.RemoverTodos();
     pool.AoDisparar = nullptr;
@@ -335,7 +326,7 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
   std::size_t escritasAoApertar = 0;
   long rssMaximo = rssAntes;
   long rssMeio = -1;  // once half of the stations are done
-  const bool acabaram = esperar(
+  const bool acabaram = EsperarEventos(
       [&] {
         const bool pronta = !porta.writes.empty() && porta.writes.back() == 0x01;
         const bool pressionado = (porta.status & lpt::kStatusAcknowledge) == 0;
@@ -355,7 +346,7 @@ TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrive
       },
       std::chrono::seconds(kLimiteSegundos + 30));
   porta.SetPin(10, true);
-  esperar([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
+  EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
   const long rssDepois = memoriaKb("VmRSS");
   const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio);
   if (!acabaram)

@@ -26,7 +26,6 @@
 #include "foundation/untFuncoesWindows.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
-#include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"
@@ -35,11 +34,13 @@
 #include "shell/timers_estacao.h"
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/esperar_eventos.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/porta_reservada.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/assistente.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/operador.h"
 #include "workflow/untDispositivo.h"
 
@@ -50,16 +51,6 @@ using namespace std::chrono_literals;
 
 constexpr int kPaginas = 4;
 const char* const kCliente = "CLIENTE1";
-
-bool esperar(const std::function<bool()>& pronto, std::chrono::milliseconds limite) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (std::chrono::steady_clock::now() < fim) {
-    if (pronto()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return pronto();
-}
 
 std::string env(const char* nome) {
   const char* v = std::getenv(nome);
@@ -148,7 +139,7 @@ TEST(EstacaoServidorMorto, Servidor) {
   std::ofstream eventos(pasta + "/eventos.txt", std::ios::app);
   std::size_t escritasAoApertar = 0;
   std::string paginaApertada;
-  esperar(
+  EsperarEventos(
       [&] {
         const bool pronta = !porta.writes.empty() && porta.writes.back() == 0x01;
         const bool pressionado = (porta.status & lpt::kStatusAcknowledge) == 0;
@@ -167,7 +158,7 @@ TEST(EstacaoServidorMorto, Servidor) {
         return fs::exists(pasta + "/parar");
       },
       120s);
-  esperar([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
+  EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }, 30s);
   pool.RemoverTodos();
   pool.AoDisparar = nullptr;
   gloLPT.reset();
@@ -221,7 +212,7 @@ TEST(EstacaoServidorMorto, Cliente) {
   QWidget painel;
   painel.resize(600, 300);
   TVisaoReserva* v = MontarReservaScanner(&painel);
-  ASSERT_TRUE(esperar([v] { return v->btnReservar->isEnabled(); }, 20s));
+  ASSERT_TRUE(EsperarEventos([v] { return v->btnReservar->isEnabled(); }, 20s));
   v->btnReservar->click();
   saida << "reservou=1\n" << std::flush;
   // Until the pages are in, or the connection was found lost: the operator was told, the request
@@ -229,7 +220,7 @@ TEST(EstacaoServidorMorto, Cliente) {
   QPointer<QTimer> timer(v->Timer);
   const auto parado = [&] { return falhas > 0 && (!timer || !timer->isActive()); };
   try {
-    esperar([&] { return avancos > 0 || (parado() && !esperar([&] { return !parado(); }, 2s)); }, 60s);
+    EsperarEventos([&] { return avancos > 0 || (parado() && !EsperarEventos([&] { return !parado(); }, 2s)); }, 60s);
   } catch (const os::ProcessEndRequested&) {
     saida << "finalizado=1\n";
   }
@@ -284,14 +275,14 @@ void ServidorMorto::rodar(bool congelarCliente) {
   fs::create_directories(pastaCliente);
 
   auto servidor = filho("servidor", pastaServidor, 0, 0, true);
-  ASSERT_TRUE(esperar([&] { return fs::exists(pastaServidor + "/portas.txt"); }, 60s)) << servidor->readLine(1s);
+  ASSERT_TRUE(EsperarEventos([&] { return fs::exists(pastaServidor + "/portas.txt"); }, 60s)) << servidor->readLine(1s);
   std::istringstream portas(readFileBytes(pastaServidor + "/portas.txt"));
   int porta = 0, admin = 0;
   portas >> porta >> admin;
   auto cliente = filho("cliente", pastaCliente, porta, admin);
 
   // The second press: the server is killed while that page is scanned and stored.
-  ASSERT_TRUE(esperar([&] { return contar(eventos(pastaServidor), "apertou") >= 2; }, 60s))
+  ASSERT_TRUE(EsperarEventos([&] { return contar(eventos(pastaServidor), "apertou") >= 2; }, 60s))
       << readFileBytes(pastaCliente + "/resultado.txt");
   if (congelarCliente) ::kill(cliente->pid(), SIGSTOP);
   std::this_thread::sleep_for(60ms);
@@ -305,18 +296,18 @@ void ServidorMorto::rodar(bool congelarCliente) {
   // The server comes back on the same ports and goes on.
   fs::remove(pastaServidor + "/portas.txt");
   servidor = filho("servidor", pastaServidor, porta, admin);
-  ASSERT_TRUE(esperar([&] { return fs::exists(pastaServidor + "/portas.txt"); }, 60s));
+  ASSERT_TRUE(EsperarEventos([&] { return fs::exists(pastaServidor + "/portas.txt"); }, 60s));
   reservaPorta.liberar();
   reservaAdmin.liberar();
   if (congelarCliente) {
     // The server goes on by itself: the rest of the pages are stored while the client is still.
-    const bool todas = esperar([&] { return contar(eventos(pastaServidor), "guardada") >= kPaginas; }, 60s);
+    const bool todas = EsperarEventos([&] { return contar(eventos(pastaServidor), "guardada") >= kPaginas; }, 60s);
     ::kill(cliente->pid(), SIGCONT);
     std::string todasLinhas;
     for (const auto& l : eventos(pastaServidor)) todasLinhas += l + "\n";
     EXPECT_TRUE(todas) << "the server did not go on with the client's pages after it came back\n" << todasLinhas;
   }
-  const bool clienteAcabou = esperar([&] { return cliente->waitExit(1ms).has_value(); }, 120s);
+  const bool clienteAcabou = EsperarEventos([&] { return cliente->waitExit(1ms).has_value(); }, 120s);
   // Let the server print what it stored last, then stop it and read the database it served.
   std::this_thread::sleep_for(1500ms);
   writeFileBytes(pastaServidor + "/parar", "");

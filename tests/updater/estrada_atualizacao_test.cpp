@@ -6,6 +6,7 @@
 // network of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -134,8 +135,10 @@ TEST(EstradaAtualizacao, TheStationInstallsThePublishedVersionAndStartsAgainOnIt
   for (const auto& e : fs::directory_iterator(demo.programa()))
     EXPECT_NE(e.path().filename().string().rfind("zaltorup-", 0), 0u) << e.path();
 
-  // What the archive service saw: the old program's check went straight to the update (no rules
-  // check), one download, then the new program found its version current and checked the rules.
+  // What the archive service saw: the old program asked only the program's version (its update
+  // check, and the connection probe that starts beside it) and went straight to the update with
+  // no rules check; one download; then the new program found its version current and checked the
+  // rules.
   std::vector<std::string> pedidos;
   for (const auto& linha : demo.pedidos()) {
     if (contem(linha, "\"path\":\"/arquivos/zaltor.upd\""))
@@ -147,9 +150,16 @@ TEST(EstradaAtualizacao, TheStationInstallsThePublishedVersionAndStartsAgainOnIt
     else
       pedidos.push_back(linha);
   }
-  ASSERT_GE(pedidos.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(pedidos.begin(), pedidos.begin() + 4),
-            (std::vector<std::string>{"exe", "download", "exe", "regra"}));
+  const auto download = std::find(pedidos.begin(), pedidos.end(), "download");
+  ASSERT_NE(download, pedidos.end()) << "nenhum download";
+  const std::vector<std::string> antes(pedidos.begin(), download);
+  EXPECT_TRUE(antes == std::vector<std::string>{"exe"} || antes == (std::vector<std::string>{"exe", "exe"}))
+      << testing::PrintToString(pedidos);
+  const std::vector<std::string> depois(download + 1, pedidos.end());
+  EXPECT_EQ(std::count(depois.begin(), depois.end(), "download"), 0) << testing::PrintToString(pedidos);
+  const auto regra = std::find(depois.begin(), depois.end(), "regra");
+  ASSERT_NE(regra, depois.end()) << testing::PrintToString(pedidos);
+  EXPECT_NE(std::find(depois.begin(), regra, "exe"), regra) << testing::PrintToString(pedidos);
 
   // No service manager was asked for more than a service's state.
   std::string chamadas = demo.chamadasSystemctl();
