@@ -35,6 +35,7 @@
 #include "shell/inicializacao_estacao.h"
 #include "shell/pool_timers.h"
 #include "shell/timers_estacao.h"
+#include "shell/untClassifica.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dropping_proxy.h"
@@ -48,7 +49,6 @@
 #include "workflow/reenviar_pacote.h"
 #include "workflow/telas.h"
 #include "workflow/threads_envio.h"
-#include "shell/untClassifica.h"
 
 namespace {
 
@@ -189,24 +189,7 @@ class CampanhaFalhas : public PacoteTeste {
                 q.get(), r);
     EXPECT_EQ(r, "True");
     q->first();
-    auto t = [&q](const char* c) { return q->fieldByName(c).asString(); };
-    return {pacId,
-            t("pac_usuario"),
-            t("pac_cpfcnpj"),
-            t("pac_rg"),
-            t("pac_md5"),
-            t("pac_pdv"),
-            t("pac_versao"),
-            t("pac_tentativas"),
-            t("pac_ultimo_erro"),
-            t("pac_adicional"),
-            t("pac_ad_protocolo"),
-            t("pac_ad_acesso"),
-            t("pac_tipo"),
-            t("pac_data_dig"),
-            t("pac_codigo_auxiliar"),
-            t("pac_insp_online"),
-            t("pac_processamento_online")};
+    return LerPacoteGuardado(*q);
   }
 
   int status(const std::string& id) {

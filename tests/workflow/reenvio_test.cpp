@@ -98,32 +98,13 @@ class Reenvio : public PacoteTeste {
 
   // The row's texts as the pending-package query reads them.
   PacoteGuardado linha() {
-    PacoteGuardado p;
     auto q = CriarQueryDB("qryLinha");
     std::string r;
     ConsultarDB(nullptr, "SELECT * FROM tab_pacotes WHERE pac_id = " + pacId, gloArquivoLog, "zaltor", ChaveDados,
                 q.get(), r);
     EXPECT_EQ(r, "True");
     q->first();
-    auto t = [&q](const char* c) { return q->fieldByName(c).asString(); };
-    p = {pacId,
-         t("pac_usuario"),
-         t("pac_cpfcnpj"),
-         t("pac_rg"),
-         t("pac_md5"),
-         t("pac_pdv"),
-         t("pac_versao"),
-         t("pac_tentativas"),
-         t("pac_ultimo_erro"),
-         t("pac_adicional"),
-         t("pac_ad_protocolo"),
-         t("pac_ad_acesso"),
-         t("pac_tipo"),
-         t("pac_data_dig"),
-         t("pac_codigo_auxiliar"),
-         t("pac_insp_online"),
-         t("pac_processamento_online")};
-    return p;
+    return LerPacoteGuardado(*q);
   }
 
   std::string reenviar(bool progresso = false) {
