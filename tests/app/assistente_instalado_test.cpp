@@ -204,9 +204,7 @@ TEST(ClienteInstalado, Filho) {
   // The program's own wiring.
   InstalarZaltor(Rotinas());
   std::string r;
-  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "",
-               gloSenhaCriptografiaDB, "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,
-               "127.0.0.1", ChaveDados, {}, r);
+  r = ConectarBancoCliente();
   ASSERT_EQ(r, "True");
   ASSERT_EQ(abrirFormulario(), "True");
   ASSERT_EQ(executar({sqlPaginas(nome)}), "True");

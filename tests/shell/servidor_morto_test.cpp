@@ -202,9 +202,7 @@ TEST(EstacaoServidorMorto, Cliente) {
   });
   InstalarRotinasManutencaoDB(Rotinas());
   std::string r;
-  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "",
-               gloSenhaCriptografiaDB, "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,
-               "127.0.0.1", ChaveDados, {}, r);
+  r = ConectarBancoCliente();
   ASSERT_EQ(r, "True");
   VisaoFalsa visao;
   gloVisaoAssistente = &visao;

@@ -70,6 +70,17 @@ inline std::string AbrirBancoEstacao(const std::string& servidor, const std::str
   return r;
 }
 
+// Connects a client station to the database server of 127.0.0.1 with the credentials of the
+// globals and the session gloSessaoCliente, as a client station does at start. InicializaDB's
+// result.
+inline std::string ConectarBancoCliente() {
+  std::string r;
+  InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, "",
+               gloSenhaCriptografiaDB, "127.0.0.1", gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,
+               "127.0.0.1", ChaveDados, {}, r);
+  return r;
+}
+
 // The test station "PC" serving its own database from a test's folder.
 inline void UsarEstacaoServidorPC(const TempDir& dir) {
   UsarPastaTeste(dir);
