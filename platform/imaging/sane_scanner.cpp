@@ -11,10 +11,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/sane_wire.h"
@@ -52,11 +54,46 @@ std::string HelperPath() {
   return ec ? std::string("zaltor-sane") : (program.parent_path() / "zaltor-sane").string();
 }
 
+// What SANE reads at its start: the configuration folders named by SANE_CONFIG_DIR and the
+// system's, with the times their files last changed. A helper started under other settings is
+// not used again.
+std::string SaneSettingsStamp() {
+  std::string stamp;
+  std::vector<std::string> folders;
+  if (const char* env = std::getenv("SANE_CONFIG_DIR")) {
+    stamp = env;
+    std::string folder;
+    for (const char* c = env;; ++c) {
+      if (*c == ':' || *c == '\0') {
+        if (!folder.empty()) folders.push_back(folder);
+        folder.clear();
+        if (*c == '\0') break;
+      } else {
+        folder += *c;
+      }
+    }
+  }
+  folders.push_back("/etc/sane.d");
+  for (const auto& folder : folders) {
+    for (const std::string& d : {folder, folder + "/dll.d"}) {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(d, ec)) {
+        // The backends' settings are the .conf files; dll.d names more backends to load.
+        if (d == folder && entry.path().extension() != ".conf") continue;
+        std::error_code tec;
+        const auto time = entry.last_write_time(tec);
+        stamp += '|' + entry.path().string() + '@' + std::to_string(tec ? 0 : time.time_since_epoch().count());
+      }
+    }
+  }
+  return stamp;
+}
+
 // One helper process and the socket to it. Once a request fails or runs out of time the helper
 // counts as lost: it is ended, and every later request fails at once.
 class Helper {
  public:
-  static std::shared_ptr<Helper> Start() {
+  static Helper* Start(const std::string& path, const std::string& settings) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
     if (ends[1] <= 3) {
@@ -75,7 +112,6 @@ class Helper {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 2, 1);  // a backend that prints goes to the log
     posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-    const std::string path = HelperPath();
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     pid_t pid = 0;
     const int error = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
@@ -85,7 +121,7 @@ class Helper {
       ::close(ends[0]);
       return nullptr;
     }
-    return std::shared_ptr<Helper>(new Helper(pid, ends[0]));
+    return new Helper(pid, ends[0], path, settings);
   }
 
   ~Helper() {
@@ -108,9 +144,26 @@ class Helper {
     return true;
   }
   bool Lost() const { return lost_; }
+  bool StartedAs(const std::string& path, const std::string& settings) const {
+    return path_ == path && settings_ == settings;
+  }
+  pid_t Owner() const { return owner_; }
+  // The helper ends with the thread that started it (it asks the kernel so, to end with the
+  // program whatever the program died of): only one started by the program's main thread can
+  // wait for a later source.
+  bool MayWait() const { return startedOnMainThread_ && owner_ == ::getpid(); }
+  // Whether the process still runs (a helper that waited may have been ended from outside).
+  bool Running() {
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0) return true;
+    pid_ = 0;
+    lost_ = true;
+    return false;
+  }
 
  private:
-  Helper(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+  Helper(pid_t pid, int fd, std::string path, std::string settings)
+      : pid_(pid), fd_(fd), path_(std::move(path)), settings_(std::move(settings)) {}
 
   bool Lose() {
     lost_ = true;
@@ -143,8 +196,50 @@ class Helper {
 
   pid_t pid_;
   int fd_;
+  std::string path_;
+  std::string settings_;
+  pid_t owner_ = ::getpid();
+  bool startedOnMainThread_ = ::gettid() == ::getpid();
   bool lost_ = false;
 };
+
+// A helper whose session went well waits for the next source instead of ending: a new one costs a
+// process and SANE's own start (backends loaded, devices looked up), which every single-page scan
+// would pay again. At most one waits, and never for two sources at once; when the program ends its
+// socket closes and the helper leaves by itself.
+std::mutex gIdleMutex;
+Helper* gIdleHelper = nullptr;
+
+void ReleaseHelper(Helper* helper) {
+  if (helper && !helper->Lost() && helper->MayWait()) {
+    std::lock_guard lock(gIdleMutex);
+    if (!gIdleHelper) {
+      gIdleHelper = helper;
+      return;
+    }
+  }
+  delete helper;
+}
+
+std::shared_ptr<Helper> AcquireHelper() {
+  const std::string path = HelperPath();
+  const std::string settings = SaneSettingsStamp();
+  Helper* idle = nullptr;
+  {
+    std::lock_guard lock(gIdleMutex);
+    std::swap(idle, gIdleHelper);
+  }
+  if (idle && idle->Owner() != ::getpid()) {
+    // Inherited through a fork: the helper belongs to the parent, which keeps using it.
+    idle = nullptr;
+  } else if (idle && (!idle->StartedAs(path, settings) || !idle->Running())) {
+    delete idle;
+    idle = nullptr;
+  }
+  Helper* helper = idle ? idle : Helper::Start(path, settings);
+  if (!helper) return nullptr;
+  return std::shared_ptr<Helper>(helper, ReleaseHelper);
+}
 
 QImage FrameImage(const std::string& data, int format, int bytesPerLine, int width, int height, int depth) {
   if (width <= 0 || height <= 0 || bytesPerLine <= 0) return {};
@@ -291,7 +386,7 @@ class SaneDevice final : public ScannerDevice {
 // One SANE session: one helper process, started with the source.
 class SaneSource final : public ScannerSource {
  public:
-  SaneSource() : helper_(Helper::Start()) {}
+  SaneSource() : helper_(AcquireHelper()) {}
 
   std::vector<DeviceInfo> ListDevices() override {
     std::vector<DeviceInfo> out;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -264,4 +265,56 @@ TEST(SaneScanner, AHangingDeviceNeverHangsTheProgram) {
     source.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   }
+}
+
+namespace {
+
+// A helper standing in for zaltor-sane that notes each of its starts in a file, opens any device
+// and closes it.
+std::string CountingHelper(const TempDir& dir, const std::string& starts) {
+  const std::string path = dir.file("counting-helper");
+  writeFileBytes(path,
+                 "#!/usr/bin/env python3\n"
+                 "import os, struct\n"
+                 "open('" +
+                     starts +
+                     "', 'a').write('x')\n"
+                     "def send(b):\n"
+                     "    os.write(3, struct.pack('=I', len(b)) + b)\n"
+                     "def recv():\n"
+                     "    h = os.read(3, 4)\n"
+                     "    if len(h) < 4:\n"
+                     "        raise SystemExit(0)\n"
+                     "    return os.read(3, struct.unpack('=I', h)[0])\n"
+                     "while True:\n"
+                     "    m = recv()\n"
+                     "    if m[:1] == b'O':\n"
+                     "        send(b'O' + struct.pack('=i', 0))\n"
+                     "    elif m[:1] == b'C':\n"
+                     "        send(b'C')\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+}  // namespace
+
+// Starting a helper costs a process and SANE's own start: a helper whose session went well
+// serves the next source, unless the SANE settings changed since it started.
+TEST(SaneScanner, AHelperWhoseSessionWentWellServesTheNextSource) {
+  if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
+  TempDir dir;
+  const std::string starts = dir.file("starts");
+  FakeHelperScope scope(CountingHelper(dir, starts), 10000);
+  const auto session = [] {
+    auto source = CreateSaneSource();
+    return OpenTest(*source, "Qualquer") != nullptr;
+  };
+  EXPECT_TRUE(session());
+  EXPECT_TRUE(session());
+  EXPECT_EQ(readFileBytes(starts).size(), 1u) << "the second source started a helper of its own";
+  {
+    SaneTestFolder otherSettings;
+    EXPECT_TRUE(session());
+  }
+  EXPECT_EQ(readFileBytes(starts).size(), 2u) << "a helper started under other SANE settings was used again";
 }
