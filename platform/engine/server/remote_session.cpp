@@ -50,6 +50,8 @@ void RemoteSession::doActivate() {
       default:
         throw wire::ProtocolError("unexpected answer to the login");
     }
+    // From now on each answer is awaited inside its read, within the same time-out.
+    channel->waitInsideReads(timeout);
     std::lock_guard lock(exchangeMutex_);
     channel_ = std::move(channel);
     lastExchange_ = Clock::now();

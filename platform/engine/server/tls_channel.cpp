@@ -8,6 +8,7 @@
 #include <openssl/err.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,14 +63,15 @@ std::string lastSslError() {
 
 // A write to a socket the peer has closed would raise SIGPIPE, which ends the process. The TLS
 // layer writes through this socket method, which sends with MSG_NOSIGNAL: the write fails with
-// EPIPE instead, and no signal reaches any part of the program. It is the standard socket method
-// in every other respect.
+// EPIPE instead, and no signal reaches any part of the program. It never waits inside the socket
+// either (MSG_DONTWAIT), also when reads do: a write that finds no room waits on the socket until
+// its deadline. It is the standard socket method in every other respect.
 int sendWithoutSignal(BIO* bio, const char* data, int length) {
   int fd = -1;
   BIO_get_fd(bio, &fd);
   errno = 0;
   ssize_t n;
-  do n = ::send(fd, data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
+  do n = ::send(fd, data, static_cast<std::size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
   while (n < 0 && errno == EINTR);
   BIO_clear_retry_flags(bio);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_write(bio);
@@ -324,7 +326,18 @@ std::string TlsChannel::readFrame(std::size_t maxSize, Deadline deadline) {
 bool TlsChannel::hasBufferedBytes() const { return ssl_ && SSL_has_pending(ssl_) == 1; }
 
 void TlsChannel::awaitReadable(Deadline deadline) {
-  if (!hasBufferedBytes()) waitFor(POLLIN, deadline);
+  if (!readsWaitInside_ && !hasBufferedBytes()) waitFor(POLLIN, deadline);
+}
+
+void TlsChannel::waitInsideReads(std::chrono::milliseconds limit) {
+  if (cancelFd_ >= 0 || fd_ < 0 || limit.count() <= 0) return;
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(limit.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
+  if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return;
+  const int flags = ::fcntl(fd_, F_GETFL, 0);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return;
+  readsWaitInside_ = true;
 }
 
 void TlsChannel::close() {

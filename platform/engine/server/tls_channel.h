@@ -64,8 +64,15 @@ class TlsChannel {
   bool hasBufferedBytes() const;
   // Waits until the socket has bytes to read, unless some already wait inside the TLS layer. A
   // reader that has just sent a request calls it first: the answer is rarely there yet, and a
-  // read that finds nothing costs a system call on every request. Throws ChannelError.
+  // read that finds nothing costs a system call on every request. Once reads wait inside the
+  // socket (waitInsideReads) the read itself waits, and this returns at once. Throws ChannelError.
   void awaitReadable(Deadline deadline);
+  // From now on a read that finds nothing waits inside the socket, at most `limit` for each piece,
+  // instead of a wait on the socket and then the read: one system call less for every answer
+  // awaited. A piece that does not come within `limit` ends the read as before (Timeout once its
+  // deadline has passed). Writes still never wait inside the socket. Not for a channel with a
+  // cancel descriptor, whose waits must stay cancellable: there it does nothing.
+  void waitInsideReads(std::chrono::milliseconds limit);
   int socket() const { return fd_; }
   // Sends the TLS close notice (best effort, briefly) and closes the socket.
   void close();
@@ -93,6 +100,7 @@ class TlsChannel {
   std::string peer_;
   bool receivedAnything_ = false;
   std::string partial_;  // the part of a frame tryReadFrame has received
+  bool readsWaitInside_ = false;
 };
 
 // A TCP connection to host:port (name or address, IPv4 or IPv6) made before the deadline.
