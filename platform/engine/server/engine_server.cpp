@@ -595,6 +595,9 @@ class EngineServer : public ServerListener {
     c.session->activate();
     c.stage = Connection::Stage::Session;
     c.pendingLogin.reset();
+    // From now on a worker waits for the next request inside its read: one system call less for
+    // every request. A stop is seen within the lingering time.
+    c.channel->waitInsideReads(std::chrono::milliseconds(kLingerMs));
     c.lastWrite = Clock::now();
     c.channel->writeFrame(wire::encodeBare(wire::MessageType::LoginAccepted),
                           deadlineIn(std::chrono::seconds(options_.idleLimitSeconds)));
@@ -606,14 +609,19 @@ class EngineServer : public ServerListener {
     try {
       for (;;) {
         if (!c->channel->hasBufferedBytes()) {
-          pollfd p[2] = {{c->channel->socket(), POLLIN | POLLRDHUP, 0}, {stopFd_, POLLIN, 0}};
-          int rc;
           // Others waiting for a thread go first: then the connection is handed back at once.
-          const int linger = pool_.jobsWaiting() ? 0 : kLingerMs;
-          do rc = ::poll(p, 2, linger);
-          while (rc < 0 && errno == EINTR);
-          if (p[1].revents & POLLIN) return;
-          if (rc <= 0) return park(c, POLLIN, deadlineIn(std::chrono::seconds(options_.idleLimitSeconds)));
+          // Otherwise the read itself waits (for at most the lingering time, set at the login).
+          if (pool_.jobsWaiting()) {
+            pollfd p[2] = {{c->channel->socket(), POLLIN | POLLRDHUP, 0}, {stopFd_, POLLIN, 0}};
+            int rc;
+            do rc = ::poll(p, 2, 0);
+            while (rc < 0 && errno == EINTR);
+            if (p[1].revents & POLLIN) return;
+            if (rc <= 0) return park(c, POLLIN, deadlineIn(std::chrono::seconds(options_.idleLimitSeconds)));
+          } else if (!c->channel->awaitBytesWithinLimit()) {
+            if (stopping()) return;
+            return park(c, POLLIN, deadlineIn(std::chrono::seconds(options_.idleLimitSeconds)));
+          }
         }
         if (!serveRequest(c)) return;
       }

@@ -330,7 +330,7 @@ void TlsChannel::awaitReadable(Deadline deadline) {
 }
 
 void TlsChannel::waitInsideReads(std::chrono::milliseconds limit) {
-  if (cancelFd_ >= 0 || fd_ < 0 || limit.count() <= 0) return;
+  if (fd_ < 0 || limit.count() <= 0) return;
   timeval tv{};
   tv.tv_sec = static_cast<time_t>(limit.count() / 1000);
   tv.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
@@ -338,6 +338,20 @@ void TlsChannel::waitInsideReads(std::chrono::milliseconds limit) {
   const int flags = ::fcntl(fd_, F_GETFL, 0);
   if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return;
   readsWaitInside_ = true;
+}
+
+bool TlsChannel::awaitBytesWithinLimit() {
+  if (hasBufferedBytes()) return true;
+  // A peek decrypts what comes and leaves it for the read that follows.
+  char first;
+  std::size_t got = 0;
+  ERR_clear_error();
+  errno = 0;
+  const int rc = SSL_peek_ex(ssl_, &first, 1, &got);
+  if (rc == 1) return true;
+  const int err = SSL_get_error(ssl_, rc);
+  if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) return hasBufferedBytes();
+  failWith(rc, "receiving failed");
 }
 
 void TlsChannel::close() {

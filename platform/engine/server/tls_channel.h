@@ -68,11 +68,15 @@ class TlsChannel {
   // socket (waitInsideReads) the read itself waits, and this returns at once. Throws ChannelError.
   void awaitReadable(Deadline deadline);
   // From now on a read that finds nothing waits inside the socket, at most `limit` for each piece,
-  // instead of a wait on the socket and then the read: one system call less for every answer
+  // instead of a wait on the socket and then the read: one system call less for every message
   // awaited. A piece that does not come within `limit` ends the read as before (Timeout once its
-  // deadline has passed). Writes still never wait inside the socket. Not for a channel with a
-  // cancel descriptor, whose waits must stay cancellable: there it does nothing.
+  // deadline has passed); the cancel descriptor is seen at the latest after `limit`. Writes still
+  // never wait inside the socket.
   void waitInsideReads(std::chrono::milliseconds limit);
+  // Once reads wait inside the socket: waits at most their limit for the peer's next bytes and
+  // takes them into the TLS layer; true once a message's bytes wait there, false when none came.
+  // Throws ChannelError (Closed when the peer has gone, Failed).
+  bool awaitBytesWithinLimit();
   int socket() const { return fd_; }
   // Sends the TLS close notice (best effort, briefly) and closes the socket.
   void close();

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/engine_error.h"
 #include "platform/engine/server/remote_errors.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/server/tls_psk.h"
 #include "platform/engine/server/wire_protocol.h"
 #include "platform/engine/table.h"
+#include "tests/platform/engine/server/raw_client.h"
 #include "tests/support/server_fixture.h"
 
 using namespace engine;
@@ -200,6 +202,48 @@ TEST(RemoteSession, GarbledFramesEndOnlyThatConnection) {
   ::close(server::connectTcp("127.0.0.1", server.port(), deadline));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(server.log().size(), before);
+}
+
+// However the bytes of requests arrive (several at once, or a request in pieces with pauses
+// longer than a worker waits for a connection's next request), each gets its own answer, in order.
+TEST(RemoteSession, RequestsAreAnsweredInOrderHoweverTheirBytesArrive) {
+  ServerFixture server;
+  RawClient raw(server.port());
+  ASSERT_TRUE(raw.loggedIn());
+  const auto frame = [](int n) {
+    const std::string payload =
+        server::wire::encodeExecute({ServerFixture::kDatabase, "SELECT " + std::to_string(n), {}});
+    return server::wire::frameHeader(payload.size()) + payload;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> pieces;  // written one after the other, with a pause between
+    std::vector<int> answers;
+  };
+  const std::string third = frame(3);
+  const Case cases[] = {
+      {"two requests in one write", {frame(1) + frame(2)}, {1, 2}},
+      {"a pause before the request", {"", frame(3)}, {3}},
+      {"the length, a pause, the rest", {third.substr(0, 4), third.substr(4)}, {3}},
+      {"part of the length, a pause, the rest and the next request",
+       {third.substr(0, 2), third.substr(2) + frame(4)},
+       {3, 4}},
+      {"the request cut in three", {third.substr(0, 7), third.substr(7, 9), third.substr(16)}, {3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(60ms);
+      if (!c.pieces[i].empty()) raw.channel().writeRaw(c.pieces[i], server::deadlineIn(5s));
+    }
+    for (const int expected : c.answers) {
+      const std::string reply = raw.channel().readFrame(server::wire::kMaxFrame, server::deadlineIn(5s));
+      ASSERT_EQ(server::wire::messageType(reply), server::wire::MessageType::Result);
+      const ResultSet rs = server::wire::decodeResult(reply);
+      ASSERT_EQ(rs.rows.size(), 1u);
+      EXPECT_EQ(rs.rows[0][0], Value(std::int64_t{expected}));
+    }
+  }
 }
 
 TEST(RemoteSession, StoppedServerGivesLostConnectionUntilReactivated) {
