@@ -86,8 +86,9 @@ BENCHMARK(BM_LocalOneRowQuery)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  prepare();
+  // Arguments first: --help ends the program there, before the server's threads exist.
   benchmark::Initialize(&argc, argv);
+  prepare();
   RatioReporter reporter;
   reporter.compareInterleaved("BM_RemoteOneRowQuery", "BM_LocalOneRowQuery", 3.0);
   finish();
