@@ -144,6 +144,10 @@ class Helper {
     return true;
   }
   bool Lost() const { return lost_; }
+  // The buffer a page's data blocks are gathered in. It lives as long as the helper, which serves
+  // source after source: every page after the first lands in memory already mapped, instead of a
+  // buffer grown afresh (copied and faulted in) page by page.
+  std::string& PageBuffer() { return page_; }
   bool StartedAs(const std::string& path, const std::string& settings) const {
     return path_ == path && settings_ == settings;
   }
@@ -201,6 +205,7 @@ class Helper {
   pid_t owner_ = ::getpid();
   bool startedOnMainThread_ = ::gettid() == ::getpid();
   bool lost_ = false;
+  std::string page_;
 };
 
 // A helper whose session went well waits for the next source instead of ending: a new one costs a
@@ -315,9 +320,7 @@ class SaneDevice final : public ScannerDevice {
     if (!helper_->Ask(wire::Writer(wire::kReadPage).Bytes(), message, limit)) return ScanStatus::Failed;
     QImage image;
     std::string planes[3];
-    // The device's buffer of the page before: a page of a feeder run lands in memory already
-    // mapped, instead of fresh memory the size of a page every time.
-    std::string& data = data_;
+    std::string& data = helper_->PageBuffer();
     data.clear();
     int width = 0, height = 0, bytesPerLine = 0;
     bool separateColour = false;
@@ -380,7 +383,6 @@ class SaneDevice final : public ScannerDevice {
  private:
   std::shared_ptr<Helper> helper_;
   bool threshold_ = false;
-  std::string data_;
 };
 
 // One SANE session: one helper process, started with the source.
