@@ -326,7 +326,22 @@ std::string TlsChannel::readFrame(std::size_t maxSize, Deadline deadline) {
 bool TlsChannel::hasBufferedBytes() const { return ssl_ && SSL_has_pending(ssl_) == 1; }
 
 void TlsChannel::awaitReadable(Deadline deadline) {
-  if (!readsWaitInside_ && !hasBufferedBytes()) waitFor(POLLIN, deadline);
+  if (hasBufferedBytes()) return;
+  if (!readsWaitInside_) {
+    waitFor(POLLIN, deadline);
+    return;
+  }
+  lookBriefly();
+}
+
+void TlsChannel::lookBriefly() const {
+  // A short answer from a peer nearby, or its next request, comes within tens of microseconds.
+  // Looking for it that long costs less than putting the thread to sleep in the read and waking it
+  // again, which on an idle machine takes longer than the answer itself. Then the read waits.
+  const auto until = std::chrono::steady_clock::now() + kBriefLook;
+  pollfd p{fd_, POLLIN, 0};
+  while (::poll(&p, 1, 0) == 0 && std::chrono::steady_clock::now() < until) {
+  }
 }
 
 void TlsChannel::waitInsideReads(std::chrono::milliseconds limit) {
@@ -342,6 +357,7 @@ void TlsChannel::waitInsideReads(std::chrono::milliseconds limit) {
 
 bool TlsChannel::awaitBytesWithinLimit() {
   if (hasBufferedBytes()) return true;
+  lookBriefly();
   // A peek decrypts what comes and leaves it for the read that follows.
   char first;
   std::size_t got = 0;

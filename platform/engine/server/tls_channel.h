@@ -67,6 +67,9 @@ class TlsChannel {
   // read that finds nothing costs a system call on every request. Once reads wait inside the
   // socket (waitInsideReads) the read itself waits, and this returns at once. Throws ChannelError.
   void awaitReadable(Deadline deadline);
+  // How long awaitReadable looks for an answer before the read waits for it, once reads wait
+  // inside the socket.
+  static constexpr std::chrono::microseconds kBriefLook{50};
   // From now on a read that finds nothing waits inside the socket, at most `limit` for each piece,
   // instead of a wait on the socket and then the read: one system call less for every message
   // awaited. A piece that does not come within `limit` ends the read as before (Timeout once its
@@ -105,6 +108,8 @@ class TlsChannel {
   bool receivedAnything_ = false;
   std::string partial_;  // the part of a frame tryReadFrame has received
   bool readsWaitInside_ = false;
+  // Polls the socket for at most kBriefLook, until it has bytes.
+  void lookBriefly() const;
 };
 
 // A TCP connection to host:port (name or address, IPv4 or IPv6) made before the deadline.
