@@ -144,10 +144,11 @@ class Helper {
     return true;
   }
   bool Lost() const { return lost_; }
-  // The buffer a page's data blocks are gathered in. It lives as long as the helper, which serves
-  // source after source: every page after the first lands in memory already mapped, instead of a
-  // buffer grown afresh (copied and faulted in) page by page.
-  std::string& PageBuffer() { return page_; }
+  // The size of the last page read through this helper, which serves source after source: the
+  // next page's buffer is taken that large at once, instead of grown (copied and faulted in again)
+  // block by block.
+  std::size_t LastPageSize() const { return lastPageSize_; }
+  void SetLastPageSize(std::size_t size) { lastPageSize_ = size; }
   bool StartedAs(const std::string& path, const std::string& settings) const {
     return path_ == path && settings_ == settings;
   }
@@ -205,7 +206,7 @@ class Helper {
   pid_t owner_ = ::getpid();
   bool startedOnMainThread_ = ::gettid() == ::getpid();
   bool lost_ = false;
-  std::string page_;
+  std::size_t lastPageSize_ = 0;
 };
 
 // A helper whose session went well waits for the next source instead of ending: a new one costs a
@@ -320,8 +321,11 @@ class SaneDevice final : public ScannerDevice {
     if (!helper_->Ask(wire::Writer(wire::kReadPage).Bytes(), message, limit)) return ScanStatus::Failed;
     QImage image;
     std::string planes[3];
-    std::string& data = helper_->PageBuffer();
+    // The device's buffer of the page before: a page of a feeder run lands in memory already
+    // mapped, instead of fresh memory the size of a page every time.
+    std::string& data = data_;
     data.clear();
+    data.reserve(helper_->LastPageSize());
     int width = 0, height = 0, bytesPerLine = 0;
     bool separateColour = false;
     for (;;) {
@@ -345,6 +349,7 @@ class SaneDevice final : public ScannerDevice {
       width = r.Int();
       const int depth = r.Int();
       if (!r.Ok() || bytesPerLine <= 0) return ScanStatus::Failed;
+      helper_->SetLastPageSize(data.size());
       height = int(data.size() / size_t(bytesPerLine));
       if (format == kFrameGray || format == kFrameRgb) {
         image = FrameImage(data, format, bytesPerLine, width, height, depth);
@@ -383,6 +388,7 @@ class SaneDevice final : public ScannerDevice {
  private:
   std::shared_ptr<Helper> helper_;
   bool threshold_ = false;
+  std::string data_;
 };
 
 // One SANE session: one helper process, started with the source.
