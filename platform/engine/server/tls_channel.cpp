@@ -334,13 +334,23 @@ void TlsChannel::awaitReadable(Deadline deadline) {
   lookBriefly();
 }
 
-void TlsChannel::lookBriefly() const {
+void TlsChannel::lookBriefly() {
   // A short answer from a peer nearby, or its next request, comes within tens of microseconds.
   // Looking for it that long costs less than putting the thread to sleep in the read and waking it
-  // again, which on an idle machine takes longer than the answer itself. Then the read waits.
+  // again, which on an idle machine takes longer than the answer itself. On a busy machine the
+  // peer often has no processor that soon: a look that finds nothing makes the next ones wait in
+  // the read at once for a while, so that looking never takes the processor the peer needs.
+  if (looksSkipped_ > 0) {
+    --looksSkipped_;
+    return;
+  }
   const auto until = std::chrono::steady_clock::now() + kBriefLook;
   pollfd p{fd_, POLLIN, 0};
-  while (::poll(&p, 1, 0) == 0 && std::chrono::steady_clock::now() < until) {
+  while (::poll(&p, 1, 0) == 0) {
+    if (std::chrono::steady_clock::now() >= until) {
+      looksSkipped_ = kLooksSkippedAfterAMiss;
+      return;
+    }
   }
 }
 

@@ -108,8 +108,11 @@ class TlsChannel {
   bool receivedAnything_ = false;
   std::string partial_;  // the part of a frame tryReadFrame has received
   bool readsWaitInside_ = false;
-  // Polls the socket for at most kBriefLook, until it has bytes.
-  void lookBriefly() const;
+  // Polls the socket for at most kBriefLook, until it has bytes; after a look that found nothing
+  // the next kLooksSkippedAfterAMiss looks are skipped.
+  void lookBriefly();
+  static constexpr int kLooksSkippedAfterAMiss = 32;
+  int looksSkipped_ = 0;
 };
 
 // A TCP connection to host:port (name or address, IPv4 or IPv6) made before the deadline.
