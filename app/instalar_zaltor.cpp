@@ -27,7 +27,6 @@
 #include "shell/timers_estacao.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
-#include "workflow/indexacao_massa.h"
 #include "workflow/rotinas_assistente.h"
 #include "workflow/threads_envio.h"
 
@@ -56,8 +55,6 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   InstalarRotinasVerificacao(Tabela);
   // The wizard's document-list and page-scanning groups.
   InstalarGruposDigitalizacao(Tabela);
-  // The member writer of mass packages, used by the mass scan and the mass indexing.
-  InstalarIndexacaoMassa(Tabela);
   // The mass-indexing screen.
   InstalarTelaIndexacaoMassa();
   // The configuration dialog offers the scanners the station's scanner layer finds.

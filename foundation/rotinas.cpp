@@ -57,16 +57,14 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &RepetirUltimoMovimento,
                                              &MontarVisaoReserva,
                                              &ConfirmarConexaoWEB,
-                                             &MontarPacoteIndexado,
                                              &ReenviarPacote,
                                              &EnviarContratos,
-                                             &EnviarDigMassa,
                                              &IniciarThreadDigitalizar};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 44 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 42 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -188,23 +188,11 @@ struct TabelaRotinas {
   // A fresh probe of the client's services after a failed upload: true when they answer now (a
   // package under on-line inspection is discarded only then).
   Rotina<bool()> ConfirmarConexaoWEB{"ConfirmarConexaoWEB"};
-  // Writes a mass package's members into Pasta (an empty acaomarketing.dat, acessos.dat, data.dat,
-  // arquivos.dat through the image lines with the two cipher flags) from the row of PacId; fills
-  // Arquivos with the archive list (the folder's files in name order, arquivos.dat once and last).
-  // Answers true with Resultado = the images' document codes, each followed by "|"; false with
-  // Resultado = the message.
-  Rotina<bool(QWidget* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos, const std::string& PacId,
-              bool Descriptografar, bool Criptografar, std::string& Resultado)>
-      MontarPacoteIndexado{"MontarPacoteIndexado"};
   // Sends one stored package again, in the foreground with the progress window (the start-up).
   Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
   // Starts the contract worker (TThreadEnviarContratos): the stored contract scripts go out in the
   // background, one send at a time on the interface thread. False when one is already waiting.
   Rotina<bool()> EnviarContratos{"EnviarContratos"};
-  // Starts the package worker (TThreadEnviarDigMassa) for package PacId: Modo 0 is the first send
-  // of a built package (Linha empty), any other mode the resend of the stored row Linha. False when
-  // that package already has a worker waiting or sending.
-  Rotina<bool(const std::string& PacId, int Modo, const PacoteGuardado& Linha)> EnviarDigMassa{"EnviarDigMassa"};
   // Scan server: starts the scan job (TThreadDigitalizar) of the current page of gloDBQuery4 for the
   // reserving station EstacaoReserva. The job scans and stores the page, puts the reservation back
   // to status 1, sets the box's outputs and enables timer item 3 again.

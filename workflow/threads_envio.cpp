@@ -187,6 +187,5 @@ void InstalarRotinasEnvio(TabelaRotinas& Tabela) {
     if (resultado != "True" && resultado != kProtocoloJaEnviado)
       SalvarLog("ReenviarPacote", gloArquivoLog, "Pacote " + Pacote.pac_id + ": " + resultado);
   };
-  Tabela.EnviarDigMassa = CriarThreadEnviarDigMassa;
   Tabela.EnviarContratos = CriarThreadEnviarContratos;
 }

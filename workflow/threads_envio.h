@@ -33,9 +33,8 @@ bool PacoteNaFilaEnvio(const std::string& PacId);
 // answers whether they all ended. The program's end and tests use it.
 bool AguardarThreadsEnvio(std::chrono::milliseconds Limite);
 
-// The package worker's and the contract worker's start as fields EnviarDigMassa and
-// EnviarContratos of the routine table, and the start-up's resend (ReenviarPacote, with the
-// progress window).
+// The contract worker's start as field EnviarContratos of the routine table, and the start-up's
+// resend (ReenviarPacote, with the progress window).
 void InstalarRotinasEnvio(TabelaRotinas& Tabela);
 
 namespace threads_envio_testing {

@@ -152,7 +152,6 @@ class CaminhoPrincipal : public ::testing::Test {
     InstalarRotinasEnvio(Rotinas());
     InstalarRotinasFormularioPrincipal(Rotinas());
     InstalarDigitalizacaoMassa();
-    InstalarIndexacaoMassa(Rotinas());
     InstalarTelaIndexacaoMassa();
     InstalarContratoVexa();
     Rotinas().PreencherContratoVexa = [](const DadosContrato& Dados) {
