@@ -55,7 +55,6 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
                                              &RepetirUltimoMovimento,
-                                             &MontarVisaoReserva,
                                              &ConfirmarConexaoWEB,
                                              &ReenviarPacote,
                                              &EnviarContratos,
@@ -64,7 +63,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 42 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 41 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -180,9 +180,6 @@ struct TabelaRotinas {
   // A screen that is not to be shown clicks again the button that led to it (gloBotaoAcionado),
   // once the current event has returned. MudarRecuo false leaves gloRecuoStatus as it is.
   Rotina<void(bool MudarRecuo)> RepetirUltimoMovimento{"RepetirUltimoMovimento"};
-  // The scanning screen of a station that is not stand-alone: the scan server's reservation view,
-  // built inside Painel.
-  Rotina<void(QWidget* Painel)> MontarVisaoReserva{"MontarVisaoReserva"};
 
   // --- Capture, packages and uploads ---
   // A fresh probe of the client's services after a failed upload: true when they answer now (a

@@ -335,6 +335,5 @@ void ReservaTimer(TVisaoReserva* v) {
 }
 
 void InstalarServidorScanner(TabelaRotinas& Tabela) {
-  Tabela.MontarVisaoReserva = [](QWidget* Painel) { MontarReservaScanner(Painel); };
   Tabela.IniciarThreadDigitalizar = IniciarThreadDigitalizar;
 }
