@@ -45,7 +45,6 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // The resend of stored packages and the send workers (packages and contracts).
   InstalarRotinasEnvio(Tabela);
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
-  InstalarRotinasFormularioPrincipal(Tabela);
   InstalarBandeja(Tabela);
   InstalarTimersEstacao();
   // The index-data screen and the screen validation.

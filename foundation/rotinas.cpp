@@ -23,9 +23,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &ReconectarServidorDB,
                                              &CarregarConfiguracao,
                                              &AtualizarStatus,
-                                             &DefinirCores,
                                              &Inicializar,
-                                             &AplicarLayoutQuiosque,
                                              &TrayIconClick,
                                              &AtivarIconeBandeja,
                                              &DesligarIconeBandeja,
@@ -63,7 +61,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 41 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 39 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -99,14 +99,10 @@ struct TabelaRotinas {
   Rotina<void()> CarregarConfiguracao{"CarregarConfiguracao"};
   // The status line of the main form.
   Rotina<void(QObject* Sender)> AtualizarStatus{"AtualizarStatus"};
-  // The six colours of the main form and its panels (form red, green, blue; panels red, green, blue).
-  Rotina<void(int, int, int, int, int, int)> DefinirCores{"DefinirCores"};
   // Puts the station into its role.
   Rotina<void()> Inicializar{"Inicializar"};
 
   // --- Main form (filled by the main form's module) ---
-  // Kiosk layout: "&Fechar" disabled, borderless form filling the work area, header hidden.
-  Rotina<void()> AplicarLayoutQuiosque{"AplicarLayoutQuiosque"};
   // The tray icon's left click: asks for the login when nobody is logged in (also what a second
   // start of the program asks for).
   Rotina<void()> TrayIconClick{"TrayIconClick"};

@@ -193,7 +193,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloPermiteReconexao = true;
   gloReinicializando = false;
   MostrarProgresso(form, kTextoVerificandoIntegridade);
-  rotinas.DefinirCores(255, 255, 255, 255, 255, 255);
+  DefinirCores(255, 255, 255, 255, 255, 255);
   gloVersaoWindows = ObterVersaoWindows();
   const std::string programa = Opcoes.ArquivoPrograma.empty() ? arquivoDestePrograma() : Opcoes.ArquivoPrograma;
   gloDiretorioExe = pastaDoArquivo(programa);

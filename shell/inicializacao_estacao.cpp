@@ -359,7 +359,6 @@ void CarregarConfiguracao() {
 void InstalarInicializacaoEstacao(TabelaRotinas& Tabela) {
   Tabela.CarregarConfiguracao = CarregarConfiguracao;
   Tabela.AtualizarStatus = AtualizarStatus;
-  Tabela.DefinirCores = DefinirCores;
   Tabela.Inicializar = Inicializar;
   // The on-line inspection's fresh probe before a failed package is discarded.
   Tabela.ConfirmarConexaoWEB = SondarConexaoWEB;

@@ -22,6 +22,6 @@ void CarregarConfiguracao();
 // The progress text of the initialisation at p percent.
 std::string TextoProgressoEstacao(int Percentual);
 
-// Puts this module's routines into the routine table (configuration, status, colours and the
+// Puts this module's routines into the routine table (configuration, status and the
 // initialisation itself), and the fresh connection probe into the send's routines.
 void InstalarInicializacaoEstacao(TabelaRotinas& Tabela);

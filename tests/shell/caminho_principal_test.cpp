@@ -150,7 +150,6 @@ class CaminhoPrincipal : public ::testing::Test {
     InstalarGrupoFoto();
     InstalarGrupoClassificador();
     InstalarRotinasEnvio(Rotinas());
-    InstalarRotinasFormularioPrincipal(Rotinas());
     InstalarDigitalizacaoMassa();
     InstalarTelaIndexacaoMassa();
     InstalarContratoVexa();

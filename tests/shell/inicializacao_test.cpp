@@ -40,6 +40,7 @@
 #include "shell/instancia_unica.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/script_regras.h"
+#include "shell/status_estacao.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
@@ -155,6 +156,7 @@ class Inicializacao : public ::testing::Test {
     DefinirPastaBibliotecasCompanheiras("");
     Rotinas() = {};
     os::setServiceManager(nullptr);
+    if (frmZaltorQZ == &form) frmZaltorQZ = nullptr;
   }
 
   // Writes the settings and the rules script, then runs the start-up. True when the run ended the
@@ -290,6 +292,16 @@ TEST_F(Inicializacao, EndsWith99999KBFree) {
   EXPECT_TRUE(JanelaProgresso.isNull());
   EXPECT_FALSE(gloAguardeAtivo);
   EXPECT_TRUE(fs::exists(programa + "script.zlt"));
+}
+
+// The form turns white before the first check, whatever colours it had.
+TEST_F(Inicializacao, TheFormIsWhiteFromTheFirstStep) {
+  frmZaltorQZ = &form;
+  DefinirCores(1, 2, 3, 4, 5, 6);
+  bytesLivres = 0;
+  ASSERT_TRUE(executar());
+  EXPECT_EQ(form.palette().color(QPalette::Window), QColor(255, 255, 255));
+  EXPECT_EQ(form.pnlInformacoes->palette().color(QPalette::Window), QColor(255, 255, 255));
 }
 
 TEST_F(Inicializacao, FolderThatCannotBeCreatedEndsTheProgram) {
@@ -504,8 +516,7 @@ TEST_F(Inicializacao, UpdaterThatCannotBeReplacedIsReportedAndTheRunGoesOn) {
 TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
   Rotinas() = {};
   InstalarInicializacaoEstacao(Rotinas());
-  std::vector<std::vector<int>> cores;
-  Rotinas().DefinirCores = [&cores](int a, int b, int c, int d, int e, int f) { cores.push_back({a, b, c, d, e, f}); };
+  frmZaltorQZ = &form;
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {
     if (!linha.empty() && linha.rfind("--", 0) != 0) regras.push_back(linha);
@@ -517,10 +528,9 @@ TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
   EXPECT_TRUE(gloEstacaoIsolada);
   EXPECT_FALSE(gloScannerRede);
   EXPECT_TRUE(gloAguardarEnvio);
-  // White first, then the colours of the parameter row.
-  ASSERT_GE(cores.size(), 2u);
-  EXPECT_EQ(cores.front(), (std::vector<int>{255, 255, 255, 255, 255, 255}));
-  EXPECT_EQ(cores[1], (std::vector<int>{255, 255, 255, 235, 242, 250}));
+  // The colours of the parameter row.
+  EXPECT_EQ(form.palette().color(QPalette::Window), QColor(255, 255, 255));
+  EXPECT_EQ(form.pnlInformacoes->palette().color(QPalette::Window), QColor(235, 242, 250));
   // The station initialisation loaded the rules and wrote the status line.
   EXPECT_FALSE(gloTelas.empty());
   EXPECT_TRUE(logTem("Inicializar", "  Stand-alone utilizando o escaner test:0"));
@@ -573,7 +583,6 @@ TEST_F(Inicializacao, SecondStartWhileTheLoginIsAskedThenLoggingInDoesNotCrash) 
   Rotinas() = {};
   InstalarInicializacaoEstacao(Rotinas());
   InstalarLoginEConfiguracao(Rotinas());
-  InstalarRotinasFormularioPrincipal(Rotinas());
   conf += "[login]\nconta_teste=demo\n";
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {
