@@ -183,9 +183,6 @@ struct TabelaRotinas {
   Rotina<bool()> ConfirmarConexaoWEB{"ConfirmarConexaoWEB"};
   // Sends one stored package again, in the foreground with the progress window (the start-up).
   Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
-  // Starts the contract worker (TThreadEnviarContratos): the stored contract scripts go out in the
-  // background, one send at a time on the interface thread. False when one is already waiting.
-  Rotina<bool()> EnviarContratos{"EnviarContratos"};
   // Scan server: starts the scan job (TThreadDigitalizar) of the current page of gloDBQuery4 for the
   // reserving station EstacaoReserva. The job scans and stores the page, puts the reservation back
   // to status 1, sets the box's outputs and enables timer item 3 again.

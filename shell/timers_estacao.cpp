@@ -399,7 +399,7 @@ void intakeFTP() {
 // Item 5: the contract upload on its first tick and then every sixtieth.
 void contratos() {
   const ItemOcupado ocupado(kItemContratos);
-  if (gloContadorContratos % 60 == 0) Rotinas().EnviarContratos();
+  if (gloContadorContratos % 60 == 0) CriarThreadEnviarContratos();
   ++gloContadorContratos;
 }
 

@@ -187,5 +187,4 @@ void InstalarRotinasEnvio(TabelaRotinas& Tabela) {
     if (resultado != "True" && resultado != kProtocoloJaEnviado)
       SalvarLog("ReenviarPacote", gloArquivoLog, "Pacote " + Pacote.pac_id + ": " + resultado);
   };
-  Tabela.EnviarContratos = CriarThreadEnviarContratos;
 }

@@ -33,8 +33,7 @@ bool PacoteNaFilaEnvio(const std::string& PacId);
 // answers whether they all ended. The program's end and tests use it.
 bool AguardarThreadsEnvio(std::chrono::milliseconds Limite);
 
-// The contract worker's start as field EnviarContratos of the routine table, and the start-up's
-// resend (ReenviarPacote, with the progress window).
+// The start-up's resend as field ReenviarPacote of the routine table (with the progress window).
 void InstalarRotinasEnvio(TabelaRotinas& Tabela);
 
 namespace threads_envio_testing {

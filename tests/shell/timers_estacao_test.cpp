@@ -31,6 +31,7 @@
 #include "tests/support/temp_dir.h"
 #include "workflow/operador.h"
 #include "workflow/telas.h"
+#include "workflow/threads_envio.h"
 
 namespace fs = std::filesystem;
 using archive_service::ReceivedRequest;
@@ -226,24 +227,26 @@ TEST_F(TimersEstacao, TheStationsReservationGoesAgainWhenTheRulesCannotBeRead) {
 }
 
 TEST_F(TimersEstacao, ContractItemStartsTheUploadOnItsFirstTickAndEverySixtieth) {
+  // An upload is a contract worker waiting for the interface after the tick; it runs out before
+  // the next tick.
   int envios = 0;
-  Rotinas().EnviarContratos = [&] {
-    ++envios;
-    EXPECT_GT(gloDBOcupado.load(), 0);  // the item holds the database busy while it runs
-    return true;
+  auto tiqueContando = [&] {
+    tique(10000);
+    envios += ThreadsEnvioAtivas();
+    EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(20)));
   };
   PoolTimersZaltor().Adicionar(kItemContratos, 10000);
-  tique(10000);
+  tiqueContando();
   EXPECT_EQ(envios, 1);
-  for (int i = 0; i < 59; ++i) tique(10000);
+  for (int i = 0; i < 59; ++i) tiqueContando();
   EXPECT_EQ(envios, 1);
-  tique(10000);
+  tiqueContando();
   EXPECT_EQ(envios, 2);
   EXPECT_EQ(gloContadorContratos, 61);
   EXPECT_TRUE(PoolTimersZaltor().Habilitado(kItemContratos));
   {
     const PercursoConsultas percurso;
-    for (int i = 0; i < 60; ++i) tique(10000);
+    for (int i = 0; i < 60; ++i) tiqueContando();
   }
   EXPECT_EQ(envios, 2);
   EXPECT_EQ(gloContadorContratos, 61);
