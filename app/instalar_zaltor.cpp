@@ -28,7 +28,6 @@
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
 #include "workflow/rotinas_assistente.h"
-#include "workflow/threads_envio.h"
 
 void InstalarZaltor(TabelaRotinas& Tabela) {
   // The message dialog's window and the progress window's picture.
@@ -42,8 +41,6 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   InstalarInicializacaoEstacao(Tabela);
   // The operator login (tray click, second start) and the configuration dialog with its backup.
   InstalarLoginEConfiguracao(Tabela);
-  // The resend of stored packages and the send workers (packages and contracts).
-  InstalarRotinasEnvio(Tabela);
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarBandeja(Tabela);
   InstalarTimersEstacao();

@@ -54,13 +54,12 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &PreencherContratoVexa,
                                              &RepetirUltimoMovimento,
                                              &ConfirmarConexaoWEB,
-                                             &ReenviarPacote,
                                              &IniciarThreadDigitalizar};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 38 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 37 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

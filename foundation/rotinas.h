@@ -14,11 +14,9 @@
 #include <vector>
 
 class QObject;
-class QWidget;
 namespace engine {
 class EngineError;
 }
-struct PacoteGuardado;
 struct TAcao;
 struct DadosContrato;
 
@@ -181,8 +179,6 @@ struct TabelaRotinas {
   // A fresh probe of the client's services after a failed upload: true when they answer now (a
   // package under on-line inspection is discarded only then).
   Rotina<bool()> ConfirmarConexaoWEB{"ConfirmarConexaoWEB"};
-  // Sends one stored package again, in the foreground with the progress window (the start-up).
-  Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
   // Scan server: starts the scan job (TThreadDigitalizar) of the current page of gloDBQuery4 for the
   // reserving station EstacaoReserva. The job scans and stores the page, puts the reservation back
   // to status 1, sets the box's outputs and enables timer item 3 again.

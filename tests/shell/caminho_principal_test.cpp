@@ -149,7 +149,6 @@ class CaminhoPrincipal : public ::testing::Test {
     InstalarGrupoIndexador(Rotinas());
     InstalarGrupoFoto();
     InstalarGrupoClassificador();
-    InstalarRotinasEnvio(Rotinas());
     InstalarDigitalizacaoMassa();
     InstalarTelaIndexacaoMassa();
     InstalarContratoVexa();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "database/manutencao_db.h"
+#include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -133,11 +134,6 @@ class Inicializacao : public ::testing::Test {
       dialogos.push_back(p);
       return std::string("mrOk");
     });
-    Rotinas().ReenviarPacote = [this](QWidget*, const PacoteGuardado& p, const std::string& url) {
-      reenviados.push_back(p.pac_id + "/" + p.pac_tentativas);
-      urlReenvio = url;
-      EXPECT_FALSE(gloPermiteReconexao);
-    };
     Rotinas().Inicializar = [this] {
       ++inicializacoes;
       EXPECT_TRUE(gloInicializando);
@@ -147,7 +143,6 @@ class Inicializacao : public ::testing::Test {
 
   void TearDown() override {
     dialogos.clear();
-    reenviados.clear();
     inicializacoes = 0;
     std::string r;
     InicializaDB(nullptr, true, 1, r);
@@ -194,8 +189,6 @@ class Inicializacao : public ::testing::Test {
   TfrmZaltorQZ form;
   os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
-  std::vector<std::string> reenviados;
-  std::string urlReenvio;
   int inicializacoes = 0;
 };
 
@@ -269,7 +262,7 @@ TEST_F(Inicializacao, CompleteRunWithExactly100000KBFree) {
   EXPECT_FALSE(gloInicializando);
   EXPECT_TRUE(JanelaProgresso.isNull());
   EXPECT_TRUE(gloPermiteReconexao);
-  EXPECT_TRUE(reenviados.empty());
+  EXPECT_EQ(log().find("ReenviarPacote"), std::string::npos);  // nothing stored to send again
 
   EXPECT_TRUE(logTem("Inicialização", kLogAjusteRede));
   // The two table resets of a stand-alone station ran without a complaint.
@@ -486,8 +479,22 @@ TEST_F(Inicializacao, StoredPackagesWithFewerThan50AttemptsAreSentAgain) {
     regras.push_back(std::string(insercao) + valores);
   }
   ASSERT_FALSE(executar()) << ultimaMensagem();
-  EXPECT_EQ(reenviados, (std::vector<std::string>{"11/49", "13/"}));
-  EXPECT_EQ(urlReenvio, "https://127.0.0.1:9/recepcao");
+  // Sent again in row order: each stored archive, far below a package's size, is refused for
+  // good and its row says so; the other rows stay as they were.
+  const std::string texto = log();
+  const auto pacote11 = texto.find("Pacote 11: "), pacote13 = texto.find("Pacote 13: ");
+  ASSERT_NE(pacote11, std::string::npos) << texto;
+  ASSERT_NE(pacote13, std::string::npos) << texto;
+  EXPECT_LT(pacote11, pacote13);
+  for (const char* outro : {"Pacote 12: ", "Pacote 14: ", "Pacote 15: ", "Pacote 16: "})
+    EXPECT_EQ(texto.find(outro), std::string::npos) << outro;
+  engine::ResultSet linhas =
+      gloDBSession->execute(gloNomeDB, "SELECT pac_id, pac_tentativas FROM tab_pacotes ORDER BY pac_id");
+  std::vector<std::string> tentativas;
+  for (const auto& linha : linhas.rows)
+    tentativas.push_back(engine::Field(linhas.columns[0], &linha[0]).asString() + "/" +
+                         engine::Field(linhas.columns[1], &linha[1]).asString());
+  EXPECT_EQ(tentativas, (std::vector<std::string>{"11/99", "12/50", "13/50", "14/3", "15/0", "16/51"}));
   EXPECT_TRUE(gloPermiteReconexao);
 }
 
