@@ -31,8 +31,6 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &FormClose,
                                              &FormHide,
                                              &ConfigurarSistema,
-                                             &SalvarConfigBkp,
-                                             &RestaurarConfigBkp,
                                              &AtualizarZaltor,
                                              &ServidorFTPAtivo,
                                              &AtivarServidorFTP,
@@ -59,7 +57,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 37 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 35 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -119,10 +119,6 @@ struct TabelaRotinas {
   // --- Configuration (filled by the configuration module) ---
   // The station configuration dialog; answers the dialog's result ("mrOk", "mrCancel").
   Rotina<std::string()> ConfigurarSistema{"ConfigurarSistema"};
-  // "config.bkp": written from the row in gloDBQuery; replayed into the empty table (answers
-  // whether it ran).
-  Rotina<void()> SalvarConfigBkp{"SalvarConfigBkp"};
-  Rotina<bool()> RestaurarConfigBkp{"RestaurarConfigBkp"};
 
   // --- Update check ---
   // The argument is the server field (empty on server and stand-alone stations).

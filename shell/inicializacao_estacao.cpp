@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -28,6 +29,7 @@
 #include "shell/inicializacao_regras.h"
 #include "shell/pool_timers.h"
 #include "shell/status_estacao.h"
+#include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/estado_conexao.h"
@@ -169,6 +171,16 @@ void descartarPendencias(const std::string& nome) {
   ReconectarServidorDB();
   registrarFalha(alterar("DELETE FROM tab_reserva WHERE res_computador = " + dono));
   progresso(85);
+}
+
+// Replays "config.bkp"; an unreadable backup counts as a damaged one: the station then asks for
+// its configuration.
+void restaurarBackup() {
+  try {
+    RestaurarConfigBkp();
+  } catch (const std::exception& e) {
+    SalvarLog("RestaurarConfigBkp", gloArquivoLog, e.what());
+  }
 }
 
 }  // namespace
@@ -328,7 +340,7 @@ void CarregarConfiguracao() {
     }
     if (linhas == 1) {
       std::error_code erro;
-      if (!fs::exists(backup, erro)) r.SalvarConfigBkp();
+      if (!fs::exists(backup, erro)) SalvarConfigBkp();
       gloDBQuery->first();
       return;
     }
@@ -336,7 +348,7 @@ void CarregarConfiguracao() {
     if (!restaurado && fs::exists(backup, erro)) {
       // A backup is replayed once; a backup that brings no row counts as none.
       restaurado = true;
-      r.RestaurarConfigBkp();
+      restaurarBackup();
       continue;
     }
     if (perguntar("A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?") !=

@@ -8,8 +8,8 @@
 #include <string>
 
 // The routines of other parts of the station that the initialisation calls (FTP server, button
-// box, update check, configuration and its backup, first screen, tray) are fields of the routine
-// table (rotinas.h).
+// box, update check, configuration dialog, first screen, tray) are fields of the routine table
+// (rotinas.h).
 struct TabelaRotinas;
 
 void Inicializar();

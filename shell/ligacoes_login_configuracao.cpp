@@ -1,7 +1,5 @@
 #include "shell/ligacoes_login_configuracao.h"
 
-#include <exception>
-#include <filesystem>
 
 #include "foundation/rotinas.h"
 #include "shell/autenticacao.h"
@@ -29,18 +27,6 @@ void InstalarLoginEConfiguracao(TabelaRotinas& r) {
     std::string resultado;
     ConfigurarSistema(frmZaltorQZ, resultado);
     return resultado;
-  };
-  r.SalvarConfigBkp = SalvarConfigBkp;
-  r.RestaurarConfigBkp = [] {
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(gloDiretorioExe) / kArquivoConfigBkp, ec)) return false;
-    try {
-      RestaurarConfigBkp();
-    } catch (const std::exception& e) {
-      // An unreadable backup counts as a damaged one: the station asks for its configuration.
-      SalvarLog("RestaurarConfigBkp", gloArquivoLog, e.what());
-    }
-    return true;
   };
   r.TrayIconClick = CliqueEsquerdoBandeja;
   // The FTP server of an FTP scan server, started and stopped by the initialisation.

@@ -31,6 +31,7 @@
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
+#include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/os/fake_service_manager.h"
@@ -116,13 +117,6 @@ class EstacaoTest : public ::testing::Test {
       return std::string("mrOk");
     };
     r.btnConfigurarSistemaClick = [this] { chamadas.push_back("botao configurar"); };
-    r.SalvarConfigBkp = [this] { chamadas.push_back("salvar bkp"); };
-    r.RestaurarConfigBkp = [this] {
-      chamadas.push_back("restaurar bkp");
-      return alterar(
-                 "INSERT INTO tab_config_sistema (con_scaner, con_servidor, con_scaner_rede) VALUES ('x', False, "
-                 "False)") == "True";
-    };
     r.MostrarPrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
     r.TrayIconClick = [this] { chamadas.push_back("login"); };
     r.AtivarIconeBandeja = [this] { chamadas.push_back("bandeja"); };
@@ -443,12 +437,12 @@ TEST_F(ConfiguracaoTest, OneRowIsLeftInTheQueryAndBackedUpOnce) {
   CarregarConfiguracao();
   EXPECT_EQ(gloDBQuery->recordCount(), 1);
   EXPECT_EQ(gloDBQuery->fieldByName("con_scaner").asString(), "Escaner A");
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"salvar bkp"}));
+  ASSERT_TRUE(fs::exists(bkp()));
+  EXPECT_EQ(readFileBytes(bkp()).find("Escaner A"), std::string::npos);  // enciphered
   // With a backup in place nothing is written again.
   writeFileBytes(bkp(), "x");
-  chamadas.clear();
   CarregarConfiguracao();
-  EXPECT_TRUE(chamadas.empty());
+  EXPECT_EQ(readFileBytes(bkp()), "x");
   EXPECT_TRUE(dialogos.empty());
 }
 
@@ -464,9 +458,14 @@ TEST_F(ConfiguracaoTest, SeveralRowsKeepTheNewest) {
 }
 
 TEST_F(ConfiguracaoTest, EmptyTableIsRestoredFromTheBackupWithoutAsking) {
-  writeFileBytes(bkp(), "x");
+  ASSERT_EQ(alterar("INSERT INTO tab_config_sistema (con_scaner, con_servidor, con_scaner_rede) VALUES ('x', False, "
+                    "False)"),
+            "True");
+  SalvarConfigBkp();
+  ASSERT_TRUE(fs::exists(bkp()));
+  ASSERT_EQ(alterar("DELETE FROM tab_config_sistema"), "True");
   CarregarConfiguracao();
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"restaurar bkp"}));
+  EXPECT_TRUE(chamadas.empty());
   EXPECT_TRUE(dialogos.empty());
   EXPECT_EQ(gloDBQuery->recordCount(), 1);
   EXPECT_EQ(gloDBQuery->fieldByName("con_scaner").asString(), "x");
@@ -490,10 +489,6 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
   writeFileBytes(bkp(), "danificado");
   Rotinas() = [&] {
     TabelaRotinas r;
-    r.RestaurarConfigBkp = [this] {
-      chamadas.push_back("restaurar bkp");
-      return false;
-    };
     r.ConfigurarSistema = [this] {
       chamadas.push_back("configurar");
       EXPECT_FALSE(frmZaltorQZ->isEnabled());
@@ -505,7 +500,8 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
   respostas = {"mrYes"};
   gloAguardarEnvio = false;
   CarregarConfiguracao();
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"restaurar bkp", "configurar"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"configurar"}));
+  EXPECT_NE(log().find("não contém uma configuração válida"), std::string::npos) << log();
   EXPECT_EQ(dialogos.size(), 1u);
   EXPECT_TRUE(gloAguardarEnvio);
   EXPECT_TRUE(frmZaltorQZ->isEnabled());
