@@ -39,7 +39,7 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // The station configuration, status line, colours and the initialisation in the station's role;
   // after a failed upload under on-line inspection, a fresh probe of the client's services.
   InstalarInicializacaoEstacao(Tabela);
-  // The operator login (tray click, second start) and the configuration dialog with its backup.
+  // The operator login (tray click, second start) and the configuration dialog.
   InstalarLoginEConfiguracao(Tabela);
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarBandeja(Tabela);

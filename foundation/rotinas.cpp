@@ -35,9 +35,6 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &ServidorFTPAtivo,
                                              &AtivarServidorFTP,
                                              &PararServidorFTP,
-                                             &CarregarDriver,
-                                             &AcionarSaida,
-                                             &LerBotao,
                                              &IncluirAcessoClick,
                                              &ListaAcessosExit,
                                              &ListaAcessosChange,
@@ -57,7 +54,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 35 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 32 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -129,14 +129,6 @@ struct TabelaRotinas {
   Rotina<void()> AtivarServidorFTP{"AtivarServidorFTP"};
   Rotina<void()> PararServidorFTP{"PararServidorFTP"};
 
-  // --- Button box of a local scan server ---
-  // Creates the port component when missing and opens its driver; answers whether it worked.
-  Rotina<bool()> CarregarDriver{"CarregarDriver"};
-  // Sets output line Saida (0, 1, or 2 for both) to Valor; answers whether it worked.
-  Rotina<bool(int Saida, bool Valor)> AcionarSaida{"AcionarSaida"};
-  // Reads the box's button; answers whether it is pressed.
-  Rotina<bool()> LerBotao{"LerBotao"};
-
   // --- Index-data group: the handlers of its controls that other modules provide ---
   // An add button (Sender: the button; its property "Tag" is the position of its access edit).
   Rotina<void(QObject* Sender)> IncluirAcessoClick{"IncluirAcessoClick"};

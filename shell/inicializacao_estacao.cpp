@@ -36,6 +36,7 @@
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
+#include "workflow/untDispositivo.h"
 
 namespace fs = std::filesystem;
 
@@ -283,9 +284,9 @@ void Inicializar() {
       pool.Adicionar(kItemReserva, 500);
     } else {
       progresso(89);
-      const bool driver = r.CarregarDriver();
+      const bool driver = CarregarDriverCaixa();
       progresso(90);
-      const bool lampadas = driver && r.AcionarSaida(2, false);
+      const bool lampadas = driver && ApagarLampadasCaixa();
       if (!driver || !lampadas) {
         FecharProgresso();
         if (perguntar("Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso "

@@ -9,7 +9,6 @@
 #include "shell/untAtualizarZaltor.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
-#include "workflow/untDispositivo.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
@@ -36,21 +35,6 @@ void InstalarLoginEConfiguracao(TabelaRotinas& r) {
   // The update check: at start-up on a server or stand-alone station (empty server field), in the
   // initialisation of a client.
   r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
-  // The button box of a local scan server: its driver, and its lamps (both off: the box's own
-  // routine, which logs why it failed).
-  r.CarregarDriver = CarregarDriverCaixa;
-  r.AcionarSaida = [](int Saida, bool Valor) {
-    if (Saida == 2 && !Valor) return ApagarLampadasCaixa();
-    std::string resultado;
-    AcionarSaida(gloLPT.get(), Saida, Valor, resultado);
-    return resultado == "True";
-  };
-  // Only the green button scans; red, none or a box that cannot be read answer false.
-  r.LerBotao = [] {
-    std::string resultado;
-    LerBotao(gloLPT.get(), resultado);
-    return resultado == kBotaoVerde;
-  };
   // The wizard: the first screen after each load of the rules, the configuration button, and the
   // discard of what the station left unfinished when an operator logs in.
   r.MostrarPrimeiraTela = MostrarPrimeiraTela;

@@ -34,6 +34,7 @@
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/fake_service_manager.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -41,6 +42,7 @@
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
+#include "workflow/untDispositivo.h"
 
 namespace fs = std::filesystem;
 
@@ -100,16 +102,6 @@ class EstacaoTest : public ::testing::Test {
     r = {};
     r.ServidorFTPAtivo = [] { return false; };
     r.AtivarServidorFTP = [this] { chamadas.push_back("ftp"); };
-    r.CarregarDriver = [this] {
-      chamadas.push_back("driver");
-      return driverFunciona;
-    };
-    r.AcionarSaida = [this](int saida, bool valor) {
-      EXPECT_EQ(saida, 2);
-      EXPECT_FALSE(valor);
-      chamadas.push_back("lampadas");
-      return true;
-    };
     r.AtualizarZaltor = [this](const std::string& campo) { chamadas.push_back("atualizar " + campo); };
     r.ConfigurarSistema = [this] {
       chamadas.push_back("configurar");
@@ -120,6 +112,10 @@ class EstacaoTest : public ::testing::Test {
     r.MostrarPrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
     r.TrayIconClick = [this] { chamadas.push_back("login"); };
     r.AtivarIconeBandeja = [this] { chamadas.push_back("bandeja"); };
+
+    // The button box of a local scan server is the fake port.
+    lpt::FakePortState* estado = &porta;
+    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
 
     frmZaltorQZ = new TfrmZaltorQZ;
     prepararBancoLocal();
@@ -134,6 +130,8 @@ class EstacaoTest : public ::testing::Test {
     Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
     os::setServiceManager(nullptr);
+    gloLPT.reset();
+    DefinirFabricaPortaLPT(nullptr);
     gloTelas.clear();
     gloSequencia.clear();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -180,7 +178,7 @@ class EstacaoTest : public ::testing::Test {
   std::deque<std::string> respostas;
   std::vector<std::string> chamadas;
   std::function<void()> aoConfigurar;
-  bool driverFunciona = true;
+  lpt::FakePortState porta;
 };
 
 TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
@@ -198,6 +196,8 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.status);
     chamadas.clear();
+    porta = {};
+    gloLPT.reset();
     definirPapel(caso.papel);
     Inicializar();
     ui::TPoolTimers& pool = PoolTimersZaltor();
@@ -213,7 +213,9 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
     EXPECT_EQ(statusLinha(), caso.status);
     EXPECT_NE(log().find(caso.status), std::string::npos);
     EXPECT_EQ(chamou("ftp"), caso.papel == Papel::ServidorFTP);
-    EXPECT_EQ(chamou("driver") && chamou("lampadas"), caso.papel == Papel::ServidorLocal);
+    // A local scan server opens the box and switches both lamps off.
+    EXPECT_EQ(!porta.openModes.empty(), caso.papel == Papel::ServidorLocal);
+    EXPECT_EQ(porta.writes, caso.papel == Papel::ServidorLocal ? std::vector<uint8_t>{0} : std::vector<uint8_t>{});
     for (const std::string& c : chamadas) EXPECT_NE(c.rfind("atualizar", 0), 0u) << c;
 
     const auto presenca =
@@ -329,7 +331,7 @@ TEST_F(EstacaoTest, FailedRulesLoadIsShownAndEndsTheProgram) {
 
 TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
   definirPapel(Papel::ServidorLocal);
-  driverFunciona = false;
+  porta.failingModes = {1, 2};  // the driver opens in neither mode
   const std::string pergunta =
       "Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso contrario será "
       "finalizada. Deseja reconfigurar agora?";
@@ -345,8 +347,11 @@ TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
 
   respostas = {"mrYes"};
   chamadas.clear();
+  porta.openModes.clear();
   Inicializar();
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "driver", "botao configurar"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "botao configurar"}));
+  EXPECT_EQ(porta.openModes, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(porta.writes.empty());
   EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
 }
 
