@@ -32,9 +32,6 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &FormHide,
                                              &ConfigurarSistema,
                                              &AtualizarZaltor,
-                                             &ServidorFTPAtivo,
-                                             &AtivarServidorFTP,
-                                             &PararServidorFTP,
                                              &IncluirAcessoClick,
                                              &ListaAcessosExit,
                                              &ListaAcessosChange,
@@ -54,7 +51,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 32 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 29 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

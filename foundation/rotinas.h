@@ -124,11 +124,6 @@ struct TabelaRotinas {
   // The argument is the server field (empty on server and stand-alone stations).
   Rotina<void(const std::string& CampoServidor)> AtualizarZaltor{"AtualizarZaltor"};
 
-  // --- FTP server of an FTP scan server ---
-  Rotina<bool()> ServidorFTPAtivo{"ServidorFTPAtivo"};
-  Rotina<void()> AtivarServidorFTP{"AtivarServidorFTP"};
-  Rotina<void()> PararServidorFTP{"PararServidorFTP"};
-
   // --- Index-data group: the handlers of its controls that other modules provide ---
   // An add button (Sender: the button; its property "Tag" is the position of its access edit).
   Rotina<void(QObject* Sender)> IncluirAcessoClick{"IncluirAcessoClick"};

@@ -28,6 +28,7 @@
 #include "shell/inicializacao.h"
 #include "shell/inicializacao_regras.h"
 #include "shell/pool_timers.h"
+#include "shell/servidor_ftp.h"
 #include "shell/status_estacao.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
@@ -199,7 +200,7 @@ void Inicializar() {
   // and a child process reads, is read meanwhile.
   AnteciparEstadoServico();
   pool.RemoverTodos();
-  if (r.ServidorFTPAtivo()) r.PararServidorFTP();
+  if (ServidorFTPAtivo()) PararServidorFTP();
 
   // 2.
   MostrarProgresso(form,
@@ -280,7 +281,7 @@ void Inicializar() {
     }
     progresso(87);
     if (gloModoFTP) {
-      r.AtivarServidorFTP();
+      AtivarServidorFTP();
       pool.Adicionar(kItemReserva, 500);
     } else {
       progresso(89);

@@ -7,8 +7,8 @@
 // connection state changes on the first screen.
 #include <string>
 
-// The routines of other parts of the station that the initialisation calls (FTP server, update
-// check, configuration dialog, first screen, tray) are fields of the routine table (rotinas.h).
+// The routines of other parts of the station that the initialisation calls (update check,
+// configuration dialog, first screen, tray) are fields of the routine table (rotinas.h).
 struct TabelaRotinas;
 
 void Inicializar();

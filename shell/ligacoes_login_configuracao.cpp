@@ -1,11 +1,9 @@
 #include "shell/ligacoes_login_configuracao.h"
 
-
 #include "foundation/rotinas.h"
 #include "shell/autenticacao.h"
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
-#include "shell/servidor_ftp.h"
 #include "shell/untAtualizarZaltor.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
@@ -28,10 +26,6 @@ void InstalarLoginEConfiguracao(TabelaRotinas& r) {
     return resultado;
   };
   r.TrayIconClick = CliqueEsquerdoBandeja;
-  // The FTP server of an FTP scan server, started and stopped by the initialisation.
-  r.ServidorFTPAtivo = ServidorFTPAtivo;
-  r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
-  r.PararServidorFTP = PararServidorFTP;
   // The update check: at start-up on a server or stand-alone station (empty server field), in the
   // initialisation of a client.
   r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };

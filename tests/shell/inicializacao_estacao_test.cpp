@@ -3,7 +3,11 @@
 // of this station's unfinished work, the first screen and the tray, and the configuration row.
 #include "shell/inicializacao_estacao.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTextEdit>
@@ -31,6 +35,7 @@
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
+#include "shell/servidor_ftp.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
@@ -62,6 +67,21 @@ const std::vector<std::string> kRegras = {
 
 enum class Papel { Isolada, Cliente, ServidorLocal, ServidorFTP };
 
+// A loopback port nobody listens on.
+int portaLivre() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tamanho = sizeof endereco;
+  int porta = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &tamanho) == 0)
+    porta = ntohs(endereco.sin_port);
+  ::close(fd);
+  return porta;
+}
+
 void definirPapel(Papel papel) {
   gloEstacaoIsolada = papel == Papel::Isolada;
   gloScannerRede = papel == Papel::Cliente;
@@ -81,6 +101,11 @@ class EstacaoTest : public ::testing::Test {
 
     gloDiretorioExe = dir.file("programa") + "/";
     fs::create_directories(gloDiretorioExe);
+    // The FTP server of an FTP scan server, on loopback and a free port.
+    gloDiretorioFTP = dir.file("FTP") + "/";
+    fs::create_directories(gloDiretorioFTP);
+    gloEnderecoEscutaFTP = "127.0.0.1";
+    writeFileBytes(dir.file("zaltor.conf"), "[ftp]\nsenha=s\nporta=" + std::to_string(portaLivre()) + "\n");
     UsarPastaTeste(dir);
     UsarCredenciaisServidorTeste();
     gloServidorDB = NomeComputadorTeste();
@@ -100,8 +125,6 @@ class EstacaoTest : public ::testing::Test {
     ResponderDialogos(dialogos, respostas);
     TabelaRotinas& r = Rotinas();
     r = {};
-    r.ServidorFTPAtivo = [] { return false; };
-    r.AtivarServidorFTP = [this] { chamadas.push_back("ftp"); };
     r.AtualizarZaltor = [this](const std::string& campo) { chamadas.push_back("atualizar " + campo); };
     r.ConfigurarSistema = [this] {
       chamadas.push_back("configurar");
@@ -130,6 +153,8 @@ class EstacaoTest : public ::testing::Test {
     Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
     os::setServiceManager(nullptr);
+    PararServidorFTP();
+    gloEnderecoEscutaFTP = "0.0.0.0";
     gloLPT.reset();
     DefinirFabricaPortaLPT(nullptr);
     gloTelas.clear();
@@ -212,7 +237,7 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
     EXPECT_EQ(gloDBSession->name(), gloSessaoServidor);
     EXPECT_EQ(statusLinha(), caso.status);
     EXPECT_NE(log().find(caso.status), std::string::npos);
-    EXPECT_EQ(chamou("ftp"), caso.papel == Papel::ServidorFTP);
+    EXPECT_EQ(ServidorFTPAtivo(), caso.papel == Papel::ServidorFTP);
     // A local scan server opens the box and switches both lamps off.
     EXPECT_EQ(!porta.openModes.empty(), caso.papel == Papel::ServidorLocal);
     EXPECT_EQ(porta.writes, caso.papel == Papel::ServidorLocal ? std::vector<uint8_t>{0} : std::vector<uint8_t>{});
@@ -326,6 +351,7 @@ TEST_F(EstacaoTest, FailedRulesLoadIsShownAndEndsTheProgram) {
   EXPECT_EQ(dialogos[0].Mensagem, "Não existem telas cadastradas.");
   EXPECT_NE(log().find("Não existem telas cadastradas."), std::string::npos);
   EXPECT_TRUE(chamadas.empty());  // no screen, no login, no tray
+  EXPECT_FALSE(ServidorFTPAtivo());  // the FTP server of the previous role stopped
   EXPECT_TRUE(JanelaProgresso.isNull());
 }
 
