@@ -25,7 +25,6 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &AtualizarStatus,
                                              &Inicializar,
                                              &TrayIconClick,
-                                             &AtivarIconeBandeja,
                                              &DesligarIconeBandeja,
                                              &btnConfigurarSistemaClick,
                                              &FormClose,
@@ -51,7 +50,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 29 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 28 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

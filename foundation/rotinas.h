@@ -104,8 +104,7 @@ struct TabelaRotinas {
   // The tray icon's left click: asks for the login when nobody is logged in (also what a second
   // start of the program asks for).
   Rotina<void()> TrayIconClick{"TrayIconClick"};
-  // The tray icon put into the tray; taken away before the program ends for want of its server.
-  Rotina<void()> AtivarIconeBandeja{"AtivarIconeBandeja"};
+  // The tray icon taken away before the program ends for want of its server.
   Rotina<void()> DesligarIconeBandeja{"DesligarIconeBandeja"};
   // The configuration button: the configuration dialog, then a new initialisation.
   Rotina<void()> btnConfigurarSistemaClick{"btnConfigurarSistemaClick"};

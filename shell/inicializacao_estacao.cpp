@@ -23,6 +23,7 @@
 #include "platform/ui/progresso.h"
 #include "workflow/configuracao_estacao.h"
 #include "shell/endereco_produto.h"
+#include "shell/bandeja.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/inicializacao.h"
@@ -313,7 +314,7 @@ void Inicializar() {
     r.TrayIconClick();
   }
   QCoreApplication::processEvents();
-  r.AtivarIconeBandeja();
+  AtivarIconeBandeja();
 }
 
 void CarregarConfiguracao() {

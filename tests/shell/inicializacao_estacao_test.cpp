@@ -29,10 +29,12 @@
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
+#include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
 #include "workflow/configuracao_estacao.h"
 #include "shell/finalizar_zaltor.h"
+#include "shell/bandeja.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
 #include "shell/servidor_ftp.h"
@@ -133,8 +135,10 @@ class EstacaoTest : public ::testing::Test {
     };
     r.btnConfigurarSistemaClick = [this] { chamadas.push_back("botao configurar"); };
     r.MostrarPrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
-    r.TrayIconClick = [this] { chamadas.push_back("login"); };
-    r.AtivarIconeBandeja = [this] { chamadas.push_back("bandeja"); };
+    // The login is asked before the tray icon comes on.
+    r.TrayIconClick = [this] { chamadas.push_back(VivendoNaBandeja() ? "login com a bandeja já ativa" : "login"); };
+    // The tray icon is only marked active: nothing is drawn.
+    ui::bandeja_testing::DefinirDisponivel(true);
 
     // The button box of a local scan server is the fake port.
     lpt::FakePortState* estado = &porta;
@@ -155,6 +159,7 @@ class EstacaoTest : public ::testing::Test {
     os::setServiceManager(nullptr);
     PararServidorFTP();
     gloEnderecoEscutaFTP = "0.0.0.0";
+    ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     gloLPT.reset();
     DefinirFabricaPortaLPT(nullptr);
     gloTelas.clear();
@@ -253,10 +258,11 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
     }
     EXPECT_TRUE(JanelaProgresso.isNull());
   }
-  // A new initialisation replaces the timers of the previous role.
+  // A new initialisation replaces the timers and the FTP server of the previous role.
   definirPapel(Papel::Isolada);
   Inicializar();
   EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
+  EXPECT_FALSE(ServidorFTPAtivo());
 }
 
 TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
@@ -265,7 +271,8 @@ TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
   EXPECT_EQ(gloSequencia.size(), 2u);
   EXPECT_EQ(gloTopo, 0);
   EXPECT_EQ(gloSequencia[0].Tela, 7);
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login", "bandeja"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login"}));
+  EXPECT_TRUE(VivendoNaBandeja());
   EXPECT_EQ(frmZaltorQZ->pnlLink->text().toStdString(), "https://exemplo.test/ajuda");
   EXPECT_EQ(gloTelas[1].Versao, "V.312" + gloAmbiente);
   EXPECT_EQ(gloTelas[1].EditInstrucoes, frmZaltorQZ->edtInstrucoesConteudo);
@@ -280,16 +287,20 @@ TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
 
   // With the watchdog service: neither toast nor login, the tray all the same.
   chamadas.clear();
+  DesligarIconeBandeja();
   gloUsarServico = true;
   Inicializar();
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "bandeja"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1"}));
+  EXPECT_TRUE(VivendoNaBandeja());
   EXPECT_FALSE(fs::exists(autostart));
   // Kiosk mode: no toast, the login all the same.
   chamadas.clear();
+  DesligarIconeBandeja();
   gloUsarServico = false;
   gloModoQuiosque = true;
   Inicializar();
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login", "bandeja"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login"}));
+  EXPECT_TRUE(VivendoNaBandeja());
 }
 
 TEST_F(EstacaoTest, WebClientModeWithTheServiceChangesShortcutsSilently) {
@@ -351,7 +362,7 @@ TEST_F(EstacaoTest, FailedRulesLoadIsShownAndEndsTheProgram) {
   EXPECT_EQ(dialogos[0].Mensagem, "Não existem telas cadastradas.");
   EXPECT_NE(log().find("Não existem telas cadastradas."), std::string::npos);
   EXPECT_TRUE(chamadas.empty());  // no screen, no login, no tray
-  EXPECT_FALSE(ServidorFTPAtivo());  // the FTP server of the previous role stopped
+  EXPECT_FALSE(VivendoNaBandeja());
   EXPECT_TRUE(JanelaProgresso.isNull());
 }
 
