@@ -40,7 +40,6 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &ConfigurarPDV,
                                              &CodigoAcaoMarketing,
                                              &MostrarPrimeiraTela,
-                                             &DescartarPacote,
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
                                              &RepetirUltimoMovimento,
@@ -50,7 +49,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 28 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 27 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -145,8 +145,6 @@ struct TabelaRotinas {
   // The first screen: the selection of the history's first entry, the screen built and laid out.
   // The argument is the screen's index in gloTelas.
   Rotina<void(int IndiceTela)> MostrarPrimeiraTela{"MostrarPrimeiraTela"};
-  // Discards the unfinished package of the station NomeComputador; answers whether it worked.
-  Rotina<bool(const std::string& NomeComputador)> DescartarPacote{"DescartarPacote"};
   // Validates the screen's entries and writes them to the package (moving on when complete).
   Rotina<bool(const TAcao& Acao)> AcaoValidarTela{"AcaoValidarTela"};
   // Creates the contract form with these values, shows it modally and frees it; answers whether

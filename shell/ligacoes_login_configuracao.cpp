@@ -29,12 +29,7 @@ void InstalarLoginEConfiguracao(TabelaRotinas& r) {
   // The update check: at start-up on a server or stand-alone station (empty server field), in the
   // initialisation of a client.
   r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
-  // The wizard: the first screen after each load of the rules, the configuration button, and the
-  // discard of what the station left unfinished when an operator logs in.
+  // The wizard: the first screen after each load of the rules and the configuration button.
   r.MostrarPrimeiraTela = MostrarPrimeiraTela;
   r.btnConfigurarSistemaClick = btnConfigurarSistemaClick;
-  r.DescartarPacote = [](const std::string&) {
-    DescartarPacote();
-    return true;
-  };
 }

@@ -80,7 +80,7 @@ TEST_F(RotinasTest, StartUpNamesEveryEmptyRoutineOnce) {
   EXPECT_EQ(RegistrarRotinasNaoInstaladas(tabela), total - 2);
   EXPECT_EQ(ocorrencias("rotina não instalada: "), total - 2);
   EXPECT_EQ(ocorrencias("rotina não instalada: Inicializar"), 0);
-  EXPECT_EQ(ocorrencias("rotina não instalada: DescartarPacote"), 1);
+  EXPECT_EQ(ocorrencias("rotina não instalada: ConfigurarSistema"), 1);
   // Every field carries its own name.
   for (const RotinaBase* r : tabela.Todas()) {
     EXPECT_EQ(ocorrencias(std::string("rotina não instalada: ") + r->Nome() + "\r"), r->Instalada() ? 0 : 1)
