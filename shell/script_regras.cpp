@@ -9,7 +9,6 @@
 
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
-#include "foundation/rotinas.h"
 #include "foundation/zaltor_conf.h"
 #include "login/zlt01_exports.h"
 #include "login/zlt01_identity.h"
