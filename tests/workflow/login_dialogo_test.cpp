@@ -48,9 +48,9 @@ class LoginTest : public BancoTeste {
     std::vector<std::string> schema;
     MontarScriptBanco(schema);
     ASSERT_EQ(abrirServidor(schema), "True");
-    ASSERT_EQ(alterar("INSERT INTO tab_pacotes (pac_owner, pac_status) VALUES (" + TextoSQL(NomeComputadorTeste()) +
-                      ", -1)"),
-              "True");
+    ASSERT_EQ(
+        alterar("INSERT INTO tab_pacotes (pac_owner, pac_status) VALUES (" + TextoSQL(NomeComputadorTeste()) + ", -1)"),
+        "True");
   }
   void TearDown() override {
     DefinirPastaBibliotecasCompanheiras("");
