@@ -48,7 +48,6 @@ const std::string kOperacao = "Inicializar";
 const std::string kOperacaoInicializacao = "Inicialização";
 const std::string& kFimSuporte = kFimMensagemSuporte;
 const std::string kMarcaServidor = "§:";
-const std::string kArquivoConfigBkp = "config.bkp";
 
 void progresso(int percentual) {
   if (!JanelaProgresso.isNull()) JanelaProgresso->barra()->show();
