@@ -18,6 +18,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
+#include "platform/ui/code_button.h"
 #include "platform/ui/progresso.h"
 #include "shell/globais.h"
 #include "shell/untZaltor.h"
