@@ -27,9 +27,7 @@
 #include "shell/timers_estacao.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
-#include "workflow/indexacao_massa.h"
 #include "workflow/rotinas_assistente.h"
-#include "workflow/threads_envio.h"
 
 void InstalarZaltor(TabelaRotinas& Tabela) {
   // The message dialog's window and the progress window's picture.
@@ -41,12 +39,9 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // The station configuration, status line, colours and the initialisation in the station's role;
   // after a failed upload under on-line inspection, a fresh probe of the client's services.
   InstalarInicializacaoEstacao(Tabela);
-  // The operator login (tray click, second start) and the configuration dialog with its backup.
+  // The operator login (tray click, second start) and the configuration dialog.
   InstalarLoginEConfiguracao(Tabela);
-  // The resend of stored packages and the send workers (packages and contracts).
-  InstalarRotinasEnvio(Tabela);
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
-  InstalarRotinasFormularioPrincipal(Tabela);
   InstalarBandeja(Tabela);
   InstalarTimersEstacao();
   // The index-data screen and the screen validation.
@@ -56,8 +51,6 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   InstalarRotinasVerificacao(Tabela);
   // The wizard's document-list and page-scanning groups.
   InstalarGruposDigitalizacao(Tabela);
-  // The member writer of mass packages, used by the mass scan and the mass indexing.
-  InstalarIndexacaoMassa(Tabela);
   // The mass-indexing screen.
   InstalarTelaIndexacaoMassa();
   // The configuration dialog offers the scanners the station's scanner layer finds.

@@ -23,25 +23,14 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &ReconectarServidorDB,
                                              &CarregarConfiguracao,
                                              &AtualizarStatus,
-                                             &DefinirCores,
                                              &Inicializar,
-                                             &AplicarLayoutQuiosque,
                                              &TrayIconClick,
-                                             &AtivarIconeBandeja,
                                              &DesligarIconeBandeja,
                                              &btnConfigurarSistemaClick,
                                              &FormClose,
                                              &FormHide,
                                              &ConfigurarSistema,
-                                             &SalvarConfigBkp,
-                                             &RestaurarConfigBkp,
                                              &AtualizarZaltor,
-                                             &ServidorFTPAtivo,
-                                             &AtivarServidorFTP,
-                                             &PararServidorFTP,
-                                             &CarregarDriver,
-                                             &AcionarSaida,
-                                             &LerBotao,
                                              &IncluirAcessoClick,
                                              &ListaAcessosExit,
                                              &ListaAcessosChange,
@@ -51,22 +40,16 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &ConfigurarPDV,
                                              &CodigoAcaoMarketing,
                                              &MostrarPrimeiraTela,
-                                             &DescartarPacote,
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
                                              &RepetirUltimoMovimento,
-                                             &MontarVisaoReserva,
                                              &ConfirmarConexaoWEB,
-                                             &MontarPacoteIndexado,
-                                             &ReenviarPacote,
-                                             &EnviarContratos,
-                                             &EnviarDigMassa,
                                              &IniciarThreadDigitalizar};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 44 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 27 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -14,11 +14,9 @@
 #include <vector>
 
 class QObject;
-class QWidget;
 namespace engine {
 class EngineError;
 }
-struct PacoteGuardado;
 struct TAcao;
 struct DadosContrato;
 
@@ -99,19 +97,14 @@ struct TabelaRotinas {
   Rotina<void()> CarregarConfiguracao{"CarregarConfiguracao"};
   // The status line of the main form.
   Rotina<void(QObject* Sender)> AtualizarStatus{"AtualizarStatus"};
-  // The six colours of the main form and its panels (form red, green, blue; panels red, green, blue).
-  Rotina<void(int, int, int, int, int, int)> DefinirCores{"DefinirCores"};
   // Puts the station into its role.
   Rotina<void()> Inicializar{"Inicializar"};
 
   // --- Main form (filled by the main form's module) ---
-  // Kiosk layout: "&Fechar" disabled, borderless form filling the work area, header hidden.
-  Rotina<void()> AplicarLayoutQuiosque{"AplicarLayoutQuiosque"};
   // The tray icon's left click: asks for the login when nobody is logged in (also what a second
   // start of the program asks for).
   Rotina<void()> TrayIconClick{"TrayIconClick"};
-  // The tray icon put into the tray; taken away before the program ends for want of its server.
-  Rotina<void()> AtivarIconeBandeja{"AtivarIconeBandeja"};
+  // The tray icon taken away before the program ends for want of its server.
   Rotina<void()> DesligarIconeBandeja{"DesligarIconeBandeja"};
   // The configuration button: the configuration dialog, then a new initialisation.
   Rotina<void()> btnConfigurarSistemaClick{"btnConfigurarSistemaClick"};
@@ -125,27 +118,10 @@ struct TabelaRotinas {
   // --- Configuration (filled by the configuration module) ---
   // The station configuration dialog; answers the dialog's result ("mrOk", "mrCancel").
   Rotina<std::string()> ConfigurarSistema{"ConfigurarSistema"};
-  // "config.bkp": written from the row in gloDBQuery; replayed into the empty table (answers
-  // whether it ran).
-  Rotina<void()> SalvarConfigBkp{"SalvarConfigBkp"};
-  Rotina<bool()> RestaurarConfigBkp{"RestaurarConfigBkp"};
 
   // --- Update check ---
   // The argument is the server field (empty on server and stand-alone stations).
   Rotina<void(const std::string& CampoServidor)> AtualizarZaltor{"AtualizarZaltor"};
-
-  // --- FTP server of an FTP scan server ---
-  Rotina<bool()> ServidorFTPAtivo{"ServidorFTPAtivo"};
-  Rotina<void()> AtivarServidorFTP{"AtivarServidorFTP"};
-  Rotina<void()> PararServidorFTP{"PararServidorFTP"};
-
-  // --- Button box of a local scan server ---
-  // Creates the port component when missing and opens its driver; answers whether it worked.
-  Rotina<bool()> CarregarDriver{"CarregarDriver"};
-  // Sets output line Saida (0, 1, or 2 for both) to Valor; answers whether it worked.
-  Rotina<bool(int Saida, bool Valor)> AcionarSaida{"AcionarSaida"};
-  // Reads the box's button; answers whether it is pressed.
-  Rotina<bool()> LerBotao{"LerBotao"};
 
   // --- Index-data group: the handlers of its controls that other modules provide ---
   // An add button (Sender: the button; its property "Tag" is the position of its access edit).
@@ -169,8 +145,6 @@ struct TabelaRotinas {
   // The first screen: the selection of the history's first entry, the screen built and laid out.
   // The argument is the screen's index in gloTelas.
   Rotina<void(int IndiceTela)> MostrarPrimeiraTela{"MostrarPrimeiraTela"};
-  // Discards the unfinished package of the station NomeComputador; answers whether it worked.
-  Rotina<bool(const std::string& NomeComputador)> DescartarPacote{"DescartarPacote"};
   // Validates the screen's entries and writes them to the package (moving on when complete).
   Rotina<bool(const TAcao& Acao)> AcaoValidarTela{"AcaoValidarTela"};
   // Creates the contract form with these values, shows it modally and frees it; answers whether
@@ -180,31 +154,11 @@ struct TabelaRotinas {
   // A screen that is not to be shown clicks again the button that led to it (gloBotaoAcionado),
   // once the current event has returned. MudarRecuo false leaves gloRecuoStatus as it is.
   Rotina<void(bool MudarRecuo)> RepetirUltimoMovimento{"RepetirUltimoMovimento"};
-  // The scanning screen of a station that is not stand-alone: the scan server's reservation view,
-  // built inside Painel.
-  Rotina<void(QWidget* Painel)> MontarVisaoReserva{"MontarVisaoReserva"};
 
   // --- Capture, packages and uploads ---
   // A fresh probe of the client's services after a failed upload: true when they answer now (a
   // package under on-line inspection is discarded only then).
   Rotina<bool()> ConfirmarConexaoWEB{"ConfirmarConexaoWEB"};
-  // Writes a mass package's members into Pasta (an empty acaomarketing.dat, acessos.dat, data.dat,
-  // arquivos.dat through the image lines with the two cipher flags) from the row of PacId; fills
-  // Arquivos with the archive list (the folder's files in name order, arquivos.dat once and last).
-  // Answers true with Resultado = the images' document codes, each followed by "|"; false with
-  // Resultado = the message.
-  Rotina<bool(QWidget* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos, const std::string& PacId,
-              bool Descriptografar, bool Criptografar, std::string& Resultado)>
-      MontarPacoteIndexado{"MontarPacoteIndexado"};
-  // Sends one stored package again, in the foreground with the progress window (the start-up).
-  Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
-  // Starts the contract worker (TThreadEnviarContratos): the stored contract scripts go out in the
-  // background, one send at a time on the interface thread. False when one is already waiting.
-  Rotina<bool()> EnviarContratos{"EnviarContratos"};
-  // Starts the package worker (TThreadEnviarDigMassa) for package PacId: Modo 0 is the first send
-  // of a built package (Linha empty), any other mode the resend of the stored row Linha. False when
-  // that package already has a worker waiting or sending.
-  Rotina<bool(const std::string& PacId, int Modo, const PacoteGuardado& Linha)> EnviarDigMassa{"EnviarDigMassa"};
   // Scan server: starts the scan job (TThreadDigitalizar) of the current page of gloDBQuery4 for the
   // reserving station EstacaoReserva. The job scans and stores the page, puts the reservation back
   // to status 1, sets the box's outputs and enables timer item 3 again.

@@ -135,7 +135,6 @@ void Sair1Click() {
 }
 
 void InstalarBandeja(TabelaRotinas& Tabela) {
-  Tabela.AtivarIconeBandeja = AtivarIconeBandeja;
   Tabela.DesligarIconeBandeja = DesligarIconeBandeja;
   Tabela.FormHide = FormHide;
   Tabela.FormClose = FormClose;

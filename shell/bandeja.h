@@ -33,6 +33,6 @@ void FormClose();
 // "&Sair" of the tray menu: on a scan server only after the operator confirms.
 void Sair1Click();
 
-// The tray's and the form's handlers as fields of the routine table (AtivarIconeBandeja,
-// DesligarIconeBandeja, FormHide, FormClose), the icon's clicks and the menu's "&Sair".
+// The tray's and the form's handlers as fields of the routine table (DesligarIconeBandeja,
+// FormHide, FormClose), the icon's clicks and the menu's "&Sair".
 void InstalarBandeja(TabelaRotinas& Tabela);

@@ -10,7 +10,6 @@
 #include "database/sql_texto.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
-#include "foundation/rotinas.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -24,6 +23,7 @@
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
+#include "workflow/indexacao_massa.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
@@ -294,7 +294,7 @@ void FinalizarDigMassaClick(TPainelDigMassa* p) {
     // 2.2 The members, 2.3 the archive.
     std::vector<std::string> arquivos;
     std::string codigos;
-    if (!Rotinas().MontarPacoteIndexado(frmZaltorQZ, pasta, arquivos, id, false, false, codigos))
+    if (!MontarPacoteIndexado(frmZaltorQZ, pasta, arquivos, id, false, false, codigos))
       falharMontagem(codigos.empty() ? "Erro montando o pacote para indexação." : codigos);
     MontaZIP(frmZaltorQZ, nome + ".zlt", arquivos, pasta, r);
     if (r != "True") falharMontagem(r);

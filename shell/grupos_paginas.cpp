@@ -29,6 +29,7 @@
 #include "workflow/configuracao_estacao.h"
 #include "workflow/parametros.h"
 #include "shell/grupo_indexador.h"
+#include "shell/reserva_scanner.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
 #include "workflow/paginas_digitalizadas.h"
@@ -541,7 +542,7 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->Paginas->first();
 
     if (!gloEstacaoIsolada) {
-      Rotinas().MontarVisaoReserva(g);
+      MontarReservaScanner(g);
       gloPermiteAvancar = false;
       return g;
     }

@@ -5,8 +5,8 @@
 //    the title, the maximum pages and "Obrigatório"/"Opcional"; in kiosk layout a keypad beside it.
 //  - "DIGITALIZADOR", the scanning screen: on a stand-alone station a preview of the current page,
 //    a line with its title and page number and the buttons "A&nterior", "&Próxima" and
-//    "&Digitalizar"/"&Redigitalizar"; on other stations the scan server's reservation view, built
-//    by the routine table's MontarVisaoReserva.
+//    "&Digitalizar"/"&Redigitalizar"; on other stations the scan server's reservation view
+//    (shell/reserva_scanner.h).
 // Both work on this station's page rows (workflow/paginas_digitalizadas.h).
 #include <QLabel>
 #include <QPointer>

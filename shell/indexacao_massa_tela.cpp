@@ -16,7 +16,6 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
-#include "foundation/rotinas.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -35,6 +34,7 @@
 #include "workflow/pedido_atual.h"
 #include "workflow/reenviar_pacote.h"
 #include "workflow/sequencia.h"
+#include "workflow/threads_envio.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace fs = std::filesystem;
@@ -469,7 +469,7 @@ void AvancarIndexacaoMassa() {
   // The members, the archive and the row's new state.
   std::vector<std::string> arquivos;
   std::string codigos;
-  if (!Rotinas().MontarPacoteIndexado(f, gloDiretorioTemp + pacId, arquivos, pacId, false, true, codigos))
+  if (!MontarPacoteIndexado(f, gloDiretorioTemp + pacId, arquivos, pacId, false, true, codigos))
     falhaIndexacao(pacId, codigos.empty() ? std::string("Erro montando o pacote.") : codigos);
   std::string rz;
   MontaZIP(f, pacId + ".zlt", arquivos, pasta, rz);
@@ -483,7 +483,7 @@ void AvancarIndexacaoMassa() {
   if (r != "True") falhaIndexacao(pacId, "Erro atualizando registro - " + r);
 
   // The first send runs on its worker; the screen moves on meanwhile.
-  Rotinas().EnviarDigMassa(pacId, 0, PacoteGuardado{});
+  CriarThreadEnviarDigMassa(pacId, 0, PacoteGuardado{});
   proximoPacote(p, LinhaListaMassa(), false);
 }
 

@@ -30,6 +30,7 @@
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
 #include "workflow/pacotes_nao_enviados.h"
+#include "workflow/reenviar_pacote.h"
 #include "workflow/telas.h"
 
 namespace fs = std::filesystem;
@@ -174,7 +175,10 @@ void ReenviarPacotesGuardados(QWidget* Owner) {
   gloPermiteReconexao = false;
   for (q.first(); !q.eof(); q.next()) {
     const PacoteGuardado pacote = LerPacoteGuardado(q);
-    Rotinas().ReenviarPacote(Owner, pacote, gloUrlDestinoPacote);
+    std::string reenvio;
+    ReenviarPacote(Owner, pacote, gloUrlDestinoPacote, true, false, reenvio);
+    if (reenvio != "True" && reenvio != kProtocoloJaEnviado)
+      SalvarLog("ReenviarPacote", gloArquivoLog, "Pacote " + pacote.pac_id + ": " + reenvio);
   }
   gloPermiteReconexao = true;
 }
@@ -193,7 +197,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloPermiteReconexao = true;
   gloReinicializando = false;
   MostrarProgresso(form, kTextoVerificandoIntegridade);
-  rotinas.DefinirCores(255, 255, 255, 255, 255, 255);
+  DefinirCores(255, 255, 255, 255, 255, 255);
   gloVersaoWindows = ObterVersaoWindows();
   const std::string programa = Opcoes.ArquivoPrograma.empty() ? arquivoDestePrograma() : Opcoes.ArquivoPrograma;
   gloDiretorioExe = pastaDoArquivo(programa);

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -22,18 +23,22 @@
 #include "platform/ui/progresso.h"
 #include "workflow/configuracao_estacao.h"
 #include "shell/endereco_produto.h"
+#include "shell/bandeja.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/inicializacao.h"
 #include "shell/inicializacao_regras.h"
 #include "shell/pool_timers.h"
+#include "shell/servidor_ftp.h"
 #include "shell/status_estacao.h"
+#include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
+#include "workflow/untDispositivo.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +48,6 @@ const std::string kOperacao = "Inicializar";
 const std::string kOperacaoInicializacao = "Inicialização";
 const std::string& kFimSuporte = kFimMensagemSuporte;
 const std::string kMarcaServidor = "§:";
-const std::string kArquivoConfigBkp = "config.bkp";
 
 void progresso(int percentual) {
   if (!JanelaProgresso.isNull()) JanelaProgresso->barra()->show();
@@ -171,6 +175,16 @@ void descartarPendencias(const std::string& nome) {
   progresso(85);
 }
 
+// Replays "config.bkp"; an unreadable backup counts as a damaged one: the station then asks for
+// its configuration.
+void restaurarBackup() {
+  try {
+    RestaurarConfigBkp();
+  } catch (const std::exception& e) {
+    SalvarLog("RestaurarConfigBkp", gloArquivoLog, e.what());
+  }
+}
+
 }  // namespace
 
 std::string TextoProgressoEstacao(int Percentual) {
@@ -186,7 +200,7 @@ void Inicializar() {
   // and a child process reads, is read meanwhile.
   AnteciparEstadoServico();
   pool.RemoverTodos();
-  if (r.ServidorFTPAtivo()) r.PararServidorFTP();
+  if (ServidorFTPAtivo()) PararServidorFTP();
 
   // 2.
   MostrarProgresso(form,
@@ -267,13 +281,13 @@ void Inicializar() {
     }
     progresso(87);
     if (gloModoFTP) {
-      r.AtivarServidorFTP();
+      AtivarServidorFTP();
       pool.Adicionar(kItemReserva, 500);
     } else {
       progresso(89);
-      const bool driver = r.CarregarDriver();
+      const bool driver = CarregarDriverCaixa();
       progresso(90);
-      const bool lampadas = driver && r.AcionarSaida(2, false);
+      const bool lampadas = driver && ApagarLampadasCaixa();
       if (!driver || !lampadas) {
         FecharProgresso();
         if (perguntar("Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso "
@@ -299,7 +313,7 @@ void Inicializar() {
     r.TrayIconClick();
   }
   QCoreApplication::processEvents();
-  r.AtivarIconeBandeja();
+  AtivarIconeBandeja();
 }
 
 void CarregarConfiguracao() {
@@ -328,7 +342,7 @@ void CarregarConfiguracao() {
     }
     if (linhas == 1) {
       std::error_code erro;
-      if (!fs::exists(backup, erro)) r.SalvarConfigBkp();
+      if (!fs::exists(backup, erro)) SalvarConfigBkp();
       gloDBQuery->first();
       return;
     }
@@ -336,7 +350,7 @@ void CarregarConfiguracao() {
     if (!restaurado && fs::exists(backup, erro)) {
       // A backup is replayed once; a backup that brings no row counts as none.
       restaurado = true;
-      r.RestaurarConfigBkp();
+      restaurarBackup();
       continue;
     }
     if (perguntar("A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?") !=
@@ -359,7 +373,6 @@ void CarregarConfiguracao() {
 void InstalarInicializacaoEstacao(TabelaRotinas& Tabela) {
   Tabela.CarregarConfiguracao = CarregarConfiguracao;
   Tabela.AtualizarStatus = AtualizarStatus;
-  Tabela.DefinirCores = DefinirCores;
   Tabela.Inicializar = Inicializar;
   // The on-line inspection's fresh probe before a failed package is discarded.
   Tabela.ConfirmarConexaoWEB = SondarConexaoWEB;

@@ -7,9 +7,8 @@
 // connection state changes on the first screen.
 #include <string>
 
-// The routines of other parts of the station that the initialisation calls (FTP server, button
-// box, update check, configuration and its backup, first screen, tray) are fields of the routine
-// table (rotinas.h).
+// The routines of other parts of the station that the initialisation calls (update check,
+// configuration dialog, first screen, tray) are fields of the routine table (rotinas.h).
 struct TabelaRotinas;
 
 void Inicializar();
@@ -22,6 +21,6 @@ void CarregarConfiguracao();
 // The progress text of the initialisation at p percent.
 std::string TextoProgressoEstacao(int Percentual);
 
-// Puts this module's routines into the routine table (configuration, status, colours and the
+// Puts this module's routines into the routine table (configuration, status and the
 // initialisation itself), and the fresh connection probe into the send's routines.
 void InstalarInicializacaoEstacao(TabelaRotinas& Tabela);

@@ -1,17 +1,12 @@
 #include "shell/ligacoes_login_configuracao.h"
 
-#include <exception>
-#include <filesystem>
-
 #include "foundation/rotinas.h"
 #include "shell/autenticacao.h"
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
-#include "shell/servidor_ftp.h"
 #include "shell/untAtualizarZaltor.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
-#include "workflow/untDispositivo.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
@@ -30,47 +25,11 @@ void InstalarLoginEConfiguracao(TabelaRotinas& r) {
     ConfigurarSistema(frmZaltorQZ, resultado);
     return resultado;
   };
-  r.SalvarConfigBkp = SalvarConfigBkp;
-  r.RestaurarConfigBkp = [] {
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(gloDiretorioExe) / kArquivoConfigBkp, ec)) return false;
-    try {
-      RestaurarConfigBkp();
-    } catch (const std::exception& e) {
-      // An unreadable backup counts as a damaged one: the station asks for its configuration.
-      SalvarLog("RestaurarConfigBkp", gloArquivoLog, e.what());
-    }
-    return true;
-  };
   r.TrayIconClick = CliqueEsquerdoBandeja;
-  // The FTP server of an FTP scan server, started and stopped by the initialisation.
-  r.ServidorFTPAtivo = ServidorFTPAtivo;
-  r.AtivarServidorFTP = [] { AtivarServidorFTP(); };
-  r.PararServidorFTP = PararServidorFTP;
   // The update check: at start-up on a server or stand-alone station (empty server field), in the
   // initialisation of a client.
   r.AtualizarZaltor = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
-  // The button box of a local scan server: its driver, and its lamps (both off: the box's own
-  // routine, which logs why it failed).
-  r.CarregarDriver = CarregarDriverCaixa;
-  r.AcionarSaida = [](int Saida, bool Valor) {
-    if (Saida == 2 && !Valor) return ApagarLampadasCaixa();
-    std::string resultado;
-    AcionarSaida(gloLPT.get(), Saida, Valor, resultado);
-    return resultado == "True";
-  };
-  // Only the green button scans; red, none or a box that cannot be read answer false.
-  r.LerBotao = [] {
-    std::string resultado;
-    LerBotao(gloLPT.get(), resultado);
-    return resultado == kBotaoVerde;
-  };
-  // The wizard: the first screen after each load of the rules, the configuration button, and the
-  // discard of what the station left unfinished when an operator logs in.
+  // The wizard: the first screen after each load of the rules and the configuration button.
   r.MostrarPrimeiraTela = MostrarPrimeiraTela;
   r.btnConfigurarSistemaClick = btnConfigurarSistemaClick;
-  r.DescartarPacote = [](const std::string&) {
-    DescartarPacote();
-    return true;
-  };
 }

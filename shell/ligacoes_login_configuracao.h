@@ -1,6 +1,6 @@
 #pragma once
 // Puts the login and the station configuration into the routine table: the configuration dialog,
-// "config.bkp", the tray click that asks for the login (also what a second start of the program
-// asks for), the FTP server of an FTP scan server and the update check.
+// the tray click that asks for the login (also what a second start of the program asks for), the
+// update check, the first screen and the configuration button.
 struct TabelaRotinas;
 void InstalarLoginEConfiguracao(TabelaRotinas& Tabela);

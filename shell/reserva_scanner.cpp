@@ -334,7 +334,4 @@ void ReservaTimer(TVisaoReserva* v) {
     frmZaltorQZ->Sair1->setEnabled(v->btnReservar->isEnabled() || v->btnCancelar->isEnabled());
 }
 
-void InstalarServidorScanner(TabelaRotinas& Tabela) {
-  Tabela.MontarVisaoReserva = [](QWidget* Painel) { MontarReservaScanner(Painel); };
-  Tabela.IniciarThreadDigitalizar = IniciarThreadDigitalizar;
-}
+void InstalarServidorScanner(TabelaRotinas& Tabela) { Tabela.IniciarThreadDigitalizar = IniciarThreadDigitalizar; }

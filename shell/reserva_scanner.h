@@ -64,6 +64,5 @@ void ReservaTimer(TVisaoReserva* Visao);
 std::string TextoScannerReservado(const std::string& Usuario);
 
 struct TabelaRotinas;
-// Puts the reservation view (MontarVisaoReserva) and the scan server's job
-// (IniciarThreadDigitalizar) into the routine table.
+// Puts the scan server's job (IniciarThreadDigitalizar) into the routine table.
 void InstalarServidorScanner(TabelaRotinas& Tabela);

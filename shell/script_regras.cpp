@@ -9,7 +9,6 @@
 
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
-#include "foundation/rotinas.h"
 #include "foundation/zaltor_conf.h"
 #include "login/zlt01_exports.h"
 #include "login/zlt01_identity.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/progresso.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
+#include "shell/status_estacao.h"
 #include "shell/untZaltor.h"
 
 namespace fs = std::filesystem;
@@ -125,7 +125,7 @@ void LerParametros() {
   q.first();
   if (q.eof()) {
     if (existe(caminhoBackup())) restaurarBackup();
-    Rotinas().DefinirCores(255, 255, 255, 255, 255, 255);
+    DefinirCores(255, 255, 255, 255, 255, 255);
     FinalizarComMensagem(janela, "Não exitem regras de digitalização." + kFimMensagemSuporte);
   }
 
@@ -138,7 +138,7 @@ void LerParametros() {
     gloUrlConsulta = campo("par_oracle").asString();
     const int cores[6] = {campo("par_frmr").asInteger(), campo("par_frmg").asInteger(), campo("par_frmb").asInteger(),
                           campo("par_infr").asInteger(), campo("par_infg").asInteger(), campo("par_infb").asInteger()};
-    Rotinas().DefinirCores(cores[0], cores[1], cores[2], cores[3], cores[4], cores[5]);
+    DefinirCores(cores[0], cores[1], cores[2], cores[3], cores[4], cores[5]);
     gloUrlVersaoExe = campo("par_versaoexe").asString();
     gloCaminhoUpdExe = campo("par_camupdexe").asString();
     gloUrlVersaoRegra = campo("par_versaoreg").asString();
@@ -175,7 +175,7 @@ void LerParametros() {
   }
 
   if (gloModoQuiosque) {
-    Rotinas().AplicarLayoutQuiosque();
+    if (frmZaltorQZ) frmZaltorQZ->AplicarLayoutQuiosque();
     gloLayoutQuiosque = true;
   } else {
     gloLayoutQuiosque = false;

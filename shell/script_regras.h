@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-// What these steps do to the main form (its colours and kiosk layout) goes through the fields
-// DefinirCores and AplicarLayoutQuiosque of the routine table; messages belong to frmZaltorQZ.
+// These steps paint the main form (frmZaltorQZ, when there is one) in the rules' colours and give
+// it the kiosk layout; messages belong to it too.
 
 // File names, in gloDiretorioExe.
 inline const std::string kArquivoScript = "script.zlt";

@@ -7,12 +7,12 @@
 
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
-#include "foundation/rotinas.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untFuncoesWindows.h"
 #include "platform/ui/progresso.h"
 #include "shell/controles_codigo.h"
 #include "workflow/operador.h"
+#include "workflow/untZaltorFuncoes.h"
 
 namespace {
 constexpr int kEsquerdaEdits = 56;
@@ -69,9 +69,7 @@ void SolicitarLogin(QWidget* MainForm, const std::string& Caption, std::string& 
   auto formulario = std::make_unique<TFormLogin>(MainForm, Caption);
   const int resultado = formulario->exec();
   if (resultado == kResultadoOk) {
-    std::string computador;
-    ObterNomeComputador(computador);
-    Rotinas().DescartarPacote(computador);
+    DescartarPacote();
     gloUsuario = formulario->usuario()->text().toStdString();
     gloSenha = formulario->senha()->text().toStdString();
     Resultado = "mrOk";

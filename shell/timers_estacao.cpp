@@ -26,6 +26,7 @@
 #include "shell/untZaltor.h"
 #include "workflow/operador.h"
 #include "workflow/threads_envio.h"
+#include "workflow/untDispositivo.h"
 
 namespace fs = std::filesystem;
 
@@ -183,6 +184,20 @@ void perguntarReconfiguracao(bool PeloBotao) {
   if (frmZaltorQZ != nullptr) frmZaltorQZ->setEnabled(true);
 }
 
+// The button box's ready lamp on; false when the box did not take it.
+bool acenderLampadaPronta() {
+  std::string resultado;
+  AcionarSaida(gloLPT.get(), 0, true, resultado);
+  return resultado == "True";
+}
+
+// Only the green button scans; red, none or a box that cannot be read answer false.
+bool botaoVerde() {
+  std::string resultado;
+  LerBotao(gloLPT.get(), resultado);
+  return resultado == kBotaoVerde;
+}
+
 // Adds the scan item with 100 ms when the pool holds exactly three items, enables it otherwise.
 void ligarItemDigitalizacao(int item) {
   ui::TPoolTimers& pool = PoolTimersZaltor();
@@ -251,7 +266,7 @@ void reserva() {
     ligarItemDigitalizacao(kItemFTP);
     return;
   }
-  if (!Rotinas().AcionarSaida(0, true)) {
+  if (!acenderLampadaPronta()) {
     SalvarLog(kLogItem2, gloArquivoLog, "Erro ativando a saída 0 do dispositivo de acionamento.");
     perguntarReconfiguracao(false);
     return;
@@ -296,7 +311,7 @@ void dispositivo() {
   if (!reservaAguardando(kItemDispositivo, kLogItem3, aguardando)) return;
   if (fimDaLista() || !aguardando) {
     // The job is over: both lamps off, the reservation watch again.
-    if (!Rotinas().AcionarSaida(2, false)) {
+    if (!ApagarLampadasCaixa()) {
       SalvarLog(kLogItem3, gloArquivoLog, "Erro desligando as saídas do dispositivo de acionamento.");
       perguntarReconfiguracao(true);
       return;
@@ -304,7 +319,7 @@ void dispositivo() {
     pool.Habilitar(kItemReserva, true);
     return;
   }
-  if (!Rotinas().LerBotao()) {
+  if (!botaoVerde()) {
     pool.Habilitar(kItemDispositivo, true);
     return;
   }
@@ -399,7 +414,7 @@ void intakeFTP() {
 // Item 5: the contract upload on its first tick and then every sixtieth.
 void contratos() {
   const ItemOcupado ocupado(kItemContratos);
-  if (gloContadorContratos % 60 == 0) Rotinas().EnviarContratos();
+  if (gloContadorContratos % 60 == 0) CriarThreadEnviarContratos();
   ++gloContadorContratos;
 }
 

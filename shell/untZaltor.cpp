@@ -328,9 +328,3 @@ void TfrmZaltorQZ::AtivacaoSolicitada() {
   Rotinas().TrayIconClick();
   if (gloLogado) MostrarFormularioPrincipal();
 }
-
-void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela) {
-  Tabela.AplicarLayoutQuiosque = [] {
-    if (frmZaltorQZ != nullptr) frmZaltorQZ->AplicarLayoutQuiosque();
-  };
-}

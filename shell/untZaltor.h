@@ -102,10 +102,6 @@ class TfrmZaltorQZ : public QMainWindow {
 // The application's main form, once created.
 inline TfrmZaltorQZ* frmZaltorQZ = nullptr;
 
-// Puts the main form's own routines into the routine table (its kiosk layout).
-struct TabelaRotinas;
-void InstalarRotinasFormularioPrincipal(TabelaRotinas& Tabela);
-
 // Opens the transfer report's window modally over owner; set where the program is put together.
 // While empty, the report button logs and shows that the report is not available.
 inline std::function<void(QWidget* owner)> gloAbrirRelatorioEnvios;

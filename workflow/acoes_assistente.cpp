@@ -14,6 +14,7 @@
 #include "workflow/rotinas_assistente.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
+#include "workflow/threads_envio.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
 
@@ -203,7 +204,7 @@ void PreencherContratoVexa(const TAcao& a) {
   if (!PreencherContratoAssistente(
           {gloTipoContrato, gloArquivoContrato, ChaveDados, gloConexaoOnline, gloDiretorioTemp}))
     return;
-  EnviarContratosAssistente();
+  CriarThreadEnviarContratos();
   if (gloTopo != 0) ReiniciarAssistente("PreencherContratoVexa");
 }
 

@@ -11,7 +11,6 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/descompactar_zip.h"
 #include "foundation/dialog_layout.h"
-#include "foundation/rotinas.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/progresso.h"
 #include "workflow/parametros.h"
@@ -319,5 +318,3 @@ LayoutIndexacaoMassa CalcularLayoutIndexacaoMassa(const EntradaLayoutIndexacaoMa
   l.OrdemTab[5] = 6;
   return l;
 }
-
-void InstalarIndexacaoMassa(TabelaRotinas& Tabela) { Tabela.MontarPacoteIndexado = MontarPacoteIndexado; }

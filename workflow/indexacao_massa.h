@@ -91,7 +91,3 @@ struct LayoutIndexacaoMassa {
 // large view 1 pixel below the first button and right of the strip, to 10 pixels from the right
 // edge, down to the panel's height less the first button's top.
 LayoutIndexacaoMassa CalcularLayoutIndexacaoMassa(const EntradaLayoutIndexacaoMassa& e);
-
-// Installs MontarPacoteIndexado into the routine table.
-struct TabelaRotinas;
-void InstalarIndexacaoMassa(TabelaRotinas& Tabela);

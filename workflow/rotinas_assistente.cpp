@@ -5,5 +5,3 @@
 bool ValidarTelaAssistente(const TAcao& Acao) { return Rotinas().AcaoValidarTela(Acao); }
 
 bool PreencherContratoAssistente(const DadosContrato& Dados) { return Rotinas().PreencherContratoVexa(Dados); }
-
-bool EnviarContratosAssistente() { return Rotinas().EnviarContratos(); }

@@ -1,6 +1,6 @@
 #pragma once
-// Routines of units that sit above the wizard engine (the screen validation, the contract form,
-// the contract upload), handed to it by the program. An empty routine logs that it is missing and
+// Routines of units that sit above the wizard engine (the screen validation, the contract form),
+// handed to it by the program. An empty routine logs that it is missing and
 // answers failure.
 #include <string>
 
@@ -15,10 +15,9 @@ struct DadosContrato {
   std::string DiretorioTemp;    // gloDiretorioTemp
 };
 
-// The routines themselves are the fields AcaoValidarTela, PreencherContratoVexa and
-// EnviarContratos of the routine table (foundation/rotinas.h).
+// The routines themselves are the fields AcaoValidarTela and PreencherContratoVexa of the routine
+// table (foundation/rotinas.h).
 
 // Each runs its routine of the table; an empty one is logged and answers false.
 bool ValidarTelaAssistente(const TAcao& Acao);
 bool PreencherContratoAssistente(const DadosContrato& Dados);
-bool EnviarContratosAssistente();

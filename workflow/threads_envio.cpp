@@ -13,7 +13,6 @@
 
 #include "database/manutencao_db.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "foundation/rotinas.h"
 #include "foundation/thread_ui.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
@@ -178,15 +177,4 @@ bool AguardarThreadsEnvio(std::chrono::milliseconds Limite) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
-}
-
-void InstalarRotinasEnvio(TabelaRotinas& Tabela) {
-  Tabela.ReenviarPacote = [](QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL) {
-    std::string resultado;
-    ReenviarPacote(Owner, Pacote, URL, true, false, resultado);
-    if (resultado != "True" && resultado != kProtocoloJaEnviado)
-      SalvarLog("ReenviarPacote", gloArquivoLog, "Pacote " + Pacote.pac_id + ": " + resultado);
-  };
-  Tabela.EnviarDigMassa = CriarThreadEnviarDigMassa;
-  Tabela.EnviarContratos = CriarThreadEnviarContratos;
 }

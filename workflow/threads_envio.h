@@ -8,8 +8,6 @@
 
 #include "workflow/reenviar_pacote.h"
 
-struct TabelaRotinas;
-
 // TThreadEnviarDigMassa: sends one package (EnviarDigMassa with PacId, Modo and the row's texts).
 // A package that already has a worker waiting or sending, or that the interface is sending
 // (PacoteEmEnvio), is not queued again: answers false and starts nothing.
@@ -32,11 +30,6 @@ bool PacoteNaFilaEnvio(const std::string& PacId);
 // On the user-interface thread: lets events run until every worker ended or Limite passed;
 // answers whether they all ended. The program's end and tests use it.
 bool AguardarThreadsEnvio(std::chrono::milliseconds Limite);
-
-// The package worker's and the contract worker's start as fields EnviarDigMassa and
-// EnviarContratos of the routine table, and the start-up's resend (ReenviarPacote, with the
-// progress window).
-void InstalarRotinasEnvio(TabelaRotinas& Tabela);
 
 namespace threads_envio_testing {
 // How long a worker waits for its turn in the queue before it gives up (the package stays for a

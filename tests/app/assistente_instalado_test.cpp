@@ -322,7 +322,7 @@ class ProgramaInstalado : public BancoTeste {
     if (!ModoFTP) {
       lpt::FakePortState* estado = &porta;
       DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
-      ASSERT_TRUE(Rotinas().CarregarDriver());
+      ASSERT_TRUE(CarregarDriverCaixa());
     }
     auto& pool = PoolTimersZaltor();
     pool.RemoverTodos();

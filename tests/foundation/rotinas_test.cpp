@@ -34,32 +34,35 @@ class RotinasTest : public ::testing::Test {
 
 TEST_F(RotinasTest, EmptyRoutineIsLoggedAndAnswersFailure) {
   TabelaRotinas tabela;
+  const Rotina<bool(int, bool)> comArgumentos{"RotinaComArgumentos"};
   // Each kind of answer: a routine without one says it did not run; the others answer false,
   // zero or an empty text, never a success.
   EXPECT_FALSE(tabela.Inicializar());
-  EXPECT_FALSE(tabela.CarregarDriver());
-  EXPECT_FALSE(tabela.AcionarSaida(2, false));
+  EXPECT_FALSE(tabela.ConfirmarConexaoWEB());
+  EXPECT_FALSE(comArgumentos(2, false));
   EXPECT_EQ(tabela.ReconectarServidorDB(), 0);
   EXPECT_EQ(tabela.ConfigurarSistema(), "");
-  EXPECT_EQ(ocorrencias("ROTINAS=> rotina não instalada: CarregarDriver"), 1);
+  EXPECT_EQ(ocorrencias("ROTINAS=> rotina não instalada: ConfirmarConexaoWEB"), 1);
+  EXPECT_EQ(ocorrencias("rotina não instalada: RotinaComArgumentos"), 1);
   EXPECT_EQ(ocorrencias("rotina não instalada: ConfigurarSistema"), 1);
   // A routine called again (a timer item every few seconds) does not flood the log.
-  tabela.CarregarDriver();
-  EXPECT_EQ(ocorrencias("rotina não instalada: CarregarDriver"), 1);
+  tabela.ConfirmarConexaoWEB();
+  EXPECT_EQ(ocorrencias("rotina não instalada: ConfirmarConexaoWEB"), 1);
 }
 
 TEST_F(RotinasTest, InstalledRoutineRunsWithItsArgumentsAndAnswers) {
   TabelaRotinas tabela;
+  Rotina<bool(int, bool)> comArgumentos{"RotinaComArgumentos"};
   int saida = -1;
   bool valor = true;
-  tabela.AcionarSaida = [&](int s, bool v) {
+  comArgumentos = [&](int s, bool v) {
     saida = s;
     valor = v;
     return true;
   };
   int vezes = 0;
   tabela.Inicializar = [&] { ++vezes; };
-  EXPECT_TRUE(tabela.AcionarSaida(2, false));
+  EXPECT_TRUE(comArgumentos(2, false));
   EXPECT_EQ(saida, 2);
   EXPECT_FALSE(valor);
   EXPECT_TRUE(tabela.Inicializar());
@@ -77,7 +80,7 @@ TEST_F(RotinasTest, StartUpNamesEveryEmptyRoutineOnce) {
   EXPECT_EQ(RegistrarRotinasNaoInstaladas(tabela), total - 2);
   EXPECT_EQ(ocorrencias("rotina não instalada: "), total - 2);
   EXPECT_EQ(ocorrencias("rotina não instalada: Inicializar"), 0);
-  EXPECT_EQ(ocorrencias("rotina não instalada: DescartarPacote"), 1);
+  EXPECT_EQ(ocorrencias("rotina não instalada: ConfigurarSistema"), 1);
   // Every field carries its own name.
   for (const RotinaBase* r : tabela.Todas()) {
     EXPECT_EQ(ocorrencias(std::string("rotina não instalada: ") + r->Nome() + "\r"), r->Instalada() ? 0 : 1)

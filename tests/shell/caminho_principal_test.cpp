@@ -149,10 +149,7 @@ class CaminhoPrincipal : public ::testing::Test {
     InstalarGrupoIndexador(Rotinas());
     InstalarGrupoFoto();
     InstalarGrupoClassificador();
-    InstalarRotinasEnvio(Rotinas());
-    InstalarRotinasFormularioPrincipal(Rotinas());
     InstalarDigitalizacaoMassa();
-    InstalarIndexacaoMassa(Rotinas());
     InstalarTelaIndexacaoMassa();
     InstalarContratoVexa();
     Rotinas().PreencherContratoVexa = [](const DadosContrato& Dados) {

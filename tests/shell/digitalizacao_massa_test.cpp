@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
+#include "foundation/descompactar_zip.h"
 #include "foundation/untFuncoesWindows.h"
 #include "platform/imaging/image_info.h"
 #include "platform/os/process_end.h"
@@ -55,15 +57,6 @@ class DigMassa : public BancoTeste {
                       dono + ", -1, 'N', 'operador', 'PDV1', '5.1', 0)"),
               "True");
     ResponderDialogos(pedidos, respostas);
-    // The members' writer of the mass indexing, watched on its way.
-    Rotinas().MontarPacoteIndexado = [this](QWidget* Owner, const std::string& Pasta,
-                                            std::vector<std::string>& Arquivos, const std::string& PacId,
-                                            bool Descriptografar, bool Criptografar, std::string& Resultado) {
-      EXPECT_FALSE(Descriptografar);
-      EXPECT_FALSE(Criptografar);
-      pacotesMontados.push_back(PacId);
-      return MontarPacoteIndexado(Owner, Pasta, Arquivos, PacId, Descriptografar, Criptografar, Resultado);
-    };
     gloVisaoAssistente = &visao;
     container.resize(560, 300);
   }
@@ -108,7 +101,6 @@ class DigMassa : public BancoTeste {
   std::string computador, dono;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
-  std::vector<std::string> pacotesMontados;
   VisaoFalsa visao;
   const int& avancos = visao.avancos;  // Avançar clicked by the program
 };
@@ -284,6 +276,11 @@ TEST_F(DigMassa, FinalizarBuildsOneWaitingPackagePerSheetAndLeavesOneOpenRow) {
       writeFileBytes(pasta + "7-" + std::to_string(pagina) + ".jpg",
                      pacote_teste::jpegRuido(160, 160, static_cast<quint32>(folha * 10 + pagina)));
   }
+  std::map<std::string, std::string> paginas;  // "sheet/page" -> the JPEG written
+  for (int folha = 1; folha <= 3; ++folha)
+    for (int pagina = 1; pagina <= 2; ++pagina)
+      paginas[std::to_string(folha) + "/" + std::to_string(pagina)] =
+          readFileBytes(gloDiretorioTemp + "dmp_" + std::to_string(folha) + "/7-" + std::to_string(pagina) + ".jpg");
   TPainelDigMassa* p = montar();
   p->btnFinalizar->setEnabled(true);
   respostas = {"mrNo"};
@@ -326,9 +323,18 @@ TEST_F(DigMassa, FinalizarBuildsOneWaitingPackagePerSheetAndLeavesOneOpenRow) {
     EXPECT_EQ(
         q->fieldByName("pac_md5").asString(),
         QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex().toStdString());
+    // The sheets were built in sheet order, each from the open row of its turn, its pages as
+    // scanned (not enciphered: the indexing enciphers them for the send).
+    const std::string folha = std::to_string(ids.size());
+    const std::string arquivo = dir.file("pacote_" + id + ".zlt");
+    const std::string pasta = dir.file("pacote_" + id) + "/";
+    writeFileBytes(arquivo, bytes);
+    DescompactarZIP(arquivo, pasta);
+    EXPECT_EQ(readFileBytes(pasta + "7-1.jpg"), paginas[folha + "/1"]) << "row " << id;
+    EXPECT_EQ(readFileBytes(pasta + "7-2.jpg"), paginas[folha + "/2"]) << "row " << id;
+    EXPECT_TRUE(fs::exists(pasta + "data.dat"));
   }
-  // The sheets were built in sheet order, each from the open row of its turn.
-  EXPECT_EQ(pacotesMontados, ids);
+  EXPECT_EQ(ids.size(), 3u);
   delete p;
 }
 
@@ -340,7 +346,7 @@ TEST_F(DigMassa, FinalizarWithoutSheetsOnlyAsksAndYesMovesToTheIndexing) {
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Mensagem, "Deseja indexar digitalizações agora?");
   EXPECT_EQ(avancos, 1);
-  EXPECT_TRUE(pacotesMontados.empty());
+  EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_pacotes WHERE pac_status = -2").rows[0][0], engine::Value(std::int64_t{0}));
   delete p;
 }
 

@@ -416,11 +416,11 @@ TEST_F(GruposDigitalizacao, StationOfAScanServerGetsTheReservationView) {
   tela("DIGITALIZADOR");
   tresPaginas();
   gloEstacaoIsolada = false;
-  QWidget* painel = nullptr;
-  Rotinas().MontarVisaoReserva = [&painel](QWidget* p) { painel = p; };
   mostrar();
   ASSERT_NE(digitalizador(), nullptr);
-  EXPECT_EQ(painel, digitalizador());
+  // The view's button and grid inside the group's panel.
+  EXPECT_NE(digitalizador()->findChild<QWidget*>(QStringLiteral("btnReservarScanner")), nullptr);
+  EXPECT_NE(digitalizador()->findChild<QWidget*>(QStringLiteral("grdReserva")), nullptr);
   EXPECT_EQ(digitalizador()->btnDigitalizar, nullptr);
   EXPECT_FALSE(gloPermiteAvancar);
 }

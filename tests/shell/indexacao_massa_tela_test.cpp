@@ -87,15 +87,7 @@ class TelaIndexacaoMassa : public MassaTeste {
     servico->addRule(recepcao.uploadRule());
     ResponderDialogos(pedidos, respostas);
     Rotinas() = {};
-    InstalarIndexacaoMassa(Rotinas());
     InstalarTelaIndexacaoMassa();
-    // The real worker of the first send, with the packages it was given recorded.
-    InstalarRotinasEnvio(Rotinas());
-    const auto trabalhador = Rotinas().EnviarDigMassa;
-    Rotinas().EnviarDigMassa = [this, trabalhador](const std::string& PacId, int Modo, const PacoteGuardado& Linha) {
-      envios.push_back(PacId + "/" + n(Modo));
-      return trabalhador(PacId, Modo, Linha);
-    };
     gloTopo = 0;
     gloModoQuiosque = false;
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
@@ -183,7 +175,6 @@ class TelaIndexacaoMassa : public MassaTeste {
   archive_service::PackageReception recepcao{{"frase dos dados de teste", "senha-do-operador"}};
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
-  std::vector<std::string> envios;
 };
 
 const std::string kIncompleto =
@@ -211,7 +202,6 @@ TEST_F(TelaIndexacaoMassa, IndexingSendsEachPackageSkipsIncompleteOnesStepsBackA
   EXPECT_EQ(colunaDe("51", "pac_arquivos"), "12|7-|7-|");
   EXPECT_EQ(colunaDe("51", "pac_cpfcnpj"), "52998224725");
   EXPECT_EQ(colunaDe("51", "pac_md5"), md5Python(gloDiretorioTemp + "51/51.zlt"));
-  EXPECT_EQ(envios, (std::vector<std::string>{"51/0"}));
   EXPECT_EQ(status(), gloStatusIndexacao + " - 1 de 2");
   EXPECT_TRUE(p()->edtAcesso->maskedText().isEmpty());
   EXPECT_TRUE(p()->edtCpf->maskedText().isEmpty());
@@ -357,7 +347,7 @@ TEST_F(TelaIndexacaoMassa, AnArchiveThatCannotBeUnpackedIsShownEmptyAndTriedAgai
   EXPECT_EQ(colunaDe("71", "pac_status"), "-2");
   EXPECT_EQ(colunaDe("71", "pac_cpfcnpj"), "<NULL>");
   EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_acessos WHERE pac_id = 71"), 0);
-  EXPECT_TRUE(envios.empty());
+  EXPECT_FALSE(PacoteNaFilaEnvio("71"));
 }
 
 // A scanned page as the screenshot shows it: a white sheet with a title and lines of text.

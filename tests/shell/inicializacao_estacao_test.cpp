@@ -3,7 +3,11 @@
 // of this station's unfinished work, the first screen and the tray, and the configuration row.
 #include "shell/inicializacao_estacao.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTextEdit>
@@ -25,14 +29,19 @@
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
+#include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
 #include "workflow/configuracao_estacao.h"
 #include "shell/finalizar_zaltor.h"
+#include "shell/bandeja.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
+#include "shell/servidor_ftp.h"
+#include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/fake_service_manager.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -40,6 +49,7 @@
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
+#include "workflow/untDispositivo.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +68,21 @@ const std::vector<std::string> kRegras = {
 };
 
 enum class Papel { Isolada, Cliente, ServidorLocal, ServidorFTP };
+
+// A loopback port nobody listens on.
+int portaLivre() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tamanho = sizeof endereco;
+  int porta = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &tamanho) == 0)
+    porta = ntohs(endereco.sin_port);
+  ::close(fd);
+  return porta;
+}
 
 void definirPapel(Papel papel) {
   gloEstacaoIsolada = papel == Papel::Isolada;
@@ -78,6 +103,11 @@ class EstacaoTest : public ::testing::Test {
 
     gloDiretorioExe = dir.file("programa") + "/";
     fs::create_directories(gloDiretorioExe);
+    // The FTP server of an FTP scan server, on loopback and a free port.
+    gloDiretorioFTP = dir.file("FTP") + "/";
+    fs::create_directories(gloDiretorioFTP);
+    gloEnderecoEscutaFTP = "127.0.0.1";
+    writeFileBytes(dir.file("zaltor.conf"), "[ftp]\nsenha=s\nporta=" + std::to_string(portaLivre()) + "\n");
     UsarPastaTeste(dir);
     UsarCredenciaisServidorTeste();
     gloServidorDB = NomeComputadorTeste();
@@ -97,18 +127,6 @@ class EstacaoTest : public ::testing::Test {
     ResponderDialogos(dialogos, respostas);
     TabelaRotinas& r = Rotinas();
     r = {};
-    r.ServidorFTPAtivo = [] { return false; };
-    r.AtivarServidorFTP = [this] { chamadas.push_back("ftp"); };
-    r.CarregarDriver = [this] {
-      chamadas.push_back("driver");
-      return driverFunciona;
-    };
-    r.AcionarSaida = [this](int saida, bool valor) {
-      EXPECT_EQ(saida, 2);
-      EXPECT_FALSE(valor);
-      chamadas.push_back("lampadas");
-      return true;
-    };
     r.AtualizarZaltor = [this](const std::string& campo) { chamadas.push_back("atualizar " + campo); };
     r.ConfigurarSistema = [this] {
       chamadas.push_back("configurar");
@@ -116,16 +134,15 @@ class EstacaoTest : public ::testing::Test {
       return std::string("mrOk");
     };
     r.btnConfigurarSistemaClick = [this] { chamadas.push_back("botao configurar"); };
-    r.SalvarConfigBkp = [this] { chamadas.push_back("salvar bkp"); };
-    r.RestaurarConfigBkp = [this] {
-      chamadas.push_back("restaurar bkp");
-      return alterar(
-                 "INSERT INTO tab_config_sistema (con_scaner, con_servidor, con_scaner_rede) VALUES ('x', False, "
-                 "False)") == "True";
-    };
     r.MostrarPrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
-    r.TrayIconClick = [this] { chamadas.push_back("login"); };
-    r.AtivarIconeBandeja = [this] { chamadas.push_back("bandeja"); };
+    // The login is asked before the tray icon comes on.
+    r.TrayIconClick = [this] { chamadas.push_back(VivendoNaBandeja() ? "login com a bandeja já ativa" : "login"); };
+    // The tray icon is only marked active: nothing is drawn.
+    ui::bandeja_testing::DefinirDisponivel(true);
+
+    // The button box of a local scan server is the fake port.
+    lpt::FakePortState* estado = &porta;
+    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
 
     frmZaltorQZ = new TfrmZaltorQZ;
     prepararBancoLocal();
@@ -140,6 +157,11 @@ class EstacaoTest : public ::testing::Test {
     Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
     os::setServiceManager(nullptr);
+    PararServidorFTP();
+    gloEnderecoEscutaFTP = "0.0.0.0";
+    ui::bandeja_testing::DefinirDisponivel(std::nullopt);
+    gloLPT.reset();
+    DefinirFabricaPortaLPT(nullptr);
     gloTelas.clear();
     gloSequencia.clear();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -186,7 +208,7 @@ class EstacaoTest : public ::testing::Test {
   std::deque<std::string> respostas;
   std::vector<std::string> chamadas;
   std::function<void()> aoConfigurar;
-  bool driverFunciona = true;
+  lpt::FakePortState porta;
 };
 
 TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
@@ -204,6 +226,8 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.status);
     chamadas.clear();
+    porta = {};
+    gloLPT.reset();
     definirPapel(caso.papel);
     Inicializar();
     ui::TPoolTimers& pool = PoolTimersZaltor();
@@ -218,8 +242,10 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
     EXPECT_EQ(gloDBSession->name(), gloSessaoServidor);
     EXPECT_EQ(statusLinha(), caso.status);
     EXPECT_NE(log().find(caso.status), std::string::npos);
-    EXPECT_EQ(chamou("ftp"), caso.papel == Papel::ServidorFTP);
-    EXPECT_EQ(chamou("driver") && chamou("lampadas"), caso.papel == Papel::ServidorLocal);
+    EXPECT_EQ(ServidorFTPAtivo(), caso.papel == Papel::ServidorFTP);
+    // A local scan server opens the box and switches both lamps off.
+    EXPECT_EQ(!porta.openModes.empty(), caso.papel == Papel::ServidorLocal);
+    EXPECT_EQ(porta.writes, caso.papel == Papel::ServidorLocal ? std::vector<uint8_t>{0} : std::vector<uint8_t>{});
     for (const std::string& c : chamadas) EXPECT_NE(c.rfind("atualizar", 0), 0u) << c;
 
     const auto presenca =
@@ -232,10 +258,11 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
     }
     EXPECT_TRUE(JanelaProgresso.isNull());
   }
-  // A new initialisation replaces the timers of the previous role.
+  // A new initialisation replaces the timers and the FTP server of the previous role.
   definirPapel(Papel::Isolada);
   Inicializar();
   EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
+  EXPECT_FALSE(ServidorFTPAtivo());
 }
 
 TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
@@ -244,7 +271,8 @@ TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
   EXPECT_EQ(gloSequencia.size(), 2u);
   EXPECT_EQ(gloTopo, 0);
   EXPECT_EQ(gloSequencia[0].Tela, 7);
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login", "bandeja"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login"}));
+  EXPECT_TRUE(VivendoNaBandeja());
   EXPECT_EQ(frmZaltorQZ->pnlLink->text().toStdString(), "https://exemplo.test/ajuda");
   EXPECT_EQ(gloTelas[1].Versao, "V.312" + gloAmbiente);
   EXPECT_EQ(gloTelas[1].EditInstrucoes, frmZaltorQZ->edtInstrucoesConteudo);
@@ -259,16 +287,20 @@ TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
 
   // With the watchdog service: neither toast nor login, the tray all the same.
   chamadas.clear();
+  DesligarIconeBandeja();
   gloUsarServico = true;
   Inicializar();
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "bandeja"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1"}));
+  EXPECT_TRUE(VivendoNaBandeja());
   EXPECT_FALSE(fs::exists(autostart));
   // Kiosk mode: no toast, the login all the same.
   chamadas.clear();
+  DesligarIconeBandeja();
   gloUsarServico = false;
   gloModoQuiosque = true;
   Inicializar();
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login", "bandeja"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login"}));
+  EXPECT_TRUE(VivendoNaBandeja());
 }
 
 TEST_F(EstacaoTest, WebClientModeWithTheServiceChangesShortcutsSilently) {
@@ -330,12 +362,13 @@ TEST_F(EstacaoTest, FailedRulesLoadIsShownAndEndsTheProgram) {
   EXPECT_EQ(dialogos[0].Mensagem, "Não existem telas cadastradas.");
   EXPECT_NE(log().find("Não existem telas cadastradas."), std::string::npos);
   EXPECT_TRUE(chamadas.empty());  // no screen, no login, no tray
+  EXPECT_FALSE(VivendoNaBandeja());
   EXPECT_TRUE(JanelaProgresso.isNull());
 }
 
 TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
   definirPapel(Papel::ServidorLocal);
-  driverFunciona = false;
+  porta.failingModes = {1, 2};  // the driver opens in neither mode
   const std::string pergunta =
       "Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso contrario será "
       "finalizada. Deseja reconfigurar agora?";
@@ -351,8 +384,11 @@ TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
 
   respostas = {"mrYes"};
   chamadas.clear();
+  porta.openModes.clear();
   Inicializar();
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "driver", "botao configurar"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "botao configurar"}));
+  EXPECT_EQ(porta.openModes, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(porta.writes.empty());
   EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
 }
 
@@ -443,12 +479,12 @@ TEST_F(ConfiguracaoTest, OneRowIsLeftInTheQueryAndBackedUpOnce) {
   CarregarConfiguracao();
   EXPECT_EQ(gloDBQuery->recordCount(), 1);
   EXPECT_EQ(gloDBQuery->fieldByName("con_scaner").asString(), "Escaner A");
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"salvar bkp"}));
+  ASSERT_TRUE(fs::exists(bkp()));
+  EXPECT_EQ(readFileBytes(bkp()).find("Escaner A"), std::string::npos);  // enciphered
   // With a backup in place nothing is written again.
   writeFileBytes(bkp(), "x");
-  chamadas.clear();
   CarregarConfiguracao();
-  EXPECT_TRUE(chamadas.empty());
+  EXPECT_EQ(readFileBytes(bkp()), "x");
   EXPECT_TRUE(dialogos.empty());
 }
 
@@ -464,9 +500,14 @@ TEST_F(ConfiguracaoTest, SeveralRowsKeepTheNewest) {
 }
 
 TEST_F(ConfiguracaoTest, EmptyTableIsRestoredFromTheBackupWithoutAsking) {
-  writeFileBytes(bkp(), "x");
+  ASSERT_EQ(alterar("INSERT INTO tab_config_sistema (con_scaner, con_servidor, con_scaner_rede) VALUES ('x', False, "
+                    "False)"),
+            "True");
+  SalvarConfigBkp();
+  ASSERT_TRUE(fs::exists(bkp()));
+  ASSERT_EQ(alterar("DELETE FROM tab_config_sistema"), "True");
   CarregarConfiguracao();
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"restaurar bkp"}));
+  EXPECT_TRUE(chamadas.empty());
   EXPECT_TRUE(dialogos.empty());
   EXPECT_EQ(gloDBQuery->recordCount(), 1);
   EXPECT_EQ(gloDBQuery->fieldByName("con_scaner").asString(), "x");
@@ -490,10 +531,6 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
   writeFileBytes(bkp(), "danificado");
   Rotinas() = [&] {
     TabelaRotinas r;
-    r.RestaurarConfigBkp = [this] {
-      chamadas.push_back("restaurar bkp");
-      return false;
-    };
     r.ConfigurarSistema = [this] {
       chamadas.push_back("configurar");
       EXPECT_FALSE(frmZaltorQZ->isEnabled());
@@ -505,7 +542,8 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
   respostas = {"mrYes"};
   gloAguardarEnvio = false;
   CarregarConfiguracao();
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"restaurar bkp", "configurar"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"configurar"}));
+  EXPECT_NE(log().find("não contém uma configuração válida"), std::string::npos) << log();
   EXPECT_EQ(dialogos.size(), 1u);
   EXPECT_TRUE(gloAguardarEnvio);
   EXPECT_TRUE(frmZaltorQZ->isEnabled());

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "database/manutencao_db.h"
+#include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -40,6 +41,7 @@
 #include "shell/instancia_unica.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/script_regras.h"
+#include "shell/status_estacao.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
@@ -132,11 +134,6 @@ class Inicializacao : public ::testing::Test {
       dialogos.push_back(p);
       return std::string("mrOk");
     });
-    Rotinas().ReenviarPacote = [this](QWidget*, const PacoteGuardado& p, const std::string& url) {
-      reenviados.push_back(p.pac_id + "/" + p.pac_tentativas);
-      urlReenvio = url;
-      EXPECT_FALSE(gloPermiteReconexao);
-    };
     Rotinas().Inicializar = [this] {
       ++inicializacoes;
       EXPECT_TRUE(gloInicializando);
@@ -146,7 +143,6 @@ class Inicializacao : public ::testing::Test {
 
   void TearDown() override {
     dialogos.clear();
-    reenviados.clear();
     inicializacoes = 0;
     std::string r;
     InicializaDB(nullptr, true, 1, r);
@@ -155,6 +151,7 @@ class Inicializacao : public ::testing::Test {
     DefinirPastaBibliotecasCompanheiras("");
     Rotinas() = {};
     os::setServiceManager(nullptr);
+    if (frmZaltorQZ == &form) frmZaltorQZ = nullptr;
   }
 
   // Writes the settings and the rules script, then runs the start-up. True when the run ended the
@@ -192,8 +189,6 @@ class Inicializacao : public ::testing::Test {
   TfrmZaltorQZ form;
   os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
-  std::vector<std::string> reenviados;
-  std::string urlReenvio;
   int inicializacoes = 0;
 };
 
@@ -267,7 +262,7 @@ TEST_F(Inicializacao, CompleteRunWithExactly100000KBFree) {
   EXPECT_FALSE(gloInicializando);
   EXPECT_TRUE(JanelaProgresso.isNull());
   EXPECT_TRUE(gloPermiteReconexao);
-  EXPECT_TRUE(reenviados.empty());
+  EXPECT_EQ(log().find("ReenviarPacote"), std::string::npos);  // nothing stored to send again
 
   EXPECT_TRUE(logTem("Inicialização", kLogAjusteRede));
   // The two table resets of a stand-alone station ran without a complaint.
@@ -290,6 +285,16 @@ TEST_F(Inicializacao, EndsWith99999KBFree) {
   EXPECT_TRUE(JanelaProgresso.isNull());
   EXPECT_FALSE(gloAguardeAtivo);
   EXPECT_TRUE(fs::exists(programa + "script.zlt"));
+}
+
+// The form turns white before the first check, whatever colours it had.
+TEST_F(Inicializacao, TheFormIsWhiteFromTheFirstStep) {
+  frmZaltorQZ = &form;
+  DefinirCores(1, 2, 3, 4, 5, 6);
+  bytesLivres = 0;
+  ASSERT_TRUE(executar());
+  EXPECT_EQ(form.palette().color(QPalette::Window), QColor(255, 255, 255));
+  EXPECT_EQ(form.pnlInformacoes->palette().color(QPalette::Window), QColor(255, 255, 255));
 }
 
 TEST_F(Inicializacao, FolderThatCannotBeCreatedEndsTheProgram) {
@@ -474,8 +479,22 @@ TEST_F(Inicializacao, StoredPackagesWithFewerThan50AttemptsAreSentAgain) {
     regras.push_back(std::string(insercao) + valores);
   }
   ASSERT_FALSE(executar()) << ultimaMensagem();
-  EXPECT_EQ(reenviados, (std::vector<std::string>{"11/49", "13/"}));
-  EXPECT_EQ(urlReenvio, "https://127.0.0.1:9/recepcao");
+  // Sent again in row order: each stored archive, far below a package's size, is refused for
+  // good and its row says so; the other rows stay as they were.
+  const std::string texto = log();
+  const auto pacote11 = texto.find("Pacote 11: "), pacote13 = texto.find("Pacote 13: ");
+  ASSERT_NE(pacote11, std::string::npos) << texto;
+  ASSERT_NE(pacote13, std::string::npos) << texto;
+  EXPECT_LT(pacote11, pacote13);
+  for (const char* outro : {"Pacote 12: ", "Pacote 14: ", "Pacote 15: ", "Pacote 16: "})
+    EXPECT_EQ(texto.find(outro), std::string::npos) << outro;
+  engine::ResultSet linhas =
+      gloDBSession->execute(gloNomeDB, "SELECT pac_id, pac_tentativas FROM tab_pacotes ORDER BY pac_id");
+  std::vector<std::string> tentativas;
+  for (const auto& linha : linhas.rows)
+    tentativas.push_back(engine::Field(linhas.columns[0], &linha[0]).asString() + "/" +
+                         engine::Field(linhas.columns[1], &linha[1]).asString());
+  EXPECT_EQ(tentativas, (std::vector<std::string>{"11/99", "12/50", "13/50", "14/3", "15/0", "16/51"}));
   EXPECT_TRUE(gloPermiteReconexao);
 }
 
@@ -504,8 +523,7 @@ TEST_F(Inicializacao, UpdaterThatCannotBeReplacedIsReportedAndTheRunGoesOn) {
 TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
   Rotinas() = {};
   InstalarInicializacaoEstacao(Rotinas());
-  std::vector<std::vector<int>> cores;
-  Rotinas().DefinirCores = [&cores](int a, int b, int c, int d, int e, int f) { cores.push_back({a, b, c, d, e, f}); };
+  frmZaltorQZ = &form;
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {
     if (!linha.empty() && linha.rfind("--", 0) != 0) regras.push_back(linha);
@@ -517,10 +535,9 @@ TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
   EXPECT_TRUE(gloEstacaoIsolada);
   EXPECT_FALSE(gloScannerRede);
   EXPECT_TRUE(gloAguardarEnvio);
-  // White first, then the colours of the parameter row.
-  ASSERT_GE(cores.size(), 2u);
-  EXPECT_EQ(cores.front(), (std::vector<int>{255, 255, 255, 255, 255, 255}));
-  EXPECT_EQ(cores[1], (std::vector<int>{255, 255, 255, 235, 242, 250}));
+  // The colours of the parameter row.
+  EXPECT_EQ(form.palette().color(QPalette::Window), QColor(255, 255, 255));
+  EXPECT_EQ(form.pnlInformacoes->palette().color(QPalette::Window), QColor(235, 242, 250));
   // The station initialisation loaded the rules and wrote the status line.
   EXPECT_FALSE(gloTelas.empty());
   EXPECT_TRUE(logTem("Inicializar", "  Stand-alone utilizando o escaner test:0"));
@@ -573,7 +590,6 @@ TEST_F(Inicializacao, SecondStartWhileTheLoginIsAskedThenLoggingInDoesNotCrash) 
   Rotinas() = {};
   InstalarInicializacaoEstacao(Rotinas());
   InstalarLoginEConfiguracao(Rotinas());
-  InstalarRotinasFormularioPrincipal(Rotinas());
   conf += "[login]\nconta_teste=demo\n";
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {

@@ -73,7 +73,7 @@ class Reserva : public BancoTeste {
               "True");
     gloVisaoAssistente = &visao;
     ResponderDialogos(pedidos, respostas);
-    // The button box's routines and the scan job, as the program installs them.
+    // The configuration routines and the scan job, as the program installs them.
     InstalarLoginEConfiguracao(Rotinas());
     InstalarServidorScanner(Rotinas());
     painel.resize(600, 300);

@@ -18,8 +18,10 @@
 #include "foundation/untDialog.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
+#include "platform/ui/code_button.h"
 #include "platform/ui/progresso.h"
 #include "shell/globais.h"
+#include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/temp_dir.h"
 #include "tools/rules-script/rules_script_writer.h"
@@ -63,8 +65,8 @@ class ScriptRegras : public ::testing::Test {
       dialogos.push_back(p);
       return std::string("mrOk");
     });
-    Rotinas().DefinirCores = [this](int a, int b, int c, int d, int e, int f) { cores.push_back({a, b, c, d, e, f}); };
-    Rotinas().AplicarLayoutQuiosque = [this] { ++quiosques; };
+    // The form the parameters paint and lay out.
+    frmZaltorQZ = new TfrmZaltorQZ;
   }
 
   void TearDown() override {
@@ -72,7 +74,8 @@ class ScriptRegras : public ::testing::Test {
     FecharProgresso();
     DefinirRespondedorDialogo(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
-    Rotinas() = {};
+    delete frmZaltorQZ;
+    frmZaltorQZ = nullptr;
   }
 
   // Writes "script.zlt": every line enciphered whole, blank lines as they are.
@@ -115,8 +118,16 @@ class ScriptRegras : public ::testing::Test {
     ChaveDados.clear();
     gloNomeCliente.clear();
     dialogos.clear();
-    cores.clear();
   }
+
+  // The colours on the form: its red, green and blue, then the information strip's.
+  static std::vector<int> cores() {
+    const QColor form = frmZaltorQZ->palette().color(QPalette::Window);
+    const QColor painel = frmZaltorQZ->pnlInformacoes->palette().color(QPalette::Window);
+    return {form.red(), form.green(), form.blue(), painel.red(), painel.green(), painel.blue()};
+  }
+  // The kiosk layout: the header hidden and "&Fechar" disabled (nothing undoes it within a run).
+  static bool quiosque() { return frmZaltorQZ->pnlCabecalho->isHidden() && !frmZaltorQZ->btnSair->isEnabled(); }
 
   engine::ResultSet cru(const std::string& sql) { return gloDBSession->execute("zaltor", sql); }
   std::int64_t contar(const std::string& tabela) {
@@ -141,8 +152,6 @@ class ScriptRegras : public ::testing::Test {
   TempDir dir;
   os::ScopedEndThrows fimEmTeste;
   std::vector<PedidoDialogo> dialogos;
-  std::vector<std::vector<int>> cores;
-  int quiosques = 0;
 };
 
 TEST_F(ScriptRegras, DemoRulesRunIntoANewStation) {
@@ -160,8 +169,8 @@ TEST_F(ScriptRegras, DemoRulesRunIntoANewStation) {
   EXPECT_EQ(gloUrlConsulta, "https://127.0.0.1:4443/consulta?cliente=DEMO&");
   EXPECT_EQ(gloUrlVersaoExe, "https://127.0.0.1:4443/versao?tipo=exe");
   EXPECT_EQ(gloAmbiente, "DEMONSTRAÇÃO");
-  EXPECT_EQ(cores, (std::vector<std::vector<int>>{{255, 255, 255, 235, 242, 250}}));
-  EXPECT_EQ(quiosques, 0);
+  EXPECT_EQ(cores(), (std::vector<int>{255, 255, 255, 235, 242, 250}));
+  EXPECT_FALSE(quiosque());
   EXPECT_FALSE(gloLayoutQuiosque);
 
   // The parameter row is stored under the key phrase, the rules under the data key.
@@ -204,8 +213,8 @@ TEST_F(ScriptRegras, ParameterRowFillsEveryGlobal) {
   EXPECT_EQ(gloCaminhoUpdExe, "https://h/exe/");
   EXPECT_EQ(gloCaminhoUpdRegra, "https://h/regra/");
   EXPECT_EQ(gloUrlConsulta, "https://h/consulta?base=1");
-  // The colours go to the form as stored; the form takes each modulo 256.
-  EXPECT_EQ(cores, (std::vector<std::vector<int>>{{300, 1, 2, 3, 4, 5}}));
+  // The form takes each stored colour modulo 256.
+  EXPECT_EQ(cores(), (std::vector<int>{44, 1, 2, 3, 4, 5}));
   EXPECT_EQ(gloListaDDD, "11,21");
   EXPECT_EQ(gloTimeoutReserva, 15);
   EXPECT_EQ(gloTimeoutNovoCliente, 6);
@@ -229,7 +238,7 @@ TEST_F(ScriptRegras, ParameterRowFillsEveryGlobal) {
   EXPECT_TRUE(gloProcessamentoOnline);
   EXPECT_EQ(gloValidaPDV, 42);
   EXPECT_TRUE(gloModoQuiosque);
-  EXPECT_EQ(quiosques, 1);
+  EXPECT_TRUE(quiosque());
   EXPECT_TRUE(gloLayoutQuiosque);
   EXPECT_EQ(ChaveDados, kFrase + "Cliente X" + "QZ");
 
@@ -243,8 +252,8 @@ TEST_F(ScriptRegras, ParameterRowFillsEveryGlobal) {
   EXPECT_FALSE(gloEstacaoServidor);
   EXPECT_FALSE(gloModoQuiosque);
   EXPECT_FALSE(gloLayoutQuiosque);
-  EXPECT_EQ(quiosques, 1);
-  EXPECT_EQ(cores, (std::vector<std::vector<int>>{{0, 0, 0, 0, 0, 0}}));
+  EXPECT_TRUE(quiosque());
+  EXPECT_EQ(cores(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(ScriptRegras, ScriptOfTwoLinesWritesTheRowAndBecomesTheBackup) {
@@ -332,7 +341,7 @@ TEST_F(ScriptRegras, NewScriptWithoutParameterRowPutsTheBackupBack) {
   gravarScript({"DELETE FROM tab_parametros", "DELETE FROM tab_parametros", "DELETE FROM tab_documentos"});
   abrirComScript();
   esperarFim([] { LerParametros(); }, "Não exitem regras de digitalização." + kFimSuporte);
-  EXPECT_EQ(cores, (std::vector<std::vector<int>>{{255, 255, 255, 255, 255, 255}}));
+  EXPECT_EQ(cores(), (std::vector<int>{255, 255, 255, 255, 255, 255}));
   EXPECT_EQ(readFileBytes(script()), bytesAnterior);
   EXPECT_EQ(readFileBytes(backup()), bytesAnterior);
 

@@ -27,10 +27,13 @@
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/lpt/fake_port.h"
 #include "tests/support/relogio_falso.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/operador.h"
 #include "workflow/telas.h"
+#include "workflow/threads_envio.h"
+#include "workflow/untDispositivo.h"
 
 namespace fs = std::filesystem;
 using archive_service::ReceivedRequest;
@@ -129,6 +132,8 @@ class TimersEstacao : public ::testing::Test {
     PoolTimersZaltor().Tag = 0;
     timers_testing::DefinirEsperaArquivoFTP({});
     ui::bandeja_testing::DefinirDisponivel(std::nullopt);
+    gloLPT.reset();
+    DefinirFabricaPortaLPT(nullptr);
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     delete frmZaltorQZ;
@@ -150,6 +155,17 @@ class TimersEstacao : public ::testing::Test {
     return rs.rows.empty() ? -1 : engine::Field(rs.columns[0], &rs.rows[0][0]).asInteger();
   }
   // One tick of every due item after the clock moved on.
+  // The button box of a local scan server on the fake port, its driver open.
+  void ligarCaixa() {
+    lpt::FakePortState* estado = &porta;
+    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
+    ASSERT_TRUE(CarregarDriverCaixa());
+    porta.writes.clear();
+  }
+  // The green button held down (pin 10 low) or let go.
+  void apertarVerde(bool apertado) { porta.SetPin(10, !apertado); }
+  static constexpr uint8_t kLampadaPronta = 0x01;  // data line 0
+
   void tique(int ms) {
     relogio.Avancar(std::chrono::milliseconds(ms));
     PoolTimersZaltor().Processar();
@@ -162,6 +178,7 @@ class TimersEstacao : public ::testing::Test {
   PortasLivresDB portas;
   TempDir dir;
   RelogioFalso relogio;
+  lpt::FakePortState porta;
   std::string estacao;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
@@ -226,24 +243,26 @@ TEST_F(TimersEstacao, TheStationsReservationGoesAgainWhenTheRulesCannotBeRead) {
 }
 
 TEST_F(TimersEstacao, ContractItemStartsTheUploadOnItsFirstTickAndEverySixtieth) {
+  // An upload is a contract worker waiting for the interface after the tick; it runs out before
+  // the next tick.
   int envios = 0;
-  Rotinas().EnviarContratos = [&] {
-    ++envios;
-    EXPECT_GT(gloDBOcupado.load(), 0);  // the item holds the database busy while it runs
-    return true;
+  auto tiqueContando = [&] {
+    tique(10000);
+    envios += ThreadsEnvioAtivas();
+    EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(20)));
   };
   PoolTimersZaltor().Adicionar(kItemContratos, 10000);
-  tique(10000);
+  tiqueContando();
   EXPECT_EQ(envios, 1);
-  for (int i = 0; i < 59; ++i) tique(10000);
+  for (int i = 0; i < 59; ++i) tiqueContando();
   EXPECT_EQ(envios, 1);
-  tique(10000);
+  tiqueContando();
   EXPECT_EQ(envios, 2);
   EXPECT_EQ(gloContadorContratos, 61);
   EXPECT_TRUE(PoolTimersZaltor().Habilitado(kItemContratos));
   {
     const PercursoConsultas percurso;
-    for (int i = 0; i < 60; ++i) tique(10000);
+    for (int i = 0; i < 60; ++i) tiqueContando();
   }
   EXPECT_EQ(envios, 2);
   EXPECT_EQ(gloContadorContratos, 61);
@@ -316,14 +335,8 @@ TEST_F(TimersEstacao, FtpIntakeStoresOneReceivedFilePerTickAsThePagesOfTheReserv
 }
 
 TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithTheList) {
-  std::vector<std::string> saidas;
-  bool verde = false, caixaFunciona = true;
+  ligarCaixa();
   std::vector<std::string> trabalhos;
-  Rotinas().AcionarSaida = [&](int saida, bool valor) {
-    saidas.push_back(std::to_string(saida) + (valor ? "+" : "-"));
-    return caixaFunciona;
-  };
-  Rotinas().LerBotao = [&] { return verde; };
   Rotinas().IniciarThreadDigitalizar = [&](const std::string& estacaoReserva) { trabalhos.push_back(estacaoReserva); };
   sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
@@ -337,7 +350,7 @@ TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithThe
   pool.Habilitar(kItemContratos, false);
 
   tique(500);
-  EXPECT_EQ(saidas, (std::vector<std::string>{"0+"}));
+  EXPECT_EQ(porta.writes, (std::vector<uint8_t>{kLampadaPronta}));
   ASSERT_TRUE(pool.Existe(kItemDispositivo));
   EXPECT_EQ(pool.Intervalo(kItemDispositivo), 100);
   EXPECT_FALSE(pool.Habilitado(kItemReserva));
@@ -346,7 +359,7 @@ TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithThe
   EXPECT_TRUE(trabalhos.empty());
   EXPECT_TRUE(pool.Habilitado(kItemDispositivo));
 
-  verde = true;
+  apertarVerde(true);
   tique(100);
   EXPECT_EQ(trabalhos, (std::vector<std::string>{"CLIENTE1"}));
   EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_reserva WHERE res_status = 2"), 1);
@@ -356,13 +369,14 @@ TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithThe
   sql("DELETE FROM tab_reserva");
   pool.Habilitar(kItemDispositivo, true);
   tique(100);
-  EXPECT_EQ(saidas.back(), "2-");
+  ASSERT_FALSE(porta.writes.empty());
+  EXPECT_EQ(porta.writes.back(), 0);  // both lamps off
   EXPECT_FALSE(pool.Habilitado(kItemDispositivo));
   EXPECT_TRUE(pool.Habilitado(kItemReserva));
 
   // A box that fails: the reconfiguration question, and "no" ends the program.
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
-  caixaFunciona = false;
+  porta.writeFails = true;
   respostas = {"mrNo"};
   const os::ScopedEndThrows finalizar;
   EXPECT_THROW(tique(500), os::ProcessEndRequested);
@@ -374,14 +388,8 @@ TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithThe
 // reservation that passed to another station meanwhile ends the job, and item 2 reads that
 // station's own list before anything is scanned or stored for it. Both scanning items.
 TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstStationsList) {
-  std::vector<std::string> saidas;
-  bool verde = false;
+  ligarCaixa();
   std::vector<std::string> trabalhos;
-  Rotinas().AcionarSaida = [&](int saida, bool valor) {
-    saidas.push_back(std::to_string(saida) + (valor ? "+" : "-"));
-    return true;
-  };
-  Rotinas().LerBotao = [&] { return verde; };
   Rotinas().IniciarThreadDigitalizar = [&](const std::string& estacaoReserva) {
     trabalhos.push_back(estacaoReserva + " " + gloDBQuery4->fieldByName("dod_owner").asString() + " " +
                         gloDBQuery4->fieldByName("doc_codigo").asString() + "-" +
@@ -418,7 +426,7 @@ TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstSt
     // (or the next file).
     sql("DELETE FROM tab_reserva");
     sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('dois', 'CLIENTE2', 1)");
-    verde = true;
+    apertarVerde(true);
     writeFileBytes(gloDiretorioFTP + "folha.jpg", std::string(20000, 'f'));
     tique(100);
     EXPECT_TRUE(trabalhos.empty());
@@ -439,7 +447,7 @@ TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstSt
     } else {
       EXPECT_EQ(trabalhos, (std::vector<std::string>{"CLIENTE2 CLIENTE2 20-1"}));
     }
-    verde = false;
+    apertarVerde(false);
     pool.Habilitar(itemDigitalizacao, false);
     pool.Habilitar(kItemReserva, true);
   }

@@ -24,6 +24,7 @@
 #include "workflow/rotinas_assistente.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
+#include "workflow/threads_envio.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
@@ -697,17 +698,16 @@ TEST_F(Assistente, ContractFormThenUploadThenRestart) {
   gloDiretorioTemp = dir.file("tmp") + "/";
   std::vector<std::string> passos;
   DadosContrato recebidos;
+  // The upload is the contract worker, waiting for the interface once the form is done.
   Rotinas().PreencherContratoVexa = [&](const DadosContrato& d) {
     recebidos = d;
-    passos.push_back("formulario");
-    return true;
-  };
-  Rotinas().EnviarContratos = [&] {
-    passos.push_back("envio");
+    passos.push_back("formulario " + std::to_string(ThreadsEnvioAtivas()));
     return true;
   };
   ExecutarAcao(acao(8, 0, 0, 0, 4));
-  EXPECT_EQ(passos, (std::vector<std::string>{"formulario", "envio"}));
+  passos.push_back("envio " + std::to_string(ThreadsEnvioAtivas()));
+  EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(20)));
+  EXPECT_EQ(passos, (std::vector<std::string>{"formulario 0", "envio 1"}));
   EXPECT_EQ(recebidos.TipoContrato, 4);
   EXPECT_EQ(recebidos.ArquivoContrato, gloDiretorioExe + "005.zlt");
   EXPECT_EQ(recebidos.Chave, ChaveDados);

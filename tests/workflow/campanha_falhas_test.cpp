@@ -110,7 +110,6 @@ class EstacaoInstalada {
     InicializaDB(nullptr, true, 1, r);
     // The routines the program installs for its start-up run.
     InstalarRotinasManutencaoDB(Rotinas());
-    InstalarRotinasEnvio(Rotinas());
     InstalarInicializacaoEstacao(Rotinas());
     Rotinas().Inicializar = [] {};
     OpcoesInicializacao opcoes;

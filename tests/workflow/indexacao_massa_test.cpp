@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <functional>
 
-#include "foundation/rotinas.h"
 #include "tests/workflow/massa_teste.h"
 
 namespace {
@@ -51,17 +50,7 @@ class IndexacaoMassa : public MassaTeste {
 
   bool montar(bool descriptografar, bool criptografar, std::vector<std::string>& arquivos, std::string& r) {
     r = "inicial";
-    return Rotinas().MontarPacoteIndexado(nullptr, gloDiretorioTemp + pacId, arquivos, pacId, descriptografar,
-                                          criptografar, r);
-  }
-
-  void SetUp() override {
-    MassaTeste::SetUp();
-    InstalarIndexacaoMassa(Rotinas());
-  }
-  void TearDown() override {
-    Rotinas() = {};
-    MassaTeste::TearDown();
+    return MontarPacoteIndexado(nullptr, gloDiretorioTemp + pacId, arquivos, pacId, descriptografar, criptografar, r);
   }
 
   std::string extra;
@@ -176,7 +165,7 @@ TEST_F(IndexacaoMassa, FailuresAnswerFalseWithTheirMessage) {
   EXPECT_NE(r.find("Pasta do pacote não encontrada"), std::string::npos) << r;
   EXPECT_TRUE(arquivos.empty());
   fs::create_directories(pasta());
-  EXPECT_FALSE(Rotinas().MontarPacoteIndexado(nullptr, pasta(), arquivos, "41 OR 1=1", false, true, r));
+  EXPECT_FALSE(MontarPacoteIndexado(nullptr, pasta(), arquivos, "41 OR 1=1", false, true, r));
   EXPECT_NE(r.find("Número de pacote inválido"), std::string::npos) << r;
   EXPECT_FALSE(montar(false, true, arquivos, r));
   EXPECT_EQ(r, "Registro do pacote não encontrado.");

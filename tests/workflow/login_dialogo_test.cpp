@@ -12,10 +12,12 @@
 #include <functional>
 #include <memory>
 
+#include "database/script_banco.h"
+#include "database/sql_texto.h"
 #include "foundation/companion_library.h"
-#include "foundation/rotinas.h"
 #include "foundation/untIpFunctions.h"
 #include "foundation/untNetworkManeger.h"
+#include "tests/support/banco_teste.h"
 #include "tests/workflow/captura_tela.h"
 #include "shell/controles_codigo.h"
 #include "workflow/operador.h"
@@ -29,17 +31,34 @@ class DialogoCodigoTest : public ::testing::Test {
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     gloUsuario = "anterior";
     gloSenha = "anterior";
-    descartes = 0;
-    Rotinas().DescartarPacote = [this](const std::string&) {
-      ++descartes;
-      return true;
-    };
+  }
+  void TearDown() override { DefinirPastaBibliotecasCompanheiras(""); }
+};
+
+// The login over this station's database, which holds a package the station left unfinished: an
+// accepted login discards it.
+class LoginTest : public BancoTeste {
+ protected:
+  void SetUp() override {
+    BancoTeste::SetUp();
+    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
+    gloUsuario = "anterior";
+    gloSenha = "anterior";
+    ChaveDados = kChaveTeste;
+    std::vector<std::string> schema;
+    MontarScriptBanco(schema);
+    ASSERT_EQ(abrirServidor(schema), "True");
+    ASSERT_EQ(
+        alterar("INSERT INTO tab_pacotes (pac_owner, pac_status) VALUES (" + TextoSQL(NomeComputadorTeste()) + ", -1)"),
+        "True");
   }
   void TearDown() override {
-    Rotinas().DescartarPacote = nullptr;
     DefinirPastaBibliotecasCompanheiras("");
+    BancoTeste::TearDown();
   }
-  int descartes = 0;
+  std::int64_t pacotesAbertos() {
+    return std::get<std::int64_t>(cru("SELECT COUNT(*) FROM tab_pacotes WHERE pac_status = -1").rows.at(0).at(0));
+  }
 };
 
 void Digitar(QWidget* alvo, const QString& texto) {
@@ -202,7 +221,7 @@ TEST_F(DialogoCodigoTest, LoginDialogLayout) {
   EXPECT_EQ(resultado, "mrCancel");
 }
 
-TEST_F(DialogoCodigoTest, OkStoresWhatWasTypedAndDiscardsThePackage) {
+TEST_F(LoginTest, OkStoresWhatWasTypedAndDiscardsThePackage) {
   const std::string resultado = ComDialogo(nullptr, [](TFormLogin* d) {
     Digitar(d->usuario(), QStringLiteral("maria"));
     Digitar(d->senha(), QStringLiteral("s3nh@ 1"));
@@ -211,21 +230,21 @@ TEST_F(DialogoCodigoTest, OkStoresWhatWasTypedAndDiscardsThePackage) {
   EXPECT_EQ(resultado, "mrOk");
   EXPECT_EQ(gloUsuario, "maria");
   EXPECT_EQ(gloSenha, "s3nh@ 1");
-  EXPECT_EQ(descartes, 1);
+  EXPECT_EQ(pacotesAbertos(), 0);
 }
 
-TEST_F(DialogoCodigoTest, OkWithEmptyEditsStillDiscardsAndStoresEmptyTexts) {
+TEST_F(LoginTest, OkWithEmptyEditsStillDiscardsAndStoresEmptyTexts) {
   const std::string resultado = ComDialogo(nullptr, [](TFormLogin* d) { d->botaoOk()->click(); });
   EXPECT_EQ(resultado, "mrOk");
   EXPECT_EQ(gloUsuario, "");
   EXPECT_EQ(gloSenha, "");
-  EXPECT_EQ(descartes, 1);
+  EXPECT_EQ(pacotesAbertos(), 0);
 }
 
-TEST_F(DialogoCodigoTest, CancelAndOtherClosesKeepTheOperator) {
+TEST_F(LoginTest, CancelAndOtherClosesKeepTheOperator) {
   EXPECT_EQ(ComDialogo(nullptr, [](TFormLogin* d) { d->botaoCancelar()->click(); }), "mrCancel");
   EXPECT_EQ(ComDialogo(nullptr, [](TFormLogin* d) { d->reject(); }), "");
   EXPECT_EQ(gloUsuario, "anterior");
   EXPECT_EQ(gloSenha, "anterior");
-  EXPECT_EQ(descartes, 0);
+  EXPECT_EQ(pacotesAbertos(), 1);
 }
