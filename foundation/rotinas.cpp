@@ -42,14 +42,6 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &CarregarDriver,
                                              &AcionarSaida,
                                              &LerBotao,
-                                             &IncluirAcessoClick,
-                                             &ListaAcessosExit,
-                                             &ListaAcessosChange,
-                                             &ListaAcessosKeyDown,
-                                             &ListaAcessosKeyPress,
-                                             &VerificarClick,
-                                             &ConfigurarPDV,
-                                             &CodigoAcaoMarketing,
                                              &MostrarPrimeiraTela,
                                              &DescartarPacote,
                                              &AcaoValidarTela,
@@ -66,7 +58,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 44 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 36 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;
