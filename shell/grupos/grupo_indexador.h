@@ -66,7 +66,7 @@ inline const char* const kPaginas = "99;0;_";  // page-count edits of the page-c
 }  // namespace mascaras_indexador
 
 // The access list (position 13): a multi-line edit whose key, change and exit events go to the
-// access-list routines of the routine table.
+// access-list handlers (shell/grupos/acessos_indexador.h).
 class TListaAcessos : public QPlainTextEdit {
   Q_OBJECT
  public:

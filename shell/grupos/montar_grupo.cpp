@@ -15,6 +15,11 @@ std::string maiusculas(std::string s) {
   return s;
 }
 
+// Every group type the rules may name.
+const char* const kTiposGrupo[] = {"MIX 1R..NC",    "RADIO",     "CHECK",        "LISTDOC",       "LISTMASSA",
+                                   "FOTO",          "INDEXADOR", "INDMASSA",     "ACAOMARKETING", "PAGINADOR",
+                                   "DIGITALIZADOR", "DIGMASSA",  "CLASSIFICADOR"};
+
 }  // namespace
 
 std::map<std::string, ConstrutorGrupo>& gloConstrutoresGrupo() {
@@ -22,19 +27,12 @@ std::map<std::string, ConstrutorGrupo>& gloConstrutoresGrupo() {
   return construtores;
 }
 
-const std::vector<std::string>& TiposGrupo() {
-  static const std::vector<std::string> tipos = {
-      "MIX 1R..NC", "RADIO",         "CHECK",     "LISTDOC",       "LISTMASSA", "FOTO",         "INDEXADOR",
-      "INDMASSA",   "ACAOMARKETING", "PAGINADOR", "DIGITALIZADOR", "DIGMASSA",  "CLASSIFICADOR"};
-  return tipos;
-}
-
 std::vector<std::string> TiposGrupoSemConstrutor() {
   std::vector<std::string> faltam;
   const auto& construtores = gloConstrutoresGrupo();
-  for (const std::string& tipo : TiposGrupo()) {
+  for (const char* tipo : kTiposGrupo) {
     const auto it = construtores.find(tipo);
-    if (it == construtores.end() || !it->second) faltam.push_back(tipo);
+    if (it == construtores.end() || !it->second) faltam.emplace_back(tipo);
   }
   return faltam;
 }

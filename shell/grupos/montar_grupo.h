@@ -18,9 +18,7 @@ using ConstrutorGrupo = std::function<QWidget*(const TGrupo& Grupo, int Indice, 
 // The builders of the group types, by type name in upper case.
 std::map<std::string, ConstrutorGrupo>& gloConstrutoresGrupo();
 
-// Every group type the rules may name, in the order the builder compares them.
-const std::vector<std::string>& TiposGrupo();
-// The group types of TiposGrupo that have no builder in the table.
+// The group types the rules may name that have no builder in the table.
 std::vector<std::string> TiposGrupoSemConstrutor();
 
 // Builds the group's control with Container as parent. Clears gloIndexacaoMassa and sets
