@@ -1,6 +1,7 @@
 // The index-data panel offscreen on a real station database: its controls and their stacking, the
 // CPF and CNPJ typed digit by digit, access and IMEI entry, the RG and CNPJ written when their
 // fields are left, the keypad and the preload of an open package.
+#include "foundation/untConsultarWEB.h"
 #include "shell/grupos/acessos_indexador.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/captura_tela.h"
