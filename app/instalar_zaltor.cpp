@@ -10,16 +10,11 @@
 #include "foundation/untDialog.h"
 #include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
-#include "shell/digitalizacao_massa.h"
-#include "shell/grupo_classificador.h"
-#include "shell/grupo_foto.h"
-#include "shell/grupos_digitalizacao.h"
-#include "shell/grupos_escolha.h"
-#include "shell/indexacao_massa_tela.h"
+#include "shell/botoes_assistente.h"
+#include "shell/grupos/instalar_grupos.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao_estacao.h"
-#include "shell/ligacoes_indexador.h"
 #include "shell/ligacoes_login_configuracao.h"
-#include "shell/ligacoes_verificacao.h"
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
 #include "shell/rel_transfer_relatorio.h"
@@ -27,6 +22,7 @@
 #include "shell/timers_estacao.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
+#include "shell/validar_tela.h"
 #include "workflow/rotinas_assistente.h"
 
 void InstalarZaltor(TabelaRotinas& Tabela) {
@@ -44,25 +40,15 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarBandeja(Tabela);
   InstalarTimersEstacao();
-  // The index-data screen and the screen validation.
-  InstalarGrupoIndexador(Tabela);
-  // The index-data screen's access list, verify button and point-of-sale look-up, and the
-  // marketing group's chosen action.
-  InstalarRotinasVerificacao(Tabela);
-  // The wizard's document-list and page-scanning groups.
-  InstalarGruposDigitalizacao(Tabela);
-  // The mass-indexing screen.
-  InstalarTelaIndexacaoMassa();
+  // The wizard's group types, each built by its own module; the screen validation; the repeat of
+  // the last move through which the groups pass over a screen.
+  InstalarGruposAssistente();
+  InstalarValidarTela(Tabela);
+  InstalarBotoesAssistente(Tabela);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
-  // The scan server's reservations (the client's view, timer items 2 and 3) and the mass-scan
-  // screen.
+  // The scan server's reservations (the client's view, timer items 2 and 3).
   InstalarServidorScanner(Tabela);
-  InstalarDigitalizacaoMassa();
-  // The wizard's groups of the end of a capture: the customer's photo and the page organisation
-  // with the closing screen.
-  InstalarGrupoFoto();
-  InstalarGrupoClassificador();
   // The main form's report button opens the transfer report, which shows its preview.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;

@@ -17,7 +17,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "workflow/configuracao_estacao.h"
-#include "shell/digitalizacao_massa.h"
+#include "shell/grupos/grupo_digitalizacao_massa.h"
 #include "shell/globais.h"
 #include "workflow/telas.h"
 

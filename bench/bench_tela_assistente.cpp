@@ -16,6 +16,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "shell/grupos/grupos_escolha.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "workflow/sequencia.h"
@@ -50,6 +51,7 @@ TTela telaDeCinco() {
 
 TfrmZaltorQZ& formulario() {
   static TfrmZaltorQZ* form = [] {
+    InstalarGruposEscolha();
     gloTelas = {telaDeCinco()};
     gloTelaInicial = 1;
     IniciarSequencia(1, 1);

@@ -31,14 +31,6 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &FormHide,
                                              &ConfigurarSistema,
                                              &AtualizarZaltor,
-                                             &IncluirAcessoClick,
-                                             &ListaAcessosExit,
-                                             &ListaAcessosChange,
-                                             &ListaAcessosKeyDown,
-                                             &ListaAcessosKeyPress,
-                                             &VerificarClick,
-                                             &ConfigurarPDV,
-                                             &CodigoAcaoMarketing,
                                              &MostrarPrimeiraTela,
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
@@ -49,7 +41,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 27 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 19 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

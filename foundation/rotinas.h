@@ -123,24 +123,6 @@ struct TabelaRotinas {
   // The argument is the server field (empty on server and stand-alone stations).
   Rotina<void(const std::string& CampoServidor)> AtualizarZaltor{"AtualizarZaltor"};
 
-  // --- Index-data group: the handlers of its controls that other modules provide ---
-  // An add button (Sender: the button; its property "Tag" is the position of its access edit).
-  Rotina<void(QObject* Sender)> IncluirAcessoClick{"IncluirAcessoClick"};
-  // The access list (Sender: the list): leaving it cleans it and rewrites the package's accesses;
-  // a change cuts its lines; the key handlers set Key to 0 to discard the key (KeyDown: a Qt key
-  // code and the Qt keyboard modifiers; KeyPress: the typed character).
-  Rotina<void(QObject* Sender)> ListaAcessosExit{"ListaAcessosExit"};
-  Rotina<void(QObject* Sender)> ListaAcessosChange{"ListaAcessosChange"};
-  Rotina<void(QObject* Sender, int& Key, int Shift)> ListaAcessosKeyDown{"ListaAcessosKeyDown"};
-  Rotina<void(QObject* Sender, char16_t& Key)> ListaAcessosKeyPress{"ListaAcessosKeyPress"};
-  // The verify button (Sender: the button).
-  Rotina<void(QObject* Sender)> VerificarClick{"VerificarClick"};
-  // Looks the typed point of sale up and records it; false only when the service said no.
-  Rotina<bool()> ConfigurarPDV{"ConfigurarPDV"};
-  // The code of the marketing action at position Indice of the marketing group's list (the
-  // screen validation writes it to the package); false when there is no such action.
-  Rotina<bool(int Indice, int& Codigo)> CodigoAcaoMarketing{"CodigoAcaoMarketing"};
-
   // --- Wizard ---
   // The first screen: the selection of the history's first entry, the screen built and laid out.
   // The argument is the screen's index in gloTelas.

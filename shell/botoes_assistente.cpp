@@ -14,7 +14,7 @@
 #include "platform/ui/panel.h"
 #include "shell/autenticacao.h"
 #include "shell/globais.h"
-#include "shell/indexacao_massa_tela.h"
+#include "shell/grupos/grupo_indexacao_massa.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/status_estacao.h"
 #include "shell/tela_assistente.h"
@@ -219,6 +219,10 @@ void RepetirUltimoMovimento(bool MudarRecuo) {
     if (MudarRecuo) gloRecuoStatus = 1;
     QTimer::singleShot(0, frmZaltorQZ->btnVoltar, [] { btnVoltarClick(); });
   }
+}
+
+void InstalarBotoesAssistente(TabelaRotinas& Tabela) {
+  Tabela.RepetirUltimoMovimento = [](bool MudarRecuo) { RepetirUltimoMovimento(MudarRecuo); };
 }
 
 void MostrarPrimeiraTela(int IndiceTela) {

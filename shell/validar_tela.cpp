@@ -16,7 +16,10 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/mask_edit.h"
 #include "workflow/estado_conexao.h"
-#include "shell/grupo_indexador.h"
+#include "shell/grupos/acessos_indexador.h"
+#include "shell/grupos/configurar_pdv.h"
+#include "shell/grupos/grupo_acao_marketing.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "workflow/operador.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/pacote_aberto.h"
@@ -173,14 +176,14 @@ bool validarIndexador(const TAcao& Acao) {
     QWidget* pdv = p->Componente(edtCodPDV);
     const std::string codigo = trim(textoEdit(pdv));
     if (codigo.empty()) return recusar("O Atributo \"PDV\" é de preenchimento obrigatório.", pdv);
-    if (codigo != gloCodigoPDV) Rotinas().ConfigurarPDV();
+    if (codigo != gloCodigoPDV) ConfigurarPDV();
     if (!vivo) return false;
   }
 
   const std::string cpfCnpj = textoEdit(p->Componente(edtCpfCnpj));
   if (ModoInspecao(gloInspecaoOnline, gloEtapa)) {
     if (!gloInspecaoAprovada) return false;
-    if (gloExigeAcesso == 1) Rotinas().ListaAcessosExit(p->ListaAcessos());
+    if (gloExigeAcesso == 1) ListaAcessosExit(p->ListaAcessos());
     if (!vivo || VerificarConexao()) return false;
     std::int64_t id = 0;
     if (!pacoteOuAviso(id)) return false;
@@ -222,7 +225,7 @@ bool validarIndexador(const TAcao& Acao) {
   if (!temSegundo && gloExigeAcesso2 == 1)
     return recusar(mensagemAcesso(gloLabelCompAcesso2), p->Componente(edtAcesso2));
   if (gloExigeAcesso == 1) {
-    Rotinas().ListaAcessosExit(p->ListaAcessos());
+    ListaAcessosExit(p->ListaAcessos());
     if (!vivo) return false;
   }
   QWidget* promocao = p->Componente(edtPromocao);
@@ -288,7 +291,7 @@ bool validarMarketing(const TAcao& Acao, const TGrupo& Grupo) {
     return recusar("É obrigatório o preenchimento do \"Código Promocional\".", codigo);
   if (escolhida < 0) return moverAdiante(Acao);
   int codigoAcao = 0;
-  if (!Rotinas().CodigoAcaoMarketing(escolhida, codigoAcao)) {
+  if (!CodigoAcaoMarketing(escolhida, codigoAcao)) {
     SalvarLog("AcaoValidarTela", gloArquivoLog, "Ação de marketing escolhida sem código conhecido.");
     return recusar("É obrigatório o preenchimento da \"" + Grupo.LabelConsulta + "\".", lista);
   }
@@ -352,4 +355,11 @@ bool AcaoValidarTela(const TAcao& Acao) {
   if (tipo == "PAGINADOR") return validarPaginador(Acao);
   if (tipo == "DIGITALIZADOR") return validarDigitalizador(Acao);
   return false;
+}
+
+void InstalarValidarTela(TabelaRotinas& Rotinas) {
+  Rotinas.AcaoValidarTela = [](const TAcao& Acao) {
+    AtualizarParametrosIndexador();
+    return AcaoValidarTela(Acao);
+  };
 }

@@ -7,13 +7,18 @@
 
 class QWidget;
 struct TAcao;
+struct TabelaRotinas;
 
 // The query service's last reply to a request of the wizard.
 inline std::string gloRespostaConsulta;
 
 // Runs the validation of Acao's group; answers whether the wizard moved on. Reads the station's
-// parameters from gloParametrosIndexador (shell/grupo_indexador.h).
+// parameters from gloParametrosIndexador (shell/grupos/grupo_indexador.h).
 bool AcaoValidarTela(const TAcao& Acao);
+
+// Fills the routine AcaoValidarTela, through which the wizard's actions run the validation; the
+// station's parameters are read afresh before each validation.
+void InstalarValidarTela(TabelaRotinas& Rotinas);
 
 // Query-service operation 6: a new point of sale. Posts the address prefix + "&cod=6&pdv=" + the
 // quoted agent code + "&desPDV=" + the quoted name to gloUrlConsulta's address (30 s) and answers

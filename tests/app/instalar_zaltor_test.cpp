@@ -11,7 +11,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/progresso.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
 #include "shell/untRelTransfer.h"
@@ -32,11 +32,16 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   TabelaRotinas tabela;
   const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
   for (const char* gancho :
-       {"OrganizarDB", "ConfirmarConexaoWEB", "PreencherContratoVexa", "gloConstrutoresGrupo[DIGMASSA]",
-        "gloConstrutoresGrupo[INDMASSA]", "PoolTimersZaltor().AoDisparar", "DefinirFonteScanners",
-        "RotinasContrato().ExibirContrato", "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer",
-        "DefinirJanelaDialogo", "DefinirFundoProgresso"})
+       {"OrganizarDB", "ConfirmarConexaoWEB", "PreencherContratoVexa", "AcaoValidarTela", "RepetirUltimoMovimento",
+        "PoolTimersZaltor().AoDisparar", "DefinirFonteScanners", "RotinasContrato().ExibirContrato",
+        "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer", "DefinirJanelaDialogo", "DefinirFundoProgresso"})
     EXPECT_NE(std::find(antes.begin(), antes.end(), gancho), antes.end()) << gancho;
+  // Every group type of the wizard has its builder from its own module.
+  for (const char* tipo : {"MIX 1R..NC", "RADIO", "CHECK", "LISTDOC", "LISTMASSA", "FOTO", "INDEXADOR", "INDMASSA",
+                           "ACAOMARKETING", "PAGINADOR", "DIGITALIZADOR", "DIGMASSA", "CLASSIFICADOR"}) {
+    const std::string gancho = std::string("gloConstrutoresGrupo[") + tipo + "]";
+    EXPECT_NE(std::find(antes.begin(), antes.end(), gancho), antes.end()) << gancho;
+  }
 
   InstalarZaltor(tabela);
   EXPECT_EQ(PartesNaoInstaladas(tabela), std::vector<std::string>{});

@@ -1,7 +1,7 @@
 // The access list of the index-data screen, offscreen, on a station database: the add button's
 // checks and writes, the exit's cleaning and rewrite of tab_acessos, the typing filter, the line
 // cut, and the paste check by every route.
-#include "shell/acessos_indexador.h"
+#include "shell/grupos/acessos_indexador.h"
 
 #include <QApplication>
 #include <QClipboard>

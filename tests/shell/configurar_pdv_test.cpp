@@ -1,7 +1,7 @@
 // The point-of-sale look-up of the index-data screen against the archive stand-in: the request,
 // the pairs of the reply, the default question and what is written to the operator's row and to
 // the open package.
-#include "shell/configurar_pdv.h"
+#include "shell/grupos/configurar_pdv.h"
 
 #include <QLineEdit>
 

@@ -1,5 +1,5 @@
 // The mass-scan screen: sheet folders from the feeder, the waiting packages built from them.
-#include "shell/digitalizacao_massa.h"
+#include "shell/grupos/grupo_digitalizacao_massa.h"
 
 #include <QCryptographicHash>
 #include <QImage>
@@ -17,7 +17,7 @@
 #include "platform/ui/code_button.h"
 #include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
@@ -77,7 +77,7 @@ class DigMassa : public BancoTeste {
   TPainelDigMassa* montar() {
     TGrupo grupo;
     grupo.Tipo = "DIGMASSA";
-    InstalarDigitalizacaoMassa();
+    InstalarGrupoDigitalizacaoMassa();
     auto* w = MontarGrupo(grupo, 0, &container);
     EXPECT_FALSE(gloPermiteAvancar);
     return dynamic_cast<TPainelDigMassa*>(w);

@@ -1,14 +1,14 @@
 // The marketing-action group on the main form, offscreen, against the archive stand-in as the
 // query service: the count and page requests, the list, the promotional-code edit, the area-code
 // question and its back move.
-#include "shell/grupo_acao_marketing.h"
+#include "shell/grupos/grupo_acao_marketing.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
 
 #include "platform/ui/mask_edit.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/tela_assistente.h"
 #include "tests/shell/indexacao_teste.h"
 #include "tests/workflow/captura_tela.h"
@@ -21,6 +21,7 @@ class GrupoAcaoMarketing : public Indexacao {
  protected:
   void SetUp() override {
     Indexacao::SetUp();
+    InstalarGrupoAcaoMarketing();
     grupo.Codigo = 40;
     grupo.Titulo = "Promoções";
     grupo.Quadrante = 1;
@@ -255,7 +256,8 @@ namespace {
 // The screen validation reads the chosen action through the routine table: a type-2 action needs
 // its code; the choice is stored with the action's code.
 TEST_F(GrupoAcaoMarketing, ValidacaoGravaAAcaoEscolhida) {
-  InstalarGrupoIndexador(Rotinas());
+  InstalarGrupoIndexador();
+  InstalarValidarTela(Rotinas());
   grupo.Tipo = "ACAOMARKETING";  // the validation compares the type exactly
   criarPacote(7);
   criarAcesso(7, "1199998888");

@@ -2,7 +2,7 @@
 // HTTPS on loopback: confirmed (built and sent: the protocol; service down: kept for the resend),
 // a build failure, going back, cancelling (the open package discarded), the idle timer that starts
 // the next customer, and the "Visualizar na Web" button.
-#include "shell/grupo_classificador.h"
+#include "shell/grupos/grupo_classificador.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "foundation/thread_ui.h"
 #include "platform/ui/icone_bandeja.h"
 #include "shell/bandeja.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/pool_timers.h"
 #include "shell/timers_estacao.h"

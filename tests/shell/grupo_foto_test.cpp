@@ -2,7 +2,7 @@
 // and preview sizes, frames cut or padded to 352 x 288, the capture stored enciphered in the photo
 // row (format by the document's extension), the re-capture, the stored photo shown again, no
 // camera, and a request without the photo.
-#include "shell/grupo_foto.h"
+#include "shell/grupos/grupo_foto.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "foundation/rotinas.h"
 #include "platform/imaging/image_file.h"
 #include "shell/globais.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/imaging/fake_webcam.h"
 #include "workflow/assistente.h"

@@ -3,7 +3,7 @@
 // a re-scan that replaces it, a failed scan, the screen passed over when every page is captured;
 // the page-count screen's boxes, counts and rows; the document list group; and the preview form's
 // zoom and rotation.
-#include "shell/grupos_digitalizacao.h"
+#include "shell/grupos/grupo_lista_documentos.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,9 @@
 #include "shell/botoes_assistente.h"
 #include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/grupo_acao_marketing.h"
+#include "shell/grupos/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
@@ -43,7 +45,8 @@
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
-#include "shell/grupos_paginas.h"
+#include "shell/grupos/grupo_digitalizador.h"
+#include "shell/grupos/grupo_paginador.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
@@ -80,7 +83,11 @@ class GruposDigitalizacao : public ::testing::Test {
     gloEstacaoServidor = false;  // a stand-alone station serves nobody
     ResponderDialogos(pedidos, respostas);
     Rotinas() = {};
-    InstalarGruposDigitalizacao(Rotinas());
+    InstalarGruposEscolha();
+    InstalarGrupoAcaoMarketing();
+    InstalarGrupoListaDocumentos();
+    InstalarGrupoPaginador();
+    InstalarGrupoDigitalizador();
     Rotinas().RepetirUltimoMovimento = [this](bool mudarRecuo) { repeticoes.push_back(mudarRecuo); };
     globaisAssistente = {};
     globaisParametros = {};

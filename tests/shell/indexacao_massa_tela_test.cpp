@@ -3,7 +3,7 @@
 // (status 2, then 3 with a protocol once the first send ran), incomplete index data moves on to the
 // next package, Voltar steps back, deleting a package's last page deletes the package, turning a
 // page changes only the view, and an empty list or the last package returns to the first screen.
-#include "shell/indexacao_massa_tela.h"
+#include "shell/grupos/grupo_indexacao_massa.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,9 @@
 #include "platform/ui/code_button.h"
 #include "platform/ui/panel.h"
 #include "shell/botoes_assistente.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/grupo_acao_marketing.h"
+#include "shell/grupos/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/https_test_service.h"
@@ -87,7 +89,9 @@ class TelaIndexacaoMassa : public MassaTeste {
     servico->addRule(recepcao.uploadRule());
     ResponderDialogos(pedidos, respostas);
     Rotinas() = {};
-    InstalarTelaIndexacaoMassa();
+    InstalarGruposEscolha();
+    InstalarGrupoAcaoMarketing();
+    InstalarGrupoIndexacaoMassa();
     gloTopo = 0;
     gloModoQuiosque = false;
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));

@@ -20,15 +20,13 @@
 #include "platform/os/process_end.h"
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
-#include "shell/ligacoes_indexador.h"
-#include "shell/ligacoes_verificacao.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
-#include "shell/grupo_indexador.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
@@ -81,7 +79,6 @@ class Indexacao : public ::testing::Test {
     gloInspecaoAprovada = false;
     gloQtdDocumentos = 0;
     AtualizarParametrosIndexador();
-    InstalarRotinasVerificacao(Rotinas());
     estacao = NomeComputadorTeste();
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     frmZaltorQZ = new TfrmZaltorQZ;

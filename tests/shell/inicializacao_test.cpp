@@ -35,6 +35,7 @@
 #include "platform/ui/progresso.h"
 #include "workflow/configuracao_estacao.h"
 #include "shell/globais.h"
+#include "shell/grupos/instalar_grupos.h"
 #include "shell/inicializacao.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/inicializacao_regras.h"
@@ -549,6 +550,7 @@ TEST_F(Inicializacao, DemoStationAsksForTheLoginAndShowsItselfToTheTestAccount) 
   Rotinas() = {};
   InstalarInicializacaoEstacao(Rotinas());
   InstalarLoginEConfiguracao(Rotinas());
+  InstalarGruposAssistente();
   conf += "[login]\nconta_teste=demo\n";
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {

@@ -32,7 +32,9 @@
 #include "platform/ui/panel.h"
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/grupo_acao_marketing.h"
+#include "shell/grupos/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao.h"
 #include "shell/lista_scanners.h"
 #include "shell/untConfig.h"
@@ -132,6 +134,8 @@ class FormularioAssistente : public ::testing::Test {
     ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados, schema), "True");
     ResponderDialogos(pedidos, respostas);
     Rotinas() = {};
+    InstalarGruposEscolha();
+    InstalarGrupoAcaoMarketing();
     gloTopo = 0;
     gloModoQuiosque = false;
     // The logos and glyphs come from the image library of the build.

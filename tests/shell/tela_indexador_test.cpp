@@ -24,13 +24,16 @@
 #include "platform/ui/mask_edit.h"
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
-#include "shell/grupos_escolha.h"
-#include "shell/ligacoes_indexador.h"
+#include "shell/grupos/grupo_acao_marketing.h"
+#include "shell/grupos/grupo_indexador.h"
+#include "shell/grupos/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
+#include "shell/validar_tela.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/workflow/captura_tela.h"
-#include "shell/grupo_indexador.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
@@ -76,7 +79,10 @@ class TelaIndexador : public ::testing::Test {
     globaisParametros = {};
     gloCaptionMsisdn = "Linha";
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
-    InstalarGrupoIndexador(Rotinas());
+    InstalarGruposEscolha();
+    InstalarGrupoAcaoMarketing();
+    InstalarGrupoIndexador();
+    InstalarValidarTela(Rotinas());
     frmZaltorQZ = new TfrmZaltorQZ;
     // The demo rules as the demo run joins them.
     const fs::path demo = fs::path(std::getenv("ZALTOR_SOURCE_DIR")) / "demo";

@@ -13,8 +13,8 @@
 
 #include "platform/ui/code_button.h"
 #include "platform/ui/mask_edit.h"
-#include "shell/acessos_indexador.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/acessos_indexador.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/tela_assistente.h"
 #include "tests/shell/indexacao_teste.h"
 #include "tests/workflow/captura_tela.h"
@@ -29,8 +29,8 @@ class TelaVerificarIndexador : public Indexacao {
  protected:
   void SetUp() override {
     Indexacao::SetUp();
-    InstalarGrupoIndexador(Rotinas());
-    InstalarRotinasVerificacao(Rotinas());
+    InstalarGrupoIndexador();
+    InstalarValidarTela(Rotinas());
     criarPacote(7);
   }
   void TearDown() override {

@@ -1,6 +1,6 @@
 // The verify button of the index-data screen against the archive stand-in: the on-line
 // inspection, the irregular documents stored as pages to scan, and the paged point-of-sale list.
-#include "shell/verificar_indexador.h"
+#include "shell/grupos/verificar_indexador.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 #include "platform/ui/code_button.h"
 #include "platform/ui/mask_edit.h"
-#include "shell/acessos_indexador.h"
+#include "shell/grupos/acessos_indexador.h"
 #include "tests/shell/indexacao_teste.h"
 
 namespace {

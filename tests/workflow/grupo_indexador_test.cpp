@@ -1,14 +1,33 @@
 // The index-data panel offscreen on a real station database: its controls and their stacking, the
 // CPF and CNPJ typed digit by digit, access and IMEI entry, the RG and CNPJ written when their
 // fields are left, the keypad and the preload of an open package.
+#include "foundation/untConsultarWEB.h"
+#include "shell/grupos/acessos_indexador.h"
+#include "tests/support/https_test_service.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/indexador_teste.h"
 
 namespace {
 
 using namespace indexador_teste;
+using archive_service::ReceivedRequest;
+using archive_service::ServiceReply;
 
-class GrupoIndexador : public IndexadorTeste {};
+class GrupoIndexador : public IndexadorTeste {
+ public:
+  // Records every press of an add button, before its click adds anything: the button's Tag (the
+  // access edit), the access typed there and the IMEI.
+  void gravarInclusoes(std::vector<std::string>& incluidos) {
+    for (const int posicao : {btnIncluirAcesso, btnIncluirAcesso2}) {
+      QAbstractButton* botao = painel->Botao(posicao);
+      QObject::connect(botao, &QAbstractButton::pressed, botao, [this, botao, &incluidos] {
+        const int tagEdit = botao->property("Tag").toInt();
+        incluidos.push_back(std::to_string(tagEdit) + ":" + edit(tagEdit)->maskedText().toStdString() + "|" +
+                            edit(edtIMEI)->maskedText().toStdString());
+      });
+    }
+  }
+};
 
 TEST_F(GrupoIndexador, BuildsTheThirtyTwoControlsInOrderUnderTheirNames) {
   gloExigeAcesso = 1;
@@ -92,12 +111,8 @@ TEST_F(GrupoIndexador, AccessAndImeiEntryHandTheAccessToTheAddButton) {
   gloUsaIMEI = true;
   gloExigeCpfCnpj = 1;
   std::vector<std::string> incluidos;
-  Rotinas().IncluirAcessoClick = [&](QObject* botao) {
-    const int tagEdit = botao->property("Tag").toInt();
-    incluidos.push_back(std::to_string(tagEdit) + ":" + edit(tagEdit)->maskedText().toStdString() + "|" +
-                        edit(edtIMEI)->maskedText().toStdString());
-  };
   ASSERT_NE(montar(), nullptr);
+  gravarInclusoes(incluidos);
   ui::MaskEdit* acesso = edit(edtAcesso);
   ui::MaskEdit* imei = edit(edtIMEI);
   // The access edit takes digits only; letters are discarded by the key filter.
@@ -126,16 +141,21 @@ TEST_F(GrupoIndexador, AccessAndImeiEntryHandTheAccessToTheAddButton) {
 
 TEST_F(GrupoIndexador, WithoutImeiEnterAddsWhenTheListIsShown) {
   gloExigeAcesso = 1;
-  int cliques = 0;
-  Rotinas().IncluirAcessoClick = [&](QObject*) { ++cliques; };
+  std::vector<std::string> incluidos;
   ASSERT_NE(montar(), nullptr);
+  gravarInclusoes(incluidos);
   digitar(edit(edtAcesso), "119123456");
   enter(edit(edtAcesso));
-  EXPECT_EQ(cliques, 0) << "nine digits";
+  EXPECT_TRUE(incluidos.empty()) << "nine digits";
   digitar(edit(edtAcesso), "7");
   enter(edit(edtAcesso));
-  EXPECT_EQ(cliques, 1);
+  EXPECT_EQ(incluidos, std::vector<std::string>{"3:1191234567|"});
   EXPECT_EQ(edit(edtAcesso)->maskedText(), QString());
+  // The add button's handler put the access into the list and into the package.
+  EXPECT_EQ(LinhasLista(painel->ListaAcessos()), std::vector<std::string>{"1191234567"});
+  const auto acessos = linhas("SELECT * FROM tab_acessos WHERE pac_id = " + pacote()["pac_id"]);
+  ASSERT_EQ(acessos.size(), 1u);
+  EXPECT_EQ(acessos[0].at("ace_acesso"), "1191234567");
 }
 
 TEST_F(GrupoIndexador, TheRgIsWrittenToThePackageWhenItsFieldIsLeft) {
@@ -184,11 +204,14 @@ TEST_F(GrupoIndexador, PdvCodeShowsTheDefaultNameWithoutLookUp) {
   gloParametrosIndexador.ValidaPDV = 30;
   gloCodigoPDV = "0042";
   gloNomePDV = "Loja Centro";
-  int consultas = 0;
-  Rotinas().ConfigurarPDV = [&] {
-    ++consultas;
-    return true;
-  };
+  // The look-up asks the query service, which knows no such point of sale.
+  HttpsTestService servico;
+  servico->addRule([](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.endpoint != "consulta") return std::nullopt;
+    return ServiceReply::text("PDV inexistente.");
+  });
+  gloUrlConsulta = servico.url("/consulta") + "?usuario=op1&senha=s";
+  const auto consultas = [&servico] { return servico->received("consulta").size(); };
   ASSERT_NE(montar(), nullptr);
   ui::MaskEdit* codigo = edit(edtCodPDV);
   EXPECT_EQ(codigo->text().toStdString(), "0042");
@@ -197,25 +220,29 @@ TEST_F(GrupoIndexador, PdvCodeShowsTheDefaultNameWithoutLookUp) {
   EXPECT_EQ(edit(edtNomePDV)->text(), QString()) << "a three-character code empties the name";
   digitar(codigo, "2");
   EXPECT_EQ(edit(edtNomePDV)->text().toStdString(), "Loja Centro");
-  EXPECT_EQ(consultas, 0);
+  EXPECT_EQ(consultas(), 0u);
   codigo->selectAll();
   digitar(codigo, "ab12");
   EXPECT_EQ(codigo->text().toStdString(), "AB12") << "typed in upper case";
-  EXPECT_EQ(consultas, 1);
+  EXPECT_EQ(consultas(), 1u);
+  gloUrlConsulta.clear();
 }
 
 TEST_F(GrupoIndexador, QuantityChangeKeepsTheValueAndReappliesTheList) {
   gloExigeAcesso = 1;
-  int reaplicacoes = 0;
-  Rotinas().ListaAcessosExit = [&](QObject* lista) {
-    EXPECT_EQ(lista, painel->ListaAcessos());
-    ++reaplicacoes;
-  };
+  const std::string id = pacote()["pac_id"];
+  // Three accesses stored: the build loads them into the list.
+  for (const char* acesso : {"1191234567", "2191234567", "3191234567"})
+    sql("INSERT INTO tab_acessos(pac_id,ace_acesso) VALUES(" + id + "," + TextoSQL(acesso) + ")");
   ASSERT_NE(montar(), nullptr);
-  EXPECT_EQ(reaplicacoes, 0) << "the build sets the value without the handler";
+  ASSERT_EQ(LinhasLista(painel->ListaAcessos()).size(), 3u);
   painel->Quantidade()->stepDown();
   EXPECT_EQ(gloQuantidade, 2);
-  EXPECT_EQ(reaplicacoes, 1);
+  // The list's exit ran: the list cut to the new quantity, the operator told, the package's
+  // accesses written from the list.
+  EXPECT_EQ(LinhasLista(painel->ListaAcessos()), (std::vector<std::string>{"1191234567", "2191234567"}));
+  EXPECT_EQ(mensagens().size(), 1u);
+  EXPECT_EQ(linhas("SELECT * FROM tab_acessos WHERE pac_id = " + id).size(), 2u);
 }
 
 TEST_F(GrupoIndexador, KeypadTypesIntoTheFocusedControl) {

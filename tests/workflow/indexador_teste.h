@@ -23,7 +23,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/estado_conexao.h"
-#include "shell/grupo_indexador.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/pedido_atual.h"

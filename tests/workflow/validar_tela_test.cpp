@@ -10,6 +10,7 @@
 #include "foundation/untCriptografia.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/indexador_teste.h"
+#include "workflow/acao_marketing.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ class ValidarTela : public IndexadorTeste {
  public:
   bool moveuParaSeguinte() const { return !visao.telasMostradas.empty() && visao.telasMostradas.back() == 2; }
   std::string idPacote() { return pacote()["pac_id"]; }
+  // The package's access rows, which the access list's exit writes again from the list.
+  std::vector<std::map<std::string, std::string>> acessos() {
+    return linhas("SELECT * FROM tab_acessos WHERE pac_id = " + idPacote() + " ORDER BY ace_acesso");
+  }
 };
 
 TEST_F(ValidarTela, GeneralBranchChecksInOrderAndWritesTheCpf) {
@@ -30,8 +35,6 @@ TEST_F(ValidarTela, GeneralBranchChecksInOrderAndWritesTheCpf) {
   gloExigeCpfCnpj = 1;
   gloLabelCompAcesso = "Principal";
   gloLabelCompAcesso2 = "Secundária";
-  int reaplicacoes = 0;
-  Rotinas().ListaAcessosExit = [&](QObject*) { ++reaplicacoes; };
   ASSERT_NE(montar(), nullptr);
 
   EXPECT_FALSE(validar());
@@ -40,10 +43,12 @@ TEST_F(ValidarTela, GeneralBranchChecksInOrderAndWritesTheCpf) {
   painel->ListaAcessos()->setPlainText("1191234567\n1191234568\n1191234569");
   EXPECT_FALSE(validar());
   EXPECT_EQ(mensagens().back(), "O Atributo \"Linha Secundária\" é de preenchimento obrigatório.");
+  EXPECT_TRUE(acessos().empty()) << "the list's exit runs once the access checks passed";
   painel->ListaAcessos()->setPlainText("1191234567\n1191234568\n");
   EXPECT_FALSE(validar());
   EXPECT_EQ(mensagens().back(), "O Atributo \"Promoção\" é de preenchimento obrigatório.");
-  EXPECT_EQ(reaplicacoes, 1);
+  ASSERT_EQ(acessos().size(), 2u) << "the list's exit wrote the package's accesses";
+  EXPECT_EQ(acessos()[0]["ace_acesso"], "1191234567");
   edit(edtPromocao)->setMaskedText("P1");
   EXPECT_FALSE(validar());
   EXPECT_EQ(mensagens().back(), "O Atributo \"CPF\" é de preenchimento obrigatório.");
@@ -74,37 +79,39 @@ TEST_F(ValidarTela, PointOfSaleCheckRequiresTheCodeOnlyWhenSwitchedOn) {
 
   gloParametrosIndexador.ValidaPDV = 30;
   gloCodigoPDV = "";
-  int consultas = 0;
-  Rotinas().ConfigurarPDV = [&] {
-    ++consultas;
-    return false;
-  };
+  // The look-up asks the query service, which knows no such point of sale.
+  HttpsTestService servico;
+  servico->addRule([](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.endpoint != "consulta") return std::nullopt;
+    return ServiceReply::text("PDV inexistente.");
+  });
+  gloUrlConsulta = servico.url("/consulta") + "?usuario=op1&senha=s";
   ASSERT_NE(montar(), nullptr);
   EXPECT_FALSE(validar());
   EXPECT_EQ(mensagens().back(), "O Atributo \"PDV\" é de preenchimento obrigatório.");
   edit(edtCodPDV)->setMaskedText("0042");
-  EXPECT_EQ(consultas, 1) << "typing a new 4-character code looks it up";
+  EXPECT_EQ(servico->received("consulta").size(), 1u) << "typing a new 4-character code looks it up";
+  EXPECT_EQ(mensagens().back(), "PDV inexistente.");
   EXPECT_TRUE(validar()) << "the look-up's answer does not stop the validation";
-  EXPECT_EQ(consultas, 2);
+  EXPECT_EQ(servico->received("consulta").size(), 2u);
+  gloUrlConsulta.clear();
 }
 
 TEST_F(ValidarTela, InspectionModeMovesOnlyAfterAnApprovedVerification) {
   gloInspecaoOnline = true;
   gloEtapa = 2;
   gloExigeAcesso = 1;
-  int reaplicacoes = 0;
-  Rotinas().ListaAcessosExit = [&](QObject*) { ++reaplicacoes; };
   ASSERT_NE(montar(), nullptr);
   painel->ListaAcessos()->setPlainText("1191234567\n2191234567");
   edit(edtCpfCnpj)->setMaskedText("52998224725");
   edit(edtProtocolo)->setMaskedText("20261217001");
   EXPECT_FALSE(validar());
   EXPECT_TRUE(pedidos.empty()) << "not verified: nothing shown";
-  EXPECT_EQ(reaplicacoes, 0);
+  EXPECT_TRUE(acessos().empty()) << "not verified: the list's exit did not run";
 
   gloInspecaoAprovada = true;
   EXPECT_TRUE(validar());
-  EXPECT_EQ(reaplicacoes, 1);
+  EXPECT_EQ(acessos().size(), 2u) << "the list's exit wrote the package's accesses";
   auto p = pacote();
   EXPECT_EQ(p["pac_cpfcnpj"], "52998224725");
   EXPECT_EQ(p["pac_ad_acesso"], "1191234567");
@@ -356,10 +363,8 @@ TEST_F(ValidarOutrosGrupos, MarketingScreenWritesTheChosenAction) {
   auto* codigo = new ui::MaskEdit(p);
   visao.paineis = {p};
   p->show();
-  Rotinas().CodigoAcaoMarketing = [](int indice, int& c) {
-    c = 300 + indice;
-    return true;
-  };
+  // The actions the service offered for the list, in list order.
+  gloAcoesMarketing = {{"300", 1, "Chip grátis"}, {"301", 2, "Desconto"}};
   EXPECT_FALSE(validar());
   EXPECT_EQ(mensagens().back(), "É obrigatório o preenchimento da \"Ação de Marketing\".");
   lista->setCurrentRow(1);
@@ -372,6 +377,7 @@ TEST_F(ValidarOutrosGrupos, MarketingScreenWritesTheChosenAction) {
   ASSERT_EQ(acoes.size(), 1u);
   EXPECT_EQ(acoes[0].at("amk_pacote"), idPacote());
   EXPECT_EQ(acoes[0].at("amk_codigo_promocional"), "PROMO'X");
+  EXPECT_EQ(acoes[0].at("amk_codigo"), "301") << "the chosen action's code";
 
   // A disabled list with nothing chosen moves on without a row.
   visao.telasMostradas.clear();
@@ -380,6 +386,7 @@ TEST_F(ValidarOutrosGrupos, MarketingScreenWritesTheChosenAction) {
   codigo->setProperty("Tag", 1);
   EXPECT_TRUE(validar());
   EXPECT_EQ(linhas("SELECT * FROM tab_acao_marketing").size(), 1u);
+  gloAcoesMarketing.clear();
 }
 
 TEST_F(ValidarOutrosGrupos, AnotherTypeDoesNothing) {

@@ -33,6 +33,14 @@ class TGrupoAcaoMarketing : public QWidget {
 // from the query service for this station's open package. Answers the panel.
 QWidget* MontarGrupoAcaoMarketing(const TGrupo& Grupo, QWidget* Container);
 
+// Puts the builder of type "ACAOMARKETING" into the table of group builders.
+void InstalarGrupoAcaoMarketing();
+
+// The code of the marketing action at position Indice of the group's list (gloAcoesMarketing),
+// which the screen validation writes to the package; false when there is no such action or its
+// code is not a whole number.
+bool CodigoAcaoMarketing(int Indice, int& Codigo);
+
 // The list's change handler: the edit's Tag takes the chosen action's type; the label and the
 // edit show for types 1 and 2, and the edit is emptied.
 void AcaoMarketingChange(TGrupoAcaoMarketing* Grupo);

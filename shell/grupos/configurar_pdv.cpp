@@ -1,4 +1,4 @@
-#include "shell/configurar_pdv.h"
+#include "shell/grupos/configurar_pdv.h"
 
 #include <QLineEdit>
 
@@ -6,10 +6,11 @@
 #include "database/sql_texto.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "platform/ui/mask_edit.h"
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
-#include "shell/grupo_indexador.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/ponto_venda.h"
@@ -32,6 +33,11 @@ std::string textoTipoInfPDV() {
 
 std::string PerguntaPDVPadrao(const std::string& Codigo, const std::string& Nome) {
   return "Deseja configurar o PDV \"" + Codigo + " \u2013 " + Nome + "\" como padrão?";
+}
+
+bool ConfigurarPDV() {
+  TGrupoIndexador* g = GrupoIndexadorAtual();
+  return ConfigurarPDV(g ? g->Edit(indexador::edtCodPDV) : nullptr, g ? g->Edit(indexador::edtNomePDV) : nullptr);
 }
 
 bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV) {

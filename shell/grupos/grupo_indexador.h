@@ -6,15 +6,14 @@
 // The panel's 32 controls are created in a fixed order and found by their position
 // (workflow/empilhar_indexador.h names them); the screen validation and the handlers of the
 // access-list, point-of-sale and verify modules reach them through TGrupoIndexador::Componente.
-// Those modules' handlers are fields of the routine table (IncluirAcessoClick, ListaAcessosExit,
-// ListaAcessosChange, ListaAcessosKeyDown, ListaAcessosKeyPress, VerificarClick, ConfigurarPDV);
-// the panel calls them with the control as Sender.
+// The panel calls those modules' handlers (shell/grupos/acessos_indexador.h,
+// shell/grupos/verificar_indexador.h, shell/grupos/configurar_pdv.h) with its controls.
 //
 // The edit handlers (EditKeyDown ... EditMouseActivate) are shared with the page-count and the
 // mass-indexing groups: they act by the edit's mask and find its sibling controls by position in
 // the edit's parent (for a panel other than TGrupoIndexador: its direct child widgets in creation
 // order). LigarEventosEdit attaches them to an edit of any panel. The keypad is the page-count
-// screen's (MontarTecladoNumerico and TecladoClick, shell/grupos_paginas.h).
+// screen's (MontarTecladoNumerico and TecladoClick, shell/grupos/grupo_paginador.h).
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -67,7 +66,7 @@ inline const char* const kPaginas = "99;0;_";  // page-count edits of the page-c
 }  // namespace mascaras_indexador
 
 // The access list (position 13): a multi-line edit whose key, change and exit events go to the
-// access-list routines of the routine table.
+// access-list handlers (shell/grupos/acessos_indexador.h).
 class TListaAcessos : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -138,6 +137,12 @@ TGrupoIndexador* GrupoIndexadorAtual();
 
 // The group builder for type "INDEXADOR" (see MontarGrupo).
 QWidget* ConstruirGrupoIndexador(const TGrupo& Grupo, int Indice, QWidget* Container);
+// Puts into the table of group builders the builder of type "INDEXADOR", which reads the
+// station's parameters afresh (AtualizarParametrosIndexador) before it builds the panel.
+void InstalarGrupoIndexador();
+// The parameters the index-data group reads (gloParametrosIndexador), from the parameter row of
+// this run.
+void AtualizarParametrosIndexador();
 
 // ---- Edit handlers. Sender is the edit (or the keypad button); a sender that is not a mask
 // edit is left alone.

@@ -1,4 +1,4 @@
-#include "shell/grupo_acao_marketing.h"
+#include "shell/grupos/grupo_acao_marketing.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,12 +18,13 @@
 #include "shell/untZaltor.h"
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
-#include "shell/grupo_indexador.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/validar_tela.h"
 
 namespace {
@@ -159,4 +160,18 @@ QWidget* MontarGrupoAcaoMarketing(const TGrupo& Grupo, QWidget* Container) {
   }
   carregarAcoes(g, Grupo);
   return g;
+}
+
+void InstalarGrupoAcaoMarketing() {
+  gloConstrutoresGrupo()["ACAOMARKETING"] = [](const TGrupo& Grupo, int, QWidget* Container) {
+    return MontarGrupoAcaoMarketing(Grupo, Container);
+  };
+}
+
+bool CodigoAcaoMarketing(int Indice, int& Codigo) {
+  if (Indice < 0 || Indice >= static_cast<int>(gloAcoesMarketing.size())) return false;
+  const auto v = LerInteiro(gloAcoesMarketing[static_cast<std::size_t>(Indice)].Codigo);
+  if (!v || *v < -2147483647LL || *v > 2147483647LL) return false;
+  Codigo = static_cast<int>(*v);
+  return true;
 }

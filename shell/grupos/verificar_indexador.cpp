@@ -1,4 +1,4 @@
-#include "shell/verificar_indexador.h"
+#include "shell/grupos/verificar_indexador.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -11,13 +11,13 @@
 #include "platform/engine/query.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/mask_edit.h"
-#include "shell/acessos_indexador.h"
+#include "shell/grupos/acessos_indexador.h"
 #include "shell/espera_consulta.h"
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
 #include "workflow/estado_conexao.h"
-#include "shell/grupo_indexador.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"

@@ -97,4 +97,4 @@ void AvancarIndexacaoMassa();
 bool VoltarIndexacaoMassa();
 
 // Registers the INDMASSA builder.
-void InstalarTelaIndexacaoMassa();
+void InstalarGrupoIndexacaoMassa();

@@ -1,4 +1,4 @@
-#include "shell/acessos_indexador.h"
+#include "shell/grupos/acessos_indexador.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>

@@ -1,5 +1,5 @@
 #pragma once
-// The handlers of the index-data screen's access list (TListaAcessos, shell/grupo_indexador.h)
+// The handlers of the index-data screen's access list (TListaAcessos, shell/grupos/grupo_indexador.h)
 // and of its add buttons. The list mirrors the tab_acessos rows of this station's open package:
 // every add and every exit from the list writes them again. Without an open package an add or an
 // exit tells the operator and changes nothing.

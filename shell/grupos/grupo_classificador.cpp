@@ -1,4 +1,4 @@
-#include "shell/grupo_classificador.h"
+#include "shell/grupos/grupo_classificador.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +23,7 @@
 #include "shell/botoes_assistente.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/enviar_pacote.h"

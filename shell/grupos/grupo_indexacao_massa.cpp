@@ -1,4 +1,4 @@
-#include "shell/indexacao_massa_tela.h"
+#include "shell/grupos/grupo_indexacao_massa.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -25,7 +25,7 @@
 #include "platform/ui/progresso.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/status_estacao.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
@@ -497,4 +497,4 @@ bool VoltarIndexacaoMassa() {
   return true;
 }
 
-void InstalarTelaIndexacaoMassa() { gloConstrutoresGrupo()["INDMASSA"] = MontarGrupoIndexacaoMassa; }
+void InstalarGrupoIndexacaoMassa() { gloConstrutoresGrupo()["INDMASSA"] = MontarGrupoIndexacaoMassa; }

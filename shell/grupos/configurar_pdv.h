@@ -9,6 +9,9 @@ class QLineEdit;
 // Answers false when the service did not answer "ok:" (nothing is written then); true otherwise.
 // An "ok:" that names no point of sale empties the operator's point of sale.
 bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV);
+// The same with the code and name edits of the shown index-data panel (none when no such panel is
+// shown).
+bool ConfigurarPDV();
 
 // The question that offers the point of sale as the operator's default.
 std::string PerguntaPDVPadrao(const std::string& Codigo, const std::string& Nome);

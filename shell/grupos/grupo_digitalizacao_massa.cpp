@@ -1,4 +1,4 @@
-#include "shell/digitalizacao_massa.h"
+#include "shell/grupos/grupo_digitalizacao_massa.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -19,7 +19,7 @@
 #include "workflow/configuracao_estacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/digitalizacao.h"
@@ -336,4 +336,4 @@ void FinalizarDigMassaClick(TPainelDigMassa* p) {
   }
 }
 
-void InstalarDigitalizacaoMassa() { gloConstrutoresGrupo()["DIGMASSA"] = MontarGrupoDigMassa; }
+void InstalarGrupoDigitalizacaoMassa() { gloConstrutoresGrupo()["DIGMASSA"] = MontarGrupoDigMassa; }

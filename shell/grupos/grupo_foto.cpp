@@ -1,4 +1,4 @@
-#include "shell/grupo_foto.h"
+#include "shell/grupos/grupo_foto.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -21,7 +21,7 @@
 #include "platform/imaging/webcam_frame.h"
 #include "shell/botoes_assistente.h"
 #include "shell/finalizar_zaltor.h"
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/untZaltor.h"
 #include "platform/ui/code_button.h"
 #include "workflow/assistente.h"

@@ -1,4 +1,4 @@
-#include "shell/grupos_digitalizacao.h"
+#include "shell/grupos/grupo_lista_documentos.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -8,9 +8,7 @@
 #include <cctype>
 
 #include "foundation/rotinas.h"
-#include "shell/botoes_assistente.h"
-#include "shell/grupos_escolha.h"
-#include "shell/grupos_paginas.h"
+#include "shell/grupos/montar_grupo.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/telas.h"
 
@@ -78,11 +76,8 @@ QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget
   return lista;
 }
 
-void InstalarGruposDigitalizacao(TabelaRotinas& Rotinas) {
+void InstalarGrupoListaDocumentos() {
   auto& construtores = gloConstrutoresGrupo();
   construtores["LISTDOC"] = MontarGrupoListaDocumentos;
   construtores["LISTMASSA"] = MontarGrupoListaDocumentos;
-  construtores["PAGINADOR"] = MontarGrupoPaginador;
-  construtores["DIGITALIZADOR"] = MontarGrupoDigitalizador;
-  Rotinas.RepetirUltimoMovimento = [](bool MudarRecuo) { RepetirUltimoMovimento(MudarRecuo); };
 }

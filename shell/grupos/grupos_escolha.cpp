@@ -1,22 +1,13 @@
-#include "shell/grupos_escolha.h"
+#include "shell/grupos/grupos_escolha.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QRadioButton>
-#include <algorithm>
-#include <cctype>
 
-#include "foundation/untSalvarLogTxt.h"
-#include "shell/grupo_acao_marketing.h"
-#include "workflow/assistente.h"
+#include "shell/grupos/montar_grupo.h"
 #include "workflow/telas.h"
 
 namespace {
-
-std::string maiusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
 
 QString texto(const std::string& s) { return QString::fromStdString(s); }
 
@@ -96,50 +87,15 @@ int TGrupoEscolha::selecionado() const {
   return -1;
 }
 
-std::map<std::string, ConstrutorGrupo>& gloConstrutoresGrupo() {
-  static std::map<std::string, ConstrutorGrupo> construtores;
-  return construtores;
-}
-
-std::vector<std::string> TiposGrupoSemConstrutor() {
-  static const char* const kTipos[] = {"LISTDOC",       "LISTMASSA", "FOTO",     "INDEXADOR",    "INDMASSA",
-                                       "DIGITALIZADOR", "PAGINADOR", "DIGMASSA", "CLASSIFICADOR"};
-  std::vector<std::string> faltam;
-  const auto& construtores = gloConstrutoresGrupo();
-  for (const char* tipo : kTipos) {
-    const auto it = construtores.find(tipo);
-    if (it == construtores.end() || !it->second) faltam.emplace_back(tipo);
-  }
-  return faltam;
-}
-
-QWidget* MontarGrupo(const TGrupo& Grupo, int Indice, QWidget* Container) {
-  gloIndexacaoMassa = false;
-  gloPermiteAvancar = true;
-  const std::string tipo = maiusculas(Grupo.Tipo);
-  QWidget* controle = nullptr;
-  if (tipo == "MIX 1R..NC") {
-    controle = grupoMisto(Grupo, Container);
-  } else if (tipo == "RADIO") {
-    controle = grupoItens(TGrupoEscolha::Tipo::Radio, Grupo, Container);
-  } else if (tipo == "CHECK") {
-    controle = grupoItens(TGrupoEscolha::Tipo::Check, Grupo, Container);
-  } else if (tipo == "ACAOMARKETING") {
-    controle = MontarGrupoAcaoMarketing(Grupo, Container);
-  } else {
-    const auto& construtores = gloConstrutoresGrupo();
-    const auto it = construtores.find(tipo);
-    if (it == construtores.end() || !it->second) {
-      SalvarLog("MontarGrupo", gloArquivoLog,
-                "Tipo de grupo \"" + Grupo.Tipo + "\" sem construtor; o grupo " + std::to_string(Grupo.Codigo) +
-                    " não foi montado.");
-      return nullptr;
-    }
-    controle = it->second(Grupo, Indice, Container);
-  }
-  if (controle) {
-    controle->setObjectName(QStringLiteral("grupo%1").arg(Indice));
-    controle->show();
-  }
-  return controle;
+void InstalarGruposEscolha() {
+  auto& construtores = gloConstrutoresGrupo();
+  construtores["MIX 1R..NC"] = [](const TGrupo& Grupo, int, QWidget* Container) -> QWidget* {
+    return grupoMisto(Grupo, Container);
+  };
+  construtores["RADIO"] = [](const TGrupo& Grupo, int, QWidget* Container) -> QWidget* {
+    return grupoItens(TGrupoEscolha::Tipo::Radio, Grupo, Container);
+  };
+  construtores["CHECK"] = [](const TGrupo& Grupo, int, QWidget* Container) -> QWidget* {
+    return grupoItens(TGrupoEscolha::Tipo::Check, Grupo, Container);
+  };
 }

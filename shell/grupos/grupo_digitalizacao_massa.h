@@ -60,4 +60,4 @@ void FinalizarDigMassaClick(TPainelDigMassa* Painel);
 std::vector<std::string> PastasDigMassa();
 
 // Puts the "DIGMASSA" builder into the wizard's table of group builders.
-void InstalarDigitalizacaoMassa();
+void InstalarGrupoDigitalizacaoMassa();

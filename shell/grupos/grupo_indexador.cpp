@@ -1,4 +1,4 @@
-#include "shell/grupo_indexador.h"
+#include "shell/grupos/grupo_indexador.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,14 +26,18 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
-#include "foundation/rotinas.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/untValidacoes.h"
 #include "platform/ui/mask_edit.h"
 #include "workflow/estado_conexao.h"
-#include "shell/grupos_paginas.h"
+#include "shell/globais.h"
+#include "shell/grupos/acessos_indexador.h"
+#include "shell/grupos/configurar_pdv.h"
+#include "shell/grupos/grupo_paginador.h"
+#include "shell/grupos/montar_grupo.h"
+#include "shell/grupos/verificar_indexador.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/operador.h"
@@ -66,6 +70,25 @@ bool soDigitos(const std::string& s) {
 }
 
 int tag(const QObject* o) { return o ? o->property(kTag).toInt() : 0; }
+
+template <class T>
+T* irmao(const QObject* Controle, int Posicao) {
+  return qobject_cast<T*>(ComponenteIrmao(Controle, Posicao));
+}
+
+// An add button: the access edit its Tag names, the IMEI edit and the list.
+void incluirAcessoClick(QObject* botao) {
+  IncluirAcessoClick({irmao<QLineEdit>(botao, tag(botao)), irmao<QLineEdit>(botao, edtIMEI),
+                      irmao<QPlainTextEdit>(botao, memListaAcessos)});
+}
+
+void verificarClick(QObject* botao) {
+  VerificarClick({irmao<QLineEdit>(botao, edtAcesso), irmao<QLineEdit>(botao, edtCpfCnpj),
+                  irmao<QLineEdit>(botao, edtProtocolo), irmao<QAbstractButton>(botao, btnVerificar),
+                  irmao<QPlainTextEdit>(botao, memListaAcessos), irmao<QLabel>(botao, lblMensagem),
+                  irmao<QLineEdit>(botao, edtCodigoAgente), irmao<QComboBox>(botao, cbxListaPDV),
+                  irmao<QAbstractButton>(botao, btnStatusInspecao)});
+}
 
 bool podeFocar(const QWidget* w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
 
@@ -174,7 +197,7 @@ TListaAcessos::TListaAcessos(QWidget* parent) : QPlainTextEdit(parent) {
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (mudando_ > 0) return;
     ++mudando_;
-    Rotinas().ListaAcessosChange(this);
+    ListaAcessosChange(this);
     --mudando_;
   });
 }
@@ -182,21 +205,17 @@ TListaAcessos::TListaAcessos(QWidget* parent) : QPlainTextEdit(parent) {
 QStringList TListaAcessos::Linhas() const { return toPlainText().split(QLatin1Char('\n')); }
 
 void TListaAcessos::keyPressEvent(QKeyEvent* evento) {
-  int tecla = evento->key();
-  Rotinas().ListaAcessosKeyDown(this, tecla, static_cast<int>(evento->modifiers()));
-  if (tecla == 0) return;
-  if (evento->text().size() == 1 && evento->text()[0].isPrint()) {
-    char16_t c = evento->text()[0].unicode();
-    Rotinas().ListaAcessosKeyPress(this, c);
-    if (c == 0) return;
-  }
+  // A paste is checked in the list's own insert path (insertFromMimeData), whatever key or mouse
+  // action asked for it; a typed character is checked here.
+  if (evento->text().size() == 1 && evento->text()[0].isPrint() && !ListaAcessosKeyPress(this, evento->text()[0]))
+    return;
   QPlainTextEdit::keyPressEvent(evento);
 }
 
 void TListaAcessos::focusOutEvent(QFocusEvent* evento) {
   QPlainTextEdit::focusOutEvent(evento);
   if (evento->reason() == Qt::PopupFocusReason || evento->reason() == Qt::ActiveWindowFocusReason) return;
-  Rotinas().ListaAcessosExit(this);
+  ListaAcessosExit(this);
 }
 
 void TListaAcessos::contextMenuEvent(QContextMenuEvent* evento) { evento->accept(); }
@@ -306,7 +325,7 @@ void TGrupoIndexador::criarControles() {
   acesso->setProperty(kTag, btnIncluirAcesso);
   auto* incluir = botao("db_register16_hd", "btnIncluirAcesso");
   incluir->setProperty(kTag, edtAcesso);
-  connect(incluir, &QPushButton::clicked, this, [incluir] { Rotinas().IncluirAcessoClick(incluir); });
+  connect(incluir, &QPushButton::clicked, this, [incluir] { incluirAcessoClick(incluir); });
 
   // 5, 6: CPF or CNPJ.
   const bool pessoaFisica = gloTipoPessoa == "F";
@@ -321,7 +340,7 @@ void TGrupoIndexador::criarControles() {
   rotulo("Protocolo Origem", "lblProtocolo");
   edit(m::kProtocolo, "edtProtocolo", evKeyPress | comuns);
   auto* verificar = botao("db_find16_hd", "btnVerificar");
-  connect(verificar, &QPushButton::clicked, this, [verificar] { Rotinas().VerificarClick(verificar); });
+  connect(verificar, &QPushButton::clicked, this, [verificar] { verificarClick(verificar); });
 
   // 12, 13: the access list.
   std::string legendaLista = caption;
@@ -409,7 +428,7 @@ void TGrupoIndexador::criarControles() {
   acesso2->setProperty(kTag, btnIncluirAcesso2);
   auto* incluir2 = botao("db_register16_hd", "btnIncluirAcesso2");
   incluir2->setProperty(kTag, edtAcesso2);
-  connect(incluir2, &QPushButton::clicked, this, [incluir2] { Rotinas().IncluirAcessoClick(incluir2); });
+  connect(incluir2, &QPushButton::clicked, this, [incluir2] { incluirAcessoClick(incluir2); });
 
   // 31: the keypad of the kiosk layout.
   QWidget* teclado = MontarTecladoNumerico(this, 600, 55);
@@ -507,7 +526,7 @@ void TGrupoIndexador::QuantidadeMostrada() {
 
 void TGrupoIndexador::QuantidadeChange() {
   gloQuantidade = Quantidade()->value();
-  Rotinas().ListaAcessosExit(ListaAcessos());
+  ListaAcessosExit(ListaAcessos());
 }
 
 void AcrescentarEntradasPDV(QComboBox* Lista, const QStringList& Entradas) {
@@ -534,6 +553,23 @@ QWidget* ConstruirGrupoIndexador(const TGrupo&, int, QWidget* Container) {
   QPointer<TGrupoIndexador> vivo(painel);
   painel->CarregarPacoteAberto();
   return vivo.data();
+}
+
+void AtualizarParametrosIndexador() {
+  ParametrosIndexador& p = gloParametrosIndexador;
+  p.CaptionMsisdn = gloCaptionMsisdn;
+  p.MensagemMsisdn = gloMensagemMsisdn;
+  p.ListaDDD = gloListaDDD;
+  p.VisualizaWeb = gloVisualizaWeb;
+  p.ValidaPDV = gloValidaPDV;
+  p.LayoutQuiosque = gloLayoutQuiosque;
+}
+
+void InstalarGrupoIndexador() {
+  gloConstrutoresGrupo()["INDEXADOR"] = [](const TGrupo& Grupo, int Indice, QWidget* Container) {
+    AtualizarParametrosIndexador();
+    return ConstruirGrupoIndexador(Grupo, Indice, Container);
+  };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -651,7 +687,7 @@ void EditChange(QObject* Sender) {
     const std::string aparado = trim(t);
     auto* nome = irmaoEdit(e, edtNomePDV);
     if (gloParametrosIndexador.ValidaPDV > 0 && aparado != gloCodigoPDV && !aparado.empty() && t.size() == 4) {
-      Rotinas().ConfigurarPDV();
+      ConfigurarPDV();
     } else if (nome) {
       nome->setMaskedText(t == gloCodigoPDV ? q(gloNomePDV) : QString());
     }

@@ -1,0 +1,320 @@
+#include "shell/grupos/grupo_digitalizador.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+
+#include "database/manutencao_db.h"
+#include "database/sql_texto.h"
+#include "database/untBancoDadosDBISAM.h"
+#include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
+#include "foundation/rotinas.h"
+#include "foundation/ui/companion_images.h"
+#include "foundation/untCriptografia.h"
+#include "foundation/untDialog.h"
+#include "foundation/untSalvarLogTxt.h"
+#include "platform/imaging/image_file.h"
+#include "platform/os/process_end.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/mask_edit.h"
+#include "workflow/configuracao_estacao.h"
+#include "workflow/parametros.h"
+#include "shell/grupos/grupo_indexador.h"
+#include "shell/grupos/montar_grupo.h"
+#include "shell/reserva_scanner.h"
+#include "workflow/assistente.h"
+#include "workflow/digitalizacao.h"
+#include "workflow/paginas_digitalizadas.h"
+#include "workflow/pedido_atual.h"
+#include "workflow/sequencia.h"
+#include "workflow/telas.h"
+#include "shell/untVisualizaEn.h"
+#include "workflow/untZaltorFuncoes.h"
+#include "workflow/visao_assistente.h"
+
+namespace {
+
+std::string n(int v) { return std::to_string(v); }
+
+void consultar(const std::string& Operacao, const std::string& sql, engine::Query& q) {
+  std::string r;
+  ConsultarDB(nullptr, sql, gloArquivoLog, gloNomeDB, ChaveDados, &q, r);
+  if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
+}
+
+int inteiro(const engine::Query& q, const char* coluna) {
+  const engine::Field f = q.fieldByName(coluna);
+  return f.isNull() ? 0 : f.asInteger();
+}
+
+std::string texto(const engine::Query& q, const char* coluna) { return q.fieldByName(coluna).asString(); }
+
+void mensagem(const std::string& Texto) {
+  std::string resposta;
+  MostraDialogo(nullptr, kCaptionAtencao, Texto, {bdOk}, idInformacao, resposta);
+}
+
+QColor corDe(const QWidget* w) { return w ? w->palette().color(QPalette::Window) : QColor(Qt::white); }
+
+// The main form: the window of the loaded screens.
+QWidget* formularioPrincipal(QWidget* Container) {
+  for (const TTela& t : gloTelas)
+    if (t.Janela) return t.Janela.data();
+  return Container ? Container->window() : nullptr;
+}
+
+void glifo(QPushButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
+  const QImage imagem = LerBitmapZlt02(zlt02, nome);
+  if (imagem.isNull()) return;
+  botao->setIcon(GlifoBotao(imagem, 2));
+  botao->setIconSize(QSize(imagem.width() / 2, imagem.height()));
+}
+
+// ---- The scanning screen's page list ----------------------------------------------------------
+
+const char* const kSqlPaginasPendentes =
+    "SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = %1 AND doc_codigo <> 1 AND dod_digitalizar = True "
+    "AND dod_arquivo is null ORDER BY dod_ordem, dod_pagina";
+
+// Every page of the request: the pages to scan and, on the station's own scanning screen, also the
+// captured ones whose scan mark "&Voltar" on the organisation form cleared, so that a bad page can
+// be scanned again.
+std::string sqlPaginas(const std::string& dono, bool comCapturadas) {
+  return std::string(
+             "SELECT a.*, b.doc_titulo FROM tab_documentos_digitalizados a, tab_documentos b WHERE "
+             "a.doc_codigo = b.doc_codigo AND a.doc_codigo <> 1 AND ") +
+         (comCapturadas ? "(a.dod_digitalizar = True OR a.dod_arquivo IS NOT NULL)" : "a.dod_digitalizar = True") +
+         " AND a.dod_owner = " + dono + " ORDER BY a.dod_ordem, a.dod_pagina";
+}
+
+std::string textoPagina(const engine::Query& q) {
+  return "   - " + texto(q, "doc_titulo") + " - Pag. " + n(inteiro(q, "dod_pagina"));
+}
+
+std::string arquivoDaLinha(const engine::Query& q) {
+  return ArquivoTrabalhoPagina(inteiro(q, "doc_codigo"), inteiro(q, "dod_pagina"), texto(q, "dod_extencao"));
+}
+
+bool linhaTemImagem(const engine::Query& q) { return !q.fieldByName("dod_arquivo").isNull(); }
+
+void irParaLinha(engine::Query& q, int linha) {
+  q.first();
+  for (int i = 1; i < linha && !q.eof(); ++i) q.next();
+}
+
+
+}  // namespace
+
+// ---- Scanning screen ----------------------------------------------------------------------------
+
+TGrupoDigitalizador::TGrupoDigitalizador(QWidget* Pai) : QWidget(Pai) {}
+TGrupoDigitalizador::~TGrupoDigitalizador() = default;
+
+std::string TGrupoDigitalizador::ArquivoPreview() const {
+  return imgPreview ? imgPreview->hint().toStdString() : std::string();
+}
+
+int TGrupoDigitalizador::PaginaAtual() const { return Paginas && !Paginas->eof() ? Paginas->recNo() - 1 : -1; }
+
+int TGrupoDigitalizador::QuantidadePaginas() const { return Paginas ? Paginas->recordCount() : 0; }
+
+namespace {
+
+// Shows the current row's page in the preview, or clears it when the row has no image.
+void mostrarPaginaAtual(TGrupoDigitalizador* g, bool usarArquivoExistente) {
+  engine::Query& q = *g->Paginas;
+  g->lblPagina->setText(QString::fromStdString(textoPagina(q)));
+  g->btnAnterior->setEnabled(q.recNo() > 1);
+  g->btnProxima->setEnabled(q.recNo() < q.recordCount());
+  if (!linhaTemImagem(q)) {
+    g->btnDigitalizar->setText(QStringLiteral("&Digitalizar"));
+    g->imgPreview->clear();
+    g->imgPreview->unsetCursor();
+    g->CliqueAtivo = false;
+    return;
+  }
+  g->btnDigitalizar->setText(QStringLiteral("&Redigitalizar"));
+  const std::string arquivo = arquivoDaLinha(q);
+  std::error_code ec;
+  if (!usarArquivoExistente || !std::filesystem::exists(arquivo, ec)) {
+    std::string r;
+    RecuperarPagina(inteiro(q, "doc_codigo"), inteiro(q, "dod_pagina"), texto(q, "dod_owner"), arquivo, r);
+    if (r != "True") FalhaFatalBancoAssistente("PaginaClick", r);
+  }
+  std::string erro;
+  const QImage imagem = CarregarPaginaCifrada(arquivo, &erro);
+  if (imagem.isNull()) SalvarLog("PaginaClick", gloArquivoLog, erro);
+  g->imgPreview->setImage(imagem);
+  g->imgPreview->setHint(QString::fromStdString(arquivo));
+  g->imgPreview->setCursor(Qt::PointingHandCursor);
+  g->CliqueAtivo = !imagem.isNull();
+}
+
+}  // namespace
+
+QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Container) {
+  try {
+    if (VerificarConexao()) return nullptr;
+    const std::string dono = DonoSQL();
+    auto pendentes = CriarQueryDB("qryDigitalizadorPendentes");
+    consultar("MontarGrupo", QString::fromLatin1(kSqlPaginasPendentes).arg(QString::fromStdString(dono)).toStdString(),
+              *pendentes);
+    if (pendentes->isEmpty() && (gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar")) {
+      Rotinas().RepetirUltimoMovimento(false);
+      return nullptr;
+    }
+
+    gloContadorPagina = 0;
+    auto* g = new TGrupoDigitalizador(Container);
+    g->setAutoFillBackground(true);
+    QPalette paleta = g->palette();
+    paleta.setColor(QPalette::Window, corDe(Container));
+    g->setPalette(paleta);
+    const QWidget* area = Container->parentWidget() ? Container->parentWidget() : Container;
+    g->setGeometry(0, 0, std::max(area->width(), 560), std::max(area->height(), 240));
+
+    g->Paginas = CriarQueryDB("qryDigitalizadorPaginas");
+    consultar("MontarGrupo", sqlPaginas(dono, gloEstacaoIsolada), *g->Paginas);
+    g->Paginas->first();
+
+    if (!gloEstacaoIsolada) {
+      MontarReservaScanner(g);
+      gloPermiteAvancar = false;
+      return g;
+    }
+
+    g->imgPreview = new ui::ImageView(g);
+    g->imgPreview->setObjectName(QStringLiteral("imgPreview"));
+    g->imgPreview->setGeometry(5, 5, 210, g->height() - 10);
+    g->imgPreview->setBackground(corDe(Container));
+
+    g->lblPagina = new QLabel(g);
+    g->lblPagina->setObjectName(QStringLiteral("lblPagina"));
+    QFont negrito = g->lblPagina->font();
+    negrito.setBold(true);
+    g->lblPagina->setFont(negrito);
+    g->lblPagina->setWordWrap(true);
+    g->lblPagina->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int esquerda = g->imgPreview->x() + g->imgPreview->width() + 10;
+    g->lblPagina->setGeometry(esquerda, 5, std::max(g->width() - esquerda - 20, 50), 50);
+
+    const BibliotecaCompanheira zlt02(kArquivoZlt02);
+    const int topo = g->lblPagina->y() + g->lblPagina->height() + 100;
+    // The scan button is the panel's third control (the screen validation puts the focus on it).
+    g->btnDigitalizar = new QPushButton(QStringLiteral("&Digitalizar"), g);
+    g->btnDigitalizar->setObjectName(QStringLiteral("btnDigitalizar"));
+    g->btnDigitalizar->setGeometry(esquerda + 90, topo + 25, 75 + 75 + 1, 25);
+    glifo(g->btnDigitalizar, zlt02, "SCANNER16_HD");
+    g->btnAnterior = new QPushButton(QStringLiteral("A&nterior"), g);
+    g->btnAnterior->setObjectName(QStringLiteral("btnAnterior"));
+    g->btnAnterior->setGeometry(esquerda + 90, topo, 75, 25);
+    g->btnAnterior->setLayoutDirection(Qt::RightToLeft);  // text left of the glyph
+    glifo(g->btnAnterior, zlt02, "ARROWLEFT_GREEN16_HD");
+    g->btnProxima = new QPushButton(QStringLiteral("&Próxima"), g);
+    g->btnProxima->setObjectName(QStringLiteral("btnProxima"));
+    g->btnProxima->setGeometry(g->btnAnterior->x() + 75 + 1, topo, 75, 25);
+    glifo(g->btnProxima, zlt02, "ARROWRIGHT_GREEN16_HD");
+
+    for (QPushButton* b : {g->btnAnterior, g->btnProxima, g->btnDigitalizar})
+      QObject::connect(b, &QPushButton::clicked, g, [g, b] { PaginaClick(g, b); });
+    QObject::connect(g->imgPreview, &ui::ImageView::clicked, g, [g] {
+      if (g->CliqueAtivo) ImagemClick(g);
+    });
+
+    if (!g->Paginas->eof()) {
+      mostrarPaginaAtual(g, false);
+    } else {
+      g->btnAnterior->setEnabled(false);
+      g->btnProxima->setEnabled(false);
+    }
+    return g;
+  } catch (const os::ProcessEndRequested&) {
+    throw;
+  } catch (const std::exception& e) {
+    FalhaFatalBancoAssistente("MontarGrupo", e.what());
+  }
+}
+
+void PaginaClick(TGrupoDigitalizador* g, QPushButton* Botao) {
+  if (!g || !Botao || !g->Paginas) return;
+  engine::Query& q = *g->Paginas;
+  const QString legenda = Botao->text();
+  try {
+    if (legenda == QStringLiteral("&Próxima") || legenda == QStringLiteral("A&nterior")) {
+      if (legenda == QStringLiteral("&Próxima")) {
+        if (q.recNo() >= q.recordCount()) return;
+        q.next();
+      } else {
+        if (q.recNo() <= 1) return;
+        q.prior();
+      }
+      mostrarPaginaAtual(g, true);
+      return;
+    }
+    if (legenda != QStringLiteral("&Digitalizar") && legenda != QStringLiteral("&Redigitalizar")) return;
+    if (q.eof()) return;
+
+    VisaoAssistente* visao = gloVisaoAssistente;
+    if (visao) {
+      visao->HabilitarAvancar(false);
+      visao->HabilitarVoltar(false);
+    }
+    g->setEnabled(false);
+    g->imgPreview->clear();
+    g->CliqueAtivo = false;
+
+    const int codigo = inteiro(q, "doc_codigo");
+    const int pagina = inteiro(q, "dod_pagina");
+    const std::string dono = texto(q, "dod_owner");
+    const std::string arquivo = arquivoDaLinha(q);
+    const int linha = q.recNo();
+    std::string r;
+    Digitalizar(gloScanner, gloArquivoLog, arquivo, inteiro(q, "dod_resolucao"), inteiro(q, "dod_tipo"),
+                inteiro(q, "dod_qualidadejpeg"), inteiro(q, "dod_compressao"), r);
+    if (r != "True") {
+      mensagem(r);
+      if (visao) visao->HabilitarVoltar(true);
+      g->setEnabled(true);
+      return;
+    }
+
+    std::string erro;
+    const QImage imagem = imaging::LoadImage(arquivo, &erro);
+    g->imgPreview->setImage(imagem);
+    g->imgPreview->setHint(QString::fromStdString(arquivo));
+    GuardarPagina(codigo, pagina, dono, arquivo, r);
+    if (r != "True") FalhaFatalBancoAssistente("PaginaClick", r);
+
+    ReconectarServidorDB();
+    consultar("PaginaClick", sqlPaginas(DonoSQL(), true), q);
+    irParaLinha(q, linha);
+    g->btnDigitalizar->setText(QStringLiteral("&Redigitalizar"));
+    g->setEnabled(true);
+    g->imgPreview->setCursor(Qt::PointingHandCursor);
+    g->CliqueAtivo = true;
+    if (visao) {
+      visao->HabilitarAvancar(true);
+      visao->HabilitarVoltar(true);
+    }
+  } catch (const os::ProcessEndRequested&) {
+    throw;
+  } catch (const std::exception& e) {
+    FalhaFatalBancoAssistente("PaginaClick", e.what());
+  }
+}
+
+void ImagemClick(TGrupoDigitalizador* g) {
+  if (!g || !g->imgPreview || !g->imgPreview->hasImage()) return;
+  AbrirVisualizacao(formularioPrincipal(g), g->ArquivoPreview(), nullptr);
+}
+
+void InstalarGrupoDigitalizador() { gloConstrutoresGrupo()["DIGITALIZADOR"] = MontarGrupoDigitalizador; }

@@ -1,0 +1,12 @@
+#pragma once
+// The wizard's document-list groups "LISTDOC" and "LISTMASSA" on the main form.
+class QWidget;
+struct TGrupo;
+
+// Puts the builder of both types into the table of group builders.
+void InstalarGrupoListaDocumentos();
+
+// The document list group: a read-only text filling the container, the group title on line 0
+// (bold, size 10, centred) and one line per document (bold, size 8). A "LISTMASSA" group, and a
+// list of operation type "C" or "CP", repeat the last move instead of staying on screen.
+QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int Indice, QWidget* Container);
