@@ -193,11 +193,11 @@ struct TabelaRotinas {
   // Arquivos with the archive list (the folder's files in name order, arquivos.dat once and last).
   // Answers true with Resultado = the images' document codes, each followed by "|"; false with
   // Resultado = the message.
-  Rotina<bool(QWidget* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos, const std::string& PacId,
+  Rotina<bool(QObject* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos, const std::string& PacId,
               bool Descriptografar, bool Criptografar, std::string& Resultado)>
       MontarPacoteIndexado{"MontarPacoteIndexado"};
   // Sends one stored package again, in the foreground with the progress window (the start-up).
-  Rotina<void(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
+  Rotina<void(QObject* Owner, const PacoteGuardado& Pacote, const std::string& URL)> ReenviarPacote{"ReenviarPacote"};
   // Starts the contract worker (TThreadEnviarContratos): the stored contract scripts go out in the
   // background, one send at a time on the interface thread. False when one is already waiting.
   Rotina<bool()> EnviarContratos{"EnviarContratos"};

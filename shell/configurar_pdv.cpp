@@ -6,15 +6,16 @@
 #include "database/sql_texto.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "shell/avisar_assistente.h"
 #include "shell/globais.h"
+#include "shell/grupo_indexador.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
-#include "shell/grupo_indexador.h"
+#include "shell/validar_tela.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/ponto_venda.h"
 #include "workflow/servico_consulta.h"
-#include "shell/validar_tela.h"
 
 namespace {
 

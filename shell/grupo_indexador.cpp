@@ -32,8 +32,10 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/untValidacoes.h"
 #include "platform/ui/mask_edit.h"
-#include "workflow/estado_conexao.h"
+#include "shell/avisar_assistente.h"
 #include "shell/grupos_paginas.h"
+#include "shell/validar_tela.h"
+#include "workflow/estado_conexao.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/operador.h"
@@ -42,7 +44,6 @@
 #include "workflow/pedido_atual.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
-#include "shell/validar_tela.h"
 #include "workflow/visao_assistente.h"
 
 using namespace indexador;

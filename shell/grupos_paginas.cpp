@@ -26,16 +26,18 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
-#include "workflow/configuracao_estacao.h"
-#include "workflow/parametros.h"
+#include "shell/carregar_pagina_cifrada.h"
+#include "shell/digitalizacao.h"
 #include "shell/grupo_indexador.h"
+#include "shell/untVisualizaEn.h"
+#include "shell/untZaltor.h"
 #include "workflow/assistente.h"
-#include "workflow/digitalizacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/paginas_digitalizadas.h"
+#include "workflow/parametros.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
-#include "shell/untVisualizaEn.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
 
@@ -76,8 +78,7 @@ QColor corDe(const QWidget* w) { return w ? w->palette().color(QPalette::Window)
 
 // The main form: the window of the loaded screens.
 QWidget* formularioPrincipal(QWidget* Container) {
-  for (const TTela& t : gloTelas)
-    if (t.Janela) return t.Janela.data();
+  if (!gloTelas.empty() && frmZaltorQZ) return frmZaltorQZ;
   return Container ? Container->window() : nullptr;
 }
 

@@ -15,10 +15,11 @@
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/mask_edit.h"
-#include "workflow/estado_conexao.h"
+#include "shell/avisar_assistente.h"
 #include "shell/grupo_indexador.h"
-#include "workflow/operador.h"
+#include "workflow/estado_conexao.h"
 #include "workflow/lista_documentos.h"
+#include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
@@ -247,7 +248,9 @@ bool validarIndexador(const TAcao& Acao) {
 
 // ---- The other group types
 
-QWidget* primeiroPainel() { return gloVisaoAssistente ? gloVisaoAssistente->ControleGrupo(0) : nullptr; }
+QWidget* primeiroPainel() {
+  return gloVisaoAssistente ? qobject_cast<QWidget*>(gloVisaoAssistente->ControleGrupo(0)) : nullptr;
+}
 
 std::unique_ptr<engine::Query> consultar(const std::string& sql) {
   auto q = CriarQueryDB("qryValidarTela");

@@ -181,7 +181,7 @@ bool AguardarThreadsEnvio(std::chrono::milliseconds Limite) {
 }
 
 void InstalarRotinasEnvio(TabelaRotinas& Tabela) {
-  Tabela.ReenviarPacote = [](QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL) {
+  Tabela.ReenviarPacote = [](QObject* Owner, const PacoteGuardado& Pacote, const std::string& URL) {
     std::string resultado;
     ReenviarPacote(Owner, Pacote, URL, true, false, resultado);
     if (resultado != "True" && resultado != kProtocoloJaEnviado)

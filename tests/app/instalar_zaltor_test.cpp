@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "contract/untContratoVexa.h"
+#include "foundation/janelas.h"
 #include "foundation/rotinas.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -29,13 +30,30 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   RotinasContrato() = {};
   gloAbrirRelatorioEnvios = nullptr;
   gloVisualizarRelTransfer = nullptr;
+  Janelas() = {};
   TabelaRotinas tabela;
   const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
-  for (const char* gancho :
-       {"OrganizarDB", "ConfirmarConexaoWEB", "PreencherContratoVexa", "gloConstrutoresGrupo[DIGMASSA]",
-        "gloConstrutoresGrupo[INDMASSA]", "PoolTimersZaltor().AoDisparar", "DefinirFonteScanners",
-        "RotinasContrato().ExibirContrato", "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer",
-        "DefinirJanelaDialogo", "DefinirFundoProgresso"})
+  for (const char* gancho : {"OrganizarDB",
+                             "ConfirmarConexaoWEB",
+                             "PreencherContratoVexa",
+                             "gloConstrutoresGrupo[DIGMASSA]",
+                             "gloConstrutoresGrupo[INDMASSA]",
+                             "PoolTimersZaltor().AoDisparar",
+                             "DefinirFonteScanners",
+                             "RotinasContrato().ExibirContrato",
+                             "gloAbrirRelatorioEnvios",
+                             "gloVisualizarRelTransfer",
+                             "DefinirJanelaDialogo",
+                             "DefinirFundoProgresso",
+                             "Janelas().MostrarProgresso",
+                             "Janelas().AtualizarProgresso",
+                             "Janelas().FecharProgresso",
+                             "Janelas().ExibirBarraProgresso",
+                             "Janelas().PosicionarBarraProgresso",
+                             "Janelas().AvancarBarraProgresso",
+                             "Janelas().MostraPopUp",
+                             "Janelas().TamanhoImagem",
+                             "Janelas().ComoWidget"})
     EXPECT_NE(std::find(antes.begin(), antes.end(), gancho), antes.end()) << gancho;
 
   InstalarZaltor(tabela);

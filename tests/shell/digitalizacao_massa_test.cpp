@@ -13,7 +13,7 @@
 #include "platform/imaging/image_info.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
-#include "workflow/configuracao_estacao.h"
+#include "shell/digitalizacao.h"
 #include "shell/globais.h"
 #include "shell/grupos_escolha.h"
 #include "tests/support/banco_teste.h"
@@ -24,7 +24,7 @@
 #include "tests/workflow/pacote_teste.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/assistente.h"
-#include "workflow/digitalizacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/indexacao_massa.h"
 #include "workflow/telas.h"
 
@@ -56,7 +56,7 @@ class DigMassa : public BancoTeste {
               "True");
     ResponderDialogos(pedidos, respostas);
     // The members' writer of the mass indexing, watched on its way.
-    Rotinas().MontarPacoteIndexado = [this](QWidget* Owner, const std::string& Pasta,
+    Rotinas().MontarPacoteIndexado = [this](QObject* Owner, const std::string& Pasta,
                                             std::vector<std::string>& Arquivos, const std::string& PacId,
                                             bool Descriptografar, bool Criptografar, std::string& Resultado) {
       EXPECT_FALSE(Descriptografar);

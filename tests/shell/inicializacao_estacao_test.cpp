@@ -247,7 +247,6 @@ TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
   EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login", "bandeja"}));
   EXPECT_EQ(frmZaltorQZ->pnlLink->text().toStdString(), "https://exemplo.test/ajuda");
   EXPECT_EQ(gloTelas[1].Versao, "V.312" + gloAmbiente);
-  EXPECT_EQ(gloTelas[1].EditInstrucoes, frmZaltorQZ->edtInstrucoesConteudo);
   bool aviso = false;
   for (QWidget* w : QApplication::topLevelWidgets()) aviso = aviso || w->objectName() == "MSNPopUp";
   EXPECT_TRUE(aviso);

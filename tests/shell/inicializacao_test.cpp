@@ -132,7 +132,7 @@ class Inicializacao : public ::testing::Test {
       dialogos.push_back(p);
       return std::string("mrOk");
     });
-    Rotinas().ReenviarPacote = [this](QWidget*, const PacoteGuardado& p, const std::string& url) {
+    Rotinas().ReenviarPacote = [this](QObject*, const PacoteGuardado& p, const std::string& url) {
       reenviados.push_back(p.pac_id + "/" + p.pac_tentativas);
       urlReenvio = url;
       EXPECT_FALSE(gloPermiteReconexao);

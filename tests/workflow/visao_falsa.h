@@ -71,7 +71,7 @@ class VisaoFalsa : public VisaoAssistente {
     rotuloMontando = TextoAnterior;
     avancar = voltar = true;
   }
-  QWidget* ControleGrupo(int g) const override {
+  QObject* ControleGrupo(int g) const override {
     return g >= 0 && g < static_cast<int>(paineis.size()) ? paineis[static_cast<std::size_t>(g)] : nullptr;
   }
 
