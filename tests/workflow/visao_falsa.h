@@ -2,6 +2,7 @@
 // A screen of the wizard without widgets: it keeps for every group of the shown screen what the
 // main form's controls would hold (visible, enabled, checked, the selected radio item) and counts
 // what the engine asked of the main form.
+#include <QWidget>
 #include <algorithm>
 #include <cctype>
 #include <string>
