@@ -4,8 +4,10 @@
 
 #include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
+#include "foundation/janelas.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/fundo_progresso.h"
+#include "foundation/ui/instalar_janelas.h"
 #include "foundation/ui/janela_dialogo.h"
 #include "foundation/untDialog.h"
 #include "platform/ui/progresso.h"
@@ -26,9 +28,11 @@
 #include "workflow/rotinas_assistente.h"
 
 void InstalarZaltor(TabelaRotinas& Tabela) {
-  // The message dialog's window and the progress window's picture.
+  // The message dialog's window and the progress window's picture; the progress window, the
+  // corner notice and the picture reader for the code without widgets.
   InstalarJanelaDialogo();
   InstalarFundoProgresso();
+  InstalarJanelas();
   // The upkeep routines of the database layer and the network side through which every station
   // serves its own database to the scan clients of its network (before the database first opens).
   InstalarRotinasManutencaoDB(Tabela);
@@ -75,5 +79,7 @@ std::vector<std::string> PartesNaoInstaladas(const TabelaRotinas& Tabela) {
   if (!gloVisualizarRelTransfer) vazias.emplace_back("gloVisualizarRelTransfer");
   if (!JanelaDialogoInstalada()) vazias.emplace_back("DefinirJanelaDialogo");
   if (!FundoProgressoDefinido()) vazias.emplace_back("DefinirFundoProgresso");
+  for (const RotinaBase* rotina : Janelas().Todas())
+    if (!rotina->Instalada()) vazias.push_back(std::string("Janelas().") + rotina->Nome());
   return vazias;
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
-#include "workflow/digitalizacao.h"
+#include "shell/digitalizacao.h"
 
 namespace fs = std::filesystem;
 

@@ -19,6 +19,7 @@
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/ui/instalar_janelas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "platform/web/web_client.h"
@@ -193,6 +194,7 @@ BENCHMARK(BM_FerramentasZipOpensslCurl)->Unit(benchmark::kMillisecond)->MinTime(
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  InstalarJanelas();
   preparar();
   std::int64_t total = 0;
   for (const auto& e : fs::directory_iterator(gPlanas)) total += static_cast<std::int64_t>(e.file_size());

@@ -246,8 +246,7 @@ void Inicializar() {
 
   // 8. The rules. A station without them says why and ends: it would stay a process without any
   // window or screen.
-  CarregarTelas(form, gloArquivoLog, gloNomeDB, resultado, form, form ? form->sbxCentral : nullptr,
-                form ? form->edtInstrucoesConteudo : nullptr, {gloInspecaoOnline, gloReinicializando, gloAmbiente});
+  CarregarTelas(form, gloArquivoLog, gloNomeDB, resultado, {gloInspecaoOnline, gloReinicializando, gloAmbiente});
   if (resultado != "True") {
     FecharProgresso();
     SalvarLog(kOperacao, gloArquivoLog, resultado);

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "workflow/digitalizacao.h"
+#include "shell/digitalizacao.h"
 
 namespace {
 std::mutex gMutex;

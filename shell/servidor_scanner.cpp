@@ -14,13 +14,13 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "platform/os/process_end.h"
-#include "workflow/configuracao_estacao.h"
+#include "shell/digitalizacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
 #include "shell/reserva_scanner.h"
 #include "shell/untZaltor.h"
-#include "workflow/digitalizacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/untDispositivo.h"
 
 namespace {

@@ -36,7 +36,7 @@ class TTelaAssistente : public QObject, public VisaoAssistente {
   int ItemSelecionado(int Grupo) const override;
   bool BotaoRadio(int Grupo, int Controle) const override;
   void AjustarGrupo(int Grupo) override;
-  QWidget* ControleGrupo(int g) const override { return Grupo(g); }
+  QObject* ControleGrupo(int g) const override { return Grupo(g); }
 
   // The layout pass; Sender is what caused it (the form, or the button that moved the wizard),
   // and the status line is written for it at the end.

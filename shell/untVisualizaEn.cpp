@@ -19,6 +19,7 @@
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/rotation.h"
 #include "platform/ui/image_view.h"
+#include "shell/carregar_pagina_cifrada.h"
 #include "workflow/paginas_digitalizadas.h"
 
 namespace {

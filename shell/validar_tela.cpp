@@ -21,6 +21,7 @@
 #include "shell/grupos/grupo_acao_marketing.h"
 #include "shell/grupos/grupo_indexador.h"
 #include "workflow/operador.h"
+#include "shell/avisar_assistente.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"
@@ -250,7 +251,9 @@ bool validarIndexador(const TAcao& Acao) {
 
 // ---- The other group types
 
-QWidget* primeiroPainel() { return gloVisaoAssistente ? gloVisaoAssistente->ControleGrupo(0) : nullptr; }
+QWidget* primeiroPainel() {
+  return gloVisaoAssistente ? qobject_cast<QWidget*>(gloVisaoAssistente->ControleGrupo(0)) : nullptr;
+}
 
 std::unique_ptr<engine::Query> consultar(const std::string& sql) {
   auto q = CriarQueryDB("qryValidarTela");

@@ -1,7 +1,6 @@
 #include "workflow/enviar_pacote.h"
 
 #include <QCoreApplication>
-#include <QProgressBar>
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -11,19 +10,18 @@
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/janelas.h"
 #include "foundation/rotinas.h"
-#include "foundation/ui/untPopUp.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
-#include "platform/ui/progresso.h"
 #include "platform/web/web_client.h"
-#include "workflow/parametros.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_arquivos.h"
+#include "workflow/parametros.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/resposta_recepcao.h"
 
@@ -37,7 +35,7 @@ int gUltimoPercentual = -1;
 const std::string kFalhaSalvarPacote = "Não conseguiu salvar o pacote no banco.";
 
 // Stores the archive in the row's pac_arquivo; true when it is there.
-bool guardarArquivoNaLinha(QWidget* Owner, const std::string& PacId, const std::string& arquivo) {
+bool guardarArquivoNaLinha(QObject* Owner, const std::string& PacId, const std::string& arquivo) {
   ReconectarServidorDB();
   std::string r;
   InserirArquivoDB(Owner, gloNomeDB, "tab_pacotes", "pac_id = " + PacId, "pac_arquivo", arquivo, gloArquivoLog,
@@ -77,10 +75,7 @@ void DefinirAposPost(std::function<void()> acao) { gAposPost = std::move(acao); 
 bool ConfirmarConexaoWEBEnvio() { return Rotinas().ConfirmarConexaoWEB(); }
 
 void UploadProgress(int Percentual) {
-  if (JanelaProgresso) {
-    JanelaProgresso->barra()->setVisible(true);
-    JanelaProgresso->barra()->setValue(Percentual);
-  }
+  Janelas().ExibirBarraProgresso(Percentual);
   if (Percentual % 5 == 0 && Percentual != gUltimoPercentual) QCoreApplication::processEvents();
   gUltimoPercentual = Percentual;
 }
@@ -101,7 +96,7 @@ bool PacoteAguardaReenvio(const std::string& PacId) {
   return !PacoteRecusado(q->fieldByName("pac_tentativas").asString(), q->fieldByName("pac_ultimo_erro").asString());
 }
 
-void ErroTransferencia(QWidget* Owner, const std::string& PacId, const std::string& MensagemErro,
+void ErroTransferencia(QObject* Owner, const std::string& PacId, const std::string& MensagemErro,
                        const std::string& Tentativas, std::string& Resultado) {
   Resultado = "ErroTransferencia - Erro Inesperado.";
   if (!soDigitos(PacId) || !soDigitos(Tentativas)) return;
@@ -138,7 +133,7 @@ void ErroTransferencia(QWidget* Owner, const std::string& PacId, const std::stri
   }
 }
 
-void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
+void EnviarPacote(QObject* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
                   bool ManterPasta, std::string& Resultado) {
   const std::string pasta = PastaPacote(PacId);
   const std::string arquivo = pasta + PacId + ".zlt";
@@ -183,7 +178,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
     if (tamanho > gloTamanhoPacote || tamanho <= 10240) {
       if (!guardarArquivoNaLinha(Owner, PacId, arquivo)) {
         Resultado = kFalhaSalvarPacote;
-        FecharProgresso();
+        Janelas().FecharProgresso();
         return;  // the work folder keeps the only copy
       }
       Resultado = tamanho > gloTamanhoPacote ? "Tamanho limite do pacote excedido. (" + TamanhoEmMB(tamanho) + " MB)"
@@ -230,7 +225,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
       opcoes.progress = [](const web::Progress& p) {
         if (p.sendTotal > 0) UploadProgress(static_cast<int>(p.sent * 100 / p.sendTotal));
       };
-      MostrarProgresso(Owner, "\r\n\r\nEnviando Protocolo. Aguarde...");
+      Janelas().MostrarProgresso(Owner, "\r\n\r\nEnviando Protocolo. Aguarde...");
     }
     QCoreApplication::processEvents();
 
@@ -240,9 +235,9 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
       UploadTransfer(estado, windows1252ToUtf8(resposta.body));
     } catch (const web::WebError& e) {
       UploadError(estado, e.code(), DescricaoFalhaEnvio(e, URL));
-      FecharProgresso();
+      Janelas().FecharProgresso();
     }
-    if (ComProgresso) FecharProgresso();
+    if (ComProgresso) Janelas().FecharProgresso();
     if (gAposPost) gAposPost();
 
     if (!estado.Sucesso) {
@@ -262,7 +257,7 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
       } else {
         if (!guardado && !guardarArquivoNaLinha(Owner, PacId, arquivo)) {
           Resultado = kFalhaSalvarPacote;
-          FecharProgresso();
+          Janelas().FecharProgresso();
           return;  // the work folder keeps the only copy
         }
         // A package the service refused outright is set aside (the operator is told to redo
@@ -299,15 +294,16 @@ void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& U
     apagarPasta();
     if (Notificar) {
       std::string rp;
-      MostraPopUp(Owner, gloArquivoLog, "Zaltor", "", "Protocolo: " + recibo.Protocolo + " enviado com Sucesso!", rp);
+      Janelas().MostraPopUp(Owner, gloArquivoLog, "Zaltor", "",
+                            "Protocolo: " + recibo.Protocolo + " enviado com Sucesso!", rp);
     }
     Resultado = "True";
   } catch (const os::ProcessEndRequested&) {
-    FecharProgresso();
+    Janelas().FecharProgresso();
     throw;
   } catch (const std::exception& e) {
     // The work folder stays: nothing is known about the archive's fate.
-    FecharProgresso();
+    Janelas().FecharProgresso();
     Resultado = e.what();
     SalvarLog("EnviarPacote", gloArquivoLog, Resultado);
   }

@@ -5,13 +5,13 @@
 #include <functional>
 #include <string>
 
-class QWidget;
+class QObject;
 
 // Sends the archive pac_id + ".zlt" of the package's work folder to URL. Resultado "True" on
 // success, else the status or failure text. ComProgresso shows the progress window, Notificar the
 // toast of a success, ManterPasta keeps the work folder in every case. The work folder is deleted
 // only once the archive is safe in the row or the service has it.
-void EnviarPacote(QWidget* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
+void EnviarPacote(QObject* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
                   bool ManterPasta, std::string& Resultado);
 
 // Marks a package as being sent by the interface itself for its lifetime (the closing screen's
@@ -37,7 +37,7 @@ bool PacoteAguardaReenvio(const std::string& PacId);
 
 // Records a failed attempt on the row: status 3 when it holds a protocol, else 2; Tentativas
 // added to pac_tentativas; MensagemErro as pac_ultimo_erro. Resultado "True" or a message.
-void ErroTransferencia(QWidget* Owner, const std::string& PacId, const std::string& MensagemErro,
+void ErroTransferencia(QObject* Owner, const std::string& PacId, const std::string& MensagemErro,
                        const std::string& Tentativas, std::string& Resultado);
 
 // The progress window's bar at Percentual; every multiple of 5 lets pending window messages run.

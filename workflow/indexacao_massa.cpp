@@ -1,6 +1,5 @@
 #include "workflow/indexacao_massa.h"
 
-#include <QProgressBar>
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -11,12 +10,13 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/descompactar_zip.h"
 #include "foundation/dialog_layout.h"
+#include "foundation/janelas.h"
+#include "foundation/rotinas.h"
 #include "foundation/untSalvarLogTxt.h"
-#include "platform/ui/progresso.h"
-#include "workflow/parametros.h"
 #include "workflow/assistente.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/pacote_arquivos.h"
+#include "workflow/parametros.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
@@ -47,12 +47,6 @@ std::string comBarra(std::string pasta) {
 // The value, or the keyword written with its double quotes when the value is empty.
 std::string ouPalavra(const std::string& valor, const std::string& palavra) {
   return valor.empty() ? "\"" + palavra + "\"" : valor;
-}
-
-// The progress window, when one is open and enabled.
-QProgressBar* barraProgresso() {
-  TJanelaProgresso* j = JanelaProgresso.data();
-  return j && j->isVisible() && j->isEnabled() ? j->barra() : nullptr;
 }
 
 }  // namespace
@@ -86,7 +80,7 @@ std::vector<std::string> ImagensPastaPacote(const std::string& Pasta) {
 
 std::string CodigoDocumentoMassa(const std::string& NomeArquivo) { return NomeArquivo.substr(0, 2); }
 
-bool MontarPacoteIndexado(QWidget* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos,
+bool MontarPacoteIndexado(QObject* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos,
                           const std::string& PacId, bool Descriptografar, bool Criptografar, std::string& Resultado) {
   Arquivos.clear();
   const std::string pasta = comBarra(Pasta);
@@ -151,7 +145,7 @@ bool MontarPacoteIndexado(QWidget* Owner, const std::string& Pasta, std::vector<
     };
     if (!EscreverArquivoIndice(pasta + "data.dat", dados, cifrar, ChaveDados))
       return falhar("Faltando o arquivo <<data.dat>>");
-    if (QProgressBar* b = barraProgresso()) b->setValue(20);
+    Janelas().PosicionarBarraProgresso(20);
 
     // The archive list and arquivos.dat follow one order, the one the strip shows.
     std::vector<std::string> linhasImagens;
@@ -165,7 +159,7 @@ bool MontarPacoteIndexado(QWidget* Owner, const std::string& Pasta, std::vector<
         if (ri != "True") SalvarLog("MontarPacoteIndexado", gloArquivoLog, ri + " Arquivo: " + arquivo);
         codigos += codigo + "|";
       }
-      if (QProgressBar* b = barraProgresso()) b->setValue(b->value() + 1);
+      Janelas().AvancarBarraProgresso();
       Arquivos.push_back(arquivo);
     }
     if (!EscreverArquivoIndice(pasta + "arquivos.dat", linhasImagens, false, ""))

@@ -8,7 +8,7 @@
 
 #include "workflow/layout_assistente.h"
 
-class QWidget;
+class QObject;
 
 // The files of a package folder in name order, ignoring case (the file system lists a folder in
 // no fixed order): regular files only, never a package archive (".zlt") nor arquivos.dat, which
@@ -32,7 +32,7 @@ std::string CodigoDocumentoMassa(const std::string& NomeArquivo);
 // and the answer is true; otherwise Resultado is the message (logged) and the answer false.
 // An image that IncluirImagem cannot read is logged and left out of arquivos.dat (it stays in the
 // archive list, as scanned).
-bool MontarPacoteIndexado(QWidget* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos,
+bool MontarPacoteIndexado(QObject* Owner, const std::string& Pasta, std::vector<std::string>& Arquivos,
                           const std::string& PacId, bool Descriptografar, bool Criptografar, std::string& Resultado);
 
 // The package's mass folder, gloDiretorioTemp + PacId + "/", filled from the row's stored archive

@@ -4,25 +4,24 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <filesystem>
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/janelas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untProcessos.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
-#include "platform/ui/progresso.h"
-#include "workflow/parametros.h"
 #include "workflow/assistente.h"
 #include "workflow/operador.h"
 #include "workflow/paginas_digitalizadas.h"
+#include "workflow/parametros.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -78,7 +77,7 @@ void verificarConexao() {
 
 void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& Mensagem) {
   SalvarLog(Operacao, gloArquivoLog, Mensagem);
-  FecharProgresso();
+  Janelas().FecharProgresso();
   std::string resposta;
   MostraDialogo(nullptr, kCaptionAtencao, Mensagem, {bdOk}, idInformacao, resposta);
   FinalizarProgramaProprio();

@@ -9,13 +9,13 @@
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/janelas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
-#include "platform/ui/progresso.h"
-#include "workflow/parametros.h"
 #include "workflow/pacote_arquivos.h"
+#include "workflow/parametros.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/untZaltorFuncoes.h"
 
@@ -104,18 +104,18 @@ bool EscreverArquivoIndice(const std::string& Arquivo, const std::vector<std::st
   return static_cast<bool>(out);
 }
 
-void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& NomeEstacao, std::string& Resultado) {
+void MontarPacote(QObject* Owner, const std::string& PacId, const std::string& NomeEstacao, std::string& Resultado) {
   const std::string pasta = PastaPacote(PacId);
   const bool cifrar = !gloProcessamentoOnline;
   const std::string dono = TextoSQL(NomeEstacao);
-  MostrarProgresso(Owner, "\r\n\r\nMontando pacote para envio. Aguarde...");
+  Janelas().MostrarProgresso(Owner, "\r\n\r\nMontando pacote para envio. Aguarde...");
   QCoreApplication::processEvents();
 
   // Every failure from here on deletes the work folder and closes the progress window.
   auto falhar = [&](const std::string& mensagem) {
     Resultado = mensagem;
     ExcluirPastaPacote(PacId);
-    FecharProgresso();
+    Janelas().FecharProgresso();
   };
 
   try {
@@ -126,7 +126,10 @@ void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& N
     std::string r;
 
     // Marketing actions.
-    if (VerificarConexao()) return FecharProgresso();
+    if (VerificarConexao()) {
+      Janelas().FecharProgresso();
+      return;
+    }
     ConsultarDB(Owner, " SELECT * FROM tab_acao_marketing WHERE amk_pacote = " + PacId, gloArquivoLog, gloNomeDB,
                 ChaveDados, q.get(), r);
     if (r != "True") return falhar("Erro consultando ação de marketing.");
@@ -142,7 +145,10 @@ void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& N
     std::vector<std::string> acessos;
     std::string ultimoAcesso, ultimoImei;
     if (!tipoSemAcessos()) {
-      if (VerificarConexao()) return FecharProgresso();
+      if (VerificarConexao()) {
+        Janelas().FecharProgresso();
+        return;
+      }
       ConsultarDB(Owner, " SELECT * FROM tab_acessos WHERE pac_id = " + PacId + " ORDER BY ace_id", gloArquivoLog,
                   gloNomeDB, ChaveDados, q.get(), r);
       if (r != "True") return falhar("Erro consultando " + gloCaptionMsisdn + ".");
@@ -156,10 +162,13 @@ void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& N
     }
     if (!EscreverArquivoIndice(pasta + "acessos.dat", acessos, cifrar, ChaveDados))
       return falhar("Faltando o arquivo <<acessos.dat>>");
-    AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 5);
+    Janelas().AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 5);
 
     // The package row.
-    if (VerificarConexao()) return FecharProgresso();
+    if (VerificarConexao()) {
+      Janelas().FecharProgresso();
+      return;
+    }
     ConsultarDB(Owner,
                 "SELECT pac_tipo, pac_usuario, pac_pdv, pac_cpfcnpj, pac_rg, pac_imei, pac_selecao, "
                 "pac_codigo_auxiliar, pac_tipo_infpdv FROM tab_pacotes WHERE pac_id = " +
@@ -173,10 +182,13 @@ void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& N
     if (!erro.empty()) return falhar(erro);
     if (!EscreverArquivoIndice(pasta + "data.dat", dados, cifrar, ChaveDados))
       return falhar("Faltando o arquivo <<data.dat>>");
-    AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 15);
+    Janelas().AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 15);
 
     // The pages, in the order the operator organised them.
-    if (VerificarConexao()) return FecharProgresso();
+    if (VerificarConexao()) {
+      Janelas().FecharProgresso();
+      return;
+    }
     ConsultarDB(Owner,
                 "SELECT doc_codigo, dod_pagina, dod_extencao FROM tab_documentos_digitalizados "
                 "WHERE dod_arquivo IS NOT NULL AND dod_owner = " +
@@ -201,7 +213,7 @@ void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& N
     }
     if (linhasImagens.empty() || !EscreverArquivoIndice(pasta + "arquivos.dat", linhasImagens, false, ""))
       return falhar("Não conseguiu salvar os dados da Imagens da digitalização.");
-    AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 25);
+    Janelas().AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 25);
 
     for (const char* indice : {"data.dat", "acaomarketing.dat", "acessos.dat", "arquivos.dat"}) {
       std::error_code ec;
@@ -213,10 +225,13 @@ void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& N
     std::string rz;
     MontaZIP(Owner, nomeArquivo, arquivos, pasta, rz);
     if (rz != "True") return falhar(rz);
-    AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 75);
+    Janelas().AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 75);
 
     const std::string md5 = Md5Arquivo(pasta + nomeArquivo);
-    if (VerificarConexao()) return FecharProgresso();
+    if (VerificarConexao()) {
+      Janelas().FecharProgresso();
+      return;
+    }
     AlterarDB(Owner, 3, gloNomeDB, gloArquivoLog, ChaveDados,
               "UPDATE tab_pacotes SET pac_status = 2, pac_data_dig = " +
                   TextoSQL(agora().toString("yyyy-MM-dd HH:mm:ss").toStdString()) +
@@ -225,10 +240,10 @@ void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& N
               r);
     if (r != "True") return falhar("Problemas na Atualização dos dados na tabela de pacotes.");
     Resultado = "True";
-    AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 98);
-    FecharProgresso();
+    Janelas().AtualizarProgresso("\r\n\r\nMontando pacote para envio. Aguarde...", 98);
+    Janelas().FecharProgresso();
   } catch (const os::ProcessEndRequested&) {
-    FecharProgresso();
+    Janelas().FecharProgresso();
     throw;
   } catch (const std::exception& e) {
     SalvarLog("MontarPacote", gloArquivoLog, e.what());

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-class QWidget;
+class QObject;
 
 // Builds the package of the row with that pac_id and pac_owner = NomeEstacao. Resultado "True",
 // or the message of the first failure (the work folder is then deleted and the row keeps status
 // -1). Resultado is left as the caller set it when the scan-server connection was lost meanwhile.
-void MontarPacote(QWidget* Owner, const std::string& PacId, const std::string& NomeEstacao, std::string& Resultado);
+void MontarPacote(QObject* Owner, const std::string& PacId, const std::string& NomeEstacao, std::string& Resultado);
 
 // Writes the lines of an index file: each line enciphered with Chave (or plain when Cifrar is
 // false), in Windows-1252, each ended by CR LF. False when the file cannot be written.

@@ -1,11 +1,8 @@
 #include "workflow/pacote_aberto.h"
 
-#include <QWidget>
-
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/untCriptografia.h"
-#include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "workflow/paginas_digitalizadas.h"
 
@@ -29,10 +26,4 @@ std::string AlterarPacote(const std::string& SQL) {
   std::string r;
   AlterarDB(nullptr, 3, gloNomeDB, gloArquivoLog, ChaveDados, SQL, r);
   return r;
-}
-
-void AvisarAssistente(const std::string& Mensagem, QWidget* Foco) {
-  std::string resposta;
-  MostraDialogo(Foco ? Foco->window() : nullptr, kCaptionAtencao, Mensagem, {bdOk}, idInformacao, resposta);
-  if (Foco && Foco->isVisible() && Foco->isEnabled()) Foco->setFocus();
 }

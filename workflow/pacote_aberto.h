@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-class QWidget;
-
 // The message when the station has no package being assembled.
 inline const std::string kSemPacoteAberto = "Não existe pacote em montagem nesta estação.";
 
@@ -15,6 +13,3 @@ std::string LerPacoteAberto(std::int64_t& PacId);
 
 // One statement that changes data (AlterarDB, 3 attempts); answers its result text.
 std::string AlterarPacote(const std::string& SQL);
-
-// Shows Mensagem in the system's dialog (caption "Zaltor QZ - Atenção", OK, information picture).
-void AvisarAssistente(const std::string& Mensagem, QWidget* Foco = nullptr);

@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <QImageReader>
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "foundation/janelas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -65,7 +65,7 @@ bool ExcluirPastaPacote(const std::string& PacId) {
   return !fs::exists(pasta, ec);
 }
 
-void IncluirImagem(QWidget* /*Owner*/, const std::string& Arquivo, const std::string& CodigoDocumento,
+void IncluirImagem(QObject* /*Owner*/, const std::string& Arquivo, const std::string& CodigoDocumento,
                    const std::string& Chave, std::vector<std::string>& Linhas, bool Descriptografar, bool Criptografar,
                    std::string& Resultado) {
   std::error_code ec;
@@ -82,15 +82,14 @@ void IncluirImagem(QWidget* /*Owner*/, const std::string& Arquivo, const std::st
       return;
     }
   }
-  QImageReader leitor(QString::fromStdString(Arquivo));
-  const QSize tamanho = leitor.size();
-  if (!tamanho.isValid() || tamanho.isEmpty()) {
+  int largura = 0;
+  int altura = 0;
+  if (!Janelas().TamanhoImagem(Arquivo, largura, altura)) {
     Resultado = "Problemas lendo as dimensões do arquivo.";
     return;
   }
   const std::string nome = fs::path(Arquivo).filename().string();
-  std::vector<std::string> linhas = {nome, CodigoDocumento, std::to_string(tamanho.width()),
-                                     std::to_string(tamanho.height())};
+  std::vector<std::string> linhas = {nome, CodigoDocumento, std::to_string(largura), std::to_string(altura)};
   if (!gloProcessamentoOnline && Criptografar) {
     std::string r;
     CryptFile(true, Arquivo, pasta, Chave, r);
@@ -105,7 +104,7 @@ void IncluirImagem(QWidget* /*Owner*/, const std::string& Arquivo, const std::st
   Resultado = "True";
 }
 
-void MontaZIP(QWidget* /*Owner*/, const std::string& NomeArquivo, const std::vector<std::string>& Arquivos,
+void MontaZIP(QObject* /*Owner*/, const std::string& NomeArquivo, const std::vector<std::string>& Arquivos,
               const std::string& Pasta, std::string& Resultado) {
   const std::string arquivo = Pasta + NomeArquivo;
   const std::size_t limite = Arquivos.size() + 4000;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class QWidget;
+class QObject;
 
 // The work folder of a package: gloDiretorioTemp + pac_id + "/". Empty for an empty pac_id, so
 // that nobody can take the temporary folder itself for a package's folder.
@@ -16,14 +16,14 @@ std::string PastaPacote(const std::string& PacId);
 // the stored form) to Linhas. The file is deciphered in place when Descriptografar is set; it is
 // enciphered again (Criptografar) and the lines enciphered with Chave unless the parameter
 // par_processamento_online is on, which keeps image and lines plain. Resultado "True" or a message.
-void IncluirImagem(QWidget* Owner, const std::string& Arquivo, const std::string& CodigoDocumento,
+void IncluirImagem(QObject* Owner, const std::string& Arquivo, const std::string& CodigoDocumento,
                    const std::string& Chave, std::vector<std::string>& Linhas, bool Descriptografar, bool Criptografar,
                    std::string& Resultado);
 
 // Zips the listed files into Pasta + NomeArquivo (a new archive; each entry named by its file's
 // name alone, normal compression, an entry of the same name replaced), then checks that the
 // archive is big enough and that every entry reads back. Resultado "True" or a message.
-void MontaZIP(QWidget* Owner, const std::string& NomeArquivo, const std::vector<std::string>& Arquivos,
+void MontaZIP(QObject* Owner, const std::string& NomeArquivo, const std::vector<std::string>& Arquivos,
               const std::string& Pasta, std::string& Resultado);
 
 // Deletes the package's work folder with everything in it (ExcluirPasta). A package number that

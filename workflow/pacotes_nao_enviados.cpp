@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <QWidget>
 #include <filesystem>
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
-#include "workflow/parametros.h"
 #include "workflow/pacote_arquivos.h"
+#include "workflow/parametros.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +55,7 @@ int SepararPacotesNaoEnviados(const std::string& PastaTrabalho) {
   return movidos;
 }
 
-int GuardarPacotesNaoEnviados(QWidget* Owner, const std::string& PastaTrabalho, const std::string& NomeEstacao) {
+int GuardarPacotesNaoEnviados(QObject* Owner, const std::string& PastaTrabalho, const std::string& NomeEstacao) {
   std::error_code ec;
   const fs::path espera = PastaPacotesNaoEnviados(PastaTrabalho);
   if (!fs::is_directory(fs::symlink_status(espera, ec))) return 0;

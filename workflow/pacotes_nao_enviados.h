@@ -10,7 +10,7 @@
 // package (asking the service first whether it arrived). Every other file is deleted.
 #include <string>
 
-class QWidget;
+class QObject;
 
 // The waiting folder of a work folder: beside it, its name + ".pendentes", with a final "/".
 std::string PastaPacotesNaoEnviados(const std::string& PastaTrabalho);
@@ -21,4 +21,4 @@ int SepararPacotesNaoEnviados(const std::string& PastaTrabalho);
 
 // Stores each waiting archive in its package row as described above and deletes the waiting
 // folder. Answers how many rows took their archive; each one is logged.
-int GuardarPacotesNaoEnviados(QWidget* Owner, const std::string& PastaTrabalho, const std::string& NomeEstacao);
+int GuardarPacotesNaoEnviados(QObject* Owner, const std::string& PastaTrabalho, const std::string& NomeEstacao);

@@ -11,7 +11,6 @@
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
-#include "platform/imaging/image_file.h"
 
 namespace {
 
@@ -62,28 +61,4 @@ void RecuperarPagina(int CodigoDocumento, int Pagina, const std::string& Dono, c
   RecuperarArquivoDB(nullptr, gloArquivoLog, caminho.filename().string(), gloNomeDB, kTabelaPaginas,
                      FiltroPagina(CodigoDocumento, Pagina, Dono), "dod_arquivo", caminho.parent_path().string() + "/",
                      ChaveDados, Resultado);
-}
-
-QImage CarregarPaginaCifrada(const std::string& Arquivo, std::string* Erro) {
-  std::error_code ec;
-  if (!std::filesystem::exists(Arquivo, ec)) {
-    if (Erro) *Erro = "Arquivo não encontrado: " + Arquivo;
-    return {};
-  }
-  std::string r;
-  CryptFile(false, Arquivo, gloDiretorioTemp, ChaveDados, r);
-  if (r != "True") {
-    if (Erro) *Erro = r;
-    return {};
-  }
-  std::string erro;
-  QImage imagem = imaging::LoadImage(Arquivo, &erro);
-  // The page never stays plain on disk, whatever the load gave.
-  CryptFile(true, Arquivo, gloDiretorioTemp, ChaveDados, r);
-  if (r != "True") {
-    SalvarLog("CarregarPaginaCifrada", gloArquivoLog, r);
-    if (Erro) *Erro = r;
-  }
-  if (imagem.isNull() && Erro) *Erro = erro;
-  return imagem;
 }

@@ -5,7 +5,6 @@
 // under ChaveDados in dod_arquivo. On disk a page is handled in the work folder under the name
 // "<document code>-<page>.<extension in lower case>" (for example 12-3.jpg); the file stays
 // enciphered there and is deciphered only while a view loads it.
-#include <QImage>
 #include <string>
 
 // "<code>-<page>.<extension in lower case>".
@@ -34,7 +33,3 @@ void GuardarPagina(int CodigoDocumento, int Pagina, const std::string& Dono, con
 // Writes a page row's image (enciphered, as stored) to Arquivo. Resultado is "True" or the message.
 void RecuperarPagina(int CodigoDocumento, int Pagina, const std::string& Dono, const std::string& Arquivo,
                      std::string& Resultado);
-
-// Deciphers an enciphered page file, loads it, and enciphers it again at once, whatever the load
-// gave. A null image when the file is missing or cannot be read (Erro says why when given).
-QImage CarregarPaginaCifrada(const std::string& Arquivo, std::string* Erro = nullptr);

@@ -11,7 +11,7 @@
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "foundation/ui/untPopUp.h"
+#include "foundation/janelas.h"
 #include "foundation/untConsultarWEB.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -19,12 +19,11 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
-#include "platform/ui/progresso.h"
 #include "platform/web/web_client.h"
-#include "workflow/parametros.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_arquivos.h"
+#include "workflow/parametros.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ std::string nomeComputador() {
 }
 
 // Records a failed attempt on the row; the record's own failure is logged.
-void registrarErro(QWidget* Owner, const std::string& PacId, const std::string& Mensagem,
+void registrarErro(QObject* Owner, const std::string& PacId, const std::string& Mensagem,
                    const std::string& Tentativas) {
   std::string r;
   ErroTransferencia(Owner, PacId, Mensagem, Tentativas, r);
@@ -61,7 +60,7 @@ void registrarErro(QWidget* Owner, const std::string& PacId, const std::string& 
 // The row as received by the service: status 3, protocol, moment of reception, and the archive
 // gone, in one statement so that a row never holds a protocol while it still waits. Two rounds,
 // with a reconnect before each. "True" or the layer's message.
-std::string marcarRecebido(QWidget* Owner, const PacoteGuardado& P, const ReciboRecepcao& Recibo) {
+std::string marcarRecebido(QObject* Owner, const PacoteGuardado& P, const ReciboRecepcao& Recibo) {
   const std::string atualizacao = "UPDATE tab_pacotes SET pac_data_env = " +
                                   TextoSQL(Recibo.Recebido.toString("yyyy-MM-dd HH:mm:ss").toStdString()) +
                                   ", pac_protocolo = " + TextoSQL(Recibo.Protocolo) +
@@ -119,7 +118,7 @@ bool ConsultarPacoteRecebido(const PacoteGuardado& P, ReciboRecepcao& Recibo) {
   return true;
 }
 
-void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& URL, bool ComProgresso, bool Notificar,
+void ReenviarPacote(QObject* Owner, const PacoteGuardado& P, const std::string& URL, bool ComProgresso, bool Notificar,
                     std::string& Resultado) {
   const std::string PacId = P.pac_id;
   if (!soDigitos(PacId)) {
@@ -198,7 +197,7 @@ void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& 
       opcoes.progress = [](const web::Progress& p) {
         if (p.sendTotal > 0) UploadProgress(static_cast<int>(p.sent * 100 / p.sendTotal));
       };
-      MostrarProgresso(Owner, "\r\n\r\nEnviando Protocolo. Aguarde...");
+      Janelas().MostrarProgresso(Owner, "\r\n\r\nEnviando Protocolo. Aguarde...");
     }
     QCoreApplication::processEvents();
 
@@ -210,7 +209,7 @@ void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& 
       UploadError(estado, e.code(), DescricaoFalhaEnvio(e, URL));
     }
     // Only the window this send opened: a background send never closes another one's.
-    if (ComProgresso) FecharProgresso();
+    if (ComProgresso) Janelas().FecharProgresso();
     if (gAposPost) gAposPost();
 
     // 5. Not delivered: the archive stays in the row for the next resend. Refused outright (the
@@ -238,16 +237,17 @@ void ReenviarPacote(QWidget* Owner, const PacoteGuardado& P, const std::string& 
     }
     if (Notificar) {
       std::string rp;
-      MostraPopUp(Owner, gloArquivoLog, "Zaltor", "", "Protocolo: " + recebido.Protocolo + " enviado com Sucesso!", rp);
+      Janelas().MostraPopUp(Owner, gloArquivoLog, "Zaltor", "",
+                            "Protocolo: " + recebido.Protocolo + " enviado com Sucesso!", rp);
     }
     Resultado = "True";
   } catch (const os::ProcessEndRequested&) {
-    if (ComProgresso) FecharProgresso();
+    if (ComProgresso) Janelas().FecharProgresso();
     apagar(arquivo);
     throw;
   } catch (const std::exception& e) {
     // The row keeps its archive: nothing is lost, the next resend tries again.
-    if (ComProgresso) FecharProgresso();
+    if (ComProgresso) Janelas().FecharProgresso();
     apagar(arquivo);
     Resultado = e.what();
     SalvarLog("ReenviarPacote", gloArquivoLog, Resultado);

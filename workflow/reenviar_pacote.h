@@ -13,7 +13,7 @@
 
 #include "workflow/resposta_recepcao.h"
 
-class QWidget;
+class QObject;
 
 // A stored package with the texts of its row, as the pending-package queries read them.
 struct PacoteGuardado {
@@ -38,7 +38,7 @@ bool ConsultarPacoteRecebido(const PacoteGuardado& Pacote, ReciboRecepcao& Recib
 // Sends a stored package again to URL. Resultado: "True" (uploaded now), kProtocoloJaEnviado
 // (found already received) or the failure's message; every failure is recorded on the row
 // (ErroTransferencia). ComProgresso shows the progress window, Notificar the toast of a success.
-void ReenviarPacote(QWidget* Owner, const PacoteGuardado& Pacote, const std::string& URL, bool ComProgresso,
+void ReenviarPacote(QObject* Owner, const PacoteGuardado& Pacote, const std::string& URL, bool ComProgresso,
                     bool Notificar, std::string& Resultado);
 
 // The body of the package worker. Modo 0: the first send of a built package (its work folder is

@@ -6,13 +6,13 @@
 
 #include "database/manutencao_db.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/janelas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untProcessos.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/query.h"
 #include "platform/os/process_end.h"
-#include "platform/ui/progresso.h"
 
 const char* const kSqlRegraTelas = "SELECT reg_versao, reg_release, reg_build, reg_tela_ini FROM tab_regra";
 const char* const kSqlTelas = "SELECT * FROM tab_telas ORDER BY tel_codigo";
@@ -60,9 +60,9 @@ void reconectar() { ReconectarServidorDB(); }
 
 // The rule version cannot be read: nothing of the wizard can work, so the program ends.
 [[noreturn]] void finalizarSemRegras(QObject* Owner, const std::string& mensagem) {
-  FecharProgresso();
+  Janelas().FecharProgresso();
   std::string ignorada;
-  MostraDialogo(qobject_cast<QWidget*>(Owner), kCaptionAtencao, mensagem, {bdOk}, idInformacao, ignorada);
+  MostraDialogo(Janelas().ComoWidget(Owner), kCaptionAtencao, mensagem, {bdOk}, idInformacao, ignorada);
   FinalizarProgramaProprio();
 }
 
@@ -161,7 +161,6 @@ int LocalizarTela(int Codigo) {
 }
 
 std::vector<TTela> MontarTelas(const ConsultasTelas& c, const std::string& Versao, const std::string& Chave,
-                               QWidget* Janela, QWidget* Painel, QWidget* EditInstrucoes,
                                const std::function<void(int)>& AoMontarTela) {
   std::vector<TTela> telas;
   telas.reserve(static_cast<std::size_t>(c.Telas.recordCount()));
@@ -170,9 +169,6 @@ std::vector<TTela> MontarTelas(const ConsultasTelas& c, const std::string& Versa
     if (AoMontarTela) AoMontarTela(i);
     TTela& tela = telas.emplace_back();
     tela.Codigo = inteiro(c.Telas, "tel_codigo");
-    tela.EditInstrucoes = EditInstrucoes;
-    tela.Painel = Painel;
-    tela.Janela = Janela;
     tela.Titulo = texto(c.Telas, "tel_titulo");
     tela.Versao = Versao;
     tela.Link = texto(c.Telas, "tel_linkzlt");
@@ -227,13 +223,12 @@ std::vector<TTela> MontarTelas(const ConsultasTelas& c, const std::string& Versa
 }
 
 void CarregarTelas(QObject* Owner, const std::string& ArquivoLog, const std::string& DatabaseName,
-                   std::string& Resultado, QWidget* Janela, QWidget* Painel, QWidget* EditInstrucoes,
-                   const ContextoCargaTelas& Contexto) {
+                   std::string& Resultado, const ContextoCargaTelas& Contexto) {
   // The load walks the shared queries while the progress window lets events run: timer items wait.
   const PercursoConsultas percurso;
   Resultado = kErroInesperadoTelas;
   auto progresso = [&](int posicao) {
-    AtualizarProgresso(RotuloCargaTelas(Contexto.Reinicializando, posicao), posicao);
+    Janelas().AtualizarProgresso(RotuloCargaTelas(Contexto.Reinicializando, posicao), posicao);
   };
 
   std::string resposta;
@@ -285,7 +280,7 @@ void CarregarTelas(QObject* Owner, const std::string& ArquivoLog, const std::str
                                   gloDBQuery3.get(), gloDBQuery4.get(), gloDBQuery5.get()};
   try {
     const ConsultasTelas consultas{*gloDBQuery, *gloDBQuery1, *gloDBQuery2, *gloDBQuery3, *gloDBQuery4, *gloDBQuery5};
-    std::vector<TTela> telas = MontarTelas(consultas, versao, ChaveDados, Janela, Painel, EditInstrucoes, [&](int i) {
+    std::vector<TTela> telas = MontarTelas(consultas, versao, ChaveDados, [&](int i) {
       if (i % 3 == 0) ++posicao;
       progresso(posicao);
       QCoreApplication::processEvents();

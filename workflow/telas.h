@@ -3,8 +3,6 @@
 // documents an option asks for and the actions of options and groups, read from the rule tables
 // once per initialisation. Every wizard routine walks it by index. After loading it only changes
 // the two option flags Visivel and Selecionada.
-#include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,12 +90,9 @@ struct TGrupo {
   std::vector<TAcao> Acoes;
 };
 
-// One wizard screen. The three controls belong to the main form; the tree only points at them.
+// One wizard screen. Its controls belong to the main form's view (VisaoAssistente).
 struct TTela {
   int Codigo = 0;
-  QPointer<QWidget> EditInstrucoes;  // the main form's edtInstrucoesConteudo
-  QPointer<QWidget> Painel;          // the main form's sbxCentral
-  QPointer<QWidget> Janela;          // the main form
   std::string Titulo;
   std::string Versao;  // "V." + rule version + environment word
   std::vector<std::string> Instrucoes;
@@ -123,8 +118,7 @@ struct ContextoCargaTelas {
 // failure the previous tree stays as it was. The open progress window follows the load. A failed
 // rule-version query shows its message and ends the program.
 void CarregarTelas(QObject* Owner, const std::string& ArquivoLog, const std::string& DatabaseName,
-                   std::string& Resultado, QWidget* Janela, QWidget* Painel, QWidget* EditInstrucoes,
-                   const ContextoCargaTelas& Contexto);
+                   std::string& Resultado, const ContextoCargaTelas& Contexto);
 
 // The index in gloTelas of the first screen with that code; -1 when no screen has it.
 int LocalizarTela(int Codigo);
@@ -144,7 +138,6 @@ struct ConsultasTelas {
   engine::Query& AcoesGrupo;
 };
 std::vector<TTela> MontarTelas(const ConsultasTelas& Consultas, const std::string& Versao, const std::string& Chave,
-                               QWidget* Janela, QWidget* Painel, QWidget* EditInstrucoes,
                                const std::function<void(int indice)>& AoMontarTela = {});
 
 // The queries of the loader, exposed for tests and for the screens that need the same rows.

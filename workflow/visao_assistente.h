@@ -10,7 +10,7 @@
 // as a click, the engine runs OpcaoClick itself, inside the change, as the form would.
 #include <string>
 
-class QWidget;
+class QObject;
 struct TTela;
 
 class VisaoAssistente {
@@ -51,7 +51,7 @@ class VisaoAssistente {
   virtual void AjustarGrupo(int Grupo) = 0;
   // The control group g's builder made (a choice group, the index-data panel, a scanning panel);
   // nullptr when its type built none or outside the screen.
-  virtual QWidget* ControleGrupo(int Grupo) const = 0;
+  virtual QObject* ControleGrupo(int Grupo) const = 0;
 };
 
 // The view of the running program, set by the main form; nullptr while there is none.

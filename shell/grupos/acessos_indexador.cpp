@@ -8,6 +8,7 @@
 #include "foundation/untDialog.h"
 #include "platform/engine/query.h"
 #include "platform/ui/mask_edit.h"
+#include "shell/avisar_assistente.h"
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"

@@ -7,15 +7,16 @@
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/mask_edit.h"
+#include "shell/avisar_assistente.h"
 #include "shell/globais.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
-#include "shell/grupos/grupo_indexador.h"
+#include "shell/validar_tela.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/ponto_venda.h"
 #include "workflow/servico_consulta.h"
-#include "shell/validar_tela.h"
 
 namespace {
 

@@ -32,12 +32,14 @@
 #include "shell/grupos/montar_grupo.h"
 #include "shell/reserva_scanner.h"
 #include "workflow/assistente.h"
-#include "workflow/digitalizacao.h"
+#include "shell/digitalizacao.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
+#include "shell/carregar_pagina_cifrada.h"
 #include "shell/untVisualizaEn.h"
+#include "shell/untZaltor.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
 
@@ -67,8 +69,7 @@ QColor corDe(const QWidget* w) { return w ? w->palette().color(QPalette::Window)
 
 // The main form: the window of the loaded screens.
 QWidget* formularioPrincipal(QWidget* Container) {
-  for (const TTela& t : gloTelas)
-    if (t.Janela) return t.Janela.data();
+  if (!gloTelas.empty() && frmZaltorQZ) return frmZaltorQZ;
   return Container ? Container->window() : nullptr;
 }
 

@@ -38,6 +38,8 @@
 #include "shell/grupos/grupo_paginador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/grupos/verificar_indexador.h"
+#include "shell/avisar_assistente.h"
+#include "shell/validar_tela.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/operador.h"
@@ -46,7 +48,6 @@
 #include "workflow/pedido_atual.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
-#include "shell/validar_tela.h"
 #include "workflow/visao_assistente.h"
 
 using namespace indexador;

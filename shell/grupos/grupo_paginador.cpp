@@ -30,12 +30,10 @@
 #include "shell/grupos/grupo_indexador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "workflow/assistente.h"
-#include "workflow/digitalizacao.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
-#include "shell/untVisualizaEn.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
 

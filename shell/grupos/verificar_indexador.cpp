@@ -12,19 +12,20 @@
 #include "platform/ui/code_button.h"
 #include "platform/ui/mask_edit.h"
 #include "shell/grupos/acessos_indexador.h"
+#include "shell/avisar_assistente.h"
 #include "shell/espera_consulta.h"
 #include "shell/globais.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
+#include "shell/validar_tela.h"
 #include "workflow/estado_conexao.h"
-#include "shell/grupos/grupo_indexador.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/untZaltorFuncoes.h"
-#include "shell/validar_tela.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
 #include "shell/botoes_assistente.h"
-#include "workflow/configuracao_estacao.h"
+#include "shell/digitalizacao.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
 #include "shell/servidor_scanner.h"
@@ -46,7 +46,7 @@
 #include "tests/workflow/paginas_teste.h"
 #include "tests/workflow/regras_teste.h"
 #include "workflow/assistente.h"
-#include "workflow/digitalizacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
@@ -138,8 +138,7 @@ std::string abrirFormulario() {
   DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
   frmZaltorQZ = new TfrmZaltorQZ;
   std::string r;
-  CarregarTelas(frmZaltorQZ, gloArquivoLog, gloNomeDB, r, frmZaltorQZ, frmZaltorQZ->sbxCentral,
-                frmZaltorQZ->edtInstrucoesConteudo, {});
+  CarregarTelas(frmZaltorQZ, gloArquivoLog, gloNomeDB, r, {});
   if (r != "True") return r;
   IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
   Rotinas().MostrarPrimeiraTela(LocalizarTela(gloTelaInicial));

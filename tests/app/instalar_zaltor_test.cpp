@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "contract/untContratoVexa.h"
+#include "foundation/janelas.h"
 #include "foundation/rotinas.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -29,12 +30,15 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   RotinasContrato() = {};
   gloAbrirRelatorioEnvios = nullptr;
   gloVisualizarRelTransfer = nullptr;
+  Janelas() = {};
   TabelaRotinas tabela;
   const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
   for (const char* gancho :
        {"OrganizarDB", "ConfirmarConexaoWEB", "PreencherContratoVexa", "AcaoValidarTela", "RepetirUltimoMovimento",
         "PoolTimersZaltor().AoDisparar", "DefinirFonteScanners", "RotinasContrato().ExibirContrato",
-        "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer", "DefinirJanelaDialogo", "DefinirFundoProgresso"})
+        "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer", "DefinirJanelaDialogo", "DefinirFundoProgresso", "Janelas().MostrarProgresso", "Janelas().AtualizarProgresso",
+        "Janelas().FecharProgresso", "Janelas().ExibirBarraProgresso", "Janelas().PosicionarBarraProgresso",
+        "Janelas().AvancarBarraProgresso", "Janelas().MostraPopUp", "Janelas().TamanhoImagem", "Janelas().ComoWidget"})
     EXPECT_NE(std::find(antes.begin(), antes.end(), gancho), antes.end()) << gancho;
   // Every group type of the wizard has its builder from its own module.
   for (const char* tipo : {"MIX 1R..NC", "RADIO", "CHECK", "LISTDOC", "LISTMASSA", "FOTO", "INDEXADOR", "INDMASSA",

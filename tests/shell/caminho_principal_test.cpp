@@ -180,8 +180,7 @@ class CaminhoPrincipal : public ::testing::Test {
 
     frmZaltorQZ = new TfrmZaltorQZ;
     std::string r;
-    CarregarTelas(frmZaltorQZ, gloArquivoLog, "zaltor", r, frmZaltorQZ, frmZaltorQZ->sbxCentral,
-                  frmZaltorQZ->edtInstrucoesConteudo, {});
+    CarregarTelas(frmZaltorQZ, gloArquivoLog, "zaltor", r, {});
     ASSERT_EQ(r, "True");
     IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
     frmZaltorQZ->resize(800, 600);

@@ -15,7 +15,7 @@
 #include "platform/imaging/image_info.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
-#include "workflow/configuracao_estacao.h"
+#include "shell/digitalizacao.h"
 #include "shell/globais.h"
 #include "shell/grupos/montar_grupo.h"
 #include "tests/support/banco_teste.h"
@@ -26,7 +26,7 @@
 #include "tests/workflow/pacote_teste.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/assistente.h"
-#include "workflow/digitalizacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/indexacao_massa.h"
 #include "workflow/telas.h"
 

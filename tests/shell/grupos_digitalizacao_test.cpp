@@ -32,26 +32,26 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
 #include "shell/botoes_assistente.h"
-#include "workflow/configuracao_estacao.h"
+#include "shell/carregar_pagina_cifrada.h"
+#include "shell/digitalizacao.h"
 #include "shell/globais.h"
 #include "shell/grupos/grupo_acao_marketing.h"
 #include "shell/grupos/grupos_escolha.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/tela_assistente.h"
+#include "shell/untVisualizaEn.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
-#include "workflow/digitalizacao.h"
 #include "shell/grupos/grupo_digitalizador.h"
-#include "shell/grupos/grupo_paginador.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
-#include "shell/untVisualizaEn.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
@@ -142,7 +142,7 @@ class GruposDigitalizacao : public ::testing::Test {
 
   void mostrar() {
     std::string r;
-    CarregarTelas(f(), gloArquivoLog, "zaltor", r, f(), f()->sbxCentral, f()->edtInstrucoesConteudo, {});
+    CarregarTelas(f(), gloArquivoLog, "zaltor", r, {});
     ASSERT_EQ(r, "True");
     IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
     f()->resize(800, 600);
@@ -586,7 +586,7 @@ class Paginador : public GruposDigitalizacao {
   }
   void mostrarComOpcoes() {
     std::string r;
-    CarregarTelas(f(), gloArquivoLog, "zaltor", r, f(), f()->sbxCentral, f()->edtInstrucoesConteudo, {});
+    CarregarTelas(f(), gloArquivoLog, "zaltor", r, {});
     ASSERT_EQ(r, "True");
     // The earlier choice: an extra screen with the chosen option in the history.
     TTela escolha;
@@ -726,7 +726,7 @@ TEST_F(Paginador, OrderingPutsFotoFirstAndRewritesTheOrder) {
   executar(pagina(1, 1, 5, dono));
   gloDocDigOrdem = true;
   std::string r;
-  CarregarTelas(f(), gloArquivoLog, "zaltor", r, f(), f()->sbxCentral, f()->edtInstrucoesConteudo, {});
+  CarregarTelas(f(), gloArquivoLog, "zaltor", r, {});
   ASSERT_EQ(r, "True");
   TTela escolha;
   escolha.Codigo = 99;
@@ -776,7 +776,7 @@ TEST_F(Paginador, KeypadShowsInKioskLayoutAndTypesIntoTheFocusedEdit) {
 TEST_F(GruposDigitalizacao, DocumentListShowsTheTitleAndOneLinePerDocument) {
   tela("LISTDOC");
   std::string r;
-  CarregarTelas(f(), gloArquivoLog, "zaltor", r, f(), f()->sbxCentral, f()->edtInstrucoesConteudo, {});
+  CarregarTelas(f(), gloArquivoLog, "zaltor", r, {});
   ASSERT_EQ(r, "True");
   TTela escolha;
   escolha.Codigo = 99;

@@ -103,7 +103,7 @@ class TelaIndexacaoMassa : public MassaTeste {
       ASSERT_EQ(r, "True") << s;
     }
     std::string r;
-    CarregarTelas(f(), gloArquivoLog, "zaltor", r, f(), f()->sbxCentral, f()->edtInstrucoesConteudo, {});
+    CarregarTelas(f(), gloArquivoLog, "zaltor", r, {});
     ASSERT_EQ(r, "True");
     IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
     MostrarPrimeiraTela(LocalizarTela(gloTelaInicial));

@@ -275,7 +275,6 @@ TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
   EXPECT_TRUE(VivendoNaBandeja());
   EXPECT_EQ(frmZaltorQZ->pnlLink->text().toStdString(), "https://exemplo.test/ajuda");
   EXPECT_EQ(gloTelas[1].Versao, "V.312" + gloAmbiente);
-  EXPECT_EQ(gloTelas[1].EditInstrucoes, frmZaltorQZ->edtInstrucoesConteudo);
   bool aviso = false;
   for (QWidget* w : QApplication::topLevelWidgets()) aviso = aviso || w->objectName() == "MSNPopUp";
   EXPECT_TRUE(aviso);

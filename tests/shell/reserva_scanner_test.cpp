@@ -23,7 +23,7 @@
 #include "foundation/untFuncoesWindows.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
-#include "workflow/configuracao_estacao.h"
+#include "shell/digitalizacao.h"
 #include "shell/globais.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"
@@ -39,7 +39,7 @@
 #include "tests/workflow/paginas_teste.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/assistente.h"
-#include "workflow/digitalizacao.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/operador.h"
 #include "workflow/untDispositivo.h"
 

@@ -167,7 +167,7 @@ class FormularioAssistente : public ::testing::Test {
   // Loads the rules and shows the first screen as the initialisation does.
   void carregar() {
     std::string r;
-    CarregarTelas(f(), gloArquivoLog, "zaltor", r, f(), f()->sbxCentral, f()->edtInstrucoesConteudo, {});
+    CarregarTelas(f(), gloArquivoLog, "zaltor", r, {});
     ASSERT_EQ(r, "True");
     IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
     MostrarPrimeiraTela(LocalizarTela(gloTelaInicial));

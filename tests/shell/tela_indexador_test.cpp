@@ -96,8 +96,7 @@ class TelaIndexador : public ::testing::Test {
     // Loaded as the demo station loads them (no on-line inspection): the customer-data screen's
     // second group is the "Conferência posterior" check group, right of the index panel.
     std::string r;
-    CarregarTelas(frmZaltorQZ, gloArquivoLog, "zaltor", r, frmZaltorQZ, frmZaltorQZ->sbxCentral,
-                  frmZaltorQZ->edtInstrucoesConteudo, {});
+    CarregarTelas(frmZaltorQZ, gloArquivoLog, "zaltor", r, {});
     ASSERT_EQ(r, "True");
     IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
     MostrarPrimeiraTela(LocalizarTela(gloTelaInicial));

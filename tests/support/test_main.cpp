@@ -55,6 +55,7 @@ class Sandbox {
 }  // namespace
 
 #include "foundation/ui/fundo_progresso.h"
+#include "foundation/ui/instalar_janelas.h"
 #include "foundation/ui/janela_dialogo.h"
 
 int main(int argc, char** argv) {
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InstalarJanelaDialogo();
     InstalarFundoProgresso();
+    InstalarJanelas();
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();
   }

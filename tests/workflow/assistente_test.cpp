@@ -108,7 +108,7 @@ class Assistente : public ::testing::Test {
       ASSERT_EQ(r, "True") << sql;
     }
     std::string r;
-    CarregarTelas(nullptr, gloArquivoLog, "zaltor", r, &janela, &painel, &instrucoes, {});
+    CarregarTelas(nullptr, gloArquivoLog, "zaltor", r, {});
     ASSERT_EQ(r, "True");
     ASSERT_EQ(gloTelas.size(), 5u);
     IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
@@ -160,7 +160,6 @@ class Assistente : public ::testing::Test {
 
   PortasLivresDB portasLivres;
   TempDir dir;
-  QWidget janela, painel, instrucoes;
   VisaoFalsa visao;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;

@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QWidget>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -117,14 +116,12 @@ class BancoRegras : public ::testing::Test {
 
   std::string carregar(bool inspecaoOnline = false, bool reinicializando = false) {
     std::string r;
-    CarregarTelas(nullptr, gloArquivoLog, "zaltor", r, &janela, &painel, &instrucoes,
-                  {inspecaoOnline, reinicializando, "HOMOLOGAÇÃO"});
+    CarregarTelas(nullptr, gloArquivoLog, "zaltor", r, {inspecaoOnline, reinicializando, "HOMOLOGAÇÃO"});
     return r;
   }
 
   PortasLivresDB portasLivres;
   TempDir dir;
-  QWidget janela, painel, instrucoes;
 };
 
 class TelasTest : public BancoRegras {
@@ -149,9 +146,6 @@ TEST_F(TelasTest, LoadsEveryLevelInItsOrder) {
   EXPECT_EQ(t1.Versao, "V.2015HOMOLOGAÇÃO");
   EXPECT_EQ(t1.Link, "https://exemplo.test/ajuda");
   EXPECT_EQ(t1.Instrucoes, (std::vector<std::string>{"Escolha o atendimento.", "Depois clique em Avançar."}));
-  EXPECT_EQ(t1.Janela, &janela);
-  EXPECT_EQ(t1.Painel, &painel);
-  EXPECT_EQ(t1.EditInstrucoes, &instrucoes);
   EXPECT_TRUE(gloTelas[1].Instrucoes.empty());  // NULL
   EXPECT_TRUE(gloTelas[2].Instrucoes.empty());  // empty text
   EXPECT_EQ(gloTelas[2].Link, "");

@@ -2,6 +2,7 @@
 // A screen of the wizard without widgets: it keeps for every group of the shown screen what the
 // main form's controls would hold (visible, enabled, checked, the selected radio item) and counts
 // what the engine asked of the main form.
+#include <QWidget>
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -71,7 +72,7 @@ class VisaoFalsa : public VisaoAssistente {
     rotuloMontando = TextoAnterior;
     avancar = voltar = true;
   }
-  QWidget* ControleGrupo(int g) const override {
+  QObject* ControleGrupo(int g) const override {
     return g >= 0 && g < static_cast<int>(paineis.size()) ? paineis[static_cast<std::size_t>(g)] : nullptr;
   }
 

@@ -1,4 +1,4 @@
-#include "workflow/digitalizacao.h"
+#include "shell/digitalizacao.h"
 
 #include <mutex>
 

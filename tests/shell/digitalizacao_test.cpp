@@ -2,7 +2,7 @@
 // to the page handler, the answers for a missing or failing device, and the printer queue of the
 // scanner's name, paused during a single-page scan and always resumed (against a private print
 // server).
-#include "workflow/digitalizacao.h"
+#include "shell/digitalizacao.h"
 
 #include <gtest/gtest.h>
 
