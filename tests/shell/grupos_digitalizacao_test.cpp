@@ -47,6 +47,7 @@
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
 #include "shell/grupos/grupo_digitalizador.h"
+#include "shell/grupos/grupo_paginador.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
