@@ -3,6 +3,7 @@
 
 #include "app/instalar_zaltor.h"
 #include "foundation/rotinas.h"
+#include "foundation/segundo_plano.h"
 #include "shell/prjZaltorQZ.h"
 #include "workflow/finalizacao_assistente.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
   // start-up and answers failure when called.
   InstalarZaltor(Rotinas());
   const int resultado = ExecutarZaltor(aplicacao);
+  // What the start-up read ahead in the background ends before anything it uses is destroyed.
+  EncerrarSegundoPlano();
   // The wizard's rules, history and texts (the operator's password among them) cleared at the end.
   FinalizarAssistente();
   return resultado;

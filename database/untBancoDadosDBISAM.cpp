@@ -9,6 +9,7 @@
 
 #include "foundation/estacao_local.h"
 #include "foundation/relogio.h"
+#include "foundation/segundo_plano.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/engine/local_session.h"
@@ -583,7 +584,7 @@ bool EscritaEmLoteDB::Concluir() {
 
 void PrepararChavesServidorDB(const std::string& SenhaCriptografia, const std::string& Senha) {
   static std::future<void> preparo;
-  preparo = std::async(std::launch::async, [SenhaCriptografia, Senha] {
+  preparo = IniciarEmSegundoPlano([SenhaCriptografia, Senha] {
     try {
       engine::server::derivePreSharedKey(SenhaCriptografia);
       engine::ServerConfiguration::prepareHash(Senha);

@@ -102,6 +102,7 @@ void InicializaDB(QObject* Owner, bool Servidor, int Modo, bool RodarScript, int
 // Starts working out, in the background, the slow derivations that opening the database as a
 // server needs (the connection key of SenhaCriptografia, the stored form of the user's Senha), so
 // that InicializaDB finds them done. Nothing is reported: InicializaDB derives whatever is missing.
+// Once the program's end has begun (EncerrarSegundoPlano) nothing starts.
 void PrepararChavesServidorDB(const std::string& SenhaCriptografia, const std::string& Senha);
 // Modes 1 and 2 need nothing more.
 void InicializaDB(QObject* Owner, bool Servidor, int Modo, std::string& R);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "foundation/segundo_plano.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "foundation/zaltor_conf.h"
@@ -86,7 +87,9 @@ void AnteciparConsultaWEB(const std::string& URL, const std::string& Dados, int 
     if (EmSeguida) EmSeguida(d.resposta);
     return d;
   };
-  Antecipada a{std::async(std::launch::async, std::move(post)).share(), Relogio::now()};
+  std::future<Desfecho> desfecho = IniciarEmSegundoPlano(std::move(post));
+  if (!desfecho.valid()) return;  // the program is ending: nobody would take the reply
+  Antecipada a{desfecho.share(), Relogio::now()};
   std::lock_guard lock(gMutex);
   // An earlier post of the same values, swapped into `a`, is let go after the lock.
   std::swap(gAntecipadas[Chave{URL, Dados, Timeout, ContentType}], a);

@@ -22,6 +22,7 @@ void ConsultarWEB(const std::string& URL, const std::string& Dados, int Timeout,
 // once; one started more than ten seconds before the ConsultarWEB that would take it is dropped,
 // and that ConsultarWEB posts afresh. EmSeguida, when given, gets the reply as ConsultarWEB would
 // give it, in the background, once the post is over (to anticipate the post that reply leads to).
+// Once the program's end has begun (EncerrarSegundoPlano) nothing is anticipated.
 void AnteciparConsultaWEB(const std::string& URL, const std::string& Dados, int Timeout, const std::string& ContentType,
                           std::function<void(const std::string& Resposta)> EmSeguida = {});
 

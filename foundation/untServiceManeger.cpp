@@ -10,6 +10,7 @@
 #include <future>
 #include <mutex>
 
+#include "foundation/segundo_plano.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/service_manager.h"
@@ -113,8 +114,9 @@ void ConfigurarServico(const std::string& Diretorio) {
 
 void AnteciparEstadoServico() {
   os::ServiceManager* manager = &os::serviceManager();
-  EstadoAntecipado novo{std::async(std::launch::async, [manager] { return manager->state(kNomeServico); }), manager,
+  EstadoAntecipado novo{IniciarEmSegundoPlano([manager] { return manager->state(kNomeServico); }), manager,
                         std::chrono::steady_clock::now()};
+  if (!novo.estado.valid()) return;  // the program is ending
   EstadoAntecipado anterior;
   {
     std::lock_guard lock(gAntecipadoMutex);

@@ -24,6 +24,7 @@ void ConfigurarServico(const std::string& Diretorio);
 // Starts reading the service's state in the background (a child process reads it), for the
 // ConfigurarServico that follows shortly: that call starts from this state, waiting for it while
 // it is read, when it was started less than ten seconds before through the same service manager.
+// Once the program's end has begun (EncerrarSegundoPlano) nothing is read.
 void AnteciparEstadoServico();
 
 // True when the user running the program administers the station: root, or a member of the

@@ -54,6 +54,7 @@ class Sandbox {
 
 }  // namespace
 
+#include "foundation/segundo_plano.h"
 #include "foundation/ui/fundo_progresso.h"
 #include "foundation/ui/instalar_janelas.h"
 #include "foundation/ui/janela_dialogo.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     InstalarJanelas();
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();
+    // What the tests started in the background ends here, as at the program's end.
+    EncerrarSegundoPlano();
   }
   return result;
 }

@@ -11,6 +11,7 @@
 #include "foundation/untConsultarWEB.h"
 #include "foundation/windows1252.h"
 #include "platform/web/web_client.h"
+#include "tests/platform/os/child_process.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/temp_dir.h"
 
@@ -214,6 +215,43 @@ TEST(ConsultarWebTest, ExtraAuthorityComesFromTheInstallationSettings) {
     setenv("ZALTOR_CONF", saved.c_str(), 1);
   else
     unsetenv("ZALTOR_CONF");
+}
+
+// The child of the test below (skipped when run directly): it anticipates a slow post whose reply
+// leads to a second one, and its program ends at once.
+TEST(ConsultarWebFimDoPrograma, Filho) {
+  const char* lenta = std::getenv("ZALTOR_FIM_LENTA");
+  const char* segunda = std::getenv("ZALTOR_FIM_SEGUNDA");
+  const char* autoridade = std::getenv("ZALTOR_FIM_CA");
+  if (!lenta || !segunda || !autoridade) GTEST_SKIP() << "só roda como filho de outro teste";
+  web::setExtraCaFile(autoridade);
+  AnteciparConsultaWEB(lenta, "a=1", 10, kForm, [segunda = std::string(segunda)](const std::string&) {
+    AnteciparConsultaWEB(segunda, "b=2", 10, kForm);
+  });
+}
+
+TEST(ConsultarWebTest, AProgramEndingWhileAnAnticipatedPostRunsWaitsForItAndEndsCleanly) {
+  HttpsTestService svc;
+  svc->addRule([](const ReceivedRequest& r) {
+    ServiceReply reply = ServiceReply::text("ok:" + r.endpoint + "|");
+    // Long enough for the child to reach its end while the first post still runs.
+    if (r.endpoint == "lenta") reply.delay = std::chrono::milliseconds(1500);
+    return reply;
+  });
+  setenv("ZALTOR_FIM_LENTA", svc.url("/lenta").c_str(), 1);
+  setenv("ZALTOR_FIM_SEGUNDA", svc.url("/segunda").c_str(), 1);
+  setenv("ZALTOR_FIM_CA", svc.certificates().caFile.c_str(), 1);
+  ChildProcess filho(
+      {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=ConsultarWebFimDoPrograma.Filho"});
+  for (const char* v : {"ZALTOR_FIM_LENTA", "ZALTOR_FIM_SEGUNDA", "ZALTOR_FIM_CA"}) unsetenv(v);
+
+  const auto status = filho.waitExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the child did not end";
+  ASSERT_TRUE(WIFEXITED(*status)) << "the child ended by signal " << WTERMSIG(*status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(svc->received("lenta").size(), 1u);
+  // The reply came after the end had begun: what it leads to was not anticipated any more.
+  EXPECT_TRUE(svc->received("segunda").empty());
 }
 
 }  // namespace
