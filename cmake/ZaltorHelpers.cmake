@@ -1,7 +1,8 @@
 # zaltor_add_tests(<folder-tag> LIBS <libs...> [SLOW <file names...>])
 # Builds one test executable per *_test.cpp file of the calling folder and registers its
-# test cases with CTest. The shared test main runs Qt offscreen and sets ZALTOR_PROGRAM_DIR
-# (where the deliverables are built) and ZALTOR_SOURCE_DIR for the tests. The files named
+# test cases with CTest. Every program reuses one precompiled header of the common headers
+# (tests/support/cabecalhos_comuns.h). The shared test main runs Qt offscreen and sets
+# ZALTOR_PROGRAM_DIR (where the deliverables are built) and ZALTOR_SOURCE_DIR for the tests. The files named
 # after SLOW (without extension) run programs that wait on their own clocks; their cases get
 # a longer time limit.
 include(GoogleTest)
@@ -15,6 +16,7 @@ function(zaltor_add_tests tag)
     add_executable(${target} ${src})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} zaltor_test_support GTest::gtest GTest::gmock)
+    target_precompile_headers(${target} REUSE_FROM zaltor_test_cabecalhos)
     set(timeout 300)
     if(name IN_LIST ARG_SLOW)
       set(timeout 900)

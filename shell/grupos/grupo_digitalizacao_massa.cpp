@@ -307,10 +307,12 @@ void FinalizarDigMassaClick(TPainelDigMassa* p) {
     if (r != "True") falharMontagem(r);
 
     // 2.5 The next open row, 2.6 this one waits to be indexed.
-    AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados,
-              std::string("INSERT INTO tab_pacotes(") + kColunasCopiadas + ") SELECT " + kColunasCopiadas +
-                  "   FROM tab_pacotes WHERE pac_id = " + id,
-              r);
+    // Appended piece by piece: the same text joined with + trips a false array-bounds warning of
+    // GCC 12 in the -O1 build.
+    std::string copiarLinha = "INSERT INTO tab_pacotes(";
+    copiarLinha.append(kColunasCopiadas).append(") SELECT ").append(kColunasCopiadas);
+    copiarLinha.append("   FROM tab_pacotes WHERE pac_id = ").append(id);
+    AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, copiarLinha, r);
     if (r != "True") falharMontagem("Erro finalizando digitalização em massa - " + r);
     AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados,
               " UPDATE tab_pacotes SET pac_status = -2, pac_data_dig = " +
