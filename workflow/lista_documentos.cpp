@@ -35,26 +35,14 @@ std::string minusculas(std::string s) {
 
 std::string n(int v) { return std::to_string(v); }
 
-void alterar(const std::string& Operacao, const std::string& sql) {
-  std::string r;
-  AlterarDB(nullptr, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
-  if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
-}
-
-void consultar(const std::string& Operacao, const std::string& sql, engine::Query& q) {
-  std::string r;
-  ConsultarDB(nullptr, sql, gloArquivoLog, gloNomeDB, ChaveDados, &q, r);
-  if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
-}
-
 // The page rows' scan settings as "dod_x = v" pairs, in the column order of the table.
 std::string atribuicoesPagina(const TDocumento& d) {
   const TProDocumento& p = d.Pro;
-  return "dod_extencao = " + TextoSQL(minusculas(p.Extensao)) + ", dod_digitalizar = True, dod_resolucao = " +
-         n(p.ResolucaoDpi) + ", dod_tipo = " + n(p.Tipo) + ", dod_qualidadejpeg = " + n(p.QualidadeJpeg) +
-         ", dod_compressao = " + n(p.Compressao) + ", dod_sensibilidade = " + n(p.Sensibilidade) +
-         ", dod_intensidader = " + n(p.IntensidadeR) + ", dod_intensidadeg = " + n(p.IntensidadeG) +
-         ", dod_intensidadeb = " + n(p.IntensidadeB);
+  return "dod_extencao = " + TextoSQL(minusculas(p.Extensao)) +
+         ", dod_digitalizar = True, dod_resolucao = " + n(p.ResolucaoDpi) + ", dod_tipo = " + n(p.Tipo) +
+         ", dod_qualidadejpeg = " + n(p.QualidadeJpeg) + ", dod_compressao = " + n(p.Compressao) +
+         ", dod_sensibilidade = " + n(p.Sensibilidade) + ", dod_intensidader = " + n(p.IntensidadeR) +
+         ", dod_intensidadeg = " + n(p.IntensidadeG) + ", dod_intensidadeb = " + n(p.IntensidadeB);
 }
 
 std::size_t procurarLinha(const std::vector<std::string>& linhas, const std::string& chave) {
@@ -75,6 +63,18 @@ void verificarConexao() {
 
 }  // namespace
 
+void AlterarBancoAssistente(const std::string& Operacao, const std::string& Sql) {
+  std::string r;
+  AlterarDB(nullptr, 3, gloNomeDB, gloArquivoLog, ChaveDados, Sql, r);
+  if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
+}
+
+void ConsultarBancoAssistente(const std::string& Operacao, const std::string& Sql, engine::Query& Q) {
+  std::string r;
+  ConsultarDB(nullptr, Sql, gloArquivoLog, gloNomeDB, ChaveDados, &Q, r);
+  if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
+}
+
 void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& Mensagem) {
   SalvarLog(Operacao, gloArquivoLog, Mensagem);
   Janelas().FecharProgresso();
@@ -91,11 +91,20 @@ std::string ChaveLinhaDocumento(const TDocumento& d) { return "   - " + d.Titulo
 
 std::string ItemDocumento(const TDocumento& d, int Ordem) {
   const TProDocumento& p = d.Pro;
-  const std::vector<std::string> campos = {n(d.Codigo),      d.Titulo,           p.Obrigatorio ? "True" : "False",
-                                           n(d.MaximoPagina), p.Extensao,         n(p.ResolucaoDpi),
-                                           n(p.Tipo),         n(p.QualidadeJpeg), n(p.Compressao),
-                                           n(p.Sensibilidade), n(p.IntensidadeR), n(p.IntensidadeG),
-                                           n(p.IntensidadeB), n(Ordem)};
+  const std::vector<std::string> campos = {n(d.Codigo),
+                                           d.Titulo,
+                                           p.Obrigatorio ? "True" : "False",
+                                           n(d.MaximoPagina),
+                                           p.Extensao,
+                                           n(p.ResolucaoDpi),
+                                           n(p.Tipo),
+                                           n(p.QualidadeJpeg),
+                                           n(p.Compressao),
+                                           n(p.Sensibilidade),
+                                           n(p.IntensidadeR),
+                                           n(p.IntensidadeG),
+                                           n(p.IntensidadeB),
+                                           n(Ordem)};
   std::string r;
   for (std::size_t i = 0; i < campos.size(); ++i) r += (i ? "|" : "") + campos[i];
   return r;
@@ -139,25 +148,27 @@ bool IncluirDocumento(const TDocumento& d, ListaDocumentos& Lista) try {
     linhas[i] = LinhaDocumento(d);
     QCoreApplication::processEvents();
     verificarConexao();
-    alterar("IncluirDocumento", "UPDATE tab_documentos_digitalizados  SET " + atribuicoesPagina(d) +
-                                    " WHERE doc_codigo = " + n(d.Codigo) + " AND dod_owner = " + dono);
+    AlterarBancoAssistente("IncluirDocumento", "UPDATE tab_documentos_digitalizados  SET " + atribuicoesPagina(d) +
+                                                   " WHERE doc_codigo = " + n(d.Codigo) + " AND dod_owner = " + dono);
     return true;
   }
   linhas.push_back(LinhaDocumento(d));
   QCoreApplication::processEvents();
   verificarConexao();
   auto q = CriarQueryDB("qryIncluirDocumento");
-  consultar("IncluirDocumento",
-            "SELECT COUNT(*) ordem FROM tab_documentos_digitalizados WHERE (dod_owner = " + dono + ")", *q);
+  ConsultarBancoAssistente("IncluirDocumento",
+                           "SELECT COUNT(*) ordem FROM tab_documentos_digitalizados WHERE (dod_owner = " + dono + ")",
+                           *q);
   const int ordem = q->isEmpty() ? 0 : q->fieldByName("ordem").asInteger();
   const TProDocumento& p = d.Pro;
-  alterar("IncluirDocumento",
-          "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_extencao, dod_owner, dod_digitalizar, "
-          "dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_sensibilidade, dod_intensidader, "
-          "dod_intensidadeg, dod_intensidadeb, dod_ordem) VALUES (" +
-              n(d.Codigo) + ", 1, " + TextoSQL(minusculas(p.Extensao)) + ", " + dono + ", True, " + n(p.ResolucaoDpi) +
-              ", " + n(p.Tipo) + ", " + n(p.QualidadeJpeg) + ", " + n(p.Compressao) + ", " + n(p.Sensibilidade) +
-              ", " + n(p.IntensidadeR) + ", " + n(p.IntensidadeG) + ", " + n(p.IntensidadeB) + ", " + n(ordem) + ")");
+  AlterarBancoAssistente(
+      "IncluirDocumento",
+      "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_extencao, dod_owner, dod_digitalizar, "
+      "dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_sensibilidade, dod_intensidader, "
+      "dod_intensidadeg, dod_intensidadeb, dod_ordem) VALUES (" +
+          n(d.Codigo) + ", 1, " + TextoSQL(minusculas(p.Extensao)) + ", " + dono + ", True, " + n(p.ResolucaoDpi) +
+          ", " + n(p.Tipo) + ", " + n(p.QualidadeJpeg) + ", " + n(p.Compressao) + ", " + n(p.Sensibilidade) + ", " +
+          n(p.IntensidadeR) + ", " + n(p.IntensidadeG) + ", " + n(p.IntensidadeB) + ", " + n(ordem) + ")");
   return true;
 } catch (const PassoAbandonado&) {
   return false;
@@ -174,8 +185,8 @@ bool RemoverDocumento(const TDocumento& d, ListaDocumentos& Lista) try {
   if (i == std::string::npos) return true;
   linhas.erase(linhas.begin() + static_cast<std::ptrdiff_t>(i));
   verificarConexao();
-  alterar("RemoverDocumento", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + n(d.Codigo) +
-                                  " AND dod_owner = " + DonoSQL());
+  AlterarBancoAssistente("RemoverDocumento", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " +
+                                                 n(d.Codigo) + " AND dod_owner = " + DonoSQL());
   return true;
 } catch (const PassoAbandonado&) {
   return false;
@@ -207,7 +218,7 @@ ResultadoListaDocumentos MontarListaDocumentos(const TGrupo& Grupo) {
   try {
     verificarConexao();
     const std::string dono = DonoSQL();
-    alterar("MontarGrupo", "DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono);
+    AlterarBancoAssistente("MontarGrupo", "DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono);
 
     ListaDocumentos lista{FormaListaDocumentos::Texto, {Grupo.Titulo, ""}};
     MesclarPedidoAtual([&lista](const TOpcao& opcao) {
@@ -218,23 +229,24 @@ ResultadoListaDocumentos MontarListaDocumentos(const TGrupo& Grupo) {
 
     verificarConexao();
     auto q = CriarQueryDB("qryListaDocumentosPacote");
-    consultar("MontarGrupo",
-              "SELECT * FROM tab_pacotes WHERE pac_owner = " + dono + " AND pac_status = -1", *q);
+    ConsultarBancoAssistente("MontarGrupo",
+                             "SELECT * FROM tab_pacotes WHERE pac_owner = " + dono + " AND pac_status = -1", *q);
     if (!q->isEmpty()) {
-      alterar("MontarGrupo", "UPDATE tab_pacotes SET pac_selecao = " + TextoSQL(selecao) +
-                                 ", pac_tipo = " + TextoSQL(gloTipoOperacao) + " WHERE pac_owner = " + dono +
-                                 " AND pac_status = -1");
+      AlterarBancoAssistente("MontarGrupo", "UPDATE tab_pacotes SET pac_selecao = " + TextoSQL(selecao) +
+                                                ", pac_tipo = " + TextoSQL(gloTipoOperacao) +
+                                                " WHERE pac_owner = " + dono + " AND pac_status = -1");
     } else {
       const bool comPdv = gloTipoOperacao != "G";
       const std::string infPdv = gloTipoInfPDV == 0 || gloTipoInfPDV == 1 ? n(gloTipoInfPDV) : "NULL";
-      alterar("MontarGrupo",
-              std::string("INSERT INTO tab_pacotes (pac_owner, pac_status, pac_tipo, pac_usuario, ") +
-                  (comPdv ? "pac_pdv, pac_tipo_infpdv, " : "") +
-                  "pac_selecao, pac_versao, pac_insp_online, pac_processamento_online, pac_tentativas) VALUES (" +
-                  dono + ", -1, " + TextoSQL(gloTipoOperacao) + ", " + TextoSQL(gloUsuario) + ", " +
-                  (comPdv ? TextoSQL(gloCodigoPDV) + ", " + infPdv + ", " : "") + TextoSQL(selecao) + ", " +
-                  TextoSQL(gloVersaoRegra) + ", " + n(gloEtapa) + ", " +
-                  (gloProcessamentoOnline ? "True" : "False") + ", 0)");
+      AlterarBancoAssistente(
+          "MontarGrupo",
+          std::string("INSERT INTO tab_pacotes (pac_owner, pac_status, pac_tipo, pac_usuario, ") +
+              (comPdv ? "pac_pdv, pac_tipo_infpdv, " : "") +
+              "pac_selecao, pac_versao, pac_insp_online, pac_processamento_online, pac_tentativas) VALUES (" + dono +
+              ", -1, " + TextoSQL(gloTipoOperacao) + ", " + TextoSQL(gloUsuario) + ", " +
+              (comPdv ? TextoSQL(gloCodigoPDV) + ", " + infPdv + ", " : "") + TextoSQL(selecao) + ", " +
+              TextoSQL(gloVersaoRegra) + ", " + n(gloEtapa) + ", " + (gloProcessamentoOnline ? "True" : "False") +
+              ", 0)");
     }
 
     if ((gloTipoOperacao == "C" || gloTipoOperacao == "CP") &&

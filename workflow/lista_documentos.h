@@ -10,6 +10,9 @@
 
 struct TDocumento;
 struct TGrupo;
+namespace engine {
+class Query;
+}
 
 // How a list holds its documents.
 enum class FormaListaDocumentos {
@@ -68,8 +71,8 @@ void OrdenarLinhasDocumentos(std::vector<std::string>& Linhas, std::size_t Inici
 
 // What the build of a list group did.
 struct ResultadoListaDocumentos {
-  bool Abandonado = false;       // the connection to the scan server was lost: the wizard restarted
-  bool RepetirMovimento = false;  // the screen is not to be shown: the last move is to be repeated
+  bool Abandonado = false;          // the connection to the scan server was lost: the wizard restarted
+  bool RepetirMovimento = false;    // the screen is not to be shown: the last move is to be repeated
   std::vector<std::string> Linhas;  // the list's text lines, sorted when the parameter asks for it
 };
 
@@ -86,3 +89,7 @@ std::string TextoSelecao();
 // The shared fatal path of the wizard's database steps: shows the layer's message (caption
 // "Zaltor QZ - Atenção", OK, information), logs it under Operacao and ends the program.
 [[noreturn]] void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& Mensagem);
+
+// A statement and a query of the wizard's database steps; a failure takes that fatal path.
+void AlterarBancoAssistente(const std::string& Operacao, const std::string& Sql);
+void ConsultarBancoAssistente(const std::string& Operacao, const std::string& Sql, engine::Query& Q);

@@ -26,46 +26,28 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
-#include "workflow/configuracao_estacao.h"
-#include "workflow/parametros.h"
+#include "shell/carregar_pagina_cifrada.h"
+#include "shell/digitalizacao.h"
+#include "shell/grupos/apoio_grupos.h"
 #include "shell/grupos/grupo_indexador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/reserva_scanner.h"
+#include "shell/untVisualizaEn.h"
+#include "shell/untZaltor.h"
 #include "workflow/assistente.h"
-#include "shell/digitalizacao.h"
+#include "workflow/configuracao_estacao.h"
+#include "workflow/lista_documentos.h"
 #include "workflow/paginas_digitalizadas.h"
+#include "workflow/parametros.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
-#include "shell/carregar_pagina_cifrada.h"
-#include "shell/untVisualizaEn.h"
-#include "shell/untZaltor.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
 
 namespace {
 
 std::string n(int v) { return std::to_string(v); }
-
-void consultar(const std::string& Operacao, const std::string& sql, engine::Query& q) {
-  std::string r;
-  ConsultarDB(nullptr, sql, gloArquivoLog, gloNomeDB, ChaveDados, &q, r);
-  if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
-}
-
-int inteiro(const engine::Query& q, const char* coluna) {
-  const engine::Field f = q.fieldByName(coluna);
-  return f.isNull() ? 0 : f.asInteger();
-}
-
-std::string texto(const engine::Query& q, const char* coluna) { return q.fieldByName(coluna).asString(); }
-
-void mensagem(const std::string& Texto) {
-  std::string resposta;
-  MostraDialogo(nullptr, kCaptionAtencao, Texto, {bdOk}, idInformacao, resposta);
-}
-
-QColor corDe(const QWidget* w) { return w ? w->palette().color(QPalette::Window) : QColor(Qt::white); }
 
 // The main form: the window of the loaded screens.
 QWidget* formularioPrincipal(QWidget* Container) {
@@ -98,11 +80,12 @@ std::string sqlPaginas(const std::string& dono, bool comCapturadas) {
 }
 
 std::string textoPagina(const engine::Query& q) {
-  return "   - " + texto(q, "doc_titulo") + " - Pag. " + n(inteiro(q, "dod_pagina"));
+  return "   - " + TextoCampo(q, "doc_titulo") + " - Pag. " + n(InteiroCampo(q, "dod_pagina"));
 }
 
 std::string arquivoDaLinha(const engine::Query& q) {
-  return ArquivoTrabalhoPagina(inteiro(q, "doc_codigo"), inteiro(q, "dod_pagina"), texto(q, "dod_extencao"));
+  return ArquivoTrabalhoPagina(InteiroCampo(q, "doc_codigo"), InteiroCampo(q, "dod_pagina"),
+                               TextoCampo(q, "dod_extencao"));
 }
 
 bool linhaTemImagem(const engine::Query& q) { return !q.fieldByName("dod_arquivo").isNull(); }
@@ -111,7 +94,6 @@ void irParaLinha(engine::Query& q, int linha) {
   q.first();
   for (int i = 1; i < linha && !q.eof(); ++i) q.next();
 }
-
 
 }  // namespace
 
@@ -148,7 +130,8 @@ void mostrarPaginaAtual(TGrupoDigitalizador* g, bool usarArquivoExistente) {
   std::error_code ec;
   if (!usarArquivoExistente || !std::filesystem::exists(arquivo, ec)) {
     std::string r;
-    RecuperarPagina(inteiro(q, "doc_codigo"), inteiro(q, "dod_pagina"), texto(q, "dod_owner"), arquivo, r);
+    RecuperarPagina(InteiroCampo(q, "doc_codigo"), InteiroCampo(q, "dod_pagina"), TextoCampo(q, "dod_owner"), arquivo,
+                    r);
     if (r != "True") FalhaFatalBancoAssistente("PaginaClick", r);
   }
   std::string erro;
@@ -167,8 +150,9 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     if (VerificarConexao()) return nullptr;
     const std::string dono = DonoSQL();
     auto pendentes = CriarQueryDB("qryDigitalizadorPendentes");
-    consultar("MontarGrupo", QString::fromLatin1(kSqlPaginasPendentes).arg(QString::fromStdString(dono)).toStdString(),
-              *pendentes);
+    ConsultarBancoAssistente("MontarGrupo",
+                             QString::fromLatin1(kSqlPaginasPendentes).arg(QString::fromStdString(dono)).toStdString(),
+                             *pendentes);
     if (pendentes->isEmpty() && (gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar")) {
       Rotinas().RepetirUltimoMovimento(false);
       return nullptr;
@@ -178,13 +162,13 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     auto* g = new TGrupoDigitalizador(Container);
     g->setAutoFillBackground(true);
     QPalette paleta = g->palette();
-    paleta.setColor(QPalette::Window, corDe(Container));
+    paleta.setColor(QPalette::Window, CorDeFundo(Container));
     g->setPalette(paleta);
     const QWidget* area = Container->parentWidget() ? Container->parentWidget() : Container;
     g->setGeometry(0, 0, std::max(area->width(), 560), std::max(area->height(), 240));
 
     g->Paginas = CriarQueryDB("qryDigitalizadorPaginas");
-    consultar("MontarGrupo", sqlPaginas(dono, gloEstacaoIsolada), *g->Paginas);
+    ConsultarBancoAssistente("MontarGrupo", sqlPaginas(dono, gloEstacaoIsolada), *g->Paginas);
     g->Paginas->first();
 
     if (!gloEstacaoIsolada) {
@@ -196,7 +180,7 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->imgPreview = new ui::ImageView(g);
     g->imgPreview->setObjectName(QStringLiteral("imgPreview"));
     g->imgPreview->setGeometry(5, 5, 210, g->height() - 10);
-    g->imgPreview->setBackground(corDe(Container));
+    g->imgPreview->setBackground(CorDeFundo(Container));
 
     g->lblPagina = new QLabel(g);
     g->lblPagina->setObjectName(QStringLiteral("lblPagina"));
@@ -273,16 +257,16 @@ void PaginaClick(TGrupoDigitalizador* g, QPushButton* Botao) {
     g->imgPreview->clear();
     g->CliqueAtivo = false;
 
-    const int codigo = inteiro(q, "doc_codigo");
-    const int pagina = inteiro(q, "dod_pagina");
-    const std::string dono = texto(q, "dod_owner");
+    const int codigo = InteiroCampo(q, "doc_codigo");
+    const int pagina = InteiroCampo(q, "dod_pagina");
+    const std::string dono = TextoCampo(q, "dod_owner");
     const std::string arquivo = arquivoDaLinha(q);
     const int linha = q.recNo();
     std::string r;
-    Digitalizar(gloScanner, gloArquivoLog, arquivo, inteiro(q, "dod_resolucao"), inteiro(q, "dod_tipo"),
-                inteiro(q, "dod_qualidadejpeg"), inteiro(q, "dod_compressao"), r);
+    Digitalizar(gloScanner, gloArquivoLog, arquivo, InteiroCampo(q, "dod_resolucao"), InteiroCampo(q, "dod_tipo"),
+                InteiroCampo(q, "dod_qualidadejpeg"), InteiroCampo(q, "dod_compressao"), r);
     if (r != "True") {
-      mensagem(r);
+      AvisoAssistente(r);
       if (visao) visao->HabilitarVoltar(true);
       g->setEnabled(true);
       return;
@@ -296,7 +280,7 @@ void PaginaClick(TGrupoDigitalizador* g, QPushButton* Botao) {
     if (r != "True") FalhaFatalBancoAssistente("PaginaClick", r);
 
     ReconectarServidorDB();
-    consultar("PaginaClick", sqlPaginas(DonoSQL(), true), q);
+    ConsultarBancoAssistente("PaginaClick", sqlPaginas(DonoSQL(), true), q);
     irParaLinha(q, linha);
     g->btnDigitalizar->setText(QStringLiteral("&Redigitalizar"));
     g->setEnabled(true);

@@ -25,12 +25,14 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
-#include "workflow/configuracao_estacao.h"
-#include "workflow/parametros.h"
+#include "shell/grupos/apoio_grupos.h"
 #include "shell/grupos/grupo_indexador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "workflow/assistente.h"
+#include "workflow/configuracao_estacao.h"
+#include "workflow/lista_documentos.h"
 #include "workflow/paginas_digitalizadas.h"
+#include "workflow/parametros.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
@@ -45,33 +47,6 @@ std::string minusculas(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
-
-void alterar(const std::string& Operacao, const std::string& sql) {
-  std::string r;
-  AlterarDB(nullptr, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
-  if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
-}
-
-void consultar(const std::string& Operacao, const std::string& sql, engine::Query& q) {
-  std::string r;
-  ConsultarDB(nullptr, sql, gloArquivoLog, gloNomeDB, ChaveDados, &q, r);
-  if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
-}
-
-int inteiro(const engine::Query& q, const char* coluna) {
-  const engine::Field f = q.fieldByName(coluna);
-  return f.isNull() ? 0 : f.asInteger();
-}
-
-std::string texto(const engine::Query& q, const char* coluna) { return q.fieldByName(coluna).asString(); }
-
-void mensagem(const std::string& Texto) {
-  std::string resposta;
-  MostraDialogo(nullptr, kCaptionAtencao, Texto, {bdOk}, idInformacao, resposta);
-}
-
-QColor corDe(const QWidget* w) { return w ? w->palette().color(QPalette::Window) : QColor(Qt::white); }
-
 
 }  // namespace
 
@@ -141,29 +116,30 @@ void preencherListaPaginas(const std::string& dono) {
     return;
   }
   auto q = CriarQueryDB("qryPaginadorLinhas");
-  consultar("MontarGrupo",
-            "SELECT a.doc_codigo, b.doc_titulo, a.dod_digitalizar, b.doc_maximopagina, a.dod_extencao, "
-            "a.dod_resolucao, a.dod_tipo, a.dod_qualidadejpeg, a.dod_compressao, a.dod_sensibilidade, "
-            "a.dod_intensidader, a.dod_intensidadeg, a.dod_intensidadeb FROM tab_documentos_digitalizados a, "
-            "tab_documentos b WHERE a.doc_codigo = b.doc_codigo AND a.dod_owner = " +
-                dono + " ORDER BY a.dod_ordem, a.dod_pagina",
-            *q);
+  ConsultarBancoAssistente(
+      "MontarGrupo",
+      "SELECT a.doc_codigo, b.doc_titulo, a.dod_digitalizar, b.doc_maximopagina, a.dod_extencao, "
+      "a.dod_resolucao, a.dod_tipo, a.dod_qualidadejpeg, a.dod_compressao, a.dod_sensibilidade, "
+      "a.dod_intensidader, a.dod_intensidadeg, a.dod_intensidadeb FROM tab_documentos_digitalizados a, "
+      "tab_documentos b WHERE a.doc_codigo = b.doc_codigo AND a.dod_owner = " +
+          dono + " ORDER BY a.dod_ordem, a.dod_pagina",
+      *q);
   int ordem = 0;
   for (q->first(); !q->eof(); q->next()) {
     TDocumento d;
-    d.Codigo = inteiro(*q, "doc_codigo");
-    d.Titulo = texto(*q, "doc_titulo");
-    d.MaximoPagina = inteiro(*q, "doc_maximopagina");
+    d.Codigo = InteiroCampo(*q, "doc_codigo");
+    d.Titulo = TextoCampo(*q, "doc_titulo");
+    d.MaximoPagina = InteiroCampo(*q, "doc_maximopagina");
     d.Pro.Obrigatorio = q->fieldByName("dod_digitalizar").asBoolean();
-    d.Pro.Extensao = texto(*q, "dod_extencao");
-    d.Pro.ResolucaoDpi = inteiro(*q, "dod_resolucao");
-    d.Pro.Tipo = inteiro(*q, "dod_tipo");
-    d.Pro.QualidadeJpeg = inteiro(*q, "dod_qualidadejpeg");
-    d.Pro.Compressao = inteiro(*q, "dod_compressao");
-    d.Pro.Sensibilidade = inteiro(*q, "dod_sensibilidade");
-    d.Pro.IntensidadeR = inteiro(*q, "dod_intensidader");
-    d.Pro.IntensidadeG = inteiro(*q, "dod_intensidadeg");
-    d.Pro.IntensidadeB = inteiro(*q, "dod_intensidadeb");
+    d.Pro.Extensao = TextoCampo(*q, "dod_extencao");
+    d.Pro.ResolucaoDpi = InteiroCampo(*q, "dod_resolucao");
+    d.Pro.Tipo = InteiroCampo(*q, "dod_tipo");
+    d.Pro.QualidadeJpeg = InteiroCampo(*q, "dod_qualidadejpeg");
+    d.Pro.Compressao = InteiroCampo(*q, "dod_compressao");
+    d.Pro.Sensibilidade = InteiroCampo(*q, "dod_sensibilidade");
+    d.Pro.IntensidadeR = InteiroCampo(*q, "dod_intensidader");
+    d.Pro.IntensidadeG = InteiroCampo(*q, "dod_intensidadeg");
+    d.Pro.IntensidadeB = InteiroCampo(*q, "dod_intensidadeb");
     lista.Linhas.push_back(ItemDocumento(d, ordem++));
   }
 }
@@ -182,7 +158,8 @@ void ordenarListaPaginas(const std::string& dono) {
     std::string item;
     for (std::size_t c = 0; c < campos.size(); ++c) item += (c ? "|" : "") + campos[c];
     itens[i] = item;
-    alterar("MontarGrupo", "UPDATE tab_documentos_digitalizados  SET dod_ordem = " + n(static_cast<int>(i)) +
+    AlterarBancoAssistente("MontarGrupo",
+                           "UPDATE tab_documentos_digitalizados  SET dod_ordem = " + n(static_cast<int>(i)) +
                                " WHERE doc_codigo = " + campos[ciCodigo] + " AND dod_owner = " + dono);
   }
 }
@@ -208,7 +185,7 @@ QWidget* MontarGrupoPaginador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* 
   try {
     grupo->setAutoFillBackground(true);
     QPalette paleta = grupo->palette();
-    paleta.setColor(QPalette::Window, corDe(Container));
+    paleta.setColor(QPalette::Window, CorDeFundo(Container));
     grupo->setPalette(paleta);
     const QWidget* area = Container->parentWidget() ? Container->parentWidget() : Container;
     grupo->setGeometry(0, 0, std::max(area->width(), 760), std::max(area->height(), 260));
@@ -236,16 +213,17 @@ QWidget* MontarGrupoPaginador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* 
       auto* caixa = new QCheckBox(grupo);
       caixa->setProperty("Tag", 10);
       caixa->setGeometry(28, topo, 17, 22);
-      consultar("MontarGrupo",
-                "SELECT COUNT(*) total FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
-                    " AND doc_codigo = " + campos[ciCodigo] + " AND dod_arquivo IS NOT NULL",
-                *q);
-      const int capturadas = q->isEmpty() ? 0 : inteiro(*q, "total");
+      ConsultarBancoAssistente("MontarGrupo",
+                               "SELECT COUNT(*) total FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
+                                   " AND doc_codigo = " + campos[ciCodigo] + " AND dod_arquivo IS NOT NULL",
+                               *q);
+      const int capturadas = q->isEmpty() ? 0 : InteiroCampo(*q, "total");
       const bool marcada = linha.Obrigatorio && capturadas == 0;
       caixa->setChecked(marcada);
       caixa->setEnabled(!marcada);
       if (!marcada)
-        alterar("MontarGrupo", "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " +
+        AlterarBancoAssistente("MontarGrupo",
+                               "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " +
                                    campos[ciCodigo] + " AND dod_owner = " + dono);
 
       auto* edit = new ui::MaskEdit(grupo);
@@ -253,11 +231,12 @@ QWidget* MontarGrupoPaginador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* 
       edit->setMaxLength(2);
       edit->setProperty("Tag", i);
       edit->setGeometry(caixa->x() + caixa->width() + 3, topo + (caixa->height() - 21) / 2, 20, 21);
-      consultar("MontarGrupo",
-                "SELECT MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
-                    " AND doc_codigo = " + campos[ciCodigo],
-                *q);
-      const int paginas = q->isEmpty() ? 0 : inteiro(*q, "qtd_paginas");
+      ConsultarBancoAssistente(
+          "MontarGrupo",
+          "SELECT MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
+              " AND doc_codigo = " + campos[ciCodigo],
+          *q);
+      const int paginas = q->isEmpty() ? 0 : InteiroCampo(*q, "qtd_paginas");
       QString contagem;
       if (paginas >= 10) {
         contagem = QString::number(paginas);
@@ -319,10 +298,11 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
       if (resposta == "mrYes") {
         if (linha.Quantidade->maskedText().toInt() == 0) linha.Quantidade->setMaskedText(QStringLiteral("01"));
         if (!VerificarConexao()) {
-          alterar("DocumentoChange",
-                  "UPDATE tab_documentos_digitalizados SET dod_digitalizar = True, dod_arquivo = null WHERE "
-                  "doc_codigo = " +
-                      codigo + " AND dod_owner = " + DonoSQL());
+          AlterarBancoAssistente(
+              "DocumentoChange",
+              "UPDATE tab_documentos_digitalizados SET dod_digitalizar = True, dod_arquivo = null WHERE "
+              "doc_codigo = " +
+                  codigo + " AND dod_owner = " + DonoSQL());
         }
         linha.Caixa->setEnabled(!linha.Obrigatorio);
       } else {
@@ -332,8 +312,9 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
     } else {
       linha.Quantidade->setMaskedText(QStringLiteral("00"));
       if (!VerificarConexao())
-        alterar("DocumentoChange", "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " +
-                                       codigo + " AND dod_owner = " + DonoSQL());
+        AlterarBancoAssistente("DocumentoChange",
+                               "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " +
+                                   codigo + " AND dod_owner = " + DonoSQL());
     }
   } catch (const os::ProcessEndRequested&) {
     throw;
@@ -350,7 +331,7 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
   const std::vector<std::string> campos = camposLinha(i);
   const int maximo = std::atoi(campos[ciMaximoPagina].c_str());
   const auto recusar = [edit](const std::string& texto) {
-    mensagem(texto);
+    AvisoAssistente(texto);
     edit->setFocus();
     edit->selectAll();
   };
@@ -377,40 +358,46 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
     }
     if (linha.Caixa->isChecked()) linha.Caixa->setChecked(false);  // runs DocumentoChange
   }
-  if (numero < 10 && edit->maskedText().trimmed().size() == 1) edit->setMaskedText(QStringLiteral("0") + QString::number(numero));
+  if (numero < 10 && edit->maskedText().trimmed().size() == 1)
+    edit->setMaskedText(QStringLiteral("0") + QString::number(numero));
 
   try {
     if (VerificarConexao()) return;
     const std::string dono = DonoSQL();
     const std::string codigo = campos[ciCodigo];
     auto q = CriarQueryDB("qryContagemPaginas");
-    consultar("EditExit",
-              "SELECT MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
-                  " AND doc_codigo = " + codigo,
-              *q);
-    int maior = q->isEmpty() ? 0 : inteiro(*q, "qtd_paginas");
+    ConsultarBancoAssistente(
+        "EditExit",
+        "SELECT MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
+            " AND doc_codigo = " + codigo,
+        *q);
+    int maior = q->isEmpty() ? 0 : InteiroCampo(*q, "qtd_paginas");
     if (maior < numero) {
       // One page at a time, never more inserts than the count asks for.
       for (int passo = 0; maior < numero && passo < numero; ++passo) {
         std::string valores;
-        for (int c = ciResolucao; c <= ciOrdem; ++c) valores += ", " + n(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
-        alterar("EditExit",
-                "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
-                "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
-                "dod_intensidadeg,dod_intensidadeb,dod_ordem) VALUES(" +
-                    codigo + "," + n(maior + 1) + "," + TextoSQL(minusculas(campos[ciExtensao])) + "," + dono +
-                    ",True" + valores + ")");
+        for (int c = ciResolucao; c <= ciOrdem; ++c)
+          valores += ", " + n(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
+        AlterarBancoAssistente(
+            "EditExit",
+            "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
+            "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
+            "dod_intensidadeg,dod_intensidadeb,dod_ordem) VALUES(" +
+                codigo + "," + n(maior + 1) + "," + TextoSQL(minusculas(campos[ciExtensao])) + "," + dono + ",True" +
+                valores + ")");
         if (VerificarConexao()) return;
-        consultar("EditExit",
-                  "SELECT dod_extencao, MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE "
-                  "dod_owner = " +
-                      dono + " AND doc_codigo = " + codigo + " GROUP BY dod_extencao",
-                  *q);
-        maior = q->isEmpty() ? maior + 1 : inteiro(*q, "qtd_paginas");
+        ConsultarBancoAssistente(
+            "EditExit",
+            "SELECT dod_extencao, MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE "
+            "dod_owner = " +
+                dono + " AND doc_codigo = " + codigo + " GROUP BY dod_extencao",
+            *q);
+        maior = q->isEmpty() ? maior + 1 : InteiroCampo(*q, "qtd_paginas");
       }
     } else if (maior > numero) {
-      alterar("EditExit", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + codigo +
-                              " AND dod_owner = " + dono + " AND dod_pagina > " + n(numero) + " AND dod_arquivo is null");
+      AlterarBancoAssistente("EditExit", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + codigo +
+                                             " AND dod_owner = " + dono + " AND dod_pagina > " + n(numero) +
+                                             " AND dod_arquivo is null");
     }
   } catch (const os::ProcessEndRequested&) {
     throw;
@@ -418,6 +405,5 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
     FalhaFatalBancoAssistente("EditExit", e.what());
   }
 }
-
 
 void InstalarGrupoPaginador() { gloConstrutoresGrupo()["PAGINADOR"] = MontarGrupoPaginador; }
