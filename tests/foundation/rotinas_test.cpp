@@ -35,16 +35,18 @@ class RotinasTest : public ::testing::Test {
 TEST_F(RotinasTest, EmptyRoutineIsLoggedAndAnswersFailure) {
   TabelaRotinas tabela;
   const Rotina<bool(int, bool)> comArgumentos{"RotinaComArgumentos"};
+  const Rotina<int()> comNumero{"RotinaComNumero"};
+  const Rotina<std::string()> comTexto{"RotinaComTexto"};
   // Each kind of answer: a routine without one says it did not run; the others answer false,
   // zero or an empty text, never a success.
-  EXPECT_FALSE(tabela.Inicializar());
+  EXPECT_FALSE(tabela.DesligarIconeBandeja());
   EXPECT_FALSE(tabela.ConfirmarConexaoWEB());
   EXPECT_FALSE(comArgumentos(2, false));
-  EXPECT_EQ(tabela.ReconectarServidorDB(), 0);
-  EXPECT_EQ(tabela.ConfigurarSistema(), "");
+  EXPECT_EQ(comNumero(), 0);
+  EXPECT_EQ(comTexto(), "");
   EXPECT_EQ(ocorrencias("ROTINAS=> rotina não instalada: ConfirmarConexaoWEB"), 1);
   EXPECT_EQ(ocorrencias("rotina não instalada: RotinaComArgumentos"), 1);
-  EXPECT_EQ(ocorrencias("rotina não instalada: ConfigurarSistema"), 1);
+  EXPECT_EQ(ocorrencias("rotina não instalada: RotinaComTexto"), 1);
   // A routine called again (a timer item every few seconds) does not flood the log.
   tabela.ConfirmarConexaoWEB();
   EXPECT_EQ(ocorrencias("rotina não instalada: ConfirmarConexaoWEB"), 1);
@@ -61,26 +63,26 @@ TEST_F(RotinasTest, InstalledRoutineRunsWithItsArgumentsAndAnswers) {
     return true;
   };
   int vezes = 0;
-  tabela.Inicializar = [&] { ++vezes; };
+  tabela.DesligarIconeBandeja = [&] { ++vezes; };
   EXPECT_TRUE(comArgumentos(2, false));
   EXPECT_EQ(saida, 2);
   EXPECT_FALSE(valor);
-  EXPECT_TRUE(tabela.Inicializar());
+  EXPECT_TRUE(tabela.DesligarIconeBandeja());
   EXPECT_EQ(vezes, 1);
-  tabela.Inicializar = nullptr;
-  EXPECT_FALSE(tabela.Inicializar());
+  tabela.DesligarIconeBandeja = nullptr;
+  EXPECT_FALSE(tabela.DesligarIconeBandeja());
   EXPECT_EQ(vezes, 1);
 }
 
 TEST_F(RotinasTest, StartUpNamesEveryEmptyRoutineOnce) {
   TabelaRotinas tabela;
   const int total = static_cast<int>(tabela.Todas().size());
-  tabela.Inicializar = [] {};
-  tabela.OrganizarDB = [](auto&&...) {};
+  tabela.DesligarIconeBandeja = [] {};
+  tabela.PreencherContratoVexa = [](auto&&...) { return true; };
   EXPECT_EQ(RegistrarRotinasNaoInstaladas(tabela), total - 2);
   EXPECT_EQ(ocorrencias("rotina não instalada: "), total - 2);
-  EXPECT_EQ(ocorrencias("rotina não instalada: Inicializar"), 0);
-  EXPECT_EQ(ocorrencias("rotina não instalada: ConfigurarSistema"), 1);
+  EXPECT_EQ(ocorrencias("rotina não instalada: DesligarIconeBandeja"), 0);
+  EXPECT_EQ(ocorrencias("rotina não instalada: ConfirmarConexaoWEB"), 1);
   // Every field carries its own name.
   for (const RotinaBase* r : tabela.Todas()) {
     EXPECT_EQ(ocorrencias(std::string("rotina não instalada: ") + r->Nome() + "\r"), r->Instalada() ? 0 : 1)
@@ -89,11 +91,11 @@ TEST_F(RotinasTest, StartUpNamesEveryEmptyRoutineOnce) {
 }
 
 TEST_F(RotinasTest, OneStatementResetsTheProgramTable) {
-  Rotinas().TrayIconClick = [] {};
-  ASSERT_TRUE(Rotinas().TrayIconClick.Instalada());
+  Rotinas().DesligarIconeBandeja = [] {};
+  ASSERT_TRUE(Rotinas().DesligarIconeBandeja.Instalada());
   Rotinas() = {};
-  EXPECT_FALSE(Rotinas().TrayIconClick.Instalada());
-  EXPECT_STREQ(Rotinas().TrayIconClick.Nome(), "TrayIconClick");
+  EXPECT_FALSE(Rotinas().DesligarIconeBandeja.Instalada());
+  EXPECT_STREQ(Rotinas().DesligarIconeBandeja.Nome(), "DesligarIconeBandeja");
 }
 
 }  // namespace
