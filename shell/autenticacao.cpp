@@ -304,6 +304,11 @@ void TrayIconClick() {
   }
 }
 
+void CliqueEsquerdoBandeja() {
+  TrayIconMouseDown(BotaoBandeja::Esquerdo);
+  TrayIconClick();
+}
+
 void pnlStatusConexaoClick() {
   const bool verde = frmZaltorQZ != nullptr && frmZaltorQZ->pnlStatusConexao != nullptr &&
                      frmZaltorQZ->pnlStatusConexao->palette().color(QPalette::WindowText) == QColor(0, 128, 0);

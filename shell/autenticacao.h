@@ -25,6 +25,9 @@ void Autenticar();
 // login (left button) and shows the main form once an operator is logged in.
 void TrayIconMouseDown(BotaoBandeja Botao);
 void TrayIconClick();
+// A left click on the tray icon: asks for the login when nobody is logged in. The end of the
+// station's initialisation and a second start of the program ask for the login through it.
+void CliqueEsquerdoBandeja();
 
 // The explanation of the connection panel (pnlStatusConexao): whether the operator's login could be
 // confirmed by the server, after the panel's colour (green: the web services answered).

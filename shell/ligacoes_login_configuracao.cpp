@@ -9,16 +9,6 @@
 #include "shell/untZaltor.h"
 #include "workflow/untZaltorFuncoes.h"
 
-namespace {
-
-// A left click on the tray icon: asks for the login when nobody is logged in.
-void CliqueEsquerdoBandeja() {
-  TrayIconMouseDown(BotaoBandeja::Esquerdo);
-  TrayIconClick();
-}
-
-}  // namespace
-
 void InstalarLoginEConfiguracao(TabelaRotinas& r) {
   r.ConfigurarSistema = [] {
     std::string resultado;

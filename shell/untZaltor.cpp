@@ -24,9 +24,9 @@
 #include "shell/autenticacao.h"
 #include "shell/bandeja.h"
 #include "shell/botoes_assistente.h"
+#include "shell/controles_codigo.h"
 #include "shell/globais.h"
 #include "shell/tela_assistente.h"
-#include "shell/controles_codigo.h"
 #include "workflow/operador.h"
 
 namespace {
@@ -274,8 +274,7 @@ void TfrmZaltorQZ::changeEvent(QEvent* Evento) {
   const auto* mudanca = static_cast<QWindowStateChangeEvent*>(Evento);
   const bool restaurada = (mudanca->oldState() & Qt::WindowMinimized) && !isMinimized();
   if (restaurada && !VivendoNaBandeja() && !gloLogado) {
-    TrayIconMouseDown(BotaoBandeja::Esquerdo);
-    TrayIconClick();
+    CliqueEsquerdoBandeja();
     if (!gloLogado) showMinimized();
   }
 }
