@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "database/manutencao_db.h"
@@ -21,9 +22,10 @@
 #include "foundation/untFuncoesWindows.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
-#include "workflow/configuracao_estacao.h"
-#include "shell/endereco_produto.h"
+#include "shell/autenticacao.h"
 #include "shell/bandeja.h"
+#include "shell/botoes_assistente.h"
+#include "shell/endereco_produto.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/inicializacao.h"
@@ -31,8 +33,10 @@
 #include "shell/pool_timers.h"
 #include "shell/servidor_ftp.h"
 #include "shell/status_estacao.h"
+#include "shell/untAtualizarZaltor.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
@@ -48,6 +52,35 @@ const std::string kOperacao = "Inicializar";
 const std::string kOperacaoInicializacao = "Inicialização";
 const std::string& kFimSuporte = kFimMensagemSuporte;
 const std::string kMarcaServidor = "§:";
+
+PassosEstacao passosReais() {
+  PassosEstacao p;
+  p.VerificarAtualizacao = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
+  p.Configurar = [] {
+    std::string resultado;
+    ConfigurarSistema(frmZaltorQZ, resultado);
+    return resultado;
+  };
+  p.BotaoConfigurar = btnConfigurarSistemaClick;
+  p.PrimeiraTela = MostrarPrimeiraTela;
+  p.PedirLogin = CliqueEsquerdoBandeja;
+  return p;
+}
+
+PassosEstacao& passos() {
+  static PassosEstacao atuais = passosReais();
+  return atuais;
+}
+
+// A step a test left empty is logged like a routine nobody installed and answers failure.
+template <class R, class... A, class... B>
+R executar(const char* nome, const std::function<R(A...)>& passo, B&&... args) {
+  if (!passo) {
+    RegistrarRotinaNaoInstalada(nome);
+    return R();
+  }
+  return passo(std::forward<B>(args)...);
+}
 
 void progresso(int percentual) {
   if (!JanelaProgresso.isNull()) JanelaProgresso->barra()->show();
@@ -115,7 +148,7 @@ void atalhos() {
 
 // Step 5 of a client whose server does not answer: reconfigure on a local database and start
 // again in the new role, or end.
-void servidorIndisponivel(const std::string& resposta, const TabelaRotinas& r) {
+void servidorIndisponivel(const std::string& resposta) {
   FecharProgresso();
   SalvarLog(kOperacao, gloArquivoLog, resposta);
   if (perguntar(
@@ -133,7 +166,7 @@ void servidorIndisponivel(const std::string& resposta, const TabelaRotinas& r) {
                          aberto);
   }
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(false);
-  r.ConfigurarSistema();
+  executar("Configurar", passos().Configurar);
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(true);
   Inicializar();
 }
@@ -192,7 +225,7 @@ std::string TextoProgressoEstacao(int Percentual) {
 }
 
 void Inicializar() {
-  const TabelaRotinas& r = Rotinas();
+  const PassosEstacao& p = passos();
   TfrmZaltorQZ* form = frmZaltorQZ;
   ui::TPoolTimers& pool = PoolTimersZaltor();
 
@@ -222,10 +255,10 @@ void Inicializar() {
     std::string disponivel;
     ConsultarDisponibilidadeDB(form, gloServidorDB, gloArquivoLog, ChaveDados, disponivel);
     if (!maiusculasIguais(disponivel, "True")) {
-      servidorIndisponivel(disponivel, r);
+      servidorIndisponivel(disponivel);
       return;
     }
-    r.AtualizarZaltor(kMarcaServidor + gloServidorDB);
+    executar("VerificarAtualizacao", p.VerificarAtualizacao, kMarcaServidor + gloServidorDB);
   } else {
     // 6. This station serves its own database.
     abrirComoServidor(gloServidorDB, resultado);
@@ -260,7 +293,7 @@ void Inicializar() {
   if (primeira < 0) {
     SalvarLog(kOperacao, gloArquivoLog, "A tela inicial " + std::to_string(gloTelaInicial) + " não existe nas regras.");
   } else {
-    r.MostrarPrimeiraTela(primeira);
+    executar("PrimeiraTela", p.PrimeiraTela, primeira);
     if (form && form->pnlLink)
       form->pnlLink->setText(QString::fromStdString(gloTelas[static_cast<std::size_t>(primeira)].Link));
   }
@@ -293,7 +326,7 @@ void Inicializar() {
                       "contrario será finalizada. Deseja reconfigurar agora?") != "mrYes") {
           FinalizarZaltor();
         }
-        r.btnConfigurarSistemaClick();
+        executar("BotaoConfigurar", p.BotaoConfigurar);
         return;
       }
       pool.Adicionar(kItemReserva, 500);
@@ -309,14 +342,14 @@ void Inicializar() {
       MostraPopUp(form, gloArquivoLog, "Zaltor QZ - Inicialização", EnderecoProduto(),
                   "Aplicação inicializada com sucesso.", ignorado);
     }
-    r.TrayIconClick();
+    executar("PedirLogin", p.PedirLogin);
   }
   QCoreApplication::processEvents();
   AtivarIconeBandeja();
 }
 
 void CarregarConfiguracao() {
-  const TabelaRotinas& r = Rotinas();
+  const PassosEstacao& p = passos();
   TfrmZaltorQZ* form = frmZaltorQZ;
   const std::string backup = gloDiretorioExe + kArquivoConfigBkp;
   bool restaurado = false;
@@ -356,14 +389,14 @@ void CarregarConfiguracao() {
         "mrYes") {
       FinalizarZaltor();
     }
-    if (!r.ConfigurarSistema.Instalada()) {
+    if (!p.Configurar) {
       // Without the dialog nothing could ever fill the table.
       SalvarLog("CarregarConfiguracao", gloArquivoLog, "Configuração do sistema indisponível.");
       FinalizarZaltor();
     }
     gloAguardarEnvio = true;
     if (form) form->setEnabled(false);
-    r.ConfigurarSistema();
+    p.Configurar();
     AtualizarStatus(form);
     if (form) form->setEnabled(true);
   }
@@ -376,3 +409,11 @@ void InstalarInicializacaoEstacao(TabelaRotinas& Tabela) {
   // The on-line inspection's fresh probe before a failed package is discarded.
   Tabela.ConfirmarConexaoWEB = SondarConexaoWEB;
 }
+
+namespace estacao_testing {
+
+PassosSubstituidos::PassosSubstituidos(PassosEstacao Passos)
+    : anteriores_(std::exchange(passos(), std::move(Passos))) {}
+PassosSubstituidos::~PassosSubstituidos() { passos() = std::move(anteriores_); }
+
+}  // namespace estacao_testing

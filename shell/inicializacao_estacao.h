@@ -5,10 +5,9 @@
 // left unfinished, announces a scan server, starts its FTP server or button box, and asks for the
 // login. It runs at the end of the start-up, after every accepted configuration and when the
 // connection state changes on the first screen.
+#include <functional>
 #include <string>
 
-// The routines of other parts of the station that the initialisation calls (update check,
-// configuration dialog, first screen, tray) are fields of the routine table (rotinas.h).
 struct TabelaRotinas;
 
 void Inicializar();
@@ -24,3 +23,34 @@ std::string TextoProgressoEstacao(int Percentual);
 // Puts this module's routines into the routine table (configuration, status and the
 // initialisation itself), and the fresh connection probe into the send's routines.
 void InstalarInicializacaoEstacao(TabelaRotinas& Tabela);
+
+// The steps of other parts of the station that the initialisation and the configuration row take.
+// The program always runs the real ones; tests put others in their place (estacao_testing).
+struct PassosEstacao {
+  // The update check of a client station; the argument is the server field.
+  std::function<void(const std::string& CampoServidor)> VerificarAtualizacao;
+  // The station configuration dialog over the main form; answers its result ("mrOk", "mrCancel").
+  std::function<std::string()> Configurar;
+  // The configuration button: the dialog, then a new initialisation when it was accepted.
+  std::function<void()> BotaoConfigurar;
+  // The first screen of the history; the argument is the screen's index in gloTelas.
+  std::function<void(int IndiceTela)> PrimeiraTela;
+  // The tray icon's left click, which asks for the login.
+  std::function<void()> PedirLogin;
+};
+
+namespace estacao_testing {
+// While it lives the initialisation and the configuration row take these steps instead of the
+// real ones. A step left empty writes the log line of a routine nobody installed and does nothing;
+// without the dialog an empty configuration table ends the program (nothing could ever fill it).
+class PassosSubstituidos {
+ public:
+  explicit PassosSubstituidos(PassosEstacao Passos);
+  ~PassosSubstituidos();
+  PassosSubstituidos(const PassosSubstituidos&) = delete;
+  PassosSubstituidos& operator=(const PassosSubstituidos&) = delete;
+
+ private:
+  PassosEstacao anteriores_;
+};
+}  // namespace estacao_testing

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,8 @@
 #include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
-#include "workflow/configuracao_estacao.h"
-#include "shell/finalizar_zaltor.h"
 #include "shell/bandeja.h"
+#include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
 #include "shell/servidor_ftp.h"
@@ -45,6 +45,7 @@
 #include "tests/support/os/fake_service_manager.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
@@ -125,18 +126,19 @@ class EstacaoTest : public ::testing::Test {
     definirPapel(Papel::Isolada);
 
     ResponderDialogos(dialogos, respostas);
-    TabelaRotinas& r = Rotinas();
-    r = {};
-    r.AtualizarZaltor = [this](const std::string& campo) { chamadas.push_back("atualizar " + campo); };
-    r.ConfigurarSistema = [this] {
+    Rotinas() = {};
+    PassosEstacao passos;
+    passos.VerificarAtualizacao = [this](const std::string& campo) { chamadas.push_back("atualizar " + campo); };
+    passos.Configurar = [this] {
       chamadas.push_back("configurar");
       if (aoConfigurar) aoConfigurar();
       return std::string("mrOk");
     };
-    r.btnConfigurarSistemaClick = [this] { chamadas.push_back("botao configurar"); };
-    r.MostrarPrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
+    passos.BotaoConfigurar = [this] { chamadas.push_back("botao configurar"); };
+    passos.PrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
     // The login is asked before the tray icon comes on.
-    r.TrayIconClick = [this] { chamadas.push_back(VivendoNaBandeja() ? "login com a bandeja já ativa" : "login"); };
+    passos.PedirLogin = [this] { chamadas.push_back(VivendoNaBandeja() ? "login com a bandeja já ativa" : "login"); };
+    passosSubstituidos.emplace(std::move(passos));
     // The tray icon is only marked active: nothing is drawn.
     ui::bandeja_testing::DefinirDisponivel(true);
 
@@ -149,6 +151,7 @@ class EstacaoTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    passosSubstituidos.reset();
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     PoolTimersZaltor().RemoverTodos();
@@ -209,6 +212,7 @@ class EstacaoTest : public ::testing::Test {
   std::vector<std::string> chamadas;
   std::function<void()> aoConfigurar;
   lpt::FakePortState porta;
+  std::optional<estacao_testing::PassosSubstituidos> passosSubstituidos;
 };
 
 TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
@@ -524,20 +528,29 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem, pergunta);
 
+  // "Sim" where no configuration dialog is at hand: nothing could ever fill the table, the
+  // program ends instead of asking again.
+  respostas = {"mrYes"};
+  {
+    estacao_testing::PassosSubstituidos semDialogo(PassosEstacao{});
+    os::ScopedEndThrows seam;
+    EXPECT_THROW(CarregarConfiguracao(), os::ProcessEndRequested);
+  }
+  EXPECT_EQ(dialogos.size(), 2u);
+  EXPECT_NE(log().find("Configuração do sistema indisponível."), std::string::npos);
+
   // A damaged backup is replayed once, then the operator is asked; "Sim" opens the configuration,
   // which writes the row.
   dialogos.clear();
   writeFileBytes(bkp(), "danificado");
-  Rotinas() = [&] {
-    TabelaRotinas r;
-    r.ConfigurarSistema = [this] {
-      chamadas.push_back("configurar");
-      EXPECT_FALSE(frmZaltorQZ->isEnabled());
-      alterar("INSERT INTO tab_config_sistema (con_scaner) VALUES ('Escolhido')");
-      return std::string("mrOk");
-    };
-    return r;
-  }();
+  PassosEstacao passos;
+  passos.Configurar = [this] {
+    chamadas.push_back("configurar");
+    EXPECT_FALSE(frmZaltorQZ->isEnabled());
+    alterar("INSERT INTO tab_config_sistema (con_scaner) VALUES ('Escolhido')");
+    return std::string("mrOk");
+  };
+  estacao_testing::PassosSubstituidos soDialogo(std::move(passos));
   respostas = {"mrYes"};
   gloAguardarEnvio = false;
   CarregarConfiguracao();

@@ -33,7 +33,7 @@
 #include "platform/os/process_end.h"
 #include "platform/os/version_block_reader.h"
 #include "platform/ui/progresso.h"
-#include "workflow/configuracao_estacao.h"
+#include "shell/controles_codigo.h"
 #include "shell/globais.h"
 #include "shell/grupos/instalar_grupos.h"
 #include "shell/inicializacao.h"
@@ -42,6 +42,7 @@
 #include "shell/instancia_unica.h"
 #include "shell/ligacoes_login_configuracao.h"
 #include "shell/script_regras.h"
+#include "shell/solicitar_login.h"
 #include "shell/status_estacao.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
@@ -49,10 +50,9 @@
 #include "tests/support/os/fake_service_manager.h"
 #include "tests/support/temp_dir.h"
 #include "tools/rules-script/rules_script_writer.h"
-#include "shell/controles_codigo.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/operador.h"
 #include "workflow/sequencia.h"
-#include "shell/solicitar_login.h"
 #include "workflow/telas.h"
 
 namespace fs = std::filesystem;
@@ -524,6 +524,12 @@ TEST_F(Inicializacao, UpdaterThatCannotBeReplacedIsReportedAndTheRunGoesOn) {
 TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
   Rotinas() = {};
   InstalarInicializacaoEstacao(Rotinas());
+  // The first screen and the login are recorded.
+  std::vector<std::string> passos;
+  PassosEstacao substitutos;
+  substitutos.PrimeiraTela = [&](int) { passos.push_back("tela"); };
+  substitutos.PedirLogin = [&] { passos.push_back("login"); };
+  const estacao_testing::PassosSubstituidos substituidos(std::move(substitutos));
   frmZaltorQZ = &form;
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {
@@ -542,6 +548,7 @@ TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
   // The station initialisation loaded the rules and wrote the status line.
   EXPECT_FALSE(gloTelas.empty());
   EXPECT_TRUE(logTem("Inicializar", "  Stand-alone utilizando o escaner test:0"));
+  EXPECT_EQ(passos, (std::vector<std::string>{"tela", "login"}));
   EXPECT_FALSE(gloInicializando);
 }
 
