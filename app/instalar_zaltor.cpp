@@ -16,7 +16,6 @@
 #include "shell/grupos/instalar_grupos.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao_estacao.h"
-#include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
 #include "shell/rel_transfer_relatorio.h"
@@ -36,11 +35,8 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // The upkeep routines of the database layer and the network side through which every station
   // serves its own database to the scan clients of its network (before the database first opens).
   InstalarRotinasManutencaoDB(Tabela);
-  // The station configuration, status line, colours and the initialisation in the station's role;
-  // after a failed upload under on-line inspection, a fresh probe of the client's services.
+  // After a failed upload under on-line inspection, a fresh probe of the client's services.
   InstalarInicializacaoEstacao(Tabela);
-  // The operator login (tray click, second start) and the configuration dialog.
-  InstalarLoginEConfiguracao(Tabela);
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarBandeja(Tabela);
   InstalarTimersEstacao();

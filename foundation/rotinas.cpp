@@ -21,17 +21,9 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
   const std::vector<const RotinaBase*> todas{&OrganizarDB,
                                              &AutoCorrecaoDB,
                                              &ReconectarServidorDB,
-                                             &CarregarConfiguracao,
-                                             &AtualizarStatus,
-                                             &Inicializar,
-                                             &TrayIconClick,
                                              &DesligarIconeBandeja,
-                                             &btnConfigurarSistemaClick,
                                              &FormClose,
                                              &FormHide,
-                                             &ConfigurarSistema,
-                                             &AtualizarZaltor,
-                                             &MostrarPrimeiraTela,
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
                                              &RepetirUltimoMovimento,
@@ -41,7 +33,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 19 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 11 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

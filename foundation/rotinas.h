@@ -13,7 +13,6 @@
 #include <type_traits>
 #include <vector>
 
-class QObject;
 namespace engine {
 class EngineError;
 }
@@ -92,22 +91,9 @@ struct TabelaRotinas {
   // The operator's reconnect question after a lost connection: 1 reconnected, 0 not.
   Rotina<int()> ReconectarServidorDB{"ReconectarServidorDB"};
 
-  // --- Start-up and station roles (filled by the station initialisation) ---
-  // Leaves the one station configuration row in gloDBQuery.
-  Rotina<void()> CarregarConfiguracao{"CarregarConfiguracao"};
-  // The status line of the main form.
-  Rotina<void(QObject* Sender)> AtualizarStatus{"AtualizarStatus"};
-  // Puts the station into its role.
-  Rotina<void()> Inicializar{"Inicializar"};
-
   // --- Main form (filled by the main form's module) ---
-  // The tray icon's left click: asks for the login when nobody is logged in (also what a second
-  // start of the program asks for).
-  Rotina<void()> TrayIconClick{"TrayIconClick"};
   // The tray icon taken away before the program ends for want of its server.
   Rotina<void()> DesligarIconeBandeja{"DesligarIconeBandeja"};
-  // The configuration button: the configuration dialog, then a new initialisation.
-  Rotina<void()> btnConfigurarSistemaClick{"btnConfigurarSistemaClick"};
   // Closing the main form: the program's orderly end (timers, this station's reservations and
   // pages, the FTP server, the database, the tray icon).
   Rotina<void()> FormClose{"FormClose"};
@@ -115,18 +101,7 @@ struct TabelaRotinas {
   // and captured pages.
   Rotina<void()> FormHide{"FormHide"};
 
-  // --- Configuration (filled by the configuration module) ---
-  // The station configuration dialog; answers the dialog's result ("mrOk", "mrCancel").
-  Rotina<std::string()> ConfigurarSistema{"ConfigurarSistema"};
-
-  // --- Update check ---
-  // The argument is the server field (empty on server and stand-alone stations).
-  Rotina<void(const std::string& CampoServidor)> AtualizarZaltor{"AtualizarZaltor"};
-
   // --- Wizard ---
-  // The first screen: the selection of the history's first entry, the screen built and laid out.
-  // The argument is the screen's index in gloTelas.
-  Rotina<void(int IndiceTela)> MostrarPrimeiraTela{"MostrarPrimeiraTela"};
   // Validates the screen's entries and writes them to the package (moving on when complete).
   Rotina<bool(const TAcao& Acao)> AcaoValidarTela{"AcaoValidarTela"};
   // Creates the contract form with these values, shows it modally and frees it; answers whether

@@ -18,15 +18,16 @@
 #include "foundation/untNTSecurityU.h"
 #include "foundation/zaltor_conf.h"
 #include "platform/ui/progresso.h"
-#include "workflow/configuracao_estacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
+#include "shell/inicializacao_estacao.h"
 #include "shell/inicializacao_regras.h"
 #include "shell/script_regras.h"
 #include "shell/status_estacao.h"
 #include "shell/untAtualizarZaltor.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
 #include "workflow/pacotes_nao_enviados.h"
@@ -185,7 +186,6 @@ void ReenviarPacotesGuardados(QWidget* Owner) {
 
 void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   TfrmZaltorQZ* form = Sender;
-  const TabelaRotinas& rotinas = Rotinas();
 
   // 1. Initial state, progress window, the program folder. The state comes first: the window
   // marks the wait, and no activation may ask for the login until the start-up has ended.
@@ -336,13 +336,24 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   progresso(50);
 
   // 18. The station configuration.
-  if (rotinas.CarregarConfiguracao()) lerConfiguracaoEstacao();
-  rotinas.AtualizarStatus(form);
+  if (Opcoes.ConfiguracaoEstacao) {
+    Opcoes.ConfiguracaoEstacao();
+  } else {
+    CarregarConfiguracao();
+    lerConfiguracaoEstacao();
+  }
+  AtualizarStatus(form);
   progresso(60);
 
   // 19. Rules version and the update check.
   lerVersaoRegra(form);
-  if (gloEstacaoServidor || gloEstacaoIsolada) rotinas.AtualizarZaltor("");
+  if (gloEstacaoServidor || gloEstacaoIsolada) {
+    if (Opcoes.VerificarAtualizacao) {
+      Opcoes.VerificarAtualizacao();
+    } else {
+      AtualizarZaltorEstacao("");
+    }
+  }
   progresso(80);
 
   // 20. The scan server's presence row of an earlier run.
@@ -365,7 +376,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   if (gloEstacaoServidor || gloEstacaoIsolada) limparTabelasDoServidor(form);
 
   // 24. The station in its role.
-  rotinas.Inicializar();
+  Inicializar();
 
   // 25. A new updater left by the last update.
   std::string erroAtualizador;

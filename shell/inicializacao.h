@@ -14,9 +14,6 @@ class QObject;
 class QWidget;
 class TfrmZaltorQZ;
 
-// The steps whose routines arrive with other parts of the station (configuration, status line,
-// colours, update check, resending, the role) are fields of the routine table (rotinas.h).
-
 // What tests change about the run; the defaults are the real program's.
 struct OpcoesInicializacao {
   // The program file; empty: this executable. Its folder is the program folder.
@@ -25,6 +22,12 @@ struct OpcoesInicializacao {
   std::function<bool(const std::string& Caminho, std::int64_t TamanhoKB)> VerificarEspacoDisco;
   // The pause between deleting and re-creating the work folder.
   int EsperaPastaTrabalhoMs = 500;
+  // Step 18, the station configuration; empty: the configuration row (CarregarConfiguracao) read
+  // into the station's role.
+  std::function<void()> ConfiguracaoEstacao;
+  // Step 19, the update check of a server or stand-alone station; empty: the real one
+  // (AtualizarZaltorEstacao with an empty server field).
+  std::function<void()> VerificarAtualizacao;
 };
 
 // The minimum free space of the program's drive, in KB.

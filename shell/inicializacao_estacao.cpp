@@ -72,6 +72,11 @@ PassosEstacao& passos() {
   return atuais;
 }
 
+std::function<void()>& inicializarSubstituto() {
+  static std::function<void()> corpo;
+  return corpo;
+}
+
 // A step a test left empty is logged like a routine nobody installed and answers failure.
 template <class R, class... A, class... B>
 R executar(const char* nome, const std::function<R(A...)>& passo, B&&... args) {
@@ -225,6 +230,10 @@ std::string TextoProgressoEstacao(int Percentual) {
 }
 
 void Inicializar() {
+  if (const std::function<void()>& substituto = inicializarSubstituto()) {
+    substituto();
+    return;
+  }
   const PassosEstacao& p = passos();
   TfrmZaltorQZ* form = frmZaltorQZ;
   ui::TPoolTimers& pool = PoolTimersZaltor();
@@ -403,9 +412,6 @@ void CarregarConfiguracao() {
 }
 
 void InstalarInicializacaoEstacao(TabelaRotinas& Tabela) {
-  Tabela.CarregarConfiguracao = CarregarConfiguracao;
-  Tabela.AtualizarStatus = AtualizarStatus;
-  Tabela.Inicializar = Inicializar;
   // The on-line inspection's fresh probe before a failed package is discarded.
   Tabela.ConfirmarConexaoWEB = SondarConexaoWEB;
 }
@@ -415,5 +421,9 @@ namespace estacao_testing {
 PassosSubstituidos::PassosSubstituidos(PassosEstacao Passos)
     : anteriores_(std::exchange(passos(), std::move(Passos))) {}
 PassosSubstituidos::~PassosSubstituidos() { passos() = std::move(anteriores_); }
+
+InicializarSubstituido::InicializarSubstituido(std::function<void()> Corpo)
+    : anterior_(std::exchange(inicializarSubstituto(), std::move(Corpo))) {}
+InicializarSubstituido::~InicializarSubstituido() { inicializarSubstituto() = std::move(anterior_); }
 
 }  // namespace estacao_testing

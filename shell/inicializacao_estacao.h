@@ -20,8 +20,7 @@ void CarregarConfiguracao();
 // The progress text of the initialisation at p percent.
 std::string TextoProgressoEstacao(int Percentual);
 
-// Puts this module's routines into the routine table (configuration, status and the
-// initialisation itself), and the fresh connection probe into the send's routines.
+// Puts the fresh connection probe into the routine table, for the send's on-line inspection.
 void InstalarInicializacaoEstacao(TabelaRotinas& Tabela);
 
 // The steps of other parts of the station that the initialisation and the configuration row take.
@@ -52,5 +51,18 @@ class PassosSubstituidos {
 
  private:
   PassosEstacao anteriores_;
+};
+
+// While it lives Inicializar runs Corpo instead of putting the station into its role: for the
+// tests of its callers (the start-up, the first screen's connection probe).
+class InicializarSubstituido {
+ public:
+  explicit InicializarSubstituido(std::function<void()> Corpo);
+  ~InicializarSubstituido();
+  InicializarSubstituido(const InicializarSubstituido&) = delete;
+  InicializarSubstituido& operator=(const InicializarSubstituido&) = delete;
+
+ private:
+  std::function<void()> anterior_;
 };
 }  // namespace estacao_testing

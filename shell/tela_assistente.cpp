@@ -14,11 +14,11 @@
 
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
-#include "foundation/rotinas.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/panel.h"
 #include "shell/botoes_assistente.h"
+#include "shell/controles_codigo.h"
 #include "shell/grupos/grupos_escolha.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao.h"
@@ -26,7 +26,6 @@
 #include "shell/status_estacao.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
-#include "shell/controles_codigo.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/layout_assistente.h"
 #include "workflow/sequencia.h"
@@ -269,7 +268,7 @@ void TTelaAssistente::FormResize(QObject* Sender) {
     TestarConexaoWEB();
     if (antes != gloInspecaoOnline && f->isVisible() && f->isEnabled()) {
       gloReinicializando = true;
-      QTimer::singleShot(0, f, [] { Rotinas().Inicializar(); });
+      QTimer::singleShot(0, f, [] { Inicializar(); });
     }
   }
 

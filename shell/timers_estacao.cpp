@@ -17,12 +17,16 @@
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ftp/ftp_folder.h"
+#include "shell/botoes_assistente.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
+#include "shell/inicializacao_estacao.h"
 #include "shell/pool_timers.h"
 #include "shell/servidor_ftp.h"
 #include "shell/servidor_scanner.h"
+#include "shell/status_estacao.h"
 #include "shell/untAtualizarZaltor.h"
+#include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "workflow/operador.h"
 #include "workflow/threads_envio.h"
@@ -174,13 +178,15 @@ void enviarPendentes() {
 void perguntarReconfiguracao(bool PeloBotao) {
   if (perguntar(kPerguntaReconfigurar) != "mrYes") FinalizarZaltor();
   if (PeloBotao) {
-    Rotinas().btnConfigurarSistemaClick();
+    btnConfigurarSistemaClick();
     return;
   }
   if (frmZaltorQZ != nullptr) frmZaltorQZ->setEnabled(false);
-  if (Rotinas().ConfigurarSistema() != "mrOk") FinalizarZaltor();
-  Rotinas().Inicializar();
-  Rotinas().AtualizarStatus(frmZaltorQZ);
+  std::string resultado;
+  ConfigurarSistema(frmZaltorQZ, resultado);
+  if (resultado != "mrOk") FinalizarZaltor();
+  Inicializar();
+  AtualizarStatus(frmZaltorQZ);
   if (frmZaltorQZ != nullptr) frmZaltorQZ->setEnabled(true);
 }
 

@@ -324,6 +324,6 @@ void TfrmZaltorQZ::AtivacaoSolicitada() {
     return;
   }
   // Asks for the login when nobody is logged in and shows the window, restored and in front.
-  Rotinas().TrayIconClick();
+  CliqueEsquerdoBandeja();
   if (gloLogado) MostrarFormularioPrincipal();
 }

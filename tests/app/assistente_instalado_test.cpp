@@ -141,7 +141,7 @@ std::string abrirFormulario() {
   CarregarTelas(frmZaltorQZ, gloArquivoLog, gloNomeDB, r, {});
   if (r != "True") return r;
   IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
-  Rotinas().MostrarPrimeiraTela(LocalizarTela(gloTelaInicial));
+  MostrarPrimeiraTela(LocalizarTela(gloTelaInicial));
   return "True";
 }
 

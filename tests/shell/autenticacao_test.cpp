@@ -27,7 +27,6 @@
 #include "shell/controles_codigo.h"
 #include "shell/globais.h"
 #include "shell/inicializacao_estacao.h"
-#include "shell/ligacoes_login_configuracao.h"
 #include "shell/senha_offline.h"
 #include "shell/solicitar_login.h"
 #include "shell/untZaltor.h"
@@ -547,19 +546,16 @@ TEST_F(Login, ConnectionPanelExplanation) {
 }
 
 TEST_F(Login, ASecondStartOfTheProgramAsksForTheLogin) {
-  InstalarLoginEConfiguracao(Rotinas());
   responderLogin("maria", "s3nh&a=1", true);
   formulario->AtivacaoSolicitada();
   EXPECT_TRUE(gloLogado);
   EXPECT_TRUE(formulario->isVisible());
-  Rotinas() = {};
 }
 
 // On a desktop without a tray "&Fechar" and a refused login leave the window minimised on the task
 // bar; a second start then asks for the login and, once it succeeds, the window comes up restored
 // and in front, every time.
 TEST_F(Login, AfterFecharASecondStartBringsTheWindowBackRestoredAndInFront) {
-  InstalarLoginEConfiguracao(Rotinas());
   InstalarBandeja(Rotinas());
   DesligarIconeBandeja();
   ui::bandeja_testing::DefinirDisponivel(false);

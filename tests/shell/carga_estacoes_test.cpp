@@ -21,7 +21,6 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
 #include "shell/globais.h"
-#include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"
 #include "shell/reserva_scanner.h"
 #include "shell/servidor_scanner.h"
@@ -210,8 +209,7 @@ class CargaEstacoes : public BancoTeste {
                       "INSERT INTO tab_reserva VALUES (0, 'servidor', 'PC', '2026-12-17', 0, 312, '0');"),
               "True");
     ResponderDialogos(pedidos, respostas);
-    // The button box's routines and the scan job, as the program installs them.
-    InstalarLoginEConfiguracao(Rotinas());
+    // The scan job, as the program installs it.
     InstalarServidorScanner(Rotinas());
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });

@@ -27,10 +27,9 @@
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
 #include "shell/config_backup.h"
-#include "workflow/configuracao_estacao.h"
+#include "shell/controles_codigo.h"
 #include "shell/globais.h"
 #include "shell/inicializacao_estacao.h"
-#include "shell/ligacoes_login_configuracao.h"
 #include "shell/lista_scanners.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
@@ -40,7 +39,7 @@
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workflow/captura_tela.h"
-#include "shell/controles_codigo.h"
+#include "workflow/configuracao_estacao.h"
 
 namespace fs = std::filesystem;
 
@@ -507,7 +506,6 @@ TEST_F(Configuracao, DamagedOrForeignBackupsOnlyEmptyTheTable) {
 
 TEST_F(Configuracao, StationStartRestoresTheBackupWithoutAsking) {
   abrirBanco();
-  InstalarLoginEConfiguracao(Rotinas());
   ASSERT_EQ(alterar("INSERT INTO tab_config_sistema (con_scaner, con_servidor) VALUES ('Scanner A', True)"), "True");
   SalvarConfigBkp();
   ASSERT_EQ(alterar("DELETE FROM tab_config_sistema"), "True");
@@ -528,7 +526,6 @@ TEST_F(Configuracao, StationStartRestoresTheBackupWithoutAsking) {
   EXPECT_EQ(dialogos[0].Mensagem,
             "A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?");
   EXPECT_NE(log().find("RESTAURARCONFIGBKP"), std::string::npos);
-  Rotinas() = {};
 }
 
 TEST_F(Configuracao, ServerWarningDecidesWhetherAnythingIsStored) {

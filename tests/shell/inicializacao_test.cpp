@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,7 +41,6 @@
 #include "shell/inicializacao_estacao.h"
 #include "shell/inicializacao_regras.h"
 #include "shell/instancia_unica.h"
-#include "shell/ligacoes_login_configuracao.h"
 #include "shell/script_regras.h"
 #include "shell/solicitar_login.h"
 #include "shell/status_estacao.h"
@@ -135,14 +135,19 @@ class Inicializacao : public ::testing::Test {
       dialogos.push_back(p);
       return std::string("mrOk");
     });
-    Rotinas().Inicializar = [this] {
+    // The station's own steps stay out of these runs: the configuration row and the update check
+    // do nothing, the initialisation in the station's role is only counted.
+    opcoes.ConfiguracaoEstacao = [] {};
+    opcoes.VerificarAtualizacao = [] {};
+    inicializarSubstituido.emplace([this] {
       ++inicializacoes;
       EXPECT_TRUE(gloInicializando);
       EXPECT_FALSE(gloAguardeAtivo);
-    };
+    });
   }
 
   void TearDown() override {
+    inicializarSubstituido.reset();
     dialogos.clear();
     inicializacoes = 0;
     std::string r;
@@ -177,6 +182,13 @@ class Inicializacao : public ::testing::Test {
   }
   std::string ultimaMensagem() const { return dialogos.empty() ? std::string() : dialogos.back().Mensagem; }
 
+  // The program's own steps: the configuration row, the update check and the initialisation.
+  void passosDoPrograma() {
+    inicializarSubstituido.reset();
+    opcoes.ConfiguracaoEstacao = nullptr;
+    opcoes.VerificarAtualizacao = nullptr;
+  }
+
   std::string arquivo(const std::string& nome) const { return pasta->file(nome); }
 
   PortasLivresDB portasLivres;
@@ -191,6 +203,7 @@ class Inicializacao : public ::testing::Test {
   os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
   int inicializacoes = 0;
+  std::optional<estacao_testing::InicializarSubstituido> inicializarSubstituido;
 };
 
 const std::string kFimSuporte =
@@ -368,23 +381,31 @@ TEST_F(Inicializacao, DataFolderGivenAsALinkToAFolderOfThisUserIsAccepted) {
 }
 
 TEST_F(Inicializacao, ActivationsWaitForTheEndOfTheStartUp) {
-  int ativacoes = 0;
-  Rotinas().TrayIconClick = [&] { ++ativacoes; };
+  gloLogado = false;
+  // Every login dialog is counted and cancelled.
+  int logins = 0;
+  QTimer vigia;
+  vigia.setInterval(10);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    if (auto* login = dynamic_cast<TFormLogin*>(QApplication::activeModalWidget())) {
+      ++logins;
+      login->botaoCancelar()->click();
+    }
+  });
+  vigia.start();
   bool aguardandoNoMeio = false;
-  bool primeiraVez = true;
-  Rotinas().AtualizarStatus = [&](QObject*) {
-    // A later start while the progress window is up (the status line is set late in the start-up).
-    if (!primeiraVez) return;
-    primeiraVez = false;
+  opcoes.ConfiguracaoEstacao = [&] {
+    // A later start while the progress window is up.
     aguardandoNoMeio = gloAguardeAtivo;
     form.AtivacaoSolicitada();
   };
   ASSERT_FALSE(executar()) << ultimaMensagem();
   EXPECT_TRUE(aguardandoNoMeio);
-  EXPECT_EQ(ativacoes, 0);
+  EXPECT_EQ(logins, 0);
   EXPECT_TRUE(logTem("Inicialização", "Pedido de ativação ignorado durante a inicialização."));
-  form.AtivacaoSolicitada();  // once the start-up has ended
-  EXPECT_EQ(ativacoes, 1);
+  form.AtivacaoSolicitada();  // once the start-up has ended: the login is asked
+  EXPECT_EQ(logins, 1);
+  EXPECT_FALSE(gloLogado);
 }
 
 TEST_F(Inicializacao, MissingInstallationSettingEndsTheProgram) {
@@ -522,9 +543,9 @@ TEST_F(Inicializacao, UpdaterThatCannotBeReplacedIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
-  Rotinas() = {};
-  InstalarInicializacaoEstacao(Rotinas());
-  // The first screen and the login are recorded.
+  // The real configuration row and initialisation; the first screen and the login are recorded.
+  inicializarSubstituido.reset();
+  opcoes.ConfiguracaoEstacao = nullptr;
   std::vector<std::string> passos;
   PassosEstacao substitutos;
   substitutos.PrimeiraTela = [&](int) { passos.push_back("tela"); };
@@ -554,9 +575,7 @@ TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
 
 TEST_F(Inicializacao, DemoStationAsksForTheLoginAndShowsItselfToTheTestAccount) {
   // The program's own wiring, as the demo run starts it.
-  Rotinas() = {};
-  InstalarInicializacaoEstacao(Rotinas());
-  InstalarLoginEConfiguracao(Rotinas());
+  passosDoPrograma();
   InstalarGruposAssistente();
   conf += "[login]\nconta_teste=demo\n";
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
@@ -596,9 +615,7 @@ TEST_F(Inicializacao, DemoStationAsksForTheLoginAndShowsItselfToTheTestAccount) 
 
 TEST_F(Inicializacao, SecondStartWhileTheLoginIsAskedThenLoggingInDoesNotCrash) {
   // The program's own wiring; the first instance listens on its socket as the program does.
-  Rotinas() = {};
-  InstalarInicializacaoEstacao(Rotinas());
-  InstalarLoginEConfiguracao(Rotinas());
+  passosDoPrograma();
   conf += "[login]\nconta_teste=demo\n";
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {

@@ -10,16 +10,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
 
-#include "foundation/rotinas.h"
+#include "platform/ui/code_button.h"
 #include "shell/prjZaltorQZ.h"
+#include "shell/solicitar_login.h"
 #include "shell/untZaltor.h"
 #include "tests/support/temp_dir.h"
+#include "workflow/operador.h"
 
 namespace {
 
@@ -106,12 +109,23 @@ TEST(InstanciaUnica, SecondProgramEndsWithoutAMainForm) {
   EXPECT_TRUE(esperar([&] { return ativacoes == 1; }));
 }
 
-TEST(InstanciaUnica, ActivationReachesTheMainForm) {
+// The first instance asks for the login when nobody is logged in; a cancelled login leaves the
+// window hidden.
+TEST(InstanciaUnica, ActivationAsksForTheLogin) {
   TfrmZaltorQZ form;
-  int chamadas = 0;
-  Rotinas().TrayIconClick = [&] { ++chamadas; };
+  gloLogado = false;
+  int logins = 0;
+  QTimer vigia;
+  vigia.setInterval(10);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    if (auto* login = dynamic_cast<TFormLogin*>(QApplication::activeModalWidget())) {
+      ++logins;
+      login->botaoCancelar()->click();
+    }
+  });
+  vigia.start();
   form.AtivacaoSolicitada();
-  Rotinas().TrayIconClick = nullptr;
-  form.AtivacaoSolicitada();
-  EXPECT_EQ(chamadas, 1);
+  EXPECT_EQ(logins, 1);
+  EXPECT_FALSE(gloLogado);
+  EXPECT_FALSE(form.isVisible());
 }

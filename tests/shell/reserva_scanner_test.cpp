@@ -25,7 +25,6 @@
 #include "platform/ui/code_button.h"
 #include "shell/digitalizacao.h"
 #include "shell/globais.h"
-#include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"
 #include "shell/servidor_scanner.h"
 #include "shell/timers_estacao.h"
@@ -73,8 +72,7 @@ class Reserva : public BancoTeste {
               "True");
     gloVisaoAssistente = &visao;
     ResponderDialogos(pedidos, respostas);
-    // The configuration routines and the scan job, as the program installs them.
-    InstalarLoginEConfiguracao(Rotinas());
+    // The scan job, as the program installs it.
     InstalarServidorScanner(Rotinas());
     painel.resize(600, 300);
     lpt::FakePortState* estado = &porta;

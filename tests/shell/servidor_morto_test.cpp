@@ -27,7 +27,6 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
 #include "shell/globais.h"
-#include "shell/ligacoes_login_configuracao.h"
 #include "shell/pool_timers.h"
 #include "shell/reserva_scanner.h"
 #include "shell/servidor_scanner.h"
@@ -111,7 +110,6 @@ TEST(EstacaoServidorMorto, Servidor) {
   lpt::FakePortState* estado = &porta;
   DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
   ASSERT_TRUE(CarregarDriverCaixa());
-  InstalarLoginEConfiguracao(Rotinas());
   InstalarServidorScanner(Rotinas());
   auto& pool = PoolTimersZaltor();
   pool.RemoverTodos();
@@ -398,8 +396,7 @@ class ServidorReiniciado : public BancoTeste {
           std::to_string(p) + ", 'CLIENTE1', 'jpg', True, 50, 1, 80, 0, 0);";
     ASSERT_EQ(alterar(sql), "True");
     ResponderDialogos(pedidos, respostas);
-    // The button box's routines and the scan job, as the program installs them.
-    InstalarLoginEConfiguracao(Rotinas());
+    // The scan job, as the program installs it.
     InstalarServidorScanner(Rotinas());
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });

@@ -31,11 +31,13 @@
 #include "foundation/rotinas.h"
 #include "platform/ui/panel.h"
 #include "shell/botoes_assistente.h"
+#include "shell/controles_codigo.h"
 #include "shell/globais.h"
 #include "shell/grupos/grupo_acao_marketing.h"
 #include "shell/grupos/grupos_escolha.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao.h"
+#include "shell/inicializacao_estacao.h"
 #include "shell/lista_scanners.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
@@ -45,7 +47,6 @@
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/acoes_assistente.h"
 #include "workflow/assistente.h"
-#include "shell/controles_codigo.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/layout_assistente.h"
 #include "workflow/rotinas_assistente.h"
@@ -486,7 +487,7 @@ TEST_F(TelaAssistente, ARestartInsideABuilderAbandonsTheScreenBeingBuilt) {
 
 TEST_F(TelaAssistente, ConnectionChangeOnTheFirstScreenInitialisesAfterTheLayoutPass) {
   int inicializacoes = 0;
-  Rotinas().Inicializar = [&inicializacoes] { ++inicializacoes; };
+  const estacao_testing::InicializarSubstituido contar([&inicializacoes] { ++inicializacoes; });
   f()->show();
   QCoreApplication::processEvents();
   // The probe of a station without web services turns the on-line inspection off.
@@ -502,7 +503,6 @@ TEST_F(TelaAssistente, ConnectionChangeOnTheFirstScreenInitialisesAfterTheLayout
   t()->FormResize(f());
   QCoreApplication::processEvents();
   EXPECT_EQ(inicializacoes, 1);
-  Rotinas().Inicializar = nullptr;
   gloReinicializando = false;
 }
 

@@ -108,14 +108,16 @@ class EstacaoInstalada {
   bool Partida() {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
-    // The routines the program installs for its start-up run.
+    // The routines the program installs for its start-up run; the run stops short of the update
+    // check and of the station's role.
     InstalarRotinasManutencaoDB(Rotinas());
     InstalarInicializacaoEstacao(Rotinas());
-    Rotinas().Inicializar = [] {};
+    const estacao_testing::InicializarSubstituido semPapel([] {});
     OpcoesInicializacao opcoes;
     opcoes.ArquivoPrograma = programa_ + "Zaltor";
     opcoes.EsperaPastaTrabalhoMs = 0;
     opcoes.VerificarEspacoDisco = [](const std::string&, std::int64_t) { return true; };
+    opcoes.VerificarAtualizacao = [] {};
     const os::ScopedEndThrows fimLancaExcecao;
     try {
       FormCreate(&form_, opcoes);
