@@ -18,30 +18,16 @@ void RegistrarRotinaNaoInstalada(const char* Nome, bool SempreRegistrar) {
 }
 
 std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
-  const std::vector<const RotinaBase*> todas{&OrganizarDB,
-                                             &AutoCorrecaoDB,
-                                             &ReconectarServidorDB,
-                                             &CarregarConfiguracao,
-                                             &AtualizarStatus,
-                                             &Inicializar,
-                                             &TrayIconClick,
-                                             &DesligarIconeBandeja,
-                                             &btnConfigurarSistemaClick,
-                                             &FormClose,
-                                             &FormHide,
-                                             &ConfigurarSistema,
-                                             &AtualizarZaltor,
-                                             &MostrarPrimeiraTela,
-                                             &AcaoValidarTela,
-                                             &PreencherContratoVexa,
-                                             &RepetirUltimoMovimento,
-                                             &ConfirmarConexaoWEB,
-                                             &IniciarThreadDigitalizar};
+  const std::vector<const RotinaBase*> todas{
+      &CarregarConfiguracao,  &AtualizarStatus,           &Inicializar,         &TrayIconClick,
+      &DesligarIconeBandeja,  &btnConfigurarSistemaClick, &FormClose,           &FormHide,
+      &ConfigurarSistema,     &AtualizarZaltor,           &MostrarPrimeiraTela, &AcaoValidarTela,
+      &PreencherContratoVexa, &RepetirUltimoMovimento,    &ConfirmarConexaoWEB, &IniciarThreadDigitalizar};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 19 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 16 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -85,7 +85,7 @@ TEST(EstacaoServidorMorto, Servidor) {
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
-  InstalarRotinasManutencaoDB(Rotinas());
+  InstalarRedeDB();
   std::vector<std::string> script;
   MontarScriptBanco(script);
   ASSERT_EQ(AbrirBancoEstacao("PC", kChaveTeste, script), "True");
@@ -200,7 +200,7 @@ TEST(EstacaoServidorMorto, Cliente) {
     }
     return std::string("mrOk");
   });
-  InstalarRotinasManutencaoDB(Rotinas());
+  InstalarRedeDB();
   std::string r;
   r = ConectarBancoCliente();
   ASSERT_EQ(r, "True");

@@ -109,7 +109,7 @@ class EstacaoInstalada {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     // The routines the program installs for its start-up run.
-    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRedeDB();
     InstalarInicializacaoEstacao(Rotinas());
     Rotinas().Inicializar = [] {};
     OpcoesInicializacao opcoes;
@@ -149,9 +149,9 @@ class CampanhaFalhas : public PacoteTeste {
     // whose data key its own start-up makes.
     servico->addRule([this](const ReceivedRequest& r) { return recepcaoAtual->uploadRule()(r); });
     servico->addRule([this](const ReceivedRequest& r) { return recepcaoAtual->statusRule()(r); });
-    // The database upkeep as the program installs it: a damaged file is repaired when a
+    // The database's network side as the program installs it. A damaged file is repaired when a
     // statement meets the damage (its notice is answered).
-    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRedeDB();
     ResponderDialogos(dialogos, respostas);
   }
   void TearDown() override {
