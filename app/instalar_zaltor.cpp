@@ -32,9 +32,9 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   InstalarJanelaDialogo();
   InstalarFundoProgresso();
   InstalarJanelas();
-  // The upkeep routines of the database layer and the network side through which every station
-  // serves its own database to the scan clients of its network (before the database first opens).
-  InstalarRotinasManutencaoDB(Tabela);
+  // The database's network side, through which every station serves its own database to the scan
+  // clients of its network (before the database first opens).
+  InstalarRedeDB();
   // After a failed upload under on-line inspection, a fresh probe of the client's services.
   InstalarInicializacaoEstacao(Tabela);
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.

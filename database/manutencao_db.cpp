@@ -13,6 +13,7 @@
 #include "database/portas_servidor_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/rotinas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -199,10 +200,33 @@ void renumerar(engine::Session& sessao, const std::string& banco, const std::str
   sessao.execute(banco, "REINDEX " + engine::dialect::quoteName(tabela));
 }
 
+CorpoOrganizarDB& organizarParaTeste() {
+  static CorpoOrganizarDB corpo;
+  return corpo;
+}
+std::function<void(const engine::EngineError&)>& autoCorrecaoParaTeste() {
+  static std::function<void(const engine::EngineError&)> corpo;
+  return corpo;
+}
+std::function<int()>& reconectarParaTeste() {
+  static std::function<int()> corpo;
+  return corpo;
+}
+
 }  // namespace
 
-void OrganizarDB(QObject* /*Owner*/, const std::string& DatabaseName, const std::string& SessionName,
+void SubstituirOrganizarDBParaTeste(CorpoOrganizarDB Corpo) { organizarParaTeste() = std::move(Corpo); }
+void SubstituirAutoCorrecaoDBParaTeste(std::function<void(const engine::EngineError& E)> Corpo) {
+  autoCorrecaoParaTeste() = std::move(Corpo);
+}
+void SubstituirReconectarServidorDBParaTeste(std::function<int()> Corpo) { reconectarParaTeste() = std::move(Corpo); }
+
+void OrganizarDB(QObject* Owner, const std::string& DatabaseName, const std::string& SessionName,
                  const std::string& Diretorio, const std::string& ArquivoLog, std::string& Resultado) {
+  if (const auto& corpo = organizarParaTeste()) {
+    corpo(Owner, DatabaseName, SessionName, Diretorio, ArquivoLog, Resultado);
+    return;
+  }
   OcupacaoDB ocupado;
   Resultado = kErroInesperado;
   const fs::path pasta(Diretorio);
@@ -269,6 +293,10 @@ void OrganizarDB(QObject* /*Owner*/, const std::string& DatabaseName, const std:
 }
 
 void AutoCorrecaoDB(const engine::EngineError& E) {
+  if (const auto& corpo = autoCorrecaoParaTeste()) {
+    corpo(E);
+    return;
+  }
   // Repairs need this process's own database; an error that came from a server is the server's.
   if (!gloDBSession || gloDBSession->remote() || !gloDBDatabase) return;
   engine::Session& sessao = *gloDBSession;
@@ -400,6 +428,7 @@ void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, con
 }
 
 int ReconectarServidorDB() {
+  if (const auto& corpo = reconectarParaTeste()) return corpo();
   if (gloEstacaoServidor || gloEstacaoIsolada || !gloPermiteReconexao) return 0;
   int resultado = 0;
   for (;;) {
@@ -427,14 +456,7 @@ int ReconectarServidorDB() {
   }
 }
 
-void InstalarRotinasManutencaoDB(TabelaRotinas& Tabela) {
-  Tabela.OrganizarDB = [](const std::string& DatabaseName, const std::string& SessionName, const std::string& Diretorio,
-                          const std::string& ArquivoLog) {
-    std::string ignorado;  // callers ignore the result
-    OrganizarDB(nullptr, DatabaseName, SessionName, Diretorio, ArquivoLog, ignorado);
-  };
-  Tabela.AutoCorrecaoDB = AutoCorrecaoDB;
-  Tabela.ReconectarServidorDB = ReconectarServidorDB;
+void InstalarRedeDB() {
   engine::server::ensureInstalled(OpcoesServidorDB(
       [](const std::string& secao, const std::string& chave) { return LerConfiguracao(secao, chave); }));
 }

@@ -9,8 +9,6 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/server/engine_server.h"
 
-struct TabelaRotinas;
-
 class QObject;
 
 // Verifies and optimises every table file of Diretorio (a copy of each database goes into
@@ -30,19 +28,27 @@ void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, con
                                 const std::string& Chave, std::string& Resultado);
 
 // On a client station that may ask: probes the server and, while it does not answer, asks the
-// operator to try again (any other answer ends the program). 1 when it re-activated the remote
-// session, 0 otherwise.
+// operator to try again (any other answer switches the tray icon off, through DesligarIconeBandeja
+// of the routine table, and ends the program). 1 when it re-activated the remote session, 0
+// otherwise.
 int ReconectarServidorDB();
 
-// Puts these routines into the routine table for the database-access layer and installs the
-// engine's network side (a server engine listens for its clients, a client station reaches its
-// server; the server's refusals go to the log). The program calls it once, before InicializaDB.
-// Before the program ends for want of its server the tray icon is switched off
-// (DesligarIconeBandeja of the table).
-void InstalarRotinasManutencaoDB(TabelaRotinas& Tabela);
+// Installs the engine's network side: a server engine listens for its clients, a client station
+// reaches its server, and the server's refusals go to the log. The program calls it once, before
+// InicializaDB.
+void InstalarRedeDB();
 
 // The database server's options: its refusals go to the log, and the installation may lower or
 // raise the connection caps in zaltor.conf ([banco] max_conexoes, max_logins_pendentes). Ler
 // answers a setting (LerConfiguracao in the program).
 engine::server::ServerOptions OpcoesServidorDB(
     const std::function<std::optional<std::string>(const std::string&, const std::string&)>& Ler);
+
+// For tests of the routines' callers: while a body is set, the routine runs it instead of its
+// own; nullptr gives the routine its own body back.
+using CorpoOrganizarDB =
+    std::function<void(QObject* Owner, const std::string& DatabaseName, const std::string& SessionName,
+                       const std::string& Diretorio, const std::string& ArquivoLog, std::string& Resultado)>;
+void SubstituirOrganizarDBParaTeste(CorpoOrganizarDB Corpo);
+void SubstituirAutoCorrecaoDBParaTeste(std::function<void(const engine::EngineError& E)> Corpo);
+void SubstituirReconectarServidorDBParaTeste(std::function<int()> Corpo);

@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "database/manutencao_db.h"
 #include "foundation/estacao_local.h"
 #include "foundation/relogio.h"
 #include "foundation/segundo_plano.h"
@@ -72,9 +73,9 @@ void liberarBanco() {
 
 // Runs the repair chosen for an engine error. A repair that fails is logged and goes no further:
 // the caller reports its own failure and the program carries on.
-void corrigir(const TabelaRotinas& manutencao, const engine::EngineError& e, const std::string& ArquivoLog) {
+void corrigir(const engine::EngineError& e, const std::string& ArquivoLog) {
   try {
-    manutencao.AutoCorrecaoDB(e);
+    AutoCorrecaoDB(e);
   } catch (const engine::EngineError& falha) {
     SalvarLog("AutoCorrecaoDB", ArquivoLog, std::string("Erro corrigindo o banco de dados: ") + falha.what());
   } catch (const std::filesystem::filesystem_error& falha) {
@@ -200,7 +201,10 @@ void abrirComoCliente(int Timeout, int PortaAdmin, int PortaPrincipal, const std
 void executarScript(const std::string& ArquivoLog, const std::string& DiretorioDB, const std::string& DatabaseName,
                     const std::string& SessionName, const std::string& Chave, const std::vector<std::string>& Script,
                     std::string& R) {
-  auto organizar = [&] { Rotinas().OrganizarDB(DatabaseName, SessionName, DiretorioDB, ArquivoLog); };
+  auto organizar = [&] {
+    std::string ignorado;  // the run goes on whatever the upkeep found
+    OrganizarDB(nullptr, DatabaseName, SessionName, DiretorioDB, ArquivoLog, ignorado);
+  };
   // Every line can run again at the next start: the lines, and the upkeep after them, need not
   // wait for the disk one by one, only once at the end.
   EscritaEmLoteDB lote(DatabaseName, ArquivoLog);
@@ -230,7 +234,7 @@ void executarScript(const std::string& ArquivoLog, const std::string& DiretorioD
       R = "Erro criando/alterando tabelas e indices no banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
       SalvarLog("InicializaDB", ArquivoLog, R + " [" + enviado + "] ");
       gloDBQuery.reset();  // the next open creates it again
-      corrigir(Rotinas(), e, ArquivoLog);
+      corrigir(e, ArquivoLog);
       return;
     }
   }
@@ -311,7 +315,7 @@ void abrirComoServidor(bool RodarScript, int PortaAdmin, int PortaPrincipal, con
     } catch (const engine::EngineError& e) {
       // A file that is not a database, or a damaged one, fails here already: it goes through the
       // repair (kept aside, what can be read copied) and the database is opened once more.
-      corrigir(Rotinas(), e, ArquivoLog);
+      corrigir(e, ArquivoLog);
       gloDBDatabase->connect();
     }
   } catch (const std::exception& e) {
@@ -415,7 +419,6 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
     SalvarLog("AlterarDB", ArquivoLog, Resultado);
     return;
   }
-  const TabelaRotinas& manutencao = Rotinas();
   int tentativa = 1;
   bool perdida = false;
   bool semReconexao = false;
@@ -431,7 +434,7 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
       return;
     } catch (const engine::EngineError& e) {
       if (tentativa < Tentativas) {
-        corrigir(manutencao, e, ArquivoLog);
+        corrigir(e, ArquivoLog);
         ++tentativa;
         continue;
       }
@@ -449,8 +452,8 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
         // The question answers 1 once it re-activated the session; 0 when it asked nothing
         // (not a client station, or no prompt allowed now) or the server answered at once: then
         // one more try, and a connection still lost after it is reported.
-        if (!semReconexao && manutencao.ReconectarServidorDB.Instalada()) {
-          semReconexao = manutencao.ReconectarServidorDB() == 0;
+        if (!semReconexao) {
+          semReconexao = ReconectarServidorDB() == 0;
           perdida = false;
           continue;
         }

@@ -88,8 +88,8 @@ class PercursoConsultas {
 inline bool ConsultasCompartilhadasLivres() { return gloDBOcupado.load() == 0 && gloPercursoConsultas.load() == 0; }
 
 // The upkeep routines this layer calls (verify and optimise after the schema run, repair after
-// an engine error, the operator's reconnect question after a lost connection) are the fields
-// OrganizarDB, AutoCorrecaoDB and ReconectarServidorDB of the routine table.
+// an engine error, the operator's reconnect question after a lost connection) are OrganizarDB,
+// AutoCorrecaoDB and ReconectarServidorDB of manutencao_db.h.
 
 // Modo 0 opens (as server with a local session, or as client with a remote session), 1 closes,
 // 2 re-activates the remote session. R gets "True" or the failure message.

@@ -18,10 +18,7 @@ void RegistrarRotinaNaoInstalada(const char* Nome, bool SempreRegistrar) {
 }
 
 std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
-  const std::vector<const RotinaBase*> todas{&OrganizarDB,
-                                             &AutoCorrecaoDB,
-                                             &ReconectarServidorDB,
-                                             &DesligarIconeBandeja,
+  const std::vector<const RotinaBase*> todas{&DesligarIconeBandeja,
                                              &FormClose,
                                              &FormHide,
                                              &AcaoValidarTela,
@@ -33,7 +30,7 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 11 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 8 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

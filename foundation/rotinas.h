@@ -1,9 +1,8 @@
 #pragma once
 // The routine table: the one place where the units that cannot include each other meet (the
-// start-up, the station roles, the main form, the wizard, the forms, the upkeep of the database
-// and the workers). Every field carries a routine's name; the program fills the table once, in its
-// install function (app/instalar_zaltor.h), before anything runs, and each module fills only its
-// own fields (its Instalar... function takes the table). Tests fill the same table.
+// start-up, the station roles, the main form, the wizard, the forms and the workers). Every field carries a routine's
+// name; the program fills the table once, in its install function (app/instalar_zaltor.h), before anything runs, and
+// each module fills only its own fields (its Instalar... function takes the table). Tests fill the same table.
 //
 // A field nobody filled is never silent: the start-up writes one log line for it
 // ("rotina não instalada: X"), a call writes that line too (once per run and field) and answers
@@ -13,9 +12,6 @@
 #include <type_traits>
 #include <vector>
 
-namespace engine {
-class EngineError;
-}
 struct TAcao;
 struct DadosContrato;
 
@@ -81,16 +77,6 @@ class Rotina<R(A...)> final : public RotinaBase {
 };
 
 struct TabelaRotinas {
-  // --- Database upkeep (filled by the upkeep module) ---
-  // Verify and optimise every table after the schema run; the answer text is ignored.
-  Rotina<void(const std::string& DatabaseName, const std::string& SessionName, const std::string& Diretorio,
-              const std::string& ArquivoLog)>
-      OrganizarDB{"OrganizarDB"};
-  // Repair after an engine error.
-  Rotina<void(const engine::EngineError& E)> AutoCorrecaoDB{"AutoCorrecaoDB"};
-  // The operator's reconnect question after a lost connection: 1 reconnected, 0 not.
-  Rotina<int()> ReconectarServidorDB{"ReconectarServidorDB"};
-
   // --- Main form (filled by the main form's module) ---
   // The tray icon taken away before the program ends for want of its server.
   Rotina<void()> DesligarIconeBandeja{"DesligarIconeBandeja"};

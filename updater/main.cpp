@@ -13,11 +13,11 @@
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
   QApplication::setApplicationName("Atualiza");
-  // The message dialog's window, and the upkeep routines of the database layer with its network
-  // side (the updater serves the downloaded archive to the clients meanwhile).
+  // The message dialog's window, and the database's network side (the updater serves the
+  // downloaded archive to the clients meanwhile).
   InstalarJanelaDialogo();
   InstalarFundoProgresso();
-  InstalarRotinasManutencaoDB(Rotinas());
+  InstalarRedeDB();
   TfrmAtualiza frmAtualiza;
   std::vector<std::string> argumentos;
   for (int i = 1; i < argc; ++i) argumentos.emplace_back(argv[i]);

@@ -34,7 +34,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   TabelaRotinas tabela;
   const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
   for (const char* gancho :
-       {"OrganizarDB", "ConfirmarConexaoWEB", "PreencherContratoVexa", "AcaoValidarTela", "RepetirUltimoMovimento",
+       {"ConfirmarConexaoWEB", "PreencherContratoVexa", "AcaoValidarTela", "RepetirUltimoMovimento",
         "PoolTimersZaltor().AoDisparar", "DefinirFonteScanners", "RotinasContrato().ExibirContrato",
         "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer", "DefinirJanelaDialogo", "DefinirFundoProgresso", "Janelas().MostrarProgresso", "Janelas().AtualizarProgresso",
         "Janelas().FecharProgresso", "Janelas().ExibirBarraProgresso", "Janelas().PosicionarBarraProgresso",

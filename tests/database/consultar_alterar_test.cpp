@@ -131,12 +131,12 @@ TEST_F(DbConsultarAlterar, FailuresGiveTheirMessagesAndLogTheStatementAsSent) {
 TEST_F(DbConsultarAlterar, AttemptsAndRepairs) {
   int reparos = 0;
   int ocupadoDuranteReparo = 0;
-  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError& e) {
+  SubstituirAutoCorrecaoDBParaTeste([&](const engine::EngineError& e) {
     ++reparos;
     ocupadoDuranteReparo = gloDBOcupado.load();
     EXPECT_EQ(e.number(), engine::kDuplicateKey);
     EXPECT_EQ(e.details().indexName, "PRIMARY");
-  };
+  });
   auto& sessao = trocarSessao();
   ASSERT_EQ(alterar("INSERT INTO tab_pessoas(pes_id) VALUES(1)"), "True");
   sessao.execucoes = 0;
@@ -157,11 +157,11 @@ TEST_F(DbConsultarAlterar, AttemptsAndRepairs) {
 
 TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQuestion) {
   int reparos = 0, perguntas = 0;
-  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError&) { ++reparos; };
-  Rotinas().ReconectarServidorDB = [&] {
+  SubstituirAutoCorrecaoDBParaTeste([&](const engine::EngineError&) { ++reparos; });
+  SubstituirReconectarServidorDBParaTeste([&] {
     ++perguntas;
     return 1;
-  };
+  });
   auto& sessao = trocarSessao();
   bd_testing::DefinirEsperaConexaoPerdida(100, 20);
   sessao.perdasExecucao = 30;  // lost for longer than the retry window
@@ -171,24 +171,37 @@ TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQue
   EXPECT_EQ(sessao.perdasExecucao, 0);
   EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_pessoas").rows[0][0], engine::Value(std::int64_t{1}));
 
-  // Nobody to ask: after the retry window the failure is reported.
-  Rotinas() = {};
+  // Nobody was asked (the question answers 0): one more retry window, then the failure is
+  // reported without asking again.
+  perguntas = 0;
+  SubstituirReconectarServidorDBParaTeste([&] {
+    ++perguntas;
+    return 0;
+  });
   sessao.perdasExecucao = 1000;
   const std::string r = alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('y')");
   EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesRoteiro\": Engine Error # 11276")) << r;
+  EXPECT_EQ(perguntas, 1);
 }
 
 TEST_F(DbConsultarAlterar, TheRetryWindowOfALostConnectionRunsOnTheClock) {
   // The program's window of three seconds in pauses of a quarter second, on a clock that only
-  // moves when the code pauses: twelve pauses, then the failure, and no real time spent.
+  // moves when the code pauses: twelve pauses, the question (which asks nobody here), the
+  // window once more, then the failure, and no real time spent.
   RelogioFalso relogio;
   bd_testing::DefinirEsperaConexaoPerdida(3000, 250);
+  int pausasAntesDaPergunta = -1;
+  SubstituirReconectarServidorDBParaTeste([&] {
+    pausasAntesDaPergunta = relogio.Pausas();
+    return 0;
+  });
   auto& sessao = trocarSessao();
   sessao.perdasExecucao = 1000;
   const auto inicio = std::chrono::steady_clock::now();
   const std::string r = alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('z')", 1);
   EXPECT_TRUE(r.starts_with("Erro executando query. Sessão \"sesRoteiro\": Engine Error # 11276")) << r;
-  EXPECT_EQ(relogio.Pausas(), 12);
+  EXPECT_EQ(pausasAntesDaPergunta, 12);
+  EXPECT_EQ(relogio.Pausas(), 24);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2));
 }
 
@@ -254,9 +267,9 @@ TEST_F(DbConsultarAlterar, ABatchIsOneUnitSoARetryRepeatsNothing) {
 
   // The repair after the first failure makes the second attempt work: the batch counts once.
   int reparos = 0;
-  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError&) {
+  SubstituirAutoCorrecaoDBParaTeste([&](const engine::EngineError&) {
     if (reparos++ == 0) gloDBSession->execute("zaltor", "CREATE TABLE tab_nenhuma (a INTEGER)");
-  };
+  });
   EXPECT_EQ(alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('dois'); INSERT INTO tab_nenhuma VALUES(2)"), "True");
   EXPECT_EQ(reparos, 1);
   EXPECT_EQ(cru("SELECT COUNT(*) FROM tab_pessoas").rows[0][0], engine::Value(std::int64_t{1}));

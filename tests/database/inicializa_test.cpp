@@ -93,11 +93,10 @@ TEST_F(DbInicializa, ServerListensOnTheStationsAddressWhenTheSettingsGiveOne) {
 
 TEST_F(DbInicializa, SchemaListRunsAtEveryOpenAndUpkeepFollows) {
   std::vector<std::string> chamadas;
-  Rotinas() = {};
-  Rotinas().OrganizarDB = [&](const std::string& db, const std::string& sessao, const std::string& pasta,
-                              const std::string& arquivoLog) {
+  SubstituirOrganizarDBParaTeste([&](QObject*, const std::string& db, const std::string& sessao,
+                                     const std::string& pasta, const std::string& arquivoLog, std::string&) {
     chamadas.push_back(db + "|" + sessao + "|" + pasta + "|" + arquivoLog);
-  };
+  });
   const std::vector<std::string> script = {
       "CREATE TABLE IF NOT EXISTS tab_regra (reg_codigo INTEGER, reg_versao INTEGER, PRIMARY KEY (reg_codigo) "
       "COMPRESS NONE);",
@@ -124,8 +123,8 @@ TEST_F(DbInicializa, SchemaListRunsAtEveryOpenAndUpkeepFollows) {
 TEST_F(DbInicializa, SchemaRunAndItsUpkeepCommitWithoutWaitingForTheDiskUntilTheEnd) {
   // The upkeep after the last line sees how the run commits: without waiting for the disk.
   std::int64_t durante = -1;
-  Rotinas() = {};
-  Rotinas().OrganizarDB = [&](auto&&...) { durante = std::get<std::int64_t>(cru("PRAGMA synchronous").rows[0][0]); };
+  SubstituirOrganizarDBParaTeste(
+      [&](auto&&...) { durante = std::get<std::int64_t>(cru("PRAGMA synchronous").rows[0][0]); });
   ASSERT_EQ(abrirServidor({"CREATE TABLE IF NOT EXISTS tab_x (x_codigo INTEGER, PRIMARY KEY (x_codigo) COMPRESS NONE);",
                            "INSERT INTO tab_x (x_codigo) VALUES (1);"}),
             "True");
@@ -138,9 +137,8 @@ TEST_F(DbInicializa, SchemaRunAndItsUpkeepCommitWithoutWaitingForTheDiskUntilThe
 TEST_F(DbInicializa, SchemaLineRetriedAfterUpkeepThenStops) {
   int organizados = 0;
   std::vector<int> reparados;
-  Rotinas() = {};
-  Rotinas().OrganizarDB = [&](auto&&...) { ++organizados; };
-  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError& e) { reparados.push_back(e.number()); };
+  SubstituirOrganizarDBParaTeste([&](auto&&...) { ++organizados; });
+  SubstituirAutoCorrecaoDBParaTeste([&](const engine::EngineError& e) { reparados.push_back(e.number()); });
   const std::vector<std::string> script = {
       "CREATE TABLE IF NOT EXISTS t1 (a INTEGER);",
       "INSERT INTO tab_nenhuma VALUES('segredo');",
@@ -171,9 +169,8 @@ TEST_F(DbInicializa, SchemaLineRetriedAfterUpkeepThenStops) {
 
 TEST_F(DbInicializa, SchemaLineWhoseQuotesDoNotPairStopsTheRunUnsent) {
   int organizados = 0, reparos = 0;
-  Rotinas() = {};
-  Rotinas().OrganizarDB = [&](auto&&...) { ++organizados; };
-  Rotinas().AutoCorrecaoDB = [&](const engine::EngineError&) { ++reparos; };
+  SubstituirOrganizarDBParaTeste([&](auto&&...) { ++organizados; });
+  SubstituirAutoCorrecaoDBParaTeste([&](const engine::EngineError&) { ++reparos; });
   const std::string r =
       abrirServidor({"CREATE TABLE IF NOT EXISTS t1 (a INTEGER);", "INSERT INTO t1 VALUES(1) -- o d'outro",
                      "INSERT INTO t1 VALUES('x);", "CREATE TABLE IF NOT EXISTS t2 (a INTEGER);"});
@@ -191,11 +188,10 @@ TEST_F(DbInicializa, SchemaLineWhoseQuotesDoNotPairStopsTheRunUnsent) {
 TEST_F(DbInicializa, SchemaLineThatWorksAfterUpkeepGoesOn) {
   int organizados = 0;
   std::string tabelaQueFalta = "t_reparada";
-  Rotinas() = {};
-  Rotinas().OrganizarDB = [&](auto&&...) {
+  SubstituirOrganizarDBParaTeste([&](auto&&...) {
     ++organizados;
     gloDBSession->execute("zaltor", "CREATE TABLE IF NOT EXISTS " + tabelaQueFalta + " (a INTEGER)");
-  };
+  });
   ASSERT_EQ(abrirServidor({"INSERT INTO t_reparada VALUES(1);"}), "True");
   EXPECT_EQ(organizados, 1);  // the last line needed a second try: no upkeep at the end
   ASSERT_EQ(fechar(), "True");
@@ -262,6 +258,7 @@ TEST_F(DbInicializa, EveryServerFailureHasItsMessage) {
        [](const std::string& pasta) {
          fs::create_directories(pasta);
          writeFileBytes(pasta + "zaltor.1zt", std::string(4096, 'z'));
+         SubstituirAutoCorrecaoDBParaTeste([](const engine::EngineError&) {});  // a repair that does not help
        },
        "Erro conectando o banco de dados \"zaltor\": Engine Error # 12036 ", true},
   };

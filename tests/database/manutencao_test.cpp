@@ -44,7 +44,7 @@ class Manutencao : public ::testing::Test {
     gloPermiteReconexao = true;
     gloContadorPagina = 7;
     ChaveDados = kChave;
-    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRedeDB();
     bd_testing::DefinirEsperaConexaoPerdida(200, 20);
     ResponderDialogos(pedidos, respostas, &aoPerguntar);
   }

@@ -103,7 +103,7 @@ class Login : public ::testing::Test {
     gloTipoInfPDV = 2;
     gloLogado = false;
     gloBotaoBandeja = BotaoBandeja::Meio;
-    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRedeDB();
 
     std::vector<std::string> script;
     MontarScriptBanco(script);

@@ -119,7 +119,7 @@ TEST(EstacaoCarga, Filho) {
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
-  InstalarRotinasManutencaoDB(Rotinas());
+  InstalarRedeDB();
   std::string r;
   r = ConectarBancoCliente();
   ASSERT_EQ(r, "True");
@@ -193,7 +193,7 @@ class CargaEstacoes : public BancoTeste {
  protected:
   void SetUp() override {
     BancoTeste::SetUp();
-    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRedeDB();
     std::vector<std::string> script;
     MontarScriptBanco(script);
     ASSERT_EQ(abrirServidor(script), "True");

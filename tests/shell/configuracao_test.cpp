@@ -68,7 +68,7 @@ class Configuracao : public ::testing::Test {
     gloUsarServico = false;
     gloConfigurando = false;
     MontarScriptBanco(gloScriptBanco);
-    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRedeDB();
     DefinirFonteScanners([] { return std::vector<std::string>{"Scanner A", kScannerAspas}; });
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     ResponderDialogos(dialogos, respostas);

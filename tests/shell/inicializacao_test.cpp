@@ -450,7 +450,7 @@ TEST_F(Inicializacao, ADatabasePortTakenByAnotherProgramIsNamed) {
   ::getsockname(ocupante, reinterpret_cast<sockaddr*>(&a), &n);
   const int porta = ntohs(a.sin_port);
   portas_db_testing::DefinirPortasServidorDB(porta, 0);
-  InstalarRotinasManutencaoDB(Rotinas());  // the station serves its database on the network
+  InstalarRedeDB();  // the station serves its database on the network
   const bool terminou = executar();
   ::close(ocupante);
   portas_db_testing::DefinirPortasServidorDB(0, 0);

@@ -513,7 +513,7 @@ TEST(EstacaoClienteReserva, Filho) {
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
-  InstalarRotinasManutencaoDB(Rotinas());
+  InstalarRedeDB();
   std::string r;
   r = ConectarBancoCliente();
   ASSERT_EQ(r, "True");
@@ -546,7 +546,7 @@ class DuasEstacoes : public Reserva {
  protected:
   // This station serves its database to the client stations' remote sessions.
   void SetUp() override {
-    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRedeDB();
     Reserva::SetUp();
   }
   void TearDown() override {

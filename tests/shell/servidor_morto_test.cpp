@@ -84,7 +84,7 @@ TEST(EstacaoServidorMorto, Servidor) {
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
-  InstalarRotinasManutencaoDB(Rotinas());
+  InstalarRedeDB();
   std::vector<std::string> script;
   MontarScriptBanco(script);
   ASSERT_EQ(AbrirBancoEstacao("PC", kChaveTeste, script), "True");
@@ -198,7 +198,7 @@ TEST(EstacaoServidorMorto, Cliente) {
     }
     return std::string("mrOk");
   });
-  InstalarRotinasManutencaoDB(Rotinas());
+  InstalarRedeDB();
   std::string r;
   r = ConectarBancoCliente();
   ASSERT_EQ(r, "True");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/manutencao_db.h"
 #include "database/portas_servidor_db.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/untCriptografia.h"
@@ -169,6 +170,9 @@ class BancoTeste : public ::testing::Test {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     Rotinas() = {};
+    SubstituirOrganizarDBParaTeste(nullptr);
+    SubstituirAutoCorrecaoDBParaTeste(nullptr);
+    SubstituirReconectarServidorDBParaTeste(nullptr);
     engine::setRemoteSessionFactory(nullptr);
     EXPECT_EQ(gloDBOcupado.load(), 0);
     EXPECT_EQ(gloConsultaAtiva.load(), 0);

@@ -67,7 +67,7 @@ class AtualizaTest : public ::testing::Test {
     arquivoRegra = montarArquivo("regra", "regra");
     os::setServiceManager(&servicos);
     ResponderDialogos(dialogos, respostas);
-    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRedeDB();
     opcoes.FinalizarPrograma = [this](const std::string& p) { finalizados.push_back(p); };
     escreverConfiguracao("senha-cripto", "senha-do-usuario");
   }

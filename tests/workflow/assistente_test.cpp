@@ -865,7 +865,7 @@ TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsAndRestarts) {
   gloEstacaoIsolada = false;
   gloPermiteReconexao = true;
   ChaveDados = "frase de teste do assistente";
-  InstalarRotinasManutencaoDB(Rotinas());
+  InstalarRedeDB();
   bd_testing::DefinirEsperaConexaoPerdida(200, 20);
 
   ServerFixture servidor;

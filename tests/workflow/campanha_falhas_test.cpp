@@ -110,7 +110,7 @@ class EstacaoInstalada {
     InicializaDB(nullptr, true, 1, r);
     // The routines the program installs for its start-up run; the run stops short of the update
     // check and of the station's role.
-    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRedeDB();
     InstalarInicializacaoEstacao(Rotinas());
     const estacao_testing::InicializarSubstituido semPapel([] {});
     OpcoesInicializacao opcoes;
@@ -151,9 +151,9 @@ class CampanhaFalhas : public PacoteTeste {
     // whose data key its own start-up makes.
     servico->addRule([this](const ReceivedRequest& r) { return recepcaoAtual->uploadRule()(r); });
     servico->addRule([this](const ReceivedRequest& r) { return recepcaoAtual->statusRule()(r); });
-    // The database upkeep as the program installs it: a damaged file is repaired when a
+    // The database's network side as the program installs it. A damaged file is repaired when a
     // statement meets the damage (its notice is answered).
-    InstalarRotinasManutencaoDB(Rotinas());
+    InstalarRedeDB();
     ResponderDialogos(dialogos, respostas);
   }
   void TearDown() override {
