@@ -12,7 +12,6 @@
 #include "foundation/untDialog.h"
 #include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
-#include "shell/botoes_assistente.h"
 #include "shell/grupos/instalar_grupos.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao_estacao.h"
@@ -44,11 +43,9 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarBandeja(Tabela);
   InstalarTimersEstacao();
-  // The wizard's group types, each built by its own module; the screen validation; the repeat of
-  // the last move through which the groups pass over a screen.
+  // The wizard's group types, each built by its own module, and the screen validation.
   InstalarGruposAssistente();
   InstalarValidarTela(Tabela);
-  InstalarBotoesAssistente(Tabela);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
   // The scan server's reservations (the client's view, timer items 2 and 3).

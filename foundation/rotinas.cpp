@@ -34,14 +34,13 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &MostrarPrimeiraTela,
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
-                                             &RepetirUltimoMovimento,
                                              &ConfirmarConexaoWEB,
                                              &IniciarThreadDigitalizar};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 19 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 18 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -133,9 +133,6 @@ struct TabelaRotinas {
   // the form was shown (whatever the operator did in it: the contract upload and the restart
   // follow either way).
   Rotina<bool(const DadosContrato& Dados)> PreencherContratoVexa{"PreencherContratoVexa"};
-  // A screen that is not to be shown clicks again the button that led to it (gloBotaoAcionado),
-  // once the current event has returned. MudarRecuo false leaves gloRecuoStatus as it is.
-  Rotina<void(bool MudarRecuo)> RepetirUltimoMovimento{"RepetirUltimoMovimento"};
 
   // --- Capture, packages and uploads ---
   // A fresh probe of the client's services after a failed upload: true when they answer now (a

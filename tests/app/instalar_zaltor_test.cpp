@@ -33,12 +33,26 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   Janelas() = {};
   TabelaRotinas tabela;
   const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
-  for (const char* gancho :
-       {"OrganizarDB", "ConfirmarConexaoWEB", "PreencherContratoVexa", "AcaoValidarTela", "RepetirUltimoMovimento",
-        "PoolTimersZaltor().AoDisparar", "DefinirFonteScanners", "RotinasContrato().ExibirContrato",
-        "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer", "DefinirJanelaDialogo", "DefinirFundoProgresso", "Janelas().MostrarProgresso", "Janelas().AtualizarProgresso",
-        "Janelas().FecharProgresso", "Janelas().ExibirBarraProgresso", "Janelas().PosicionarBarraProgresso",
-        "Janelas().AvancarBarraProgresso", "Janelas().MostraPopUp", "Janelas().TamanhoImagem", "Janelas().ComoWidget"})
+  for (const char* gancho : {"OrganizarDB",
+                             "ConfirmarConexaoWEB",
+                             "PreencherContratoVexa",
+                             "AcaoValidarTela",
+                             "PoolTimersZaltor().AoDisparar",
+                             "DefinirFonteScanners",
+                             "RotinasContrato().ExibirContrato",
+                             "gloAbrirRelatorioEnvios",
+                             "gloVisualizarRelTransfer",
+                             "DefinirJanelaDialogo",
+                             "DefinirFundoProgresso",
+                             "Janelas().MostrarProgresso",
+                             "Janelas().AtualizarProgresso",
+                             "Janelas().FecharProgresso",
+                             "Janelas().ExibirBarraProgresso",
+                             "Janelas().PosicionarBarraProgresso",
+                             "Janelas().AvancarBarraProgresso",
+                             "Janelas().MostraPopUp",
+                             "Janelas().TamanhoImagem",
+                             "Janelas().ComoWidget"})
     EXPECT_NE(std::find(antes.begin(), antes.end(), gancho), antes.end()) << gancho;
   // Every group type of the wizard has its builder from its own module.
   for (const char* tipo : {"MIX 1R..NC", "RADIO", "CHECK", "LISTDOC", "LISTMASSA", "FOTO", "INDEXADOR", "INDMASSA",
