@@ -19,7 +19,6 @@
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
 #include "shell/rel_transfer_relatorio.h"
-#include "shell/reserva_scanner.h"
 #include "shell/timers_estacao.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
@@ -48,8 +47,6 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   InstalarValidarTela(Tabela);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
-  // The scan server's reservations (the client's view, timer items 2 and 3).
-  InstalarServidorScanner(Tabela);
   // The main form's report button opens the transfer report, which shows its preview.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;

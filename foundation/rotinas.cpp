@@ -34,13 +34,12 @@ std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
                                              &MostrarPrimeiraTela,
                                              &AcaoValidarTela,
                                              &PreencherContratoVexa,
-                                             &ConfirmarConexaoWEB,
-                                             &IniciarThreadDigitalizar};
+                                             &ConfirmarConexaoWEB};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 18 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 17 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -138,10 +138,6 @@ struct TabelaRotinas {
   // A fresh probe of the client's services after a failed upload: true when they answer now (a
   // package under on-line inspection is discarded only then).
   Rotina<bool()> ConfirmarConexaoWEB{"ConfirmarConexaoWEB"};
-  // Scan server: starts the scan job (TThreadDigitalizar) of the current page of gloDBQuery4 for the
-  // reserving station EstacaoReserva. The job scans and stores the page, puts the reservation back
-  // to status 1, sets the box's outputs and enables timer item 3 again.
-  Rotina<void(const std::string& EstacaoReserva)> IniciarThreadDigitalizar{"IniciarThreadDigitalizar"};
 
   // Every field, for the start-up check and for tests.
   std::vector<const RotinaBase*> Todas() const;

@@ -73,9 +73,8 @@ class Reserva : public BancoTeste {
               "True");
     gloVisaoAssistente = &visao;
     ResponderDialogos(pedidos, respostas);
-    // The configuration routines and the scan job, as the program installs them.
+    // The configuration routines, as the program installs them.
     InstalarLoginEConfiguracao(Rotinas());
-    InstalarServidorScanner(Rotinas());
     painel.resize(600, 300);
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });

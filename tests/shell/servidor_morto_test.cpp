@@ -112,7 +112,6 @@ TEST(EstacaoServidorMorto, Servidor) {
   DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
   ASSERT_TRUE(CarregarDriverCaixa());
   InstalarLoginEConfiguracao(Rotinas());
-  InstalarServidorScanner(Rotinas());
   auto& pool = PoolTimersZaltor();
   pool.RemoverTodos();
   InstalarTimersEstacao();
@@ -398,9 +397,8 @@ class ServidorReiniciado : public BancoTeste {
           std::to_string(p) + ", 'CLIENTE1', 'jpg', True, 50, 1, 80, 0, 0);";
     ASSERT_EQ(alterar(sql), "True");
     ResponderDialogos(pedidos, respostas);
-    // The button box's routines and the scan job, as the program installs them.
+    // The button box's routines, as the program installs them.
     InstalarLoginEConfiguracao(Rotinas());
-    InstalarServidorScanner(Rotinas());
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
     ASSERT_TRUE(CarregarDriverCaixa());
