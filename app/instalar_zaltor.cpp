@@ -65,6 +65,7 @@ std::vector<std::string> PartesNaoInstaladas(const TabelaRotinas& Tabela) {
   for (const RotinaBase* rotina : Tabela.Todas())
     if (!rotina->Instalada()) vazias.emplace_back(rotina->Nome());
   for (const std::string& tipo : TiposGrupoSemConstrutor()) vazias.push_back("gloConstrutoresGrupo[" + tipo + "]");
+  if (!TratadoresFormularioLigados()) vazias.emplace_back("TratadoresFormularioLigados");
   if (!PoolTimersZaltor().AoDisparar) vazias.emplace_back("PoolTimersZaltor().AoDisparar");
   if (!FonteScannersInstalada()) vazias.emplace_back("DefinirFonteScanners");
   for (const RotinaBase* rotina : RotinasContrato().Todas())

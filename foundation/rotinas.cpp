@@ -18,28 +18,15 @@ void RegistrarRotinaNaoInstalada(const char* Nome, bool SempreRegistrar) {
 }
 
 std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
-  const std::vector<const RotinaBase*> todas{&OrganizarDB,
-                                             &AutoCorrecaoDB,
-                                             &ReconectarServidorDB,
-                                             &CarregarConfiguracao,
-                                             &AtualizarStatus,
-                                             &Inicializar,
-                                             &TrayIconClick,
-                                             &DesligarIconeBandeja,
-                                             &btnConfigurarSistemaClick,
-                                             &FormClose,
-                                             &FormHide,
-                                             &ConfigurarSistema,
-                                             &AtualizarZaltor,
-                                             &MostrarPrimeiraTela,
-                                             &AcaoValidarTela,
-                                             &PreencherContratoVexa,
-                                             &ConfirmarConexaoWEB};
+  const std::vector<const RotinaBase*> todas{
+      &OrganizarDB,     &AutoCorrecaoDB,      &ReconectarServidorDB, &CarregarConfiguracao,      &AtualizarStatus,
+      &Inicializar,     &TrayIconClick,       &DesligarIconeBandeja, &btnConfigurarSistemaClick, &ConfigurarSistema,
+      &AtualizarZaltor, &MostrarPrimeiraTela, &AcaoValidarTela,      &PreencherContratoVexa,     &ConfirmarConexaoWEB};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 17 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 15 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

@@ -108,12 +108,6 @@ struct TabelaRotinas {
   Rotina<void()> DesligarIconeBandeja{"DesligarIconeBandeja"};
   // The configuration button: the configuration dialog, then a new initialisation.
   Rotina<void()> btnConfigurarSistemaClick{"btnConfigurarSistemaClick"};
-  // Closing the main form: the program's orderly end (timers, this station's reservations and
-  // pages, the FTP server, the database, the tray icon).
-  Rotina<void()> FormClose{"FormClose"};
-  // Every hide of the main form: logs the operator out and deletes this station's reservations
-  // and captured pages.
-  Rotina<void()> FormHide{"FormHide"};
 
   // --- Configuration (filled by the configuration module) ---
   // The station configuration dialog; answers the dialog's result ("mrOk", "mrCancel").

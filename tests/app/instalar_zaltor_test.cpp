@@ -12,6 +12,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/progresso.h"
+#include "shell/bandeja.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
@@ -25,6 +26,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   DefinirJanelaDialogo(nullptr);
   DefinirFundoProgresso(nullptr);
   gloConstrutoresGrupo().clear();
+  formulario_testing::DefinirTratadoresLigados(false);
   PoolTimersZaltor().AoDisparar = nullptr;
   DefinirFonteScanners(nullptr);
   RotinasContrato() = {};
@@ -37,6 +39,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
                              "ConfirmarConexaoWEB",
                              "PreencherContratoVexa",
                              "AcaoValidarTela",
+                             "TratadoresFormularioLigados",
                              "PoolTimersZaltor().AoDisparar",
                              "DefinirFonteScanners",
                              "RotinasContrato().ExibirContrato",

@@ -133,6 +133,8 @@ class TimersEstacao : public ::testing::Test {
     PoolTimersZaltor().Tag = 0;
     timers_testing::DefinirEsperaArquivoFTP({});
     servidor_scanner_testing::SubstituirIniciarThreadDigitalizar(nullptr);
+    formulario_testing::DefinirTratadoresLigados(false);
+    formulario_testing::SubstituirFormClose(nullptr);
     ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     gloLPT.reset();
     DefinirFabricaPortaLPT(nullptr);
@@ -494,7 +496,18 @@ TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
 
 TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
   int fechamentos = 0;
-  Rotinas().FormClose = [&] { ++fechamentos; };
+  formulario_testing::SubstituirFormClose([&] { ++fechamentos; });
+  // A main form made without the program's install closes like any window, and its hide logs
+  // nobody out.
+  gloLogado = true;
+  frmZaltorQZ->show();
+  frmZaltorQZ->close();
+  EXPECT_FALSE(frmZaltorQZ->isVisible());
+  EXPECT_EQ(fechamentos, 0);
+  EXPECT_TRUE(gloLogado);
+  gloLogado = false;
+
+  formulario_testing::DefinirTratadoresLigados(true);
   frmZaltorQZ->show();
   gloEstacaoServidor = true;
   respostas = {"mrNo", "mrYes"};
