@@ -12,14 +12,12 @@
 #include "foundation/untDialog.h"
 #include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
-#include "shell/botoes_assistente.h"
 #include "shell/grupos/instalar_grupos.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
 #include "shell/rel_transfer_relatorio.h"
-#include "shell/reserva_scanner.h"
 #include "shell/timers_estacao.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
@@ -40,15 +38,11 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarBandeja(Tabela);
   InstalarTimersEstacao();
-  // The wizard's group types, each built by its own module; the screen validation; the repeat of
-  // the last move through which the groups pass over a screen.
+  // The wizard's group types, each built by its own module, and the screen validation.
   InstalarGruposAssistente();
   InstalarValidarTela(Tabela);
-  InstalarBotoesAssistente(Tabela);
   // The configuration dialog offers the scanners the station's scanner layer finds.
   InstalarListaScanners();
-  // The scan server's reservations (the client's view, timer items 2 and 3).
-  InstalarServidorScanner(Tabela);
   // The main form's report button opens the transfer report, which shows its preview.
   gloAbrirRelatorioEnvios = AbrirRelTransfer;
   gloVisualizarRelTransfer = VisualizarRelTransfer;
@@ -67,6 +61,7 @@ std::vector<std::string> PartesNaoInstaladas(const TabelaRotinas& Tabela) {
   for (const RotinaBase* rotina : Tabela.Todas())
     if (!rotina->Instalada()) vazias.emplace_back(rotina->Nome());
   for (const std::string& tipo : TiposGrupoSemConstrutor()) vazias.push_back("gloConstrutoresGrupo[" + tipo + "]");
+  if (!TratadoresFormularioLigados()) vazias.emplace_back("TratadoresFormularioLigados");
   if (!PoolTimersZaltor().AoDisparar) vazias.emplace_back("PoolTimersZaltor().AoDisparar");
   if (!FonteScannersInstalada()) vazias.emplace_back("DefinirFonteScanners");
   for (const RotinaBase* rotina : RotinasContrato().Todas())

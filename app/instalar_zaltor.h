@@ -1,9 +1,10 @@
 #pragma once
 // The program put together: the one place where its parts are connected. Every routine of the
-// routine table and every hook a part offers the others (the wizard's group builders, the timer
-// pool's handler, the scanner list, the contract form's steps, the transfer report, the message
-// dialog's window, the windows the code without widgets asks for) is filled here. The program's
-// main runs it before anything else; the wiring test runs it and finds nothing left empty.
+// routine table and every hook a part offers the others (the wizard's group builders, the main
+// form's close path and hide handler, the timer pool's handler, the scanner list, the contract
+// form's steps, the transfer report, the message dialog's window, the windows the code without
+// widgets asks for) is filled here. The program's main runs it before anything else; the wiring
+// test runs it and finds nothing left empty.
 #include <string>
 #include <vector>
 

@@ -18,19 +18,13 @@ void RegistrarRotinaNaoInstalada(const char* Nome, bool SempreRegistrar) {
 }
 
 std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
-  const std::vector<const RotinaBase*> todas{&DesligarIconeBandeja,
-                                             &FormClose,
-                                             &FormHide,
-                                             &AcaoValidarTela,
-                                             &PreencherContratoVexa,
-                                             &RepetirUltimoMovimento,
-                                             &ConfirmarConexaoWEB,
-                                             &IniciarThreadDigitalizar};
+  const std::vector<const RotinaBase*> todas{&DesligarIconeBandeja, &AcaoValidarTela, &PreencherContratoVexa,
+                                             &ConfirmarConexaoWEB};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 8 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 4 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

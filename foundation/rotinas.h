@@ -1,8 +1,11 @@
 #pragma once
-// The routine table: the one place where the units that cannot include each other meet (the
-// start-up, the station roles, the main form, the wizard, the forms and the workers). Every field carries a routine's
-// name; the program fills the table once, in its install function (app/instalar_zaltor.h), before anything runs, and
-// each module fills only its own fields (its Instalar... function takes the table). Tests fill the same table.
+// The routine table: the calls from a lower layer up to a higher one that cannot be included from
+// below (the database layer taking the tray icon away, the wizard engine asking the Qt side to
+// validate a screen, to show the contract form or to probe the client's services). Every field
+// carries a routine's name; the program fills the table once, in its install function
+// (app/instalar_zaltor.h), before anything runs, and each module fills only its own fields (its
+// Instalar... function takes the table). Tests fill the same table; a call inside one folder, or
+// down to a lower layer, is a direct call and never passes through here.
 //
 // A field nobody filled is never silent: the start-up writes one log line for it
 // ("rotina não instalada: X"), a call writes that line too (once per run and field) and answers
@@ -77,15 +80,9 @@ class Rotina<R(A...)> final : public RotinaBase {
 };
 
 struct TabelaRotinas {
-  // --- Main form (filled by the main form's module) ---
+  // --- Main form (filled by the main form's module, called by the database upkeep) ---
   // The tray icon taken away before the program ends for want of its server.
   Rotina<void()> DesligarIconeBandeja{"DesligarIconeBandeja"};
-  // Closing the main form: the program's orderly end (timers, this station's reservations and
-  // pages, the FTP server, the database, the tray icon).
-  Rotina<void()> FormClose{"FormClose"};
-  // Every hide of the main form: logs the operator out and deletes this station's reservations
-  // and captured pages.
-  Rotina<void()> FormHide{"FormHide"};
 
   // --- Wizard ---
   // Validates the screen's entries and writes them to the package (moving on when complete).
@@ -94,18 +91,11 @@ struct TabelaRotinas {
   // the form was shown (whatever the operator did in it: the contract upload and the restart
   // follow either way).
   Rotina<bool(const DadosContrato& Dados)> PreencherContratoVexa{"PreencherContratoVexa"};
-  // A screen that is not to be shown clicks again the button that led to it (gloBotaoAcionado),
-  // once the current event has returned. MudarRecuo false leaves gloRecuoStatus as it is.
-  Rotina<void(bool MudarRecuo)> RepetirUltimoMovimento{"RepetirUltimoMovimento"};
 
   // --- Capture, packages and uploads ---
   // A fresh probe of the client's services after a failed upload: true when they answer now (a
   // package under on-line inspection is discarded only then).
   Rotina<bool()> ConfirmarConexaoWEB{"ConfirmarConexaoWEB"};
-  // Scan server: starts the scan job (TThreadDigitalizar) of the current page of gloDBQuery4 for the
-  // reserving station EstacaoReserva. The job scans and stores the page, puts the reservation back
-  // to status 1, sets the box's outputs and enables timer item 3 again.
-  Rotina<void(const std::string& EstacaoReserva)> IniciarThreadDigitalizar{"IniciarThreadDigitalizar"};
 
   // Every field, for the start-up check and for tests.
   std::vector<const RotinaBase*> Todas() const;

@@ -24,6 +24,9 @@ namespace {
 
 const char* const kOperacao = "Bandeja";
 bool gAvisoSemBandeja = false;
+bool gTratadoresLigados = false;
+// What the close path runs instead of its steps (tests).
+std::function<void()> gFormCloseSubstituto;
 
 std::string nomeComputador() {
   std::string nome;
@@ -103,6 +106,10 @@ void FormHide() {
 }
 
 void FormClose() {
+  if (gFormCloseSubstituto) {
+    gFormCloseSubstituto();
+    return;
+  }
   PoolTimersZaltor().RemoverTodos();
   const bool servidor = gloDBEngine && gloDBEngine->isServer();
   if (servidor) {
@@ -134,8 +141,13 @@ void Sair1Click() {
   if (frmZaltorQZ != nullptr) frmZaltorQZ->close();
 }
 
+bool TratadoresFormularioLigados() { return gTratadoresLigados; }
+
 void InstalarBandeja(TabelaRotinas& Tabela) {
   Tabela.DesligarIconeBandeja = DesligarIconeBandeja;
-  Tabela.FormHide = FormHide;
-  Tabela.FormClose = FormClose;
+  gTratadoresLigados = true;
 }
+
+void formulario_testing::DefinirTratadoresLigados(bool Ligados) { gTratadoresLigados = Ligados; }
+
+void formulario_testing::SubstituirFormClose(std::function<void()> Corpo) { gFormCloseSubstituto = std::move(Corpo); }

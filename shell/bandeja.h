@@ -6,6 +6,8 @@
 // Where the desktop has no tray the program cannot live hidden in it: the main form then stays
 // reachable on the task bar, minimised between logins (restoring it asks for the login), and
 // closing it ends the program through the close path.
+#include <functional>
+
 struct TabelaRotinas;
 
 // The tray icon in the tray (the end of the initialisation), and taken away.
@@ -33,6 +35,18 @@ void FormClose();
 // "&Sair" of the tray menu: on a scan server only after the operator confirms.
 void Sair1Click();
 
-// The tray's and the form's handlers as fields of the routine table (DesligarIconeBandeja,
-// FormHide, FormClose), the icon's clicks and the menu's "&Sair".
+// Whether the main form's close runs the close path and its hide the hide handler. The program's
+// install switches them on (InstalarBandeja); a main form that a test makes without that install
+// closes and hides like any window, and closing it never ends the test program.
+bool TratadoresFormularioLigados();
+
+// The tray icon's removal as a field of the routine table (DesligarIconeBandeja), and the main
+// form's close path and hide handler switched on.
 void InstalarBandeja(TabelaRotinas& Tabela);
+
+namespace formulario_testing {
+// Switches the main form's close path and hide handler on or off, as the install does.
+void DefinirTratadoresLigados(bool Ligados);
+// The close path runs Corpo instead of its steps (nullptr restores them).
+void SubstituirFormClose(std::function<void()> Corpo);
+}  // namespace formulario_testing

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "foundation/rotinas.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/panel.h"
 #include "shell/autenticacao.h"
+#include "shell/controles_codigo.h"
 #include "shell/globais.h"
 #include "shell/grupos/grupo_indexacao_massa.h"
 #include "shell/inicializacao_estacao.h"
@@ -22,12 +22,14 @@
 #include "shell/untZaltor.h"
 #include "workflow/acoes_assistente.h"
 #include "workflow/assistente.h"
-#include "shell/controles_codigo.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
+
+// What the repeat of the last move runs instead of its steps (tests).
+std::function<void(bool)> gRepetirSubstituto;
 
 std::string maiusculas(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -210,7 +212,15 @@ bool AbrirEnderecoWeb(QWidget* Owner, const std::string& Endereco, const std::st
   return false;
 }
 
+void botoes_testing::SubstituirRepetirUltimoMovimento(std::function<void(bool MudarRecuo)> Corpo) {
+  gRepetirSubstituto = std::move(Corpo);
+}
+
 void RepetirUltimoMovimento(bool MudarRecuo) {
+  if (gRepetirSubstituto) {
+    gRepetirSubstituto(MudarRecuo);
+    return;
+  }
   if (!frmZaltorQZ) return;
   if (gloBotaoAcionado == "btnAvancar") {
     if (MudarRecuo) gloRecuoStatus = 2;
@@ -219,10 +229,6 @@ void RepetirUltimoMovimento(bool MudarRecuo) {
     if (MudarRecuo) gloRecuoStatus = 1;
     QTimer::singleShot(0, frmZaltorQZ->btnVoltar, [] { btnVoltarClick(); });
   }
-}
-
-void InstalarBotoesAssistente(TabelaRotinas& Tabela) {
-  Tabela.RepetirUltimoMovimento = [](bool MudarRecuo) { RepetirUltimoMovimento(MudarRecuo); };
 }
 
 void MostrarPrimeiraTela(int IndiceTela) {

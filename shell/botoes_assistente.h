@@ -2,12 +2,11 @@
 // The main form's buttons that move the wizard and open the configuration, and the clicks on the
 // link and connection strips (the report button is the form's own). All run on the user-interface thread.
 // The mass-indexing steps are the mass-indexing screen's (shell/grupos/grupo_indexacao_massa.h).
+#include <functional>
 #include <string>
 
 class QWidget;
 class TfrmZaltorQZ;
-struct TabelaRotinas;
-
 
 // Connects the form's buttons and strips to the handlers below.
 void LigarBotoesAssistente(TfrmZaltorQZ* Form);
@@ -28,9 +27,11 @@ bool AbrirEnderecoWeb(QWidget* Owner, const std::string& Endereco, const std::st
 // Avançar or Voltar again (gloBotaoAcionado decides), once the current event has returned.
 // MudarRecuo false leaves gloRecuoStatus alone (the scanning screen's own skip).
 void RepetirUltimoMovimento(bool MudarRecuo = true);
-// Fills the routine RepetirUltimoMovimento with the step above; the document-list and
-// page-scanning groups repeat the move through it.
-void InstalarBotoesAssistente(TabelaRotinas& Tabela);
+
+namespace botoes_testing {
+// The repeat of the last move runs Corpo instead of its steps (nullptr restores them).
+void SubstituirRepetirUltimoMovimento(std::function<void(bool MudarRecuo)> Corpo);
+}  // namespace botoes_testing
 
 // The first screen of the history shown on the main form (after each load of the rules): its
 // selection seeded, its groups built, the layout run, Avançar enabled and Voltar disabled.

@@ -13,7 +13,6 @@
 #include "database/sql_texto.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
-#include "foundation/rotinas.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -333,5 +332,3 @@ void ReservaTimer(TVisaoReserva* v) {
   if (frmZaltorQZ && frmZaltorQZ->Sair1)
     frmZaltorQZ->Sair1->setEnabled(v->btnReservar->isEnabled() || v->btnCancelar->isEnabled());
 }
-
-void InstalarServidorScanner(TabelaRotinas& Tabela) { Tabela.IniciarThreadDigitalizar = IniciarThreadDigitalizar; }

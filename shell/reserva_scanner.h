@@ -62,7 +62,3 @@ void ReservaTimer(TVisaoReserva* Visao);
 
 // The view's texts for the message of a reservation held by someone else.
 std::string TextoScannerReservado(const std::string& Usuario);
-
-struct TabelaRotinas;
-// Puts the scan server's job (IniciarThreadDigitalizar) into the routine table.
-void InstalarServidorScanner(TabelaRotinas& Tabela);

@@ -8,7 +8,6 @@
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
-#include "foundation/rotinas.h"
 #include "foundation/thread_ui.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -26,6 +25,8 @@
 namespace {
 
 std::atomic<int> trabalhosAtivos{0};
+// What the job's start runs instead of its steps (tests).
+std::function<void(const std::string&)> gIniciarSubstituto;
 
 void avisar(const std::string& mensagem) {
   std::string resposta;
@@ -80,7 +81,16 @@ void ApagarLampadasServidor() {
   if (r != "True") SalvarLog("ReservaTimer", gloArquivoLog, r);
 }
 
+void servidor_scanner_testing::SubstituirIniciarThreadDigitalizar(
+    std::function<void(const std::string& EstacaoReserva)> Corpo) {
+  gIniciarSubstituto = std::move(Corpo);
+}
+
 void IniciarThreadDigitalizar(const std::string& EstacaoReserva) {
+  if (gIniciarSubstituto) {
+    gIniciarSubstituto(EstacaoReserva);
+    return;
+  }
   const auto& q = *gloDBQuery4;
   // The page, its document and its station all come from the one row of the work list; a row of
   // another station than the reservation's is never scanned for it.

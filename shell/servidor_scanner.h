@@ -4,8 +4,8 @@
 // press hands the current page to a TThreadDigitalizar, whose whole work (ThreadDigitalizar) runs
 // on the user-interface thread: scan, encipher, store the page in the client's row, move to the
 // next page, lamps, item 3 on again.
+#include <functional>
 #include <string>
-
 
 // What a scan job carries: the page of the work list and where it goes.
 struct TrabalhoDigitalizar {
@@ -13,7 +13,7 @@ struct TrabalhoDigitalizar {
   std::string DocCodigo, Pagina, Dono;  // the page's row, in the reserving station's rows
   int Resolucao = 0, Tipo = 0, QualidadeJpeg = 0, Compressao = 0;
   int Sensibilidade = 0, IntensidadeR = 0, IntensidadeG = 0, IntensidadeB = 0;  // carried, not used
-  int ItemTimer = 0;                                                             // switched on again at the end
+  int ItemTimer = 0;                                                            // switched on again at the end
 };
 
 // The scan job: a thread that hands ThreadDigitalizar to the user-interface thread's serial job
@@ -27,6 +27,11 @@ class TThreadDigitalizar {
 
 // Starts the job for the current page of gloDBQuery4, which belongs to the station EstacaoReserva.
 void IniciarThreadDigitalizar(const std::string& EstacaoReserva);
+
+namespace servidor_scanner_testing {
+// The job's start runs Corpo instead of its steps (nullptr restores them).
+void SubstituirIniciarThreadDigitalizar(std::function<void(const std::string& EstacaoReserva)> Corpo);
+}  // namespace servidor_scanner_testing
 
 // The job itself, on the user-interface thread.
 void ThreadDigitalizar(const TrabalhoDigitalizar& Trabalho);

@@ -338,7 +338,7 @@ void dispositivo() {
   }
   // The scan job scans and stores the page, moves the reservation back to status 1, sets the
   // lamps and switches this item on again.
-  Rotinas().IniciarThreadDigitalizar(estacao);
+  IniciarThreadDigitalizar(estacao);
 }
 
 // The first received file of the page's extension, once nobody writes it any more; empty when

@@ -248,10 +248,11 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
 }
 
 void TfrmZaltorQZ::closeEvent(QCloseEvent* Evento) {
-  // The close path ends the program; where nobody installed it the form only hides.
-  if (Rotinas().FormClose.Instalada()) {
+  // The close path ends the program; where the program's install did not switch it on the form
+  // only hides.
+  if (TratadoresFormularioLigados()) {
     Evento->ignore();
-    Rotinas().FormClose();
+    FormClose();
     return;
   }
   QMainWindow::closeEvent(Evento);
@@ -260,7 +261,7 @@ void TfrmZaltorQZ::closeEvent(QCloseEvent* Evento) {
 void TfrmZaltorQZ::hideEvent(QHideEvent* Evento) {
   QMainWindow::hideEvent(Evento);
   if (Evento->spontaneous() || isMinimized() || trocandoMoldura_ > 0) return;
-  Rotinas().FormHide();
+  if (TratadoresFormularioLigados()) FormHide();
 }
 
 void TfrmZaltorQZ::showEvent(QShowEvent* Evento) {

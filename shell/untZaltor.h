@@ -84,9 +84,10 @@ class TfrmZaltorQZ : public QMainWindow {
   QAction* Sair1 = nullptr;
 
  protected:
-  // The close box and every close run the program's close path (FormClose of the routine table);
-  // every hide that is not a minimise runs the hide handler (FormHide); restoring the minimised
-  // form of a station without a tray asks for the login.
+  // The close box and every close run the program's close path (FormClose, shell/bandeja.h);
+  // every hide that is not a minimise runs the hide handler (FormHide); both only once the
+  // program's install switched them on. Restoring the minimised form of a station without a tray
+  // asks for the login.
   void closeEvent(QCloseEvent* Evento) override;
   void hideEvent(QHideEvent* Evento) override;
   void changeEvent(QEvent* Evento) override;

@@ -17,7 +17,6 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
-#include "foundation/rotinas.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -26,6 +25,7 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
+#include "shell/botoes_assistente.h"
 #include "shell/carregar_pagina_cifrada.h"
 #include "shell/digitalizacao.h"
 #include "shell/grupos/apoio_grupos.h"
@@ -154,7 +154,7 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
                              QString::fromLatin1(kSqlPaginasPendentes).arg(QString::fromStdString(dono)).toStdString(),
                              *pendentes);
     if (pendentes->isEmpty() && (gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar")) {
-      Rotinas().RepetirUltimoMovimento(false);
+      RepetirUltimoMovimento(false);
       return nullptr;
     }
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "foundation/rotinas.h"
+#include "shell/botoes_assistente.h"
 #include "shell/grupos/montar_grupo.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/telas.h"
@@ -56,7 +56,7 @@ QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget
   lista->setPlainText(linhas.join(QLatin1Char('\n')));
 
   if (r.RepetirMovimento) {
-    Rotinas().RepetirUltimoMovimento(true);
+    RepetirUltimoMovimento(true);
     return lista;
   }
 
@@ -72,7 +72,7 @@ QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget
   cursor.movePosition(QTextCursor::Start);
   lista->setTextCursor(cursor);
 
-  if (maiusculas(Grupo.Tipo) == "LISTMASSA") Rotinas().RepetirUltimoMovimento(true);
+  if (maiusculas(Grupo.Tipo) == "LISTMASSA") RepetirUltimoMovimento(true);
   return lista;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/progresso.h"
+#include "shell/bandeja.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
@@ -25,6 +26,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   DefinirJanelaDialogo(nullptr);
   DefinirFundoProgresso(nullptr);
   gloConstrutoresGrupo().clear();
+  formulario_testing::DefinirTratadoresLigados(false);
   PoolTimersZaltor().AoDisparar = nullptr;
   DefinirFonteScanners(nullptr);
   RotinasContrato() = {};
@@ -33,12 +35,26 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   Janelas() = {};
   TabelaRotinas tabela;
   const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
-  for (const char* gancho :
-       {"ConfirmarConexaoWEB", "PreencherContratoVexa", "AcaoValidarTela", "RepetirUltimoMovimento",
-        "PoolTimersZaltor().AoDisparar", "DefinirFonteScanners", "RotinasContrato().ExibirContrato",
-        "gloAbrirRelatorioEnvios", "gloVisualizarRelTransfer", "DefinirJanelaDialogo", "DefinirFundoProgresso", "Janelas().MostrarProgresso", "Janelas().AtualizarProgresso",
-        "Janelas().FecharProgresso", "Janelas().ExibirBarraProgresso", "Janelas().PosicionarBarraProgresso",
-        "Janelas().AvancarBarraProgresso", "Janelas().MostraPopUp", "Janelas().TamanhoImagem", "Janelas().ComoWidget"})
+  for (const char* gancho : {"ConfirmarConexaoWEB",
+                             "PreencherContratoVexa",
+                             "AcaoValidarTela",
+                             "TratadoresFormularioLigados",
+                             "PoolTimersZaltor().AoDisparar",
+                             "DefinirFonteScanners",
+                             "RotinasContrato().ExibirContrato",
+                             "gloAbrirRelatorioEnvios",
+                             "gloVisualizarRelTransfer",
+                             "DefinirJanelaDialogo",
+                             "DefinirFundoProgresso",
+                             "Janelas().MostrarProgresso",
+                             "Janelas().AtualizarProgresso",
+                             "Janelas().FecharProgresso",
+                             "Janelas().ExibirBarraProgresso",
+                             "Janelas().PosicionarBarraProgresso",
+                             "Janelas().AvancarBarraProgresso",
+                             "Janelas().MostraPopUp",
+                             "Janelas().TamanhoImagem",
+                             "Janelas().ComoWidget"})
     EXPECT_NE(std::find(antes.begin(), antes.end(), gancho), antes.end()) << gancho;
   // Every group type of the wizard has its builder from its own module.
   for (const char* tipo : {"MIX 1R..NC", "RADIO", "CHECK", "LISTDOC", "LISTMASSA", "FOTO", "INDEXADOR", "INDMASSA",

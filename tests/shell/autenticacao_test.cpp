@@ -137,6 +137,7 @@ class Login : public ::testing::Test {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     Rotinas() = {};
+    formulario_testing::DefinirTratadoresLigados(false);
     DefinirPastaBibliotecasCompanheiras("");
     popup_testing::setDisplayTime(0);
     unsetenv("ZALTOR_CONF");

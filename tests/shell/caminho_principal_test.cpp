@@ -43,18 +43,18 @@
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/panel.h"
 #include "shell/botoes_assistente.h"
-#include "shell/grupos/grupo_digitalizacao_massa.h"
 #include "shell/globais.h"
 #include "shell/grupos/grupo_classificador.h"
+#include "shell/grupos/grupo_digitalizacao_massa.h"
+#include "shell/grupos/grupo_digitalizador.h"
 #include "shell/grupos/grupo_foto.h"
+#include "shell/grupos/grupo_indexacao_massa.h"
 #include "shell/grupos/grupo_indexador.h"
 #include "shell/grupos/grupo_lista_documentos.h"
-#include "shell/grupos/instalar_grupos.h"
-#include "shell/grupos/grupos_escolha.h"
-#include "shell/grupos/montar_grupo.h"
-#include "shell/grupos/grupo_digitalizador.h"
 #include "shell/grupos/grupo_paginador.h"
-#include "shell/grupos/grupo_indexacao_massa.h"
+#include "shell/grupos/grupos_escolha.h"
+#include "shell/grupos/instalar_grupos.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/script_regras.h"
 #include "shell/tela_assistente.h"
 #include "shell/untClassifica.h"
@@ -149,7 +149,6 @@ class CaminhoPrincipal : public ::testing::Test {
     // The station's groups and workers, as the program connects them.
     InstalarGruposAssistente();
     InstalarValidarTela(Rotinas());
-    InstalarBotoesAssistente(Rotinas());
     InstalarContratoVexa();
     Rotinas().PreencherContratoVexa = [](const DadosContrato& Dados) {
       ExecutarContratoVexa(QApplication::activeWindow(), Dados.TipoContrato, Dados.ArquivoContrato, Dados.Chave,

@@ -209,8 +209,6 @@ class CargaEstacoes : public BancoTeste {
                       "INSERT INTO tab_reserva VALUES (0, 'servidor', 'PC', '2026-12-17', 0, 312, '0');"),
               "True");
     ResponderDialogos(pedidos, respostas);
-    // The scan job, as the program installs it.
-    InstalarServidorScanner(Rotinas());
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
     ASSERT_TRUE(CarregarDriverCaixa());

@@ -20,6 +20,7 @@
 #include "shell/inicializacao_estacao.h"
 #include "shell/pool_timers.h"
 #include "shell/timers_estacao.h"
+#include "shell/untClassifica.h"
 #include "shell/untZaltor.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/captura_tela.h"
@@ -30,7 +31,6 @@
 #include "workflow/operador.h"
 #include "workflow/telas.h"
 #include "workflow/threads_envio.h"
-#include "shell/untClassifica.h"
 
 namespace {
 
@@ -66,6 +66,7 @@ class Fechamento : public PacoteTeste {
     gloUrlClienteWeb.clear();
     gloUrlVersaoExe.clear();
     Rotinas().ConfirmarConexaoWEB = nullptr;
+    formulario_testing::DefinirTratadoresLigados(false);
     PacoteTeste::TearDown();
   }
 

@@ -3,8 +3,6 @@
 // a re-scan that replaces it, a failed scan, the screen passed over when every page is captured;
 // the page-count screen's boxes, counts and rows; the document list group; and the preview form's
 // zoom and rotation.
-#include "shell/grupos/grupo_lista_documentos.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -36,6 +34,9 @@
 #include "shell/digitalizacao.h"
 #include "shell/globais.h"
 #include "shell/grupos/grupo_acao_marketing.h"
+#include "shell/grupos/grupo_digitalizador.h"
+#include "shell/grupos/grupo_lista_documentos.h"
+#include "shell/grupos/grupo_paginador.h"
 #include "shell/grupos/grupos_escolha.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/tela_assistente.h"
@@ -46,8 +47,6 @@
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
-#include "shell/grupos/grupo_digitalizador.h"
-#include "shell/grupos/grupo_paginador.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
@@ -89,7 +88,7 @@ class GruposDigitalizacao : public ::testing::Test {
     InstalarGrupoListaDocumentos();
     InstalarGrupoPaginador();
     InstalarGrupoDigitalizador();
-    Rotinas().RepetirUltimoMovimento = [this](bool mudarRecuo) { repeticoes.push_back(mudarRecuo); };
+    botoes_testing::SubstituirRepetirUltimoMovimento([this](bool mudarRecuo) { repeticoes.push_back(mudarRecuo); });
     globaisAssistente = {};
     globaisParametros = {};
     gloTipoOperacao.clear();
@@ -119,6 +118,7 @@ class GruposDigitalizacao : public ::testing::Test {
     InicializaDB(nullptr, true, 1, r);
     DefinirRespondedorDialogo(nullptr);
     Rotinas() = {};
+    botoes_testing::SubstituirRepetirUltimoMovimento(nullptr);
     gloConstrutoresGrupo().clear();
     gloTelas.clear();
     gloSequencia.clear();

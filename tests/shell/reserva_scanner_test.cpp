@@ -72,8 +72,6 @@ class Reserva : public BancoTeste {
               "True");
     gloVisaoAssistente = &visao;
     ResponderDialogos(pedidos, respostas);
-    // The scan job, as the program installs it.
-    InstalarServidorScanner(Rotinas());
     painel.resize(600, 300);
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });

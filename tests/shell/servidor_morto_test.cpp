@@ -110,7 +110,6 @@ TEST(EstacaoServidorMorto, Servidor) {
   lpt::FakePortState* estado = &porta;
   DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
   ASSERT_TRUE(CarregarDriverCaixa());
-  InstalarServidorScanner(Rotinas());
   auto& pool = PoolTimersZaltor();
   pool.RemoverTodos();
   InstalarTimersEstacao();
@@ -396,8 +395,6 @@ class ServidorReiniciado : public BancoTeste {
           std::to_string(p) + ", 'CLIENTE1', 'jpg', True, 50, 1, 80, 0, 0);";
     ASSERT_EQ(alterar(sql), "True");
     ResponderDialogos(pedidos, respostas);
-    // The scan job, as the program installs it.
-    InstalarServidorScanner(Rotinas());
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
     ASSERT_TRUE(CarregarDriverCaixa());

@@ -24,6 +24,7 @@
 #include "shell/bandeja.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
+#include "shell/servidor_scanner.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
@@ -131,6 +132,9 @@ class TimersEstacao : public ::testing::Test {
     PoolTimersZaltor().AoDisparar = nullptr;
     PoolTimersZaltor().Tag = 0;
     timers_testing::DefinirEsperaArquivoFTP({});
+    servidor_scanner_testing::SubstituirIniciarThreadDigitalizar(nullptr);
+    formulario_testing::DefinirTratadoresLigados(false);
+    formulario_testing::SubstituirFormClose(nullptr);
     ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     gloLPT.reset();
     DefinirFabricaPortaLPT(nullptr);
@@ -337,7 +341,8 @@ TEST_F(TimersEstacao, FtpIntakeStoresOneReceivedFilePerTickAsThePagesOfTheReserv
 TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithTheList) {
   ligarCaixa();
   std::vector<std::string> trabalhos;
-  Rotinas().IniciarThreadDigitalizar = [&](const std::string& estacaoReserva) { trabalhos.push_back(estacaoReserva); };
+  servidor_scanner_testing::SubstituirIniciarThreadDigitalizar(
+      [&](const std::string& estacaoReserva) { trabalhos.push_back(estacaoReserva); });
   sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
       "dod_ordem) VALUES (10, 1, 'CLIENTE1', 'jpg', True, 1)");
@@ -390,11 +395,11 @@ TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithThe
 TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstStationsList) {
   ligarCaixa();
   std::vector<std::string> trabalhos;
-  Rotinas().IniciarThreadDigitalizar = [&](const std::string& estacaoReserva) {
+  servidor_scanner_testing::SubstituirIniciarThreadDigitalizar([&](const std::string& estacaoReserva) {
     trabalhos.push_back(estacaoReserva + " " + gloDBQuery4->fieldByName("dod_owner").asString() + " " +
                         gloDBQuery4->fieldByName("doc_codigo").asString() + "-" +
                         gloDBQuery4->fieldByName("dod_pagina").asString());
-  };
+  });
   sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
   sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (20, 'CPF')");
   // The first station's first page is RG 1; the second station's is CPF 1, and it has an RG 1 too.
@@ -491,7 +496,18 @@ TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
 
 TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
   int fechamentos = 0;
-  Rotinas().FormClose = [&] { ++fechamentos; };
+  formulario_testing::SubstituirFormClose([&] { ++fechamentos; });
+  // A main form made without the program's install closes like any window, and its hide logs
+  // nobody out.
+  gloLogado = true;
+  frmZaltorQZ->show();
+  frmZaltorQZ->close();
+  EXPECT_FALSE(frmZaltorQZ->isVisible());
+  EXPECT_EQ(fechamentos, 0);
+  EXPECT_TRUE(gloLogado);
+  gloLogado = false;
+
+  formulario_testing::DefinirTratadoresLigados(true);
   frmZaltorQZ->show();
   gloEstacaoServidor = true;
   respostas = {"mrNo", "mrYes"};
