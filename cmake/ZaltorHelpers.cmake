@@ -7,6 +7,19 @@
 # a longer time limit.
 include(GoogleTest)
 
+# zaltor_test_optimization(<target>)
+# Compiles a test program's own sources at ZALTOR_TEST_OPTIMIZATION, when set: the product code
+# they test keeps its own level. Without optimisation the fortified library calls cannot be
+# checked, so they are left out there.
+function(zaltor_test_optimization target)
+  if(ZALTOR_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${ZALTOR_TEST_OPTIMIZATION})
+    if(ZALTOR_TEST_OPTIMIZATION STREQUAL "-O0")
+      target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE)
+    endif()
+  endif()
+endfunction()
+
 function(zaltor_add_tests tag)
   cmake_parse_arguments(ARG "" "" "LIBS;SLOW" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -17,6 +30,7 @@ function(zaltor_add_tests tag)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} zaltor_test_support GTest::gtest GTest::gmock)
     target_precompile_headers(${target} REUSE_FROM zaltor_test_cabecalhos)
+    zaltor_test_optimization(${target})
     set(timeout 300)
     if(name IN_LIST ARG_SLOW)
       set(timeout 900)
