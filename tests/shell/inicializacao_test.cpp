@@ -46,6 +46,7 @@
 #include "shell/status_estacao.h"
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
+#include "tests/shell/cancelar_logins.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/os/fake_service_manager.h"
 #include "tests/support/temp_dir.h"
@@ -382,17 +383,7 @@ TEST_F(Inicializacao, DataFolderGivenAsALinkToAFolderOfThisUserIsAccepted) {
 
 TEST_F(Inicializacao, ActivationsWaitForTheEndOfTheStartUp) {
   gloLogado = false;
-  // Every login dialog is counted and cancelled.
-  int logins = 0;
-  QTimer vigia;
-  vigia.setInterval(10);
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
-    if (auto* login = dynamic_cast<TFormLogin*>(QApplication::activeModalWidget())) {
-      ++logins;
-      login->botaoCancelar()->click();
-    }
-  });
-  vigia.start();
+  const CancelarLogins logins;
   bool aguardandoNoMeio = false;
   opcoes.ConfiguracaoEstacao = [&] {
     // A later start while the progress window is up.
@@ -401,10 +392,10 @@ TEST_F(Inicializacao, ActivationsWaitForTheEndOfTheStartUp) {
   };
   ASSERT_FALSE(executar()) << ultimaMensagem();
   EXPECT_TRUE(aguardandoNoMeio);
-  EXPECT_EQ(logins, 0);
+  EXPECT_EQ(logins.Cancelados(), 0);
   EXPECT_TRUE(logTem("Inicialização", "Pedido de ativação ignorado durante a inicialização."));
   form.AtivacaoSolicitada();  // once the start-up has ended: the login is asked
-  EXPECT_EQ(logins, 1);
+  EXPECT_EQ(logins.Cancelados(), 1);
   EXPECT_FALSE(gloLogado);
 }
 

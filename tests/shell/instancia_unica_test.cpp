@@ -21,6 +21,7 @@
 #include "shell/prjZaltorQZ.h"
 #include "shell/solicitar_login.h"
 #include "shell/untZaltor.h"
+#include "tests/shell/cancelar_logins.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/operador.h"
 
@@ -114,18 +115,9 @@ TEST(InstanciaUnica, SecondProgramEndsWithoutAMainForm) {
 TEST(InstanciaUnica, ActivationAsksForTheLogin) {
   TfrmZaltorQZ form;
   gloLogado = false;
-  int logins = 0;
-  QTimer vigia;
-  vigia.setInterval(10);
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
-    if (auto* login = dynamic_cast<TFormLogin*>(QApplication::activeModalWidget())) {
-      ++logins;
-      login->botaoCancelar()->click();
-    }
-  });
-  vigia.start();
+  const CancelarLogins logins;
   form.AtivacaoSolicitada();
-  EXPECT_EQ(logins, 1);
+  EXPECT_EQ(logins.Cancelados(), 1);
   EXPECT_FALSE(gloLogado);
   EXPECT_FALSE(form.isVisible());
 }
