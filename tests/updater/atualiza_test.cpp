@@ -130,9 +130,16 @@ class AtualizaTest : public ::testing::Test {
   }
 
   // What the program started by the updater wrote; it is given up to a minute, for a busy machine.
+  // What the started programs wrote, once the first has written its whole line (its shell creates
+  // the file before it writes to it).
   std::string iniciado() {
-    for (int i = 0; i < 2400 && !fs::exists(dir.file("iniciado")); ++i) std::this_thread::sleep_for(25ms);
-    return fs::exists(dir.file("iniciado")) ? readFileBytes(dir.file("iniciado")) : "";
+    const auto ler = [this] { return fs::exists(dir.file("iniciado")) ? readFileBytes(dir.file("iniciado")) : ""; };
+    std::string conteudo = ler();
+    for (int i = 0; i < 2400 && (conteudo.empty() || conteudo.back() != '\n'); ++i) {
+      std::this_thread::sleep_for(25ms);
+      conteudo = ler();
+    }
+    return conteudo;
   }
 
   std::vector<std::string> mensagens() const {
