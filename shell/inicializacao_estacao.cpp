@@ -77,16 +77,6 @@ std::function<void()>& inicializarSubstituto() {
   return corpo;
 }
 
-// A step a test left empty is logged like a routine nobody installed and answers failure.
-template <class R, class... A, class... B>
-R executar(const char* nome, const std::function<R(A...)>& passo, B&&... args) {
-  if (!passo) {
-    RegistrarRotinaNaoInstalada(nome);
-    return R();
-  }
-  return passo(std::forward<B>(args)...);
-}
-
 void progresso(int percentual) {
   if (!JanelaProgresso.isNull()) JanelaProgresso->barra()->show();
   AtualizarProgresso(TextoProgressoEstacao(percentual), percentual);
@@ -171,7 +161,7 @@ void servidorIndisponivel(const std::string& resposta) {
                          aberto);
   }
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(false);
-  executar("Configurar", passos().Configurar);
+  passos().Configurar();
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(true);
   Inicializar();
 }
@@ -267,7 +257,7 @@ void Inicializar() {
       servidorIndisponivel(disponivel);
       return;
     }
-    executar("VerificarAtualizacao", p.VerificarAtualizacao, kMarcaServidor + gloServidorDB);
+    p.VerificarAtualizacao(kMarcaServidor + gloServidorDB);
   } else {
     // 6. This station serves its own database.
     abrirComoServidor(gloServidorDB, resultado);
@@ -302,7 +292,7 @@ void Inicializar() {
   if (primeira < 0) {
     SalvarLog(kOperacao, gloArquivoLog, "A tela inicial " + std::to_string(gloTelaInicial) + " não existe nas regras.");
   } else {
-    executar("PrimeiraTela", p.PrimeiraTela, primeira);
+    p.PrimeiraTela(primeira);
     if (form && form->pnlLink)
       form->pnlLink->setText(QString::fromStdString(gloTelas[static_cast<std::size_t>(primeira)].Link));
   }
@@ -335,7 +325,7 @@ void Inicializar() {
                       "contrario será finalizada. Deseja reconfigurar agora?") != "mrYes") {
           FinalizarZaltor();
         }
-        executar("BotaoConfigurar", p.BotaoConfigurar);
+        p.BotaoConfigurar();
         return;
       }
       pool.Adicionar(kItemReserva, 500);
@@ -351,7 +341,7 @@ void Inicializar() {
       MostraPopUp(form, gloArquivoLog, "Zaltor QZ - Inicialização", EnderecoProduto(),
                   "Aplicação inicializada com sucesso.", ignorado);
     }
-    executar("PedirLogin", p.PedirLogin);
+    p.PedirLogin();
   }
   QCoreApplication::processEvents();
   AtivarIconeBandeja();
@@ -398,7 +388,7 @@ void CarregarConfiguracao() {
         "mrYes") {
       FinalizarZaltor();
     }
-    if (!p.Configurar) {
+    if (!p.Configurar.Instalada()) {
       // Without the dialog nothing could ever fill the table.
       SalvarLog("CarregarConfiguracao", gloArquivoLog, "Configuração do sistema indisponível.");
       FinalizarZaltor();

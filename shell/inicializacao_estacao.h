@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "foundation/rotinas.h"
+
 struct TabelaRotinas;
 
 void Inicializar();
@@ -27,15 +29,15 @@ void InstalarInicializacaoEstacao(TabelaRotinas& Tabela);
 // The program always runs the real ones; tests put others in their place (estacao_testing).
 struct PassosEstacao {
   // The update check of a client station; the argument is the server field.
-  std::function<void(const std::string& CampoServidor)> VerificarAtualizacao;
+  Rotina<void(const std::string& CampoServidor)> VerificarAtualizacao{"VerificarAtualizacao"};
   // The station configuration dialog over the main form; answers its result ("mrOk", "mrCancel").
-  std::function<std::string()> Configurar;
+  Rotina<std::string()> Configurar{"Configurar"};
   // The configuration button: the dialog, then a new initialisation when it was accepted.
-  std::function<void()> BotaoConfigurar;
+  Rotina<void()> BotaoConfigurar{"BotaoConfigurar"};
   // The first screen of the history; the argument is the screen's index in gloTelas.
-  std::function<void(int IndiceTela)> PrimeiraTela;
+  Rotina<void(int IndiceTela)> PrimeiraTela{"PrimeiraTela"};
   // The tray icon's left click, which asks for the login.
-  std::function<void()> PedirLogin;
+  Rotina<void()> PedirLogin{"PedirLogin"};
 };
 
 namespace estacao_testing {
