@@ -69,7 +69,7 @@ void DroppingProxy::relay(int client) {
       if (n <= 0) break;
       const bool before = sent < cutAfter_;
       std::size_t pass = std::min<std::size_t>(static_cast<std::size_t>(n), cutAfter_ - sent);
-      if (pass > 0 && ::write(upstream, buffer, pass) != static_cast<ssize_t>(pass)) break;
+      if (pass > 0 && ::send(upstream, buffer, pass, MSG_NOSIGNAL) != static_cast<ssize_t>(pass)) break;
       sent += pass;
       if (sent >= cutAfter_) {
         if (before) ++cuts_;
@@ -78,7 +78,7 @@ void DroppingProxy::relay(int client) {
     }
     if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = ::read(upstream, buffer, sizeof buffer);
-      if (n <= 0 || ::write(client, buffer, static_cast<std::size_t>(n)) != n) break;
+      if (n <= 0 || ::send(client, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) break;
     }
   }
   // A reset rather than an orderly end: the peer sees the connection dropped.

@@ -5,6 +5,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,7 +70,15 @@ TransporteFalhas::TransporteFalhas(Falha falha, int status) : falha_(falha), sta
   }
   porta_ = ntohs(endereco.sin_port);
   web::setExtraCaFile(caFile_);
-  thread_ = std::thread([this] { servir(); });
+  thread_ = std::thread([this] {
+    // The client may give up and close while this peer still writes its answer: the write then
+    // fails with EPIPE instead of a SIGPIPE that would end the whole test program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    servir();
+  });
 }
 
 TransporteFalhas::~TransporteFalhas() {
