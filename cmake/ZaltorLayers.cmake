@@ -251,7 +251,8 @@ function(zaltor_widget_header_dirs out)
 endfunction()
 
 # The libraries a target links, directly (LINK_LIBRARIES, INTERFACE_LINK_LIBRARIES), by their real
-# names (aliases resolved); generator expressions other than $<LINK_ONLY:...> are left out.
+# names (aliases resolved); generator expressions are left out (a static library's private links,
+# which its interface repeats as $<LINK_ONLY:...>, are read from LINK_LIBRARIES).
 function(_zaltor_direct_links target out)
   set(links "")
   foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
@@ -260,7 +261,6 @@ function(_zaltor_direct_links target out)
       continue()
     endif()
     foreach(lib IN LISTS libs)
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
       if(lib MATCHES "^(\\$<|::@)" OR NOT TARGET ${lib})
         continue()
       endif()
