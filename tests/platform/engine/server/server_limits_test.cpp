@@ -275,7 +275,7 @@ TEST(RefusalLog, WritesTheFirstLinesOfAnIntervalAndCountsTheRest) {
   EXPECT_EQ(written.size(), 3u);  // the interval is not over
   log.tick(t0 + 61s);
   ASSERT_EQ(written.size(), 4u);
-  EXPECT_EQ(written[3].rfind("997 more refused connections in the last 61 s", 0), 0u) << written[3];
+  EXPECT_EQ(written[3].rfind("outras 997 ocorrências dos últimos 61 s", 0), 0u) << written[3];
   log.refused("again", t0 + 62s);  // a new interval writes in full again
   EXPECT_EQ(written.back(), "again");
   log.flush();  // nothing counted: no summary
