@@ -11,7 +11,7 @@ RefusalLog::RefusalLog(std::function<void(const std::string&)> write, std::chron
 void RefusalLog::summarise(Clock::time_point now) {
   if (suppressed_ > 0) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start_).count();
-    write_("outras " + std::to_string(suppressed_) + " ocorrências dos últimos " + std::to_string(seconds) +
+    write_(std::to_string(suppressed_) + " ocorrências a mais nos últimos " + std::to_string(seconds) +
            " s não foram registradas uma a uma");
   }
   suppressed_ = 0;

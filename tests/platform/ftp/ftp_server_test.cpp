@@ -661,7 +661,7 @@ TEST_F(FtpServerTest, AFloodFromOneAddressNeverKeepsTheScannerOut) {
   ASSERT_FALSE(lines.empty());
   EXPECT_LE(lines.size(), static_cast<std::size_t>(kLogLines + 1));
   EXPECT_EQ(lines.front(), "conexão sem login de 127.0.0.1 encerrada para dar lugar a uma nova conexão de 127.0.0.1");
-  EXPECT_EQ(lines.back().rfind("outras ", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back().find(" ocorrências a mais nos últimos "), std::string::npos) << lines.back();
   for (const std::string& line : lines) EXPECT_EQ(line.find("de 127.0.0.2 encerrada"), std::string::npos) << line;
 }
 
@@ -713,7 +713,7 @@ TEST_F(FtpServerTest, NetworkTextReachesTheLogCleanedAndAtALimitedRate) {
   const auto lines = events();
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines.front(), "nome de arquivo recusado: \"a?FORJADO] - X=> ?[2J?]0;t?/?z\" (127.0.0.1)");
-  EXPECT_EQ(lines.back().rfind("outras 37 ocorrências", 0), 0u) << lines.back();
+  EXPECT_EQ(lines.back().rfind("37 ocorrências a mais", 0), 0u) << lines.back();
   for (const std::string& line : lines)
     for (const char ch : line) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << line;
 }
@@ -785,8 +785,7 @@ TEST_F(FtpServerTest, FailedLoginsAreSlowedDownAndLoggedAtALimitedRate) {
   const auto lines = events();
   EXPECT_LE(lines.size(), 12u);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back().rfind("outras ", 0), 0u) << lines.back();
-  EXPECT_NE(lines.back().find(" ocorrências dos últimos "), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find(" ocorrências a mais nos últimos "), std::string::npos) << lines.back();
   std::cout << "[ figures ] 100 wrong passwords took " << took.count() << " ms (the slow-down alone " << least.count()
             << " ms); " << refusedConnections << " connections refused meanwhile; " << lines.size() << " log lines"
             << std::endl;
