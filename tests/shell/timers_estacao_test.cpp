@@ -172,6 +172,16 @@ class TimersEstacao : public ::testing::Test {
   void apertarVerde(bool apertado) { porta.SetPin(10, !apertado); }
   static constexpr uint8_t kLampadaPronta = 0x01;  // data line 0
 
+  // The pool of a scan server with items 1 and 5 there but off: only the reservation watch runs.
+  static ui::TPoolTimers& poolSoDaReserva() {
+    ui::TPoolTimers& pool = PoolTimersZaltor();
+    pool.Adicionar(kItemEnviarPendentes, 60000);
+    pool.Adicionar(kItemContratos, 10000);
+    pool.Adicionar(kItemReserva, 500);
+    pool.Habilitar(kItemEnviarPendentes, false);
+    pool.Habilitar(kItemContratos, false);
+    return pool;
+  }
   void tique(int ms) {
     relogio.Avancar(std::chrono::milliseconds(ms));
     PoolTimersZaltor().Processar();
@@ -283,12 +293,7 @@ TEST_F(TimersEstacao, FtpIntakeStoresOneReceivedFilePerTickAsThePagesOfTheReserv
         std::to_string(pagina) + ", 'CLIENTE1', 'jpg', True, 1)");
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
   writeFileBytes(gloDiretorioFTP + "velho.jpg", std::string(20000, 'v'));  // left from before: removed
-  ui::TPoolTimers& pool = PoolTimersZaltor();
-  pool.Adicionar(kItemEnviarPendentes, 60000);
-  pool.Adicionar(kItemContratos, 10000);
-  pool.Adicionar(kItemReserva, 500);
-  pool.Habilitar(kItemEnviarPendentes, false);
-  pool.Habilitar(kItemContratos, false);
+  ui::TPoolTimers& pool = poolSoDaReserva();
 
   tique(500);
   ASSERT_TRUE(pool.Existe(kItemFTP));
@@ -360,12 +365,7 @@ TEST_F(TimersEstacao, APageSentWithoutAReservationIsLoggedWhenItArrivesAndWhenIt
   sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
       "dod_ordem) VALUES (10, 1, 'CLIENTE1', 'jpg', True, 1)");
-  ui::TPoolTimers& pool = PoolTimersZaltor();
-  pool.Adicionar(kItemEnviarPendentes, 60000);
-  pool.Adicionar(kItemContratos, 10000);
-  pool.Adicionar(kItemReserva, 500);
-  pool.Habilitar(kItemEnviarPendentes, false);
-  pool.Habilitar(kItemContratos, false);
+  ui::TPoolTimers& pool = poolSoDaReserva();
 
   // No reservation: kept, a success for the scanner, and logged.
   tique(500);
@@ -411,12 +411,7 @@ TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithThe
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
       "dod_ordem) VALUES (10, 1, 'CLIENTE1', 'jpg', True, 1)");
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
-  ui::TPoolTimers& pool = PoolTimersZaltor();
-  pool.Adicionar(kItemEnviarPendentes, 60000);
-  pool.Adicionar(kItemContratos, 10000);
-  pool.Adicionar(kItemReserva, 500);
-  pool.Habilitar(kItemEnviarPendentes, false);
-  pool.Habilitar(kItemContratos, false);
+  ui::TPoolTimers& pool = poolSoDaReserva();
 
   tique(500);
   EXPECT_EQ(porta.writes, (std::vector<uint8_t>{kLampadaPronta}));
@@ -473,12 +468,7 @@ TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstSt
       "dod_ordem) VALUES (20, 1, 'CLIENTE2', 'jpg', True, 1)");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
       "dod_ordem) VALUES (10, 1, 'CLIENTE2', 'jpg', True, 2)");
-  ui::TPoolTimers& pool = PoolTimersZaltor();
-  pool.Adicionar(kItemEnviarPendentes, 60000);
-  pool.Adicionar(kItemContratos, 10000);
-  pool.Adicionar(kItemReserva, 500);
-  pool.Habilitar(kItemEnviarPendentes, false);
-  pool.Habilitar(kItemContratos, false);
+  ui::TPoolTimers& pool = poolSoDaReserva();
 
   for (const bool ftp : {false, true}) {
     SCOPED_TRACE(ftp ? "FTP" : "caixa de botões");

@@ -131,8 +131,18 @@ TEST(FtpRules, NetworkTextInALogLineHasNoControlCharacters) {
 TEST(FtpRoom, AnAddressNeverPushesOutOneThatHoldsFewerConnections) {
   using ftp::Occupant;
   const auto t0 = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
-  auto at = [&](int s) { return t0 + std::chrono::seconds(s); };
-  const ftp::RoomLimits limits{8, 4, 2};
+  const std::string a = "10.0.0.1", b = "10.0.0.2", c = "10.0.0.3", d = "10.0.0.4";
+  auto waiting = [&](const std::string& address, int second) {
+    return Occupant{address, Occupant::kWaiting, t0 + std::chrono::seconds(second)};
+  };
+  auto idle = [&](const std::string& address, int second) {
+    return Occupant{address, Occupant::kIdle, t0 + std::chrono::seconds(second)};
+  };
+  std::vector<Occupant> idleA(8, idle(a, 0));
+  idleA[5] = idle(a, -5);  // idle the longest
+  std::vector<Occupant> busyA(8, Occupant{a, Occupant::kBusy, t0});
+  std::vector<Occupant> idleAAndScanner(7, idle(a, 0));
+  idleAAndScanner.insert(idleAAndScanner.begin(), idle(b, -100));
   struct Case {
     const char* what;
     std::vector<Occupant> occupants;
@@ -140,40 +150,25 @@ TEST(FtpRoom, AnAddressNeverPushesOutOneThatHoldsFewerConnections) {
     bool admit;
     std::optional<std::size_t> pushOut;
   };
-  const std::string a = "10.0.0.1", b = "10.0.0.2", c = "10.0.0.3";
-  std::vector<Occupant> idleA(8, Occupant{a, Occupant::kIdle, at(0)});
-  idleA[5].since = at(-5);  // idle the longest
-  std::vector<Occupant> busyA(8, Occupant{a, Occupant::kBusy, at(0)});
-  std::vector<Occupant> idleAAndScanner(7, Occupant{a, Occupant::kIdle, at(0)});
-  idleAAndScanner.insert(idleAAndScanner.begin(), Occupant{b, Occupant::kIdle, at(-100)});
   for (const Case& k : std::vector<Case>{
-           {"room left", {{a, Occupant::kWaiting, at(0)}}, b, true, std::nullopt},
+           {"room left", {waiting(a, 0)}, b, true, std::nullopt},
            {"an address at its own limit of waiting ones gives up its oldest",
-            {{a, Occupant::kWaiting, at(2)}, {b, Occupant::kWaiting, at(0)}, {a, Occupant::kWaiting, at(1)}},
+            {waiting(a, 2), waiting(b, 0), waiting(a, 1)},
             a,
             true,
             2},
            {"a third address takes the place of the one holding the most, not of the scanner's older one",
-            {{b, Occupant::kWaiting, at(0)},
-             {a, Occupant::kWaiting, at(1)},
-             {a, Occupant::kWaiting, at(2)},
-             {c, Occupant::kWaiting, at(3)}},
-            "10.0.0.4",
+            {waiting(b, 0), waiting(a, 1), waiting(a, 2), waiting(c, 3)},
+            d,
             true,
             1},
            {"equal shares: the newcomer's own address gives way",
-            {{b, Occupant::kWaiting, at(0)},
-             {a, Occupant::kWaiting, at(1)},
-             {c, Occupant::kWaiting, at(2)},
-             {std::string("10.0.0.4"), Occupant::kWaiting, at(3)}},
+            {waiting(b, 0), waiting(a, 1), waiting(c, 2), waiting(d, 3)},
             c,
             true,
             2},
            {"nothing of its own to give and nobody holds more: refused",
-            {{a, Occupant::kWaiting, at(0)},
-             {b, Occupant::kWaiting, at(1)},
-             {c, Occupant::kWaiting, at(2)},
-             {std::string("10.0.0.4"), Occupant::kWaiting, at(3)}},
+            {waiting(a, 0), waiting(b, 1), waiting(c, 2), waiting(d, 3)},
             "10.0.0.5",
             false,
             std::nullopt},
@@ -181,7 +176,7 @@ TEST(FtpRoom, AnAddressNeverPushesOutOneThatHoldsFewerConnections) {
            {"the flood's own idle one goes, never the scanner's", idleAAndScanner, a, true, 1},
            {"sessions in a transfer never give way", busyA, b, false, std::nullopt},
        }) {
-    const ftp::Room room = ftp::makeRoom(k.occupants, k.newcomer, limits);
+    const ftp::Room room = ftp::makeRoom(k.occupants, k.newcomer, ftp::RoomLimits{8, 4, 2});
     EXPECT_EQ(room.admit, k.admit) << k.what;
     EXPECT_EQ(room.pushOut, k.pushOut) << k.what;
   }
