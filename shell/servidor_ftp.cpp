@@ -1,6 +1,7 @@
 #include "shell/servidor_ftp.h"
 
 #include <QString>
+#include <atomic>
 #include <charconv>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/zaltor_conf.h"
+#include "platform/ftp/ftp_commands.h"
 #include "platform/ftp/ftp_folder.h"
 #include "platform/ftp/ftp_server.h"
 #include "shell/globais.h"
@@ -24,6 +26,14 @@ const std::string kFimSuporte = "\r\nAo persistir o problema entre em contato co
 
 std::mutex gMutex;
 std::unique_ptr<ftp::Server> gServidor;
+std::atomic<bool> gPaginaAguardada{false};
+
+// The log line of a page that arrives while no scan job waits for it.
+std::string paginaSemReserva(const std::string& Nome, std::uint64_t Tamanho) {
+  if (gPaginaAguardada) return {};
+  return "Página \"" + ftp::logText(Nome) + "\" (" + std::to_string(Tamanho) +
+         " bytes) recebida sem reserva aguardando; será excluída quando a próxima reserva começar";
+}
 
 // The account and port from the settings; nothing, with Erro set, when they are unusable.
 std::optional<ftp::ServerSettings> ajustesDaInstalacao(std::string& Erro) {
@@ -49,6 +59,7 @@ std::optional<ftp::ServerSettings> ajustesDaInstalacao(std::string& Erro) {
   ajustes.systemType = "WIN32";
   // The connection threads log by themselves; they get their own copy of the log's path.
   ajustes.onEvent = [arquivoLog = gloArquivoLog](const std::string& Texto) { SalvarLog(kOperacao, arquivoLog, Texto); };
+  ajustes.onStored = paginaSemReserva;
   return ajustes;
 }
 
@@ -71,6 +82,7 @@ bool AtivarServidorFTP() {
   {
     std::lock_guard lock(gMutex);
     if (gServidor && gServidor->running()) return true;
+    gPaginaAguardada = false;
     const std::optional<ftp::ServerSettings> ajustes = ajustesDaInstalacao(erro);
     if (ajustes) {
       auto servidor = std::make_unique<ftp::Server>();
@@ -96,6 +108,8 @@ void PararServidorFTP() {
   servidor->stop();
   SalvarLog(kOperacao, gloArquivoLog, "Servidor FTP parado.");
 }
+
+void DefinirPaginaFTPAguardada(bool Aguardada) { gPaginaAguardada = Aguardada; }
 
 std::vector<std::string> ArquivosRecebidosFTP(const std::string& Extensao) {
   const QString fim = "." + QString::fromStdString(Extensao);

@@ -28,6 +28,11 @@ bool AtivarServidorFTP();
 // Stops the server; an upload under way is discarded.
 void PararServidorFTP();
 
+// Whether the FTP intake waits for pages now (a scan job of an FTP scan server runs). A page that
+// arrives while none is awaited stays in the folder until the next job starts and empties it; it
+// is logged when it arrives, and again when it goes.
+void DefinirPaginaFTPAguardada(bool Aguardada);
+
 // The files of the FTP folder whose upload is complete and whose extension is Extensao (letter
 // case ignored), in name order: what the FTP intake may take, one per tick.
 std::vector<std::string> ArquivosRecebidosFTP(const std::string& Extensao);

@@ -16,6 +16,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "platform/ftp/ftp_commands.h"
 #include "platform/ftp/ftp_folder.h"
 #include "shell/botoes_assistente.h"
 #include "shell/finalizar_zaltor.h"
@@ -204,6 +205,18 @@ bool botaoVerde() {
   return resultado == kBotaoVerde;
 }
 
+// The log line of the pages that arrived by FTP while no reservation waited, removed as the scan
+// job of the station starts: a few names, then their count.
+std::string textoExcluidosSemReserva(const std::vector<std::string>& Arquivos, const std::string& Estacao) {
+  constexpr std::size_t kNomes = 5;
+  std::string texto = "Excluídos da pasta FTP ao começar a digitalização para \"" + Estacao + "\" " +
+                      std::to_string(Arquivos.size()) + " arquivo(s) recebido(s) sem reserva aguardando:";
+  for (std::size_t i = 0; i < Arquivos.size() && i < kNomes; ++i)
+    texto += (i == 0 ? " \"" : ", \"") + ftp::logText(Arquivos[i]) + "\"";
+  if (Arquivos.size() > kNomes) texto += " e mais " + std::to_string(Arquivos.size() - kNomes);
+  return texto;
+}
+
 // Adds the scan item with 100 ms when the pool holds exactly three items, enables it otherwise.
 void ligarItemDigitalizacao(int item) {
   ui::TPoolTimers& pool = PoolTimersZaltor();
@@ -264,11 +277,16 @@ void reserva() {
     return;
   }
   if (gloModoFTP) {
+    // From here the intake takes what arrives; what arrived before nobody waited for.
+    DefinirPaginaFTPAguardada(true);
+    const std::vector<std::string> antigos = ftp::completeFiles(gloDiretorioFTP);
     if (!ExcluirArquivos(gloDiretorioFTP + "*.*")) {
+      DefinirPaginaFTPAguardada(false);
       SalvarLog(kLogItem2, gloArquivoLog, "Não foi possível esvaziar a pasta FTP " + gloDiretorioFTP);
       pool.Habilitar(kItemReserva, true);
       return;
     }
+    if (!antigos.empty()) SalvarLog(kLogItem2, gloArquivoLog, textoExcluidosSemReserva(antigos, estacao));
     ligarItemDigitalizacao(kItemFTP);
     return;
   }
@@ -350,7 +368,8 @@ std::string arquivoFTPLivre(const std::string& extensao) {
   const Relogio::Instante limite = RelogioAtual().Agora() + std::chrono::milliseconds(gEsperaArquivoMs.load());
   while (!ArquivoLivre(arquivo)) {
     if (RelogioAtual().Agora() >= limite) {
-      SalvarLog(kLogItem4, gloArquivoLog, "Arquivo ainda em uso, fica para a próxima vez: " + arquivo);
+      SalvarLog(kLogItem4, gloArquivoLog,
+                "Arquivo ainda em uso, fica para a próxima vez: " + ftp::logText(arquivo, 600));
       return {};
     }
     RelogioAtual().Dormir(std::chrono::milliseconds(500));
@@ -366,6 +385,7 @@ void intakeFTP() {
   bool aguardando = false;
   if (!reservaAguardando(kItemFTP, kLogItem4, aguardando)) return;
   if (fimDaLista() || !aguardando) {
+    DefinirPaginaFTPAguardada(false);
     habilitarSair(true);
     pool.Habilitar(kItemReserva, true);
     return;
@@ -387,7 +407,7 @@ void intakeFTP() {
   const auto tamanho = fs::file_size(arquivo, ec);
   if (ec || tamanho <= 10240) {
     fs::remove(arquivo, ec);
-    SalvarLog(kLogItem4, gloArquivoLog, "Arquivo descartado (10 KB ou menos): " + arquivo);
+    SalvarLog(kLogItem4, gloArquivoLog, "Arquivo descartado (10 KB ou menos): " + ftp::logText(arquivo, 600));
     return;
   }
 
@@ -398,7 +418,8 @@ void intakeFTP() {
   const std::string destino = gloDiretorioTemp + nome;
   std::string r = "True";
   std::string erroMover;
-  if (!ftp::moveFile(arquivo, destino, erroMover)) r = "Não foi possível mover " + arquivo + ": " + erroMover;
+  if (!ftp::moveFile(arquivo, destino, erroMover))
+    r = "Não foi possível mover " + ftp::logText(arquivo, 600) + ": " + ftp::logText(erroMover, 1200);
   if (r == "True") {
     CryptFile(true, destino, gloDiretorioTemp, ChaveDados, r);
   }

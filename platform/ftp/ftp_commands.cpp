@@ -154,6 +154,28 @@ bool accountMatches(const std::string& user, const std::string& password, const 
   return !configuredUser.empty() && !configuredPassword.empty() && userMatches && passwordMatches;
 }
 
+std::string logText(const std::string& text, std::size_t limit) {
+  std::string shown;
+  shown.reserve(std::min(text.size(), limit) + 3);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (shown.size() >= limit) {
+      // Never end on half a UTF-8 character: a cut before a continuation byte takes the whole
+      // character away.
+      if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) {
+        while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xc0) == 0x80) shown.pop_back();
+        if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xc0) shown.pop_back();
+      }
+      return shown + "...";
+    }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+    if (c1) ++i;
+    shown += byte < 0x20 || byte == 0x7f || c1 ? '?' : text[i];
+  }
+  return shown;
+}
+
 std::string quotedPath(const std::string& path) {
   std::string quoted = "\"";
   for (char c : path) {

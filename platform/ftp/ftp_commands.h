@@ -3,6 +3,7 @@
 // and the login check. Plain functions, so the rules can be checked without a socket.
 #include <netinet/in.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -53,6 +54,11 @@ std::string listLine(const std::string& name, bool folder, std::uint64_t size, s
 // password accepts nobody.
 bool accountMatches(const std::string& user, const std::string& password, const std::string& configuredUser,
                     const std::string& configuredPassword);
+
+// A text from the network as it may stand in one log line: control characters (C0, DEL and the
+// UTF-8 C1 range) become "?", so that a name can neither start a forged line nor send a terminal
+// escape; a text longer than `limit` bytes is cut, "..." marking the cut.
+std::string logText(const std::string& text, std::size_t limit = 120);
 
 // The quoted path of a PWD reply, inner quotes doubled.
 std::string quotedPath(const std::string& path);

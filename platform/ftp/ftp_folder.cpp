@@ -24,7 +24,7 @@ std::string withSlash(const std::string& folder) {
 bool isPartial(const std::string& name) { return name.rfind(kPartialPrefix, 0) == 0; }
 
 std::string systemError(const std::string& what, const std::string& path, int code) {
-  return what + " " + path + ": " + std::strerror(code);
+  return what + " " + path + " (" + std::strerror(code) + ")";
 }
 
 std::string folderOf(const std::string& path) {
@@ -42,11 +42,11 @@ int createPartial(const std::string& folder, std::string& path, std::string& err
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
-      error = systemError("cannot create", path, errno);
+      error = systemError("não foi possível criar", path, errno);
       return -1;
     }
   }
-  error = "cannot create a partial file in " + folder;
+  error = "não foi possível criar um arquivo parcial em " + folder;
   return -1;
 }
 
@@ -93,7 +93,7 @@ std::vector<Entry> listEntries(const std::string& folder, std::string& error) {
   std::vector<Entry> entries;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) {
-    error = systemError("cannot read", folder, errno);
+    error = systemError("não foi possível ler", folder, errno);
     return entries;
   }
   while (const dirent* item = ::readdir(dir)) {
@@ -133,7 +133,7 @@ void removePartialUploads(const std::string& folder) {
 bool moveFile(const std::string& from, const std::string& to, std::string& error) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EXDEV) {
-    error = systemError("cannot move", from + " to " + to, errno);
+    error = systemError("não foi possível mover", from + " para " + to, errno);
     return false;
   }
   std::string partial;
@@ -151,11 +151,11 @@ bool moveFile(const std::string& from, const std::string& to, std::string& error
   }
   if (!ok) {
     ::unlink(partial.c_str());
-    error = systemError("cannot copy", from + " to " + to, code);
+    error = systemError("não foi possível copiar", from + " para " + to, code);
     return false;
   }
   if (::unlink(from.c_str()) != 0) {
-    error = systemError("copied, but cannot remove", from, errno);
+    error = systemError("copiado, mas não foi possível remover", from, errno);
     return false;
   }
   return true;
@@ -179,7 +179,7 @@ bool PartialUpload::open(const std::string& folder, const std::string& name, boo
     return false;
   }
   if (append && !copyInto(finalPath_, fd_) && errno != ENOENT) {
-    error = systemError("cannot append to", finalPath_, errno);
+    error = systemError("não foi possível acrescentar a", finalPath_, errno);
     discard();
     return false;
   }
@@ -188,13 +188,13 @@ bool PartialUpload::open(const std::string& folder, const std::string& name, boo
 
 bool PartialUpload::write(const char* data, std::size_t size, std::string& error) {
   if (fd_ >= 0 && writeAll(fd_, data, size)) return true;
-  error = systemError("cannot write", finalPath_, errno);
+  error = systemError("não foi possível gravar", finalPath_, errno);
   return false;
 }
 
 bool PartialUpload::commit(std::string& error) {
   if (fd_ < 0) {
-    error = "no upload is open";
+    error = "nenhum envio aberto";
     return false;
   }
   const bool flushed = ::fsync(fd_) == 0;
@@ -203,7 +203,7 @@ bool PartialUpload::commit(std::string& error) {
   if (!closed) code = errno;
   fd_ = -1;
   if (!flushed || !closed || ::rename(partialPath_.c_str(), finalPath_.c_str()) != 0) {
-    error = systemError("cannot complete", finalPath_, flushed && closed ? errno : code);
+    error = systemError("não foi possível concluir", finalPath_, flushed && closed ? errno : code);
     discard();
     return false;
   }

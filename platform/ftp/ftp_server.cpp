@@ -20,6 +20,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/ftp/connection_room.h"
 #include "platform/ftp/ftp_commands.h"
 #include "platform/ftp/ftp_folder.h"
 #include "platform/login_guard/login_throttle.h"
@@ -89,15 +90,11 @@ std::string upper(std::string text) {
   return text;
 }
 
-// A text from the network as it may stand in a log line: control characters become "?".
-std::string printable(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return text;
-}
+// A name from the network in a log line.
+std::string quoted(const std::string& name) { return "\"" + logText(name) + "\""; }
 
 // What every connection of one server shares: the slow-down of addresses whose logins failed and
-// the rate-limited log of refusals.
+// the log, rate-limited because most of what it says is caused from the network.
 struct Guard {
   explicit Guard(const ServerSettings& settings)
       : throttle(settings.failedLoginsBeforeDelay, settings.failedLoginDelay, settings.maxFailedLoginDelay),
@@ -108,16 +105,26 @@ struct Guard {
             settings.refusalLogInterval, settings.refusalLogLines) {}
   login_guard::LoginThrottle throttle;
   login_guard::RefusalLog refusals;
+
+  // Every line the server logs: cleaned once more as a whole, whatever it quotes.
+  void log(const std::string& line) { refusals.refused(logText(line, 1000)); }
 };
 
-// One control connection as the accepting thread sees it.
+// One control connection as the accepting thread sees it. The accepting thread pushes a
+// connection out only from kWaitingLogin or kIdle, and the connection leaves those stages only by
+// a compare-and-swap too, so a connection in a command is never pushed out.
 struct Slot {
-  enum Stage { kWaitingLogin, kLoggedIn, kPushedOut };
+  enum Stage { kWaitingLogin, kIdle, kBusy, kPushedOut };
   std::thread thread;
   std::atomic<bool> done{false};
   std::atomic<int> stage{kWaitingLogin};
-  Clock::time_point accepted;
+  std::string address;
+  // When it was accepted (waiting) or its last command ended (idle), in the clock's ticks.
+  std::atomic<Clock::rep> since{0};
   int wake = -1;  // readable once the connection must end (pushed out, or the server stops)
+
+  Clock::time_point sinceTime() const { return Clock::time_point(Clock::duration(since.load())); }
+  void touch() { since = Clock::now().time_since_epoch().count(); }
 
   void end() {
     const std::uint64_t one = 1;
@@ -151,14 +158,21 @@ class Session {
     for (;;) {
       std::string line;
       switch (readLine(line)) {
-        case Read::Line:
-          if (!handle(parseCommand(line))) return;
+        case Read::Line: {
+          if (!beginCommand()) {
+            pushedOut();
+            return;
+          }
+          const bool goOn = handle(parseCommand(line));
+          endCommand();
+          if (!goOn) return;
           break;
+        }
         case Read::TimedOut:
-          if (slot_.stage == Slot::kLoggedIn) {
+          if (slot_.stage != Slot::kWaitingLogin) {
             reply("421 Idle time-out, closing the connection.");
           } else {
-            guard_.refusals.refused("connection from " + addressText(peer_) + " closed: no login in time");
+            guard_.log("conexão de " + addressText(peer_) + " encerrada: não fez login no prazo");
             reply("421 Login time-out, closing the connection.");
           }
           return;
@@ -166,8 +180,7 @@ class Session {
           reply("500 Command line too long.");
           return;
         case Read::Closed:
-          if (slot_.stage == Slot::kPushedOut)
-            reply("421 Too many connections waiting to log in, closing the connection.");
+          if (slot_.stage == Slot::kPushedOut) pushedOut();
           return;
       }
     }
@@ -176,15 +189,28 @@ class Session {
  private:
   enum class Read { Line, TimedOut, TooLong, Closed };
 
+  // A logged-in connection is busy from here to endCommand(); false when it was pushed out first.
+  bool beginCommand() {
+    int stage = Slot::kIdle;
+    return slot_.stage.compare_exchange_strong(stage, Slot::kBusy) || stage == Slot::kWaitingLogin;
+  }
+  void endCommand() {
+    if (slot_.stage != Slot::kBusy) return;
+    slot_.touch();
+    slot_.stage = Slot::kIdle;
+  }
+  void pushedOut() {
+    reply(everLoggedIn_ ? "421 Too many connections, closing the connection."
+                        : "421 Too many connections waiting to log in, closing the connection.");
+  }
+
   bool reply(const std::string& text) {
     const std::string line = text + "\r\n";
     return sendAll(control_, line.data(), line.size(), stopFd_, settings_.idleTimeout);
   }
 
-  // What a logged-in connection reports (failed transfers, refused names): logged as it comes.
-  void event(const std::string& text) const {
-    if (settings_.onEvent) settings_.onEvent(text + " (" + addressText(peer_) + ")");
-  }
+  // What a logged-in connection reports (failed transfers, refused names), with its address.
+  void event(const std::string& text) const { guard_.log(text + " (" + addressText(peer_) + ")"); }
 
   Read readLine(std::string& line) {
     for (;;) {
@@ -198,7 +224,7 @@ class Session {
       if (buffer_.size() > kMaxLine) return Read::TooLong;
       // Before the first login only what is left of its deadline; afterwards the idle time-out.
       milliseconds timeout = settings_.idleTimeout;
-      if (slot_.stage != Slot::kLoggedIn)
+      if (slot_.stage == Slot::kWaitingLogin)
         timeout = std::min(timeout, std::max(milliseconds(0),
                                              std::chrono::duration_cast<milliseconds>(loginDeadline_ - Clock::now())));
       const Wait wait = waitFor(control_, POLLIN, stopFd_, timeout);
@@ -260,23 +286,25 @@ class Session {
     userGiven_ = false;
     const std::string address = addressText(peer_);
     if (guard_.throttle.blocked(address)) {
-      guard_.refusals.refused("login from " + address + " refused: too many failed logins, retry later");
+      guard_.log("login de " + address + " recusado: muitos logins errados, tente mais tarde");
       reply("421 Too many failed logins, try again later.");
       return false;
     }
     if (accountMatches(user_, password, settings_.user, settings_.password)) {
+      // Busy until this command ends; a connection already logged in is busy already.
       int stage = Slot::kWaitingLogin;
-      if (!slot_.stage.compare_exchange_strong(stage, Slot::kLoggedIn) && stage != Slot::kLoggedIn)
-        return false;  // pushed out meanwhile
+      if (!slot_.stage.compare_exchange_strong(stage, Slot::kBusy) && stage != Slot::kBusy) {
+        pushedOut();
+        return false;
+      }
       guard_.throttle.succeeded(address);
-      loggedIn_ = true;
+      loggedIn_ = everLoggedIn_ = true;
       return reply("230 Logged in.");
     }
     const auto delay = guard_.throttle.failed(address);
-    std::string line = "refused login for user \"" + printable(user_) + "\" (" + address + ")";
-    if (delay.count() > 0)
-      line += "; further logins from there are refused for " + std::to_string(delay.count()) + " ms";
-    guard_.refusals.refused(line);
+    std::string line = "login recusado para o usuário " + quoted(user_) + " (" + address + ")";
+    if (delay.count() > 0) line += "; novos logins de lá serão recusados por " + std::to_string(delay.count()) + " ms";
+    guard_.log(line);
     return reply("530 Login incorrect.") && delay.count() == 0;
   }
 
@@ -312,7 +340,8 @@ class Session {
     const auto target = extended ? parseEprtArgument(argument) : parsePortArgument(argument);
     if (!target) return reply(extended ? "522 Network protocol not supported, use (1)." : "501 Malformed address.");
     if (!isAllowedActiveTarget(*target, peer_)) {
-      event("refused data connection to " + addressText(*target) + ":" + std::to_string(ntohs(target->sin_port)));
+      event("conexão de dados para " + addressText(*target) + ":" + std::to_string(ntohs(target->sin_port)) +
+            " recusada");
       return reply("500 Illegal PORT command.");
     }
     activeTarget_ = target;
@@ -336,7 +365,7 @@ class Session {
         if (accepted < 0) continue;
         if (from.sin_addr.s_addr != peer_.sin_addr.s_addr) {
           // Only the client of this control connection may take its data.
-          event("refused data connection from " + addressText(from));
+          event("conexão de dados de " + addressText(from) + " recusada");
           ::close(accepted);
           continue;
         }
@@ -378,7 +407,7 @@ class Session {
   }
 
   bool refusedName(const std::string& name) {
-    event("refused file name \"" + name + "\"");
+    event("nome de arquivo recusado: " + quoted(name));
     return reply("553 File name not allowed.");
   }
 
@@ -431,11 +460,12 @@ class Session {
     PartialUpload upload;
     std::string error;
     if (!upload.open(settings_.folder, name, append, error)) {
-      event("upload of \"" + name + "\" failed: " + error);
+      event("envio de " + quoted(name) + " falhou: " + error);
       return reply("451 Cannot store the file.");
     }
     return withData([&](int data) {
       std::string failure;
+      std::uint64_t received = 0;
       char chunk[kChunk];
       for (;;) {
         const Wait wait = waitFor(data, POLLIN, stopFd_, settings_.idleTimeout);
@@ -457,10 +487,18 @@ class Session {
           failure = "451 Cannot store the file.";
           break;
         }
+        received += static_cast<std::uint64_t>(got);
       }
       // A failed upload leaves nothing behind once the client hears of the failure.
       upload.discard();
-      if (!failure.empty()) event("upload of \"" + name + "\" failed: " + (error.empty() ? failure : error));
+      if (!failure.empty()) {
+        event("envio de " + quoted(name) + " falhou: " + (error.empty() ? "transferência interrompida" : error));
+      } else if (settings_.onStored) {
+        struct stat info {};
+        const std::string line = settings_.onStored(
+            name, ::stat(pathOf(name).c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : received);
+        if (!line.empty()) event(line);
+      }
       return failure;
     });
   }
@@ -492,6 +530,7 @@ class Session {
   std::string user_;
   bool userGiven_ = false;
   bool loggedIn_ = false;
+  bool everLoggedIn_ = false;
   bool extendedOnly_ = false;
   std::string folder_ = "/";
   int passive_ = -1;
@@ -533,23 +572,37 @@ struct Server::State {
     ::close(fd);
   }
 
-  // Room for one more connection: at a limit, the one that has waited longest for its login is
-  // pushed out. False when every connection has logged in and no more may come.
-  bool makeRoom() {
-    int live = 0, waiting = 0;
-    Slot* oldest = nullptr;
-    for (Slot& slot : sessions) {
-      if (slot.done || slot.stage == Slot::kPushedOut) continue;
-      ++live;
-      if (slot.stage != Slot::kWaitingLogin) continue;
-      ++waiting;
-      if (!oldest || slot.accepted < oldest->accepted) oldest = &slot;
+  // Room for one more connection from `address`: at a limit a connection gives way (see
+  // makeRoom), and what is pushed out is logged. False when the newcomer is refused.
+  bool makeRoomFor(const std::string& address) {
+    const RoomLimits limits{std::max(1, settings.maxConnections), std::max(1, settings.maxPendingLogins),
+                            std::max(1, settings.maxPendingLoginsPerAddress)};
+    // A connection that logs in or starts a command meanwhile no longer gives way: choose again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      std::vector<Slot*> slots;
+      std::vector<Occupant> occupants;
+      for (Slot& slot : sessions) {
+        const int stage = slot.stage;
+        if (slot.done || stage == Slot::kPushedOut) continue;
+        slots.push_back(&slot);
+        occupants.push_back({slot.address,
+                             stage == Slot::kWaitingLogin ? Occupant::kWaiting
+                             : stage == Slot::kIdle       ? Occupant::kIdle
+                                                          : Occupant::kBusy,
+                             slot.sinceTime()});
+      }
+      const Room room = makeRoom(occupants, address, limits);
+      if (!room.admit) return false;
+      if (!room.pushOut) return true;
+      Slot& victim = *slots[*room.pushOut];
+      int expected = occupants[*room.pushOut].kind == Occupant::kWaiting ? Slot::kWaitingLogin : Slot::kIdle;
+      if (!victim.stage.compare_exchange_strong(expected, Slot::kPushedOut)) continue;
+      victim.end();
+      guard->log(std::string(expected == Slot::kWaitingLogin ? "conexão sem login de " : "conexão ociosa de ") +
+                 victim.address + " encerrada para dar lugar a uma nova conexão de " + address);
+      return true;
     }
-    if (live < settings.maxConnections && waiting < settings.maxPendingLogins) return true;
-    int expected = Slot::kWaitingLogin;
-    if (!oldest || !oldest->stage.compare_exchange_strong(expected, Slot::kPushedOut)) return false;
-    oldest->end();
-    return true;
+    return false;
   }
 
   void acceptLoop() {
@@ -568,25 +621,26 @@ struct Server::State {
       const std::string address = addressText(peer);
       if (guard->throttle.blocked(address)) {
         refuse(fd, "421 Too many failed logins, try again later.\r\n");
-        guard->refusals.refused("connection from " + address + " refused: too many failed logins, retry later");
+        guard->log("conexão de " + address + " recusada: muitos logins errados, tente mais tarde");
         continue;
       }
-      if (!makeRoom()) {
+      if (!makeRoomFor(address)) {
         refuse(fd, "421 Too many connections, try again later.\r\n");
-        guard->refusals.refused("connection from " + address + " refused: too many connections (at most " +
-                                std::to_string(settings.maxConnections) + ")");
+        guard->log("conexão de " + address + " recusada: conexões demais (no máximo " +
+                   std::to_string(settings.maxConnections) + ")");
         continue;
       }
       sockaddr_in local{};
       length = sizeof local;
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
       Slot& slot = sessions.emplace_back();
-      slot.accepted = Clock::now();
+      slot.address = address;
+      slot.touch();
       slot.wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
       if (slot.wake < 0) {
         sessions.pop_back();
         refuse(fd, "421 Service not available, try again later.\r\n");
-        guard->refusals.refused("connection from " + address + " refused: " + std::strerror(errno));
+        guard->log("conexão de " + address + " recusada: " + std::strerror(errno));
         continue;
       }
       slot.thread = std::thread([this, fd, peer, local, &slot] {
@@ -604,19 +658,19 @@ Server::~Server() { stop(); }
 bool Server::start(const ServerSettings& settings, std::string& error) {
   State& s = *state_;
   if (s.running) {
-    error = "the FTP server is already running";
+    error = "o servidor FTP já está ativo";
     return false;
   }
   struct stat info {};
   if (::stat(settings.folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    error = "the folder " + settings.folder + " does not exist";
+    error = "a pasta " + settings.folder + " não existe";
     return false;
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(settings.port);
   if (::inet_pton(AF_INET, settings.bindAddress.c_str(), &address.sin_addr) != 1) {
-    error = "invalid address " + settings.bindAddress;
+    error = "endereço inválido: " + settings.bindAddress;
     return false;
   }
   s.settings = settings;
@@ -629,8 +683,8 @@ bool Server::start(const ServerSettings& settings, std::string& error) {
       ::setsockopt(s.listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
       ::bind(s.listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(s.listenFd, 16) != 0 ||
       ::getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error =
-        "cannot listen on " + settings.bindAddress + ":" + std::to_string(settings.port) + ": " + std::strerror(errno);
+    error = "não foi possível escutar em " + settings.bindAddress + ":" + std::to_string(settings.port) + " (" +
+            std::strerror(errno) + ")";
     s.closeAll();
     return false;
   }

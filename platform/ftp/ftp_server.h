@@ -1,10 +1,11 @@
 #pragma once
 // A small FTP server for networked scanners: one account, one folder, plain file names only.
 // Each control connection runs in a thread of its own that only reads and writes files in the
-// folder; uploads become visible under their name only once complete. Connections that do not
-// log in cannot keep the scanner out: the login has a short deadline, and when too many wait for
-// theirs a new connection takes the place of the one that has waited longest. Failed logins slow
-// their address down and refusals are logged at a limited rate, as the database server does.
+// folder; uploads become visible under their name only once complete. No address can keep
+// another out: the login has a short deadline, and at a limit a new connection takes the place of
+// a waiting or idle one of its own address, or of an address that holds more connections than its
+// own would (see connection_room.h). Failed logins slow their address down. Everything the server
+// logs goes through one rate-limited log, with every text from the network made printable.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -20,11 +21,13 @@ struct ServerSettings {
   std::string user;                     // the one account; letter case of the name does not matter
   std::string password;                 // nor that of the password
   std::string systemType = "WIN32";     // the SYST answer
-  // Control connections at once; when all of them have logged in, more are turned away at once.
+  // Control connections at once. At this limit a new connection takes the place of a waiting or
+  // idle one, or is turned away when none may give way to it (connections in a transfer never do).
   int maxConnections = 8;
-  // Connections at once that have not logged in yet. At this limit, or at maxConnections, a new
-  // connection takes the place of the one that has waited longest for its login.
+  // Connections at once that have not logged in yet, in all and from one address. At a limit a
+  // new connection takes the place of one that waits for its login.
   int maxPendingLogins = 4;
+  int maxPendingLoginsPerAddress = 3;
   // Time from the greeting to a successful login.
   std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
   std::chrono::milliseconds idleTimeout{std::chrono::minutes(5)};  // silence that ends a logged-in connection
@@ -33,13 +36,16 @@ struct ServerSettings {
   int failedLoginsBeforeDelay = 5;
   std::chrono::milliseconds failedLoginDelay{1000};
   std::chrono::milliseconds maxFailedLoginDelay{30000};
-  // Refused connections and logins: this many lines in full per interval, then one line with the
-  // count of the others once the interval is over.
+  // The log: this many lines in full per interval, then one line with the count of the others once
+  // the interval is over.
   std::chrono::seconds refusalLogInterval{60};
   int refusalLogLines = 10;
-  // Told about refused connections and logins (at the rate above) and failed transfers; called
-  // from the server's threads.
+  // Told the log's lines (at the rate above): refused and pushed-out connections, refused logins
+  // and names, failed transfers. Called from the server's threads.
   std::function<void(const std::string&)> onEvent;
+  // Asked after each complete upload with its name (as the client sent it) and size; a line it
+  // answers goes into the log with the client's address. Called from the server's threads.
+  std::function<std::string(const std::string& name, std::uint64_t size)> onStored;
 };
 
 class Server {

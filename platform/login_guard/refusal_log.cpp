@@ -11,8 +11,8 @@ RefusalLog::RefusalLog(std::function<void(const std::string&)> write, std::chron
 void RefusalLog::summarise(Clock::time_point now) {
   if (suppressed_ > 0) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start_).count();
-    write_(std::to_string(suppressed_) + " more refused connections in the last " + std::to_string(seconds) +
-           " s were not logged one by one");
+    write_(std::to_string(suppressed_) + " ocorrências a mais nos últimos " + std::to_string(seconds) +
+           " s não foram registradas uma a uma");
   }
   suppressed_ = 0;
   written_ = 0;

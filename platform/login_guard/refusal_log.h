@@ -1,7 +1,7 @@
 #pragma once
-// Log lines for refused connections, limited per interval: the first lines of an interval are
-// written in full, the rest only counted, and one summary line gives the count once the
-// interval is over. A flood of refused connections cannot fill the disk.
+// Log lines of a server (refused connections and the like), limited per interval: the first
+// lines of an interval are written in full, the rest only counted, and one summary line gives the
+// count once the interval is over. A flood of refused connections cannot fill the disk.
 #include <chrono>
 #include <functional>
 #include <mutex>

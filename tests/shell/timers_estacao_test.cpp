@@ -24,9 +24,11 @@
 #include "shell/bandeja.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
+#include "shell/servidor_ftp.h"
 #include "shell/servidor_scanner.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/envio_ftp.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/relogio_falso.h"
@@ -170,6 +172,16 @@ class TimersEstacao : public ::testing::Test {
   void apertarVerde(bool apertado) { porta.SetPin(10, !apertado); }
   static constexpr uint8_t kLampadaPronta = 0x01;  // data line 0
 
+  // The pool of a scan server with items 1 and 5 there but off: only the reservation watch runs.
+  static ui::TPoolTimers& poolSoDaReserva() {
+    ui::TPoolTimers& pool = PoolTimersZaltor();
+    pool.Adicionar(kItemEnviarPendentes, 60000);
+    pool.Adicionar(kItemContratos, 10000);
+    pool.Adicionar(kItemReserva, 500);
+    pool.Habilitar(kItemEnviarPendentes, false);
+    pool.Habilitar(kItemContratos, false);
+    return pool;
+  }
   void tique(int ms) {
     relogio.Avancar(std::chrono::milliseconds(ms));
     PoolTimersZaltor().Processar();
@@ -281,12 +293,7 @@ TEST_F(TimersEstacao, FtpIntakeStoresOneReceivedFilePerTickAsThePagesOfTheReserv
         std::to_string(pagina) + ", 'CLIENTE1', 'jpg', True, 1)");
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
   writeFileBytes(gloDiretorioFTP + "velho.jpg", std::string(20000, 'v'));  // left from before: removed
-  ui::TPoolTimers& pool = PoolTimersZaltor();
-  pool.Adicionar(kItemEnviarPendentes, 60000);
-  pool.Adicionar(kItemContratos, 10000);
-  pool.Adicionar(kItemReserva, 500);
-  pool.Habilitar(kItemEnviarPendentes, false);
-  pool.Habilitar(kItemContratos, false);
+  ui::TPoolTimers& pool = poolSoDaReserva();
 
   tique(500);
   ASSERT_TRUE(pool.Existe(kItemFTP));
@@ -338,6 +345,63 @@ TEST_F(TimersEstacao, FtpIntakeStoresOneReceivedFilePerTickAsThePagesOfTheReserv
   EXPECT_TRUE(frmZaltorQZ->Sair1->isEnabled());
 }
 
+// A page the scanner sends while no reservation waits is kept and the scanner hears of a success;
+// the log says so when it arrives, and again when the next reservation's job removes it. Pages
+// that arrive during the job are the intake's and log no such line.
+TEST_F(TimersEstacao, APageSentWithoutAReservationIsLoggedWhenItArrivesAndWhenItIsRemoved) {
+  gloModoFTP = true;
+  gloEnderecoEscutaFTP = "127.0.0.1";
+  const std::uint16_t porta = PortaLivreFTP();
+  writeFileBytes(dir.file("zaltor.conf"), "[ftp]\nsenha=s\nporta=" + std::to_string(porta) + "\n");
+  setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
+  struct Parar {
+    ~Parar() {
+      PararServidorFTP();
+      unsetenv("ZALTOR_CONF");
+      gloEnderecoEscutaFTP = "0.0.0.0";
+    }
+  } parar;
+  ASSERT_TRUE(AtivarServidorFTP());
+  sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
+      "dod_ordem) VALUES (10, 1, 'CLIENTE1', 'jpg', True, 1)");
+  ui::TPoolTimers& pool = poolSoDaReserva();
+
+  // No reservation: kept, a success for the scanner, and logged.
+  tique(500);
+  ASSERT_EQ(EnviarPorFTP(porta, "zaltor:s", "cedo.jpg", std::string(20000, 'c')), CURLE_OK);
+  for (int i = 0; i < 7; ++i)
+    ASSERT_EQ(EnviarPorFTP(porta, "zaltor:s", "extra" + std::to_string(i) + ".tif", std::string(100, 'x')), CURLE_OK);
+  EXPECT_TRUE(fs::exists(gloDiretorioFTP + "cedo.jpg"));
+  EXPECT_NE(log().find("SERVIDORFTP=> Página \"cedo.jpg\" (20000 bytes) recebida sem reserva aguardando"),
+            std::string::npos)
+      << log();
+
+  // The next reservation's job removes them all, and says which.
+  sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
+  tique(500);
+  ASSERT_TRUE(pool.Existe(kItemFTP));
+  EXPECT_TRUE(ArquivosRecebidosFTP("jpg").empty());
+  EXPECT_NE(log().find("TIMERRESERVA=> Excluídos da pasta FTP ao começar a digitalização para \"CLIENTE1\" 8 "
+                       "arquivo(s) recebido(s) sem reserva aguardando: \"cedo.jpg\", \"extra0.tif\", \"extra1.tif\", "
+                       "\"extra2.tif\", \"extra3.tif\" e mais 3"),
+            std::string::npos)
+      << log();
+
+  // During the job a page is the intake's: no such line, and it becomes the page.
+  ASSERT_EQ(EnviarPorFTP(porta, "zaltor:s", "na hora.jpg", std::string(20000, 'h')), CURLE_OK);
+  EXPECT_EQ(log().find("na hora.jpg"), std::string::npos) << log();
+  tique(100);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_documentos_digitalizados WHERE dod_arquivo IS NOT NULL"), 1);
+
+  // The list is done: what comes now waits for the next reservation again, and says so.
+  tique(100);
+  ASSERT_TRUE(pool.Habilitado(kItemReserva));
+  ASSERT_EQ(EnviarPorFTP(porta, "zaltor:s", "tarde.jpg", std::string(20000, 't')), CURLE_OK);
+  EXPECT_NE(log().find("Página \"tarde.jpg\" (20000 bytes) recebida sem reserva aguardando"), std::string::npos)
+      << log();
+}
+
 TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithTheList) {
   ligarCaixa();
   std::vector<std::string> trabalhos;
@@ -347,12 +411,7 @@ TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithThe
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
       "dod_ordem) VALUES (10, 1, 'CLIENTE1', 'jpg', True, 1)");
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('outro', 'CLIENTE1', 1)");
-  ui::TPoolTimers& pool = PoolTimersZaltor();
-  pool.Adicionar(kItemEnviarPendentes, 60000);
-  pool.Adicionar(kItemContratos, 10000);
-  pool.Adicionar(kItemReserva, 500);
-  pool.Habilitar(kItemEnviarPendentes, false);
-  pool.Habilitar(kItemContratos, false);
+  ui::TPoolTimers& pool = poolSoDaReserva();
 
   tique(500);
   EXPECT_EQ(porta.writes, (std::vector<uint8_t>{kLampadaPronta}));
@@ -409,12 +468,7 @@ TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstSt
       "dod_ordem) VALUES (20, 1, 'CLIENTE2', 'jpg', True, 1)");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
       "dod_ordem) VALUES (10, 1, 'CLIENTE2', 'jpg', True, 2)");
-  ui::TPoolTimers& pool = PoolTimersZaltor();
-  pool.Adicionar(kItemEnviarPendentes, 60000);
-  pool.Adicionar(kItemContratos, 10000);
-  pool.Adicionar(kItemReserva, 500);
-  pool.Habilitar(kItemEnviarPendentes, false);
-  pool.Habilitar(kItemContratos, false);
+  ui::TPoolTimers& pool = poolSoDaReserva();
 
   for (const bool ftp : {false, true}) {
     SCOPED_TRACE(ftp ? "FTP" : "caixa de botões");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ftp/connection_room.h"
 #include "platform/ftp/ftp_commands.h"
 #include "platform/ftp/ftp_folder.h"
 #include "tests/support/temp_dir.h"
@@ -101,6 +102,84 @@ TEST(FtpRules, TheCurrentFolderIsOnlyRemembered) {
   EXPECT_EQ(ftp::parentFolder("/scans/dia"), "/scans");
   EXPECT_EQ(ftp::parentFolder("/scans"), "/");
   EXPECT_EQ(ftp::quotedPath("/a\"b"), "\"/a\"\"b\"");
+}
+
+// Names and texts from the network as they may stand in a log line: nothing that ends the line,
+// starts a terminal escape or hides the rest; long texts cut without splitting a character.
+TEST(FtpRules, NetworkTextInALogLineHasNoControlCharacters) {
+  struct Case {
+    std::string from;
+    std::string shown;
+  };
+  for (const Case& c :
+       {Case{"pagina 01.jpg", "pagina 01.jpg"}, Case{"ação.pdf", "ação.pdf"}, Case{"a\rFORJADO", "a?FORJADO"},
+        Case{"a\r\n[01/01/2030] - X=> y", "a??[01/01/2030] - X=> y"}, Case{"\x1b[2J\x1b]0;t\x07", "?[2J?]0;t?"},
+        Case{std::string("a\0b", 3), "a?b"}, Case{"a\x7f", "a?"},
+        Case{"csi\xc2\x9b"
+             "2J",
+             "csi?2J"},
+        Case{"nbsp\xc2\xa0", "nbsp\xc2\xa0"}, Case{"\t", "?"}})
+    EXPECT_EQ(ftp::logText(c.from), c.shown) << c.from;
+  EXPECT_EQ(ftp::logText(std::string(200, 'x'), 10), "xxxxxxxxxx...");
+  EXPECT_EQ(ftp::logText("abcdefghiçz", 10), "abcdefghi...");  // not half of the "ç"
+  EXPECT_EQ(ftp::logText("abcdefghijç", 10), "abcdefghij...");
+  EXPECT_EQ(ftp::logText("abcdefghij", 10), "abcdefghij");
+}
+
+// Who gives way to a newcomer: the rule that keeps a flood from one address from shutting out
+// another.
+TEST(FtpRoom, AnAddressNeverPushesOutOneThatHoldsFewerConnections) {
+  using ftp::Occupant;
+  const auto t0 = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+  const std::string a = "10.0.0.1", b = "10.0.0.2", c = "10.0.0.3", d = "10.0.0.4";
+  auto waiting = [&](const std::string& address, int second) {
+    return Occupant{address, Occupant::kWaiting, t0 + std::chrono::seconds(second)};
+  };
+  auto idle = [&](const std::string& address, int second) {
+    return Occupant{address, Occupant::kIdle, t0 + std::chrono::seconds(second)};
+  };
+  std::vector<Occupant> idleA(8, idle(a, 0));
+  idleA[5] = idle(a, -5);  // idle the longest
+  std::vector<Occupant> busyA(8, Occupant{a, Occupant::kBusy, t0});
+  std::vector<Occupant> idleAAndScanner(7, idle(a, 0));
+  idleAAndScanner.insert(idleAAndScanner.begin(), idle(b, -100));
+  struct Case {
+    const char* what;
+    std::vector<Occupant> occupants;
+    std::string newcomer;
+    bool admit;
+    std::optional<std::size_t> pushOut;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"room left", {waiting(a, 0)}, b, true, std::nullopt},
+           {"an address at its own limit of waiting ones gives up its oldest",
+            {waiting(a, 2), waiting(b, 0), waiting(a, 1)},
+            a,
+            true,
+            2},
+           {"a third address takes the place of the one holding the most, not of the scanner's older one",
+            {waiting(b, 0), waiting(a, 1), waiting(a, 2), waiting(c, 3)},
+            d,
+            true,
+            1},
+           {"equal shares: the newcomer's own address gives way",
+            {waiting(b, 0), waiting(a, 1), waiting(c, 2), waiting(d, 3)},
+            c,
+            true,
+            2},
+           {"nothing of its own to give and nobody holds more: refused",
+            {waiting(a, 0), waiting(b, 1), waiting(c, 2), waiting(d, 3)},
+            "10.0.0.5",
+            false,
+            std::nullopt},
+           {"eight idle sessions of one address: the longest idle gives way to another address", idleA, b, true, 5},
+           {"the flood's own idle one goes, never the scanner's", idleAAndScanner, a, true, 1},
+           {"sessions in a transfer never give way", busyA, b, false, std::nullopt},
+       }) {
+    const ftp::Room room = ftp::makeRoom(k.occupants, k.newcomer, ftp::RoomLimits{8, 4, 2});
+    EXPECT_EQ(room.admit, k.admit) << k.what;
+    EXPECT_EQ(room.pushOut, k.pushOut) << k.what;
+  }
 }
 
 TEST(FtpFolder, AnUploadIsInvisibleUntilCompleteAndVanishesWhenAbandoned) {

@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -117,20 +119,39 @@ CurlResult curlFtp(const std::string& url, const CurlOptions& o = {}) {
   return r;
 }
 
+std::string code(const std::string& reply) { return reply.substr(0, 3); }
+
+// A socket bound to a loopback address of its own (127.0.0.1, 127.0.0.2, ...: all of them are on
+// lo), so that a test can play two machines.
+int socketFrom(const char* source, int flags = 0) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source, &a.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "cannot bind to " << source;
+  return fd;
+}
+
+sockaddr_in serverAddress(std::uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
 // A bare control connection: one command, one reply line.
 class Control {
  public:
-  explicit Control(std::uint16_t port) : fd_(connectTo(port)) {}
+  explicit Control(std::uint16_t port, const char* source = "127.0.0.1")
+      : source_(source), fd_(connectTo(port, source)) {}
   ~Control() {
     if (fd_ >= 0) ::close(fd_);
   }
-  static int connectTo(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "cannot connect";
+  static int connectTo(std::uint16_t port, const char* source = "127.0.0.1") {
+    const int fd = socketFrom(source);
+    const sockaddr_in a = serverAddress(port);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "cannot connect";
     return fd;
   }
   // The next reply line, "" when the server closed the connection, "timeout" after `wait`.
@@ -172,15 +193,27 @@ class Control {
       ADD_FAILURE() << reply;
       return -1;
     }
-    return connectTo(static_cast<std::uint16_t>(p1 * 256 + p2));
+    return connectTo(static_cast<std::uint16_t>(p1 * 256 + p2), source_);
+  }
+  // STOR over PASV: the final reply ("226 ..." when the page arrived).
+  std::string store(const std::string& name, const std::string& bytes) {
+    const int data = passiveData();
+    if (data < 0) return "no data connection";
+    const std::string opening = command("STOR " + name);
+    if (code(opening) != "150") {
+      ::close(data);
+      return opening;
+    }
+    const bool sent = ::send(data, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    ::close(data);
+    return sent ? line() : "send failed";
   }
 
  private:
+  const char* source_;
   int fd_;
   std::string buffer_;
 };
-
-std::string code(const std::string& reply) { return reply.substr(0, 3); }
 
 class FtpServerTest : public ::testing::Test {
  protected:
@@ -433,17 +466,33 @@ TEST_F(FtpServerTest, AnIdleControlConnectionIsClosedInBoundedTime) {
   EXPECT_LT(took, 5s);
 }
 
+// At the limit an idle session gives way to a newcomer; sessions in a transfer never do, so then
+// the newcomer is turned away until one of them ends.
 TEST_F(FtpServerTest, ConnectionsAreBoundedAndFreedWhenTheyEnd) {
   restart(2, 10s);
+  Control idle(server_.port());
+  idle.login();
   auto first = std::make_unique<Control>(server_.port());
-  Control second(server_.port());
   first->login();
+  Control second(server_.port());
+  EXPECT_EQ(idle.line(2s), "421 Too many connections, closing the connection.");
   second.login();
+  int data[2];
+  for (int i = 0; i < 2; ++i) {
+    Control& c = i == 0 ? *first : second;
+    data[i] = c.passiveData();
+    ASSERT_GE(data[i], 0);
+    ASSERT_EQ(code(c.command("STOR longo-" + std::to_string(i) + ".jpg")), "150");
+    ASSERT_EQ(::send(data[i], "parte", 5, MSG_NOSIGNAL), 5);
+  }
   {
     Control third(server_.port());
-    EXPECT_EQ(code(third.line()), "421");
+    EXPECT_EQ(third.line(), "421 Too many connections, try again later.");
     EXPECT_EQ(third.line(), "");
   }
+  for (const int d : data) ::close(d);
+  EXPECT_EQ(code(first->line()), "226");
+  EXPECT_EQ(code(second.line()), "226");
   EXPECT_EQ(code(first->command("QUIT")), "221");
   first.reset();
   std::string greeting;
@@ -496,12 +545,14 @@ TEST_F(FtpServerTest, SmallCommandsAnswerAsClientsExpect) {
   EXPECT_EQ(c.line(), "");  // an over-long line ends the connection
 }
 
-// Silent connections that never log in cannot keep the scanner out: each new connection at the
-// limit takes the place of the one that has waited longest, and the scanner's account logs in and
-// delivers its page at once (long before any login deadline).
+// Silent connections that never log in cannot keep the scanner out, even from its own address:
+// each new connection at the limit takes the place of the one of its address that has waited
+// longest, and the scanner's account logs in and delivers its page at once (long before any login
+// deadline).
 TEST_F(FtpServerTest, SilentConnectionsDoNotKeepTheScannerOut) {
   restart(8, 5min, [](ftp::ServerSettings& s) {
     s.maxPendingLogins = 4;
+    s.maxPendingLoginsPerAddress = 3;
     s.loginTimeout = 60s;
   });
   std::vector<std::unique_ptr<Control>> silent;
@@ -518,7 +569,7 @@ TEST_F(FtpServerTest, SilentConnectionsDoNotKeepTheScannerOut) {
   ASSERT_EQ(r.code, CURLE_OK) << r.sent;
   EXPECT_EQ(readFileBytes(file("pagina.jpg")), page);
   EXPECT_LT(took, 30s);  // not after a login deadline of the silent ones
-  // The ones pushed out heard why; as many as the limit of waiting logins allows stay.
+  // The ones pushed out heard why; as many as one address may keep waiting for their logins stay.
   int pushedOut = 0;
   for (auto& c : silent) {
     const std::string reply = c->line(200ms);
@@ -527,10 +578,144 @@ TEST_F(FtpServerTest, SilentConnectionsDoNotKeepTheScannerOut) {
     EXPECT_EQ(c->line(), "");
     ++pushedOut;
   }
-  EXPECT_EQ(pushedOut, 5);
+  EXPECT_EQ(pushedOut, 6);  // 3 of the 8 stayed, and the scanner took the place of one more
   std::cout << "[ figures ] 8 silent connections, then the scanner's account logged in and delivered a " << page.size()
             << "-byte page in " << took.count() << " ms; " << pushedOut << " silent connections were pushed out"
             << std::endl;
+}
+
+// A steady flood of silent connections from one address, 200 a second for as long as the scanner
+// works, against a scanner on another address that needs 200 ms from the greeting to its login:
+// the scanner logs in and delivers its page every time, and what the flood loses is logged at the
+// limited rate.
+TEST_F(FtpServerTest, AFloodFromOneAddressNeverKeepsTheScannerOut) {
+  constexpr int kLogLines = 10;
+  restart(8, 10s, [](ftp::ServerSettings& s) {
+    s.loginTimeout = 60s;  // the flood is never cleared by the login deadline
+    s.refusalLogInterval = 60s;
+    s.refusalLogLines = kLogLines;
+  });
+  const sockaddr_in target = serverAddress(server_.port());
+  std::atomic<bool> scannerDone{false};
+  int flooded = 0, floodPushedOut = 0;
+  std::thread flood([&] {
+    std::deque<int> open;
+    auto next = std::chrono::steady_clock::now();
+    // Bounded: at most a minute of flood, whatever the scanner does.
+    for (int i = 0; i < 12000 && !scannerDone; ++i) {
+      next += 5ms;
+      std::this_thread::sleep_until(next);
+      const int fd = socketFrom("127.0.0.1", SOCK_NONBLOCK);
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);  // completes in the background
+      open.push_back(fd);
+      ++flooded;
+      // Silent: never a word. Connections the server closed are closed here too.
+      for (auto it = open.begin(); it != open.end();) {
+        char reply[512];
+        const ssize_t got = ::recv(*it, reply, sizeof reply, MSG_DONTWAIT);
+        if (got > 0 &&
+            std::string(reply, static_cast<std::size_t>(got)).find("421 Too many connections") != std::string::npos)
+          ++floodPushedOut;
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || open.size() > 500) {
+          ::close(*it);
+          it = open.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (const int fd : open) ::close(fd);
+  });
+
+  const std::string page = pageBytes(40000);
+  int logins = 0, pages = 0;
+  std::vector<std::string> failures;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    Control scanner(server_.port(), "127.0.0.2");
+    std::string reply = scanner.line();
+    if (code(reply) == "220") {
+      std::this_thread::sleep_for(200ms);  // a slow scanner
+      reply = scanner.command(std::string("USER ") + kUser);
+      if (code(reply) == "331") reply = scanner.command(std::string("PASS ") + kPassword);
+    }
+    if (code(reply) != "230") {
+      failures.push_back(reply);
+      continue;
+    }
+    ++logins;
+    if (code(scanner.store("pagina-" + std::to_string(attempt) + ".jpg", page)) == "226") ++pages;
+    scanner.command("QUIT");
+  }
+  scannerDone = true;
+  flood.join();
+  server_.stop();  // writes the count of what was not logged line by line
+  const auto lines = events();
+  std::cout << "[ figures ] the scanner (127.0.0.2, 200 ms to log in) logged in " << logins
+            << " times out of 20 and delivered " << pages << " pages during a flood of " << flooded
+            << " silent connections at 200 a second from 127.0.0.1; " << floodPushedOut
+            << " flood connections heard they were pushed out; " << lines.size() << " log lines" << std::endl;
+  EXPECT_EQ(logins, 20) << (failures.empty() ? "" : failures.front());
+  EXPECT_EQ(pages, logins);
+  EXPECT_GT(floodPushedOut, 0);
+  // What was pushed out is logged, a few lines in full and then one count.
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LE(lines.size(), static_cast<std::size_t>(kLogLines + 1));
+  EXPECT_EQ(lines.front(), "conexão sem login de 127.0.0.1 encerrada para dar lugar a uma nova conexão de 127.0.0.1");
+  EXPECT_NE(lines.back().find(" ocorrências a mais nos últimos "), std::string::npos) << lines.back();
+  for (const std::string& line : lines) EXPECT_EQ(line.find("de 127.0.0.2 encerrada"), std::string::npos) << line;
+}
+
+// Sessions that logged in with the right password and then idle, as many as the server takes,
+// from one address: the scanner on another address still gets in at once and delivers its page;
+// more sessions of the first address replace only that address's own.
+TEST_F(FtpServerTest, IdleSessionsOfOneAddressGiveWayToAnother) {
+  restart(8, 5min);
+  std::vector<std::unique_ptr<Control>> idle;
+  for (int i = 0; i < 8; ++i) {
+    idle.push_back(std::make_unique<Control>(server_.port(), "127.0.0.1"));
+    idle.back()->login();
+  }
+  Control scanner(server_.port(), "127.0.0.2");
+  scanner.login();
+  const std::string page = pageBytes(40000);
+  EXPECT_EQ(code(scanner.store("pagina.jpg", page)), "226");
+  EXPECT_EQ(readFileBytes(file("pagina.jpg")), page);
+  // The session idle the longest heard why.
+  EXPECT_EQ(idle[0]->line(2s), "421 Too many connections, closing the connection.");
+  EXPECT_EQ(idle[0]->line(2s), "");
+  std::vector<std::unique_ptr<Control>> more;
+  for (std::size_t i = 1; i < 4; ++i) {
+    more.push_back(std::make_unique<Control>(server_.port(), "127.0.0.1"));
+    more.back()->login();
+    EXPECT_EQ(idle[i]->line(2s), "421 Too many connections, closing the connection.");
+  }
+  EXPECT_EQ(code(scanner.command("NOOP")), "200");
+  EXPECT_EQ(code(scanner.store("pagina2.jpg", page)), "226");
+  const auto lines = events();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "conexão ociosa de 127.0.0.1 encerrada para dar lugar a uma nova conexão de 127.0.0.2");
+}
+
+// A logged-in client's file names reach the log with nothing that could forge a line, clear a
+// terminal or cut the line short, and a stream of them is rate-limited like every other line.
+TEST_F(FtpServerTest, NetworkTextReachesTheLogCleanedAndAtALimitedRate) {
+  restart(4, 10s, [](ftp::ServerSettings& s) {
+    s.refusalLogInterval = 60s;
+    s.refusalLogLines = 5;
+  });
+  Control c(server_.port());
+  c.login();
+  const std::string forged = std::string("DELE a\rFORJADO] - X=> \x1b[2J\x1b]0;t\x07/") + '\0' + "z";
+  EXPECT_EQ(code(c.command(forged)), "553");
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(code(c.command("DELE ../x" + std::to_string(i) + "\x1b[K")), "553");
+  EXPECT_EQ(code(c.command("STOR ../y\rz")), "553");
+  server_.stop();
+  const auto lines = events();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines.front(), "nome de arquivo recusado: \"a?FORJADO] - X=> ?[2J?]0;t?/?z\" (127.0.0.1)");
+  EXPECT_EQ(lines.back().rfind("37 ocorrências a mais", 0), 0u) << lines.back();
+  for (const std::string& line : lines)
+    for (const char ch : line) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << line;
 }
 
 TEST_F(FtpServerTest, TheLoginHasADeadlineThatTalkingDoesNotExtend) {
@@ -600,7 +785,7 @@ TEST_F(FtpServerTest, FailedLoginsAreSlowedDownAndLoggedAtALimitedRate) {
   const auto lines = events();
   EXPECT_LE(lines.size(), 12u);
   ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.back().find("more refused connections"), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find(" ocorrências a mais nos últimos "), std::string::npos) << lines.back();
   std::cout << "[ figures ] 100 wrong passwords took " << took.count() << " ms (the slow-down alone " << least.count()
             << " ms); " << refusedConnections << " connections refused meanwhile; " << lines.size() << " log lines"
             << std::endl;

@@ -188,7 +188,7 @@ TEST(ServerLimits, TenThousandRefusedHandshakesGiveAFewLogLines) {
   EXPECT_LE(lines.size(), 15u) << ::testing::PrintToString(lines);
   long long counted = 0;
   for (const auto& l : lines)
-    if (l.find("more refused connections") != std::string::npos) counted += std::stoll(l);
+    if (l.find("ocorrências a mais") != std::string::npos) counted += std::stoll(l);
   EXPECT_GE(counted + static_cast<long long>(lines.size()), 5000) << ::testing::PrintToString(lines);
   std::printf("[ limits   ] %d refused handshakes sent, %zu log lines\n", sent.load(), lines.size());
 }
@@ -275,7 +275,7 @@ TEST(RefusalLog, WritesTheFirstLinesOfAnIntervalAndCountsTheRest) {
   EXPECT_EQ(written.size(), 3u);  // the interval is not over
   log.tick(t0 + 61s);
   ASSERT_EQ(written.size(), 4u);
-  EXPECT_EQ(written[3].rfind("997 more refused connections in the last 61 s", 0), 0u) << written[3];
+  EXPECT_EQ(written[3].rfind("997 ocorrências a mais nos últimos 61 s", 0), 0u) << written[3];
   log.refused("again", t0 + 62s);  // a new interval writes in full again
   EXPECT_EQ(written.back(), "again");
   log.flush();  // nothing counted: no summary
