@@ -24,6 +24,7 @@
 #include "platform/imaging/sane_wire.h"
 #include "platform/imaging/scan_frame.h"
 #include "platform/imaging/scanner.h"
+#include "platform/os/program_path.h"
 
 extern char** environ;
 
@@ -46,9 +47,8 @@ std::string HelperPath() {
     std::lock_guard lock(gMutex);
     if (!gHelperPath.empty()) return gHelperPath;
   }
-  std::error_code ec;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("zaltor-sane") : (program.parent_path() / "zaltor-sane").string();
+  const std::string folder = os::ProgramFolder();
+  return folder.empty() ? std::string("zaltor-sane") : (std::filesystem::path(folder) / "zaltor-sane").string();
 }
 
 // What SANE reads at its start: the configuration folders named by SANE_CONFIG_DIR and the
