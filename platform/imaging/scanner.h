@@ -54,7 +54,9 @@ class ScannerSource {
 // A helper that cannot be started lists nothing and opens nothing (NoDevice); one that does not
 // answer within its time limits is ended and the request fails (Failed). A page whose data does
 // not fit its frames, or is more than a scanner delivers at the kind of image and resolution
-// asked, is refused (Damaged) and its helper ended.
+// asked, is refused (Damaged); so is a page that does not end within its overall limit (Failed).
+// Only a helper whose session went well (its device opened, nothing failed) serves the next
+// source.
 std::unique_ptr<ScannerSource> CreateSaneSource();
 
 // How long the program waits for the helper, in milliseconds.
