@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "foundation/texto_largo.h"
+#include "platform/os/program_path.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ std::string& pastaDefinida() {
   return pasta;
 }
 
-std::string pastaDoExecutavel() {
-  std::error_code erro;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", erro);
-  return erro ? std::string() : exe.parent_path().string();
-}
-
 }  // namespace
 
 std::string PastaBibliotecasCompanheiras() {
@@ -33,7 +28,7 @@ std::string PastaBibliotecasCompanheiras() {
     std::lock_guard<std::mutex> trava(mutexPasta());
     if (!pastaDefinida().empty()) return pastaDefinida();
   }
-  return pastaDoExecutavel();
+  return os::ProgramFolder();
 }
 
 void DefinirPastaBibliotecasCompanheiras(const std::string& pasta) {

@@ -5,10 +5,10 @@
 
 #include <QString>
 #include <filesystem>
-#include <string_view>
 #include <vector>
 
 #include "platform/os/proc_table.h"
+#include "platform/os/program_path.h"
 
 namespace fs = std::filesystem;
 
@@ -61,18 +61,8 @@ bool FinalizarProcesso(const std::string& Executavel) {
   return ended;
 }
 
-std::string CaminhoProgramaProprio() {
-  std::error_code erro;
-  std::string programa = fs::read_symlink("/proc/self/exe", erro).string();
-  if (erro) return {};
-  // A program file replaced while the program runs (an update) keeps its path with this mark.
-  constexpr std::string_view kApagado = " (deleted)";
-  if (programa.ends_with(kApagado)) programa.resize(programa.size() - kApagado.size());
-  return programa;
-}
-
 void FinalizarProgramaProprio() {
-  const std::string programa = CaminhoProgramaProprio();
+  const std::string programa = os::ProgramPath();
   if (!programa.empty()) FinalizarProcesso(programa);
   os::endThisProcess(0);
 }

@@ -21,9 +21,6 @@ bool FinalizarProcesso(const std::string& Executavel);
 // Whether a program path matches Executavel by the rule above.
 bool ExecutavelCorresponde(const std::string& Executavel, const std::string& CaminhoPrograma);
 
-// The full path of this process's program file (empty when it cannot be read).
-std::string CaminhoProgramaProprio();
-
 // Ends the program: every process of this user started from this same program file (other copies
 // of this installation), then this one with exit code 0.
 [[noreturn]] void FinalizarProgramaProprio();

@@ -13,6 +13,7 @@
 #include "foundation/segundo_plano.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "platform/os/program_path.h"
 #include "platform/os/service_manager.h"
 
 namespace fs = std::filesystem;
@@ -37,9 +38,8 @@ bool isThisComputer(const std::string& machine) {
 }
 
 std::string programFolder() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : self.parent_path().string();
+  const std::string folder = os::ProgramFolder();
+  return folder.empty() ? std::string(".") : folder;
 }
 
 void logWait(const std::string& text) { SalvarLog("ConfigurarServico", gloArquivoLog, text); }

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/os/program_path.h"
+
 namespace {
 
 std::string trim(const std::string& s) {
@@ -52,9 +54,9 @@ std::string pastaDoModulo() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&pastaDoModulo), &info) && info.dli_fname) {
     std::error_code ec;
-    auto path = std::filesystem::canonical(info.dli_fname, ec);
-    if (ec) path = std::filesystem::canonical("/proc/self/exe", ec);
-    if (!ec) return path.parent_path().string() + "/";
+    std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ec);
+    if (ec) path = os::ProgramPath();
+    if (!path.empty()) return path.parent_path().string() + "/";
   }
   return "./";
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/os/program_path.h"
 #include "service/unidade_servico.h"
 #include "service/untService.h"
 
@@ -15,12 +16,6 @@ namespace {
 std::string minusculas(std::string s) {
   for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return s;
-}
-
-std::string esteProgram() {
-  std::error_code ec;
-  const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : p.string();
 }
 
 }  // namespace
@@ -44,7 +39,7 @@ int main(int argc, char** argv) {
 
   if (instalar || desinstalar) {
     std::string erro;
-    const bool ok = instalar ? InstalarServico(esteProgram(), erro) : DesinstalarServico(erro);
+    const bool ok = instalar ? InstalarServico(os::ProgramPath(), erro) : DesinstalarServico(erro);
     if (!ok) {
       std::fprintf(stderr, "%s\n", erro.c_str());
       return 1;

@@ -80,6 +80,12 @@ void SemExcecoes(const std::string& ArquivoLog, std::string& Resultado, Corpo&& 
   }
 }
 
+// A page whose transfer arrived damaged is scanned again; any other failure asks the operator to
+// look at the document and the scanner.
+std::string MensagemFalhaLeitura(imaging::ScanStatus estado, const std::string& Scanner) {
+  return estado == imaging::ScanStatus::Damaged ? kMsgFalhaCaptura : kMsgVerifiqueScanner + Scanner;
+}
+
 void RetomarFila(const std::string& Scanner) {
   std::string ignorado;
   PausarImpressora(Scanner, true, ignorado);
@@ -110,7 +116,7 @@ void DigitalizarPagina(const std::string& Scanner, const std::string& ArquivoLog
     const imaging::ScanStatus estado = aparelho->ReadPage(&pagina);
     if (estado != imaging::ScanStatus::Good) {
       SalvarLog("Digitalizar", ArquivoLog, escolha.nome + ": " + imaging::ScanStatusText(estado));
-      Resultado = kMsgVerifiqueScanner + Scanner;
+      Resultado = MensagemFalhaLeitura(estado, Scanner);
       return;
     }
   }  // the device is closed here
@@ -170,7 +176,7 @@ void DigitalizarFolhas(const std::string& Scanner, const std::string& ArquivoLog
     SalvarLog("Digitalizar", ArquivoLog,
               escolha.nome + ": " + imaging::ScanStatusText(lote.status) + " após " + std::to_string(lote.pages) +
                   " página(s)");
-    Resultado = kMsgVerifiqueScanner + Scanner;
+    Resultado = MensagemFalhaLeitura(lote.status, Scanner);
     aparelho.reset();
     RetomarFila(Scanner);
     return;

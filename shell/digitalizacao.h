@@ -24,7 +24,9 @@ inline const char* const kMsgFalhaPropriedades =
 // extension. Resolucao in dpi, lowered by 50 down to 100 while the device does not take it; Tipo 0
 // black and white, 1 grey, 2 colour; QualidadeJpeg and Compressao as the page files read them.
 // The printer queue named Scanner is paused while the page is scanned and always resumed. An
-// exception of the scanner layer or of the writer answers kMsgFalhaPropriedades (scan again).
+// exception of the scanner layer or of the writer answers kMsgFalhaPropriedades (scan again); a
+// transfer that arrived damaged (damaged JPEG data, frames that do not fit their data, more data
+// than a page can carry) answers kMsgFalhaCaptura.
 void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo, int Resolucao,
                  int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado);
 
@@ -33,9 +35,9 @@ void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, cons
 // already read stay with the caller when the batch fails later. The device is opened once for
 // the whole batch. gloContadorPagina starts at 1. Arquivo, QualidadeJpeg and Compressao are not
 // used. The batch pauses no printer queue; a failed acquisition resumes the one named Scanner. An
-// exception answers kMsgFalhaPropriedades. AoAdquirir answers false when it could not keep its
-// page: no further page is read and Resultado is kMsgLoteInterrompido (the handler has its own
-// account of the failure).
+// exception answers kMsgFalhaPropriedades; a page whose transfer arrived damaged kMsgFalhaCaptura. AoAdquirir answers
+// false when it could not keep its page: no further page is read and Resultado is kMsgLoteInterrompido (the handler has
+// its own account of the failure).
 inline const char* const kMsgLoteInterrompido = "Digitalização interrompida: a página lida não pôde ser gravada.";
 using TratadorPagina = std::function<bool(const QImage& Pagina)>;
 void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo,

@@ -1,19 +1,15 @@
 #include "shell/finalizar_zaltor.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "foundation/untDialog.h"
 #include "foundation/untProcessos.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
+#include "platform/os/program_path.h"
 #include "platform/ui/progresso.h"
 
-std::string NomeArquivoPrograma() {
-  std::error_code erro;
-  const auto programa = std::filesystem::read_symlink("/proc/self/exe", erro);
-  return erro ? std::string() : programa.filename().string();
-}
+std::string NomeArquivoPrograma() { return std::filesystem::path(os::ProgramPath()).filename().string(); }
 
 void FinalizarZaltor() {
   FecharProgresso();

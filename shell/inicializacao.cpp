@@ -17,6 +17,7 @@
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untNTSecurityU.h"
 #include "foundation/zaltor_conf.h"
+#include "platform/os/program_path.h"
 #include "platform/ui/progresso.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
@@ -41,12 +42,6 @@ namespace {
 const std::string kOperacaoInicializacao = "Inicialização";
 
 void progresso(int percentual) { AtualizarProgresso(TextoProgressoIntegridade(percentual), percentual); }
-
-std::string arquivoDestePrograma() {
-  std::error_code erro;
-  const fs::path programa = fs::read_symlink("/proc/self/exe", erro);
-  return erro ? std::string() : programa.string();
-}
 
 std::string pastaDoArquivo(const std::string& arquivo) {
   return ComBarraFinal(fs::path(arquivo).parent_path().string());
@@ -199,7 +194,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   MostrarProgresso(form, kTextoVerificandoIntegridade);
   DefinirCores(255, 255, 255, 255, 255, 255);
   gloVersaoWindows = ObterVersaoWindows();
-  const std::string programa = Opcoes.ArquivoPrograma.empty() ? arquivoDestePrograma() : Opcoes.ArquivoPrograma;
+  const std::string programa = Opcoes.ArquivoPrograma.empty() ? os::ProgramPath() : Opcoes.ArquivoPrograma;
   gloDiretorioExe = pastaDoArquivo(programa);
   gloVersaoArquivo.clear();
   CarregarConfiguracaoWeb();

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/imaging/sane_wire.h"
+#include "platform/imaging/scan_frame.h"
 #include "platform/imaging/scan_types.h"
 #include "platform/imaging/scanner_rules.h"
 
@@ -119,20 +121,30 @@ class Device {
   }
 
   // Sends every frame of one page as it is read, then the end of the page. A failure is sent
-  // before the device is cancelled: the cancel may never return.
+  // before the device is cancelled: the cancel may never return. A frame whose sizes the scanner
+  // layer cannot read, or that brings more lines than it announced, ends the page as damaged.
   bool ReadPage() {
     for (;;) {
       SANE_Status status = sane_start(handle_);
-      if (status != SANE_STATUS_GOOD) return Stop(status == SANE_STATUS_EOF ? SANE_STATUS_NO_DOCS : status);
+      if (status != SANE_STATUS_GOOD) return Stop(FromSane(status == SANE_STATUS_EOF ? SANE_STATUS_NO_DOCS : status));
       SANE_Parameters p;
-      if ((status = sane_get_parameters(handle_, &p)) != SANE_STATUS_GOOD) return Stop(status);
+      if ((status = sane_get_parameters(handle_, &p)) != SANE_STATUS_GOOD) return Stop(FromSane(status));
+      const FrameLayout layout{int(p.format), p.bytes_per_line, p.pixels_per_line, p.depth};
+      if (!FrameLayoutReadable(layout)) return Stop(ScanStatus::Damaged);
+      // Lines not known in advance (a hand scanner) are -1.
+      const std::uint64_t announced =
+          p.lines >= 0 ? std::uint64_t(p.lines) * std::uint64_t(p.bytes_per_line) : UINT64_MAX;
+      std::uint64_t sent = 0;
       std::vector<SANE_Byte> chunk(1 << 20);
       for (;;) {
         SANE_Int got = 0;
         status = sane_read(handle_, chunk.data(), SANE_Int(chunk.size()), &got);
         if (status == SANE_STATUS_EOF) break;
-        if (status != SANE_STATUS_GOOD) return Stop(status);
+        if (status != SANE_STATUS_GOOD) return Stop(FromSane(status));
         if (got <= 0) continue;
+        if (std::uint64_t(got) > chunk.size()) return Stop(ScanStatus::Damaged);
+        sent += std::uint64_t(got);
+        if (sent > announced) return Stop(ScanStatus::Damaged);
         if (!wire::SendData(kOut, chunk.data(), std::size_t(got))) return false;
       }
       wire::Writer w(wire::kFrame);
@@ -144,9 +156,8 @@ class Device {
   }
 
  private:
-  bool Stop(SANE_Status status) {
-    const bool sent =
-        wire::Send(kOut, wire::Writer(wire::kPageEnd).Int(int(FromSane(status))).Int(CurrentResolution()).Bytes());
+  bool Stop(ScanStatus status) {
+    const bool sent = wire::Send(kOut, wire::Writer(wire::kPageEnd).Int(int(status)).Int(CurrentResolution()).Bytes());
     sane_cancel(handle_);
     return sent;
   }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -18,9 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/imaging/frame_page.h"
 #include "platform/imaging/image_file.h"
 #include "platform/imaging/sane_wire.h"
+#include "platform/imaging/scan_frame.h"
 #include "platform/imaging/scanner.h"
+#include "platform/os/program_path.h"
 
 extern char** environ;
 
@@ -28,12 +32,6 @@ namespace imaging {
 namespace {
 
 namespace wire = sane_wire;
-
-// SANE's frame formats (sane/sane.h), as the helper sends them.
-constexpr int kFrameGray = 0;
-constexpr int kFrameRgb = 1;
-constexpr int kFrameRed = 2;
-constexpr int kFrameBlue = 4;
 
 std::mutex gMutex;
 std::string gHelperPath;
@@ -49,9 +47,8 @@ std::string HelperPath() {
     std::lock_guard lock(gMutex);
     if (!gHelperPath.empty()) return gHelperPath;
   }
-  std::error_code ec;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("zaltor-sane") : (program.parent_path() / "zaltor-sane").string();
+  const std::string folder = os::ProgramFolder();
+  return folder.empty() ? std::string("zaltor-sane") : (std::filesystem::path(folder) / "zaltor-sane").string();
 }
 
 // What SANE reads at its start: the configuration folders named by SANE_CONFIG_DIR and the
@@ -144,6 +141,17 @@ class Helper {
     return true;
   }
   bool Lost() const { return lost_; }
+  // Ends a helper whose stream cannot be trusted any more (a refused page, a message out of
+  // place) and answers `status`.
+  ScanStatus Drop(ScanStatus status) {
+    Lose();
+    return status;
+  }
+  // Whether the session went well so far: a device was opened and nothing failed since. Only
+  // such a helper waits for the next source: one that found no device (a scanner switched on
+  // later) or whose device failed is not asked again.
+  void SessionWentWell(bool well) { wentWell_ = well; }
+  bool WentWell() const { return wentWell_; }
   // The size of the last page read through this helper, which serves source after source: the
   // next page's buffer is taken that large at once, instead of grown (copied and faulted in again)
   // block by block.
@@ -206,6 +214,7 @@ class Helper {
   pid_t owner_ = ::getpid();
   bool startedOnMainThread_ = ::gettid() == ::getpid();
   bool lost_ = false;
+  bool wentWell_ = false;
   std::size_t lastPageSize_ = 0;
 };
 
@@ -217,7 +226,7 @@ std::mutex gIdleMutex;
 Helper* gIdleHelper = nullptr;
 
 void ReleaseHelper(Helper* helper) {
-  if (helper && !helper->Lost() && helper->MayWait()) {
+  if (helper && !helper->Lost() && helper->WentWell() && helper->MayWait()) {
     std::lock_guard lock(gIdleMutex);
     if (!gIdleHelper) {
       gIdleHelper = helper;
@@ -247,36 +256,6 @@ std::shared_ptr<Helper> AcquireHelper() {
   return std::shared_ptr<Helper>(helper, ReleaseHelper);
 }
 
-QImage FrameImage(const std::string& data, int format, int bytesPerLine, int width, int height, int depth) {
-  if (width <= 0 || height <= 0 || bytesPerLine <= 0) return {};
-  const size_t bpl = size_t(bytesPerLine);
-  const bool rgb = format == kFrameRgb;
-  QImage image;
-  if (depth == 1 && !rgb) {
-    image = QImage(width, height, QImage::Format_Mono);
-    // One-bit grey from a scanner has 1 for black.
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    const size_t rowBytes = (size_t(width) + 7) / 8;
-    for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), data.data() + y * bpl, rowBytes);
-  } else if (depth == 8) {
-    image = QImage(width, height, rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-    const size_t rowBytes = size_t(width) * (rgb ? 3 : 1);
-    for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), data.data() + y * bpl, rowBytes);
-  } else if (depth == 16) {
-    image = QImage(width, height, rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-    const int samples = width * (rgb ? 3 : 1);
-    for (int y = 0; y < height; ++y) {
-      uint16_t sample;
-      uchar* row = image.scanLine(y);
-      for (int i = 0; i < samples; ++i) {
-        std::memcpy(&sample, data.data() + y * bpl + 2 * size_t(i), 2);
-        row[i] = uchar(sample >> 8);
-      }
-    }
-  }
-  return image;
-}
-
 class SaneDevice final : public ScannerDevice {
  public:
   explicit SaneDevice(std::shared_ptr<Helper> helper) : helper_(std::move(helper)) {}
@@ -288,6 +267,7 @@ class SaneDevice final : public ScannerDevice {
   }
 
   bool SetPixelType(PixelType type) override {
+    pixelType_ = type;
     std::string answer;
     if (!helper_->Ask(wire::Writer(wire::kPixelType).Int(int(type)).Bytes(), answer, Limits().requestMs)) return false;
     wire::Reader r(answer);
@@ -297,11 +277,14 @@ class SaneDevice final : public ScannerDevice {
   }
 
   int SetResolution(int dpi) override {
+    askedDpi_ = dpi;
+    reportedDpi_ = 0;
     std::string answer;
     if (!helper_->Ask(wire::Writer(wire::kResolution).Int(dpi).Bytes(), answer, Limits().requestMs)) return 0;
     wire::Reader r(answer);
     const int reported = r.Int();
-    return r.Ok() ? reported : 0;
+    reportedDpi_ = r.Ok() ? reported : 0;
+    return reportedDpi_;
   }
 
   bool UseFeeder(bool duplex, bool* duplexOn) override {
@@ -316,66 +299,64 @@ class SaneDevice final : public ScannerDevice {
 
   ScanStatus ReadPage(ScannedPage* page) override {
     page->jpegWarning.clear();
-    const int limit = Limits().pageMs;
+    const SaneTimeLimits limits = Limits();
+    // However its data trickles in, a page ends within its overall limit: no message is waited
+    // for longer than the silence limit, nor past the page's end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.pageTotalMs);
+    const auto waitMs = [&] {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      return int(std::clamp<long long>(left, 0, limits.pageMs));
+    };
     std::string message;
-    if (!helper_->Ask(wire::Writer(wire::kReadPage).Bytes(), message, limit)) return ScanStatus::Failed;
-    QImage image;
-    std::string planes[3];
+    if (!helper_->Ask(wire::Writer(wire::kReadPage).Bytes(), message, waitMs())) return ScanStatus::Failed;
+    const std::uint64_t pageLimit = PageDataLimit(askedDpi_, reportedDpi_, pixelType_);
+    std::uint64_t received = 0;
+    FramePage frames;
     // The device's buffer of the page before: a page of a feeder run lands in memory already
     // mapped, instead of fresh memory the size of a page every time.
     std::string& data = data_;
     data.clear();
-    data.reserve(helper_->LastPageSize());
-    int width = 0, height = 0, bytesPerLine = 0;
-    bool separateColour = false;
+    data.reserve(std::min<std::uint64_t>(helper_->LastPageSize(), pageLimit));
     for (;;) {
       wire::Reader r(message);
       if (r.MessageKind() == wire::kData) {
+        const std::size_t before = data.size();
         r.AppendText(data);
-        if (!r.Ok() || !helper_->Next(message, limit)) return ScanStatus::Failed;
+        if (!r.Ok()) return helper_->Drop(ScanStatus::Failed);
+        received += data.size() - before;
+        // More than a scanner delivers at these settings: the rest is not waited for.
+        if (received > pageLimit) return helper_->Drop(ScanStatus::Damaged);
+        if (!helper_->Next(message, waitMs())) return ScanStatus::Failed;
         continue;
       }
       if (r.MessageKind() == wire::kPageEnd) {
-        const ScanStatus status = ScanStatus(r.Int());
+        const int status = r.Int();
         page->dpi = r.Int();
-        if (!r.Ok()) return ScanStatus::Failed;
-        if (status != ScanStatus::Good) return status;
+        if (!r.Ok() || status < int(ScanStatus::Good) || status > int(ScanStatus::Damaged))
+          return helper_->Drop(ScanStatus::Failed);
+        if (status != int(ScanStatus::Good)) {
+          // A device that jams or runs out of paper still works; one that failed is started afresh.
+          if (status == int(ScanStatus::Failed) || status == int(ScanStatus::Damaged)) helper_->SessionWentWell(false);
+          return ScanStatus(status);
+        }
         break;
       }
-      if (r.MessageKind() != wire::kFrame) return ScanStatus::Failed;
-      const int format = r.Int();
+      if (r.MessageKind() != wire::kFrame) return helper_->Drop(ScanStatus::Failed);
+      FrameLayout layout;
+      layout.format = r.Int();
       r.Int();  // last frame: the end of the page follows it
-      bytesPerLine = r.Int();
-      width = r.Int();
-      const int depth = r.Int();
-      if (!r.Ok() || bytesPerLine <= 0) return ScanStatus::Failed;
+      layout.bytesPerLine = r.Int();
+      layout.pixelsPerLine = r.Int();
+      layout.depth = r.Int();
+      if (!r.Ok()) return helper_->Drop(ScanStatus::Failed);
       helper_->SetLastPageSize(data.size());
-      height = int(data.size() / size_t(bytesPerLine));
-      if (format == kFrameGray || format == kFrameRgb) {
-        image = FrameImage(data, format, bytesPerLine, width, height, depth);
-        if (image.isNull()) return ScanStatus::Failed;
-      } else if (format >= kFrameRed && format <= kFrameBlue && depth == 8) {
-        separateColour = true;
-        planes[format - kFrameRed] = std::move(data);
-      } else {
-        return ScanStatus::Failed;
-      }
+      if (!frames.Add(layout, data)) return helper_->Drop(ScanStatus::Damaged);
       data.clear();
-      if (!helper_->Next(message, limit)) return ScanStatus::Failed;
+      if (!helper_->Next(message, waitMs())) return ScanStatus::Failed;
     }
-    if (separateColour) {
-      image = QImage(width, height, QImage::Format_RGB888);
-      for (int c = 0; c < 3; ++c)
-        if (planes[c].size() < size_t(height) * size_t(bytesPerLine)) return ScanStatus::Failed;
-      for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int c = 0; c < 3; ++c) {
-          const char* src = planes[c].data() + size_t(y) * size_t(bytesPerLine);
-          for (int x = 0; x < width; ++x) row[3 * x + c] = uchar(src[x]);
-        }
-      }
-    }
-    if (image.isNull()) return ScanStatus::Failed;
+    QImage image = frames.Image();
+    if (image.isNull()) return helper_->Drop(ScanStatus::Damaged);
     if (threshold_) image = AsBlackIsOne(image);
     if (page->dpi > 0) {
       image.setDotsPerMeterX(DotsPerMeter(page->dpi));
@@ -388,6 +369,10 @@ class SaneDevice final : public ScannerDevice {
  private:
   std::shared_ptr<Helper> helper_;
   bool threshold_ = false;
+  // What was asked of the device and what it reported, which bound the data of a page.
+  PixelType pixelType_ = PixelType::Color;
+  int askedDpi_ = 0;
+  int reportedDpi_ = 0;
   std::string data_;
 };
 
@@ -421,11 +406,13 @@ class SaneSource final : public ScannerSource {
     }
     wire::Reader r(answer);
     const ScanStatus s = ScanStatus(r.Int());
-    if (!r.Ok()) {
+    if (!r.Ok() || s < ScanStatus::Good || s > ScanStatus::Damaged) {
+      helper_->SessionWentWell(false);
       *status = ScanStatus::Failed;
       return nullptr;
     }
     *status = s;
+    helper_->SessionWentWell(s == ScanStatus::Good);
     if (s != ScanStatus::Good) return nullptr;
     return std::make_unique<SaneDevice>(helper_);
   }

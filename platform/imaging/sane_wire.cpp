@@ -12,7 +12,9 @@
 namespace imaging::sane_wire {
 namespace {
 
-constexpr std::uint32_t kLargestMessage = 1u << 30;
+// Well above any message of the helper (a page's data goes in blocks of 1 MiB): a size beyond it
+// is refused before memory is taken for it.
+constexpr std::uint32_t kLargestMessage = 16u << 20;
 
 // Reads exactly `size` bytes before the deadline (none: no deadline).
 Received ReadAll(int fd, char* data, std::size_t size, int limitMs, std::chrono::steady_clock::time_point deadline) {

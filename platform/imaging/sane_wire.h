@@ -53,12 +53,12 @@ class Reader {
 // Writes the whole message; false when the other end is gone. Never raises SIGPIPE.
 bool Send(int fd, const std::string& message);
 // Writes a kData message of that block straight from where it lies (a page's data is never
-// copied into a message first).
+// copied into a message first). Blocks go in messages of at most 16 MiB: larger ones fail.
 bool SendData(int fd, const void* data, std::size_t size);
 
 enum class Received { Message, Closed, TimedOut, Failed };
 // Reads one message. A limit below zero waits as long as it takes; otherwise the whole message
-// must arrive within the limit.
+// must arrive within the limit. A message announced larger than 16 MiB fails.
 Received Receive(int fd, std::string& message, int limitMs);
 
 }  // namespace imaging::sane_wire

@@ -16,6 +16,7 @@ enum class ScanStatus {
   Cancelled,
   NoDevice,  // no device of that name, or it cannot be opened
   Failed,    // any other device or transfer failure
+  Damaged,   // data that does not fit the frame it came in, or more than a page can carry
 };
 
 }  // namespace imaging

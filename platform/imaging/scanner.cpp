@@ -20,6 +20,8 @@ std::string ScanStatusText(ScanStatus status) {
       return "no such device";
     case ScanStatus::Failed:
       return "device or transfer failure";
+    case ScanStatus::Damaged:
+      return "damaged transfer: the data does not fit its frame or passes the page's bound";
   }
   return "unknown";
 }

@@ -52,16 +52,21 @@ class ScannerSource {
 // The source over SANE. Each source object is one SANE session, run by the helper program
 // zaltor-sane beside the program's own file: devices are listed and opened afresh while it lives.
 // A helper that cannot be started lists nothing and opens nothing (NoDevice); one that does not
-// answer within its time limits is ended and the request fails (Failed).
+// answer within its time limits is ended and the request fails (Failed). A page whose data does
+// not fit its frames, or is more than a scanner delivers at the kind of image and resolution
+// asked, is refused (Damaged); so is a page that does not end within its overall limit (Failed).
+// Only a helper whose session went well (its device opened, nothing failed) serves the next
+// source.
 std::unique_ptr<ScannerSource> CreateSaneSource();
 
 // How long the program waits for the helper, in milliseconds.
 struct SaneTimeLimits {
-  int listMs = 60000;     // listing the devices, opening one (network scanners answer slowly)
-  int requestMs = 30000;  // setting an option
-  int pageMs = 60000;     // silence while a page is read (data arrives as the device sends it)
-  int closeMs = 5000;     // cancelling and closing the device after its pages
-  int exitMs = 2000;      // the helper ending once its session is over
+  int listMs = 60000;        // listing the devices, opening one (network scanners answer slowly)
+  int requestMs = 30000;     // setting an option
+  int pageMs = 60000;        // silence while a page is read (data arrives as the device sends it)
+  int closeMs = 5000;        // cancelling and closing the device after its pages
+  int exitMs = 2000;         // the helper ending once its session is over
+  int pageTotalMs = 600000;  // a whole page, however its data trickles in
 };
 void SetSaneTimeLimits(const SaneTimeLimits& limits);
 // The helper to start instead of the one beside the program (tests); empty restores it.

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/os/program_path.h"
 #include "platform/pdf/render_module.h"
 
 namespace pdf {
@@ -19,28 +20,25 @@ struct Module {
   std::string error;
 };
 
-// The module beside the running program (its installation), else the one of the build it came
-// from (tests and tools run from the build tree). Loaded once, kept for the rest of the run.
+// The module beside the running program, and only there: code is never loaded from anywhere
+// else. Loaded once, kept for the rest of the run.
 const Module& renderModule() {
   static const Module loaded = [] {
     Module m;
-    std::vector<std::string> places;
+    const std::string folder = os::ProgramFolder();
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) places.push_back((self.parent_path() / module::kModuleFile).string());
-    places.push_back((fs::path(ZALTOR_PDF_MODULE_DIR) / module::kModuleFile).string());
-    for (const std::string& place : places) {
-      if (!fs::exists(place, ec)) continue;
-      void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle) {
-        m.error = std::string("the PDF module cannot be loaded: ") + ::dlerror();
-        return m;
-      }
-      m.open = reinterpret_cast<module::OpenFunction>(::dlsym(handle, module::kOpenSymbol));
-      if (!m.open) m.error = "the PDF module " + place + " has no " + module::kOpenSymbol;
+    const std::string place = (fs::path(folder) / module::kModuleFile).string();
+    if (folder.empty() || !fs::exists(place, ec)) {
+      m.error = std::string("the PDF module ") + module::kModuleFile + " is missing beside the program";
       return m;
     }
-    m.error = std::string("the PDF module ") + module::kModuleFile + " is missing beside the program";
+    void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      m.error = std::string("the PDF module cannot be loaded: ") + ::dlerror();
+      return m;
+    }
+    m.open = reinterpret_cast<module::OpenFunction>(::dlsym(handle, module::kOpenSymbol));
+    if (!m.open) m.error = "the PDF module " + place + " has no " + module::kOpenSymbol;
     return m;
   }();
   return loaded;

@@ -14,6 +14,7 @@
 #include "platform/imaging/image_info.h"
 #include "platform/os/printer_queue.h"
 #include "tests/support/imaging/cupsd_test_server.h"
+#include "tests/support/imaging/fake_sane_helper.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/temp_dir.h"
@@ -146,6 +147,43 @@ TEST_F(Digitalizacao, FailingDevicesOfTheFake) {
   EXPECT_EQ(
       Pagina("MFP_Loja", dir.file("nenhuma/p.png")),
       "Falha na atualização das propriedades da imagen digitalizada. \r\n\r\nPor favor, redigitaliza o documento.");
+}
+
+// A transfer whose frames do not fit their data, or that carries more than a scanner delivers
+// at the settings asked, asks the operator to scan the document again: for one page and for a
+// feeder batch, and nothing is written.
+TEST_F(Digitalizacao, ADamagedTransferAsksToScanAgain) {
+  if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
+  using namespace fake_sane;
+  FakeSaneHelper helper(dir);
+  FakeSaneHelperInUse emUso(helper.Program(), {10000, 10000, 10000, 2000, 300});
+  const struct {
+    const char* que;
+    std::vector<Step> pagina;
+  } casos[] = {
+      {"one byte a line for 200,000 pixels", {{Data(100) + Frame(imaging::kFrameGray, 1, 200000, 8) + PageEnd()}}},
+      {"16 MiB of black and white at 100 dpi",
+       {{Data(1 << 20), 16}, {Frame(imaging::kFrameGray, 1024, 1024, 8) + PageEnd()}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    helper.SetPage(c.pagina);
+    const std::string arquivo = dir.file("p.png");
+    EXPECT_EQ(Pagina("fake:0", arquivo, 100, 0), kMsgFalhaCaptura);
+    EXPECT_FALSE(std::filesystem::exists(arquivo));
+    int paginas = 0;
+    std::string resultado;
+    DigitalizarLote(
+        "fake:0", log(), "", 100, 0, 80, 0,
+        [&](const QImage&) {
+          ++paginas;
+          return true;
+        },
+        resultado);
+    EXPECT_EQ(resultado, kMsgFalhaCaptura);
+    EXPECT_EQ(paginas, 0);
+  }
+  EXPECT_NE(textoLog().find("damaged transfer"), std::string::npos) << textoLog();
 }
 
 TEST_F(Digitalizacao, FeederBatchOfTenPagesOnTheTestDevice) {

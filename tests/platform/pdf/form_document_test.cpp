@@ -1,15 +1,21 @@
-// PDF forms over qpdf and poppler, on templates written by the contract-templates tool.
+// PDF forms over qpdf and poppler, on templates written by the contract-templates tool, and the
+// place the renderer's module is loaded from.
 #include "platform/pdf/form_document.h"
 
 #include <gtest/gtest.h>
 
 #include <QImageReader>
 #include <QRegularExpression>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/os/program_path.h"
 #include "platform/pdf/page_renderer.h"
+#include "platform/pdf/render_module.h"
+#include "tests/platform/os/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/contract-templates/contract_templates.h"
 
@@ -186,4 +192,42 @@ TEST(PageRenderer, WritesEveryPageAsAJpegInItsOwnFileAndNamesThePageThatFails) {
   pdf::PageRenderer empty;
   EXPECT_FALSE(empty.writePagesJpeg(300, 75, files, failed));
   EXPECT_EQ(failed, 0);
+}
+
+// Run as a child by the test below: loads the PDF the parent names and writes what came of it.
+TEST(PageRendererFilho, CarregaODocumento) {
+  const char* documento = std::getenv("ZALTOR_TESTE_PDF");
+  const char* saida = std::getenv("ZALTOR_TESTE_PDF_SAIDA");
+  if (!documento || !saida) GTEST_SKIP() << "only as the child of PageRenderer.LoadsItsModuleFromBesideTheProgramOnly";
+  pdf::PageRenderer renderer;
+  writeFileBytes(saida,
+                 renderer.loadFile(documento) ? "pages " + std::to_string(renderer.pageCount()) : renderer.lastError());
+}
+
+// The renderer's module is code: it is loaded from beside the running program only, never from
+// the folder the program was built in.
+TEST(PageRenderer, LoadsItsModuleFromBesideTheProgramOnly) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string documento = dir.file("005.zlt");
+  ct::WriteTemplate(documento, 4);
+  fs::create_directories(dir.path() / "programa");
+  const std::string programa = dir.file("programa/teste_pdf");
+  fs::copy_file(os::ProgramPath(), programa);
+  const auto carregar = [&] {
+    const std::string saida = dir.file("saida");
+    fs::remove(saida);
+    setenv("ZALTOR_TESTE_PDF", documento.c_str(), 1);
+    setenv("ZALTOR_TESTE_PDF_SAIDA", saida.c_str(), 1);
+    ChildProcess filho({programa, "--gtest_filter=PageRendererFilho.*"});
+    unsetenv("ZALTOR_TESTE_PDF");
+    unsetenv("ZALTOR_TESTE_PDF_SAIDA");
+    filho.closeStdin();
+    EXPECT_TRUE(filho.waitExit(std::chrono::seconds(60)));
+    return fs::exists(saida) ? readFileBytes(saida) : std::string("no answer");
+  };
+  EXPECT_EQ(carregar(), std::string("the PDF module ") + pdf::module::kModuleFile + " is missing beside the program");
+  fs::copy_file(fs::path(os::ProgramFolder()) / pdf::module::kModuleFile,
+                fs::path(dir.path()) / "programa" / pdf::module::kModuleFile);
+  EXPECT_EQ(carregar(), "pages " + std::to_string(ct::PageCount(4)));
 }
