@@ -1,8 +1,8 @@
 #pragma once
 // The system's HTTPS client. Every call uses a client of its own (nothing is shared between calls
 // or threads): redirects are followed (from an HTTPS address only to HTTPS ones), cookies the server sets are sent back
-// within the same call and forgotten afterwards, the server's certificate and host name are always verified, and a
-// reply with an HTTP status of 400 or more is a failure.
+// within the same call and forgotten afterwards, the server's certificate and host name are always verified, a
+// reply with an HTTP status of 400 or more is a failure, and a reply's body has a bound.
 //
 // Bodies are bytes: callers convert their texts to Windows-1252 (foundation/windows1252.h) on the
 // way out and back on the way in.
