@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -213,8 +214,9 @@ class Atualizacao {
     MostrarProgresso(form_, mensagemProgresso_);
     if (JanelaProgresso) JanelaProgresso->barra()->setVisible(true);
     web::RequestOptions opcoes;
-    opcoes.timeoutSeconds = 0;
+    opcoes.timeoutSeconds = opcoes_.PrazoDownloadSegundos;
     opcoes.stallSeconds = opcoes_.EsperaDownloadSegundos;
+    opcoes.maxBodyBytes = LimiteDownload(tamanhoKB_);
     opcoes.progress = [this](const web::Progress& p) { ExibirProgresso(p.received); };
     try {
       web::download(endereco, arquivo, opcoes);
@@ -341,6 +343,12 @@ ProgressoDownload CalcularProgresso(const std::string& Mensagem, std::uint64_t B
     p.Posicao = posicao > 100 ? 100 : static_cast<int>(posicao);
   }
   return p;
+}
+
+std::uint64_t LimiteDownload(std::int64_t TamanhoKB) {
+  constexpr std::uint64_t kMinimoAlem = 64ull << 20;
+  const std::uint64_t anunciado = static_cast<std::uint64_t>(TamanhoKB > 0 ? TamanhoKB : 0) * 1024;
+  return anunciado + std::max(anunciado, kMinimoAlem);
 }
 
 std::string MensagemDownload(const std::string& Endereco, const std::string& Arquivo) {

@@ -54,6 +54,11 @@ struct ProgressoDownload {
 };
 ProgressoDownload CalcularProgresso(const std::string& Mensagem, std::uint64_t Bytes, std::int64_t TamanhoKB);
 
+// The most bytes a download of an archive announced at TamanhoKB may bring: the announced size and
+// as much again, and at least 64 MB more (a client station announces fixed sizes, not its
+// archive's; an unknown size is 0).
+std::uint64_t LimiteDownload(std::int64_t TamanhoKB);
+
 // The download's progress text: "Fazendo download de "url", para "file". Aguarde...".
 std::string MensagemDownload(const std::string& Endereco, const std::string& Arquivo);
 
@@ -64,6 +69,8 @@ struct OpcoesAtualiza {
   std::function<void(const std::string& Programa)> FinalizarPrograma;
   // Seconds without a byte after which a download fails.
   int EsperaDownloadSegundos = 60;
+  // Seconds a whole download may take, however its bytes come.
+  int PrazoDownloadSegundos = 3600;
   // How many one-second looks the watchdog service gets to stop.
   int EsperaServicoSegundos = 60;
 };

@@ -4,7 +4,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -140,15 +142,6 @@ int reportProgress(void* callback, curl_off_t dlTotal, curl_off_t dlNow, curl_of
   }
 }
 
-size_t appendToString(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
-}
-
-size_t appendToFile(char* data, size_t size, size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
-}
-
 // One call's client: created per request, freed when it goes out of scope.
 class Call {
  public:
@@ -181,6 +174,11 @@ class Call {
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, useSharedAuthorities);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa_);
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(options.timeoutSeconds > 0 ? options.timeoutSeconds : 0));
+    // A reply that announces a longer body is refused before it comes; receive() holds the rest.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(options.maxBodyBytes, INT64_MAX)));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
     if (options.stallSeconds > 0) {
       curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
       curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallSeconds));
@@ -204,20 +202,16 @@ class Call {
     headers_.reset(grown);
   }
 
-  void bodyTo(std::string& target) {
-    curl_easy_setopt(handle(), CURLOPT_WRITEFUNCTION, appendToString);
-    curl_easy_setopt(handle(), CURLOPT_WRITEDATA, &target);
-  }
-
-  void bodyTo(FILE* file) {
-    curl_easy_setopt(handle(), CURLOPT_WRITEFUNCTION, appendToFile);
-    curl_easy_setopt(handle(), CURLOPT_WRITEDATA, file);
-  }
+  void bodyTo(std::string& target) { text_ = &target; }
+  void bodyTo(FILE* file) { file_ = file; }
 
   // Runs the request; throws WebError on a transport failure or an HTTP status of 400 or more.
   Reply perform() {
     curl_easy_setopt(handle(), CURLOPT_HTTPHEADER, headers_.get());
     CURLcode rc = curl_easy_perform(handle());
+    if (rc == CURLE_FILESIZE_EXCEEDED || (rc == CURLE_WRITE_ERROR && tooLarge_))
+      throw WebError(WebError::Kind::Transport, CURLE_FILESIZE_EXCEEDED,
+                     "reply larger than " + std::to_string(options_.maxBodyBytes) + " bytes");
     if (rc != CURLE_OK) {
       std::string message = errorText_[0] ? errorText_ : curl_easy_strerror(rc);
       throw WebError(WebError::Kind::Transport, static_cast<int>(rc), message);
@@ -237,7 +231,27 @@ class Call {
   }
 
  private:
+  // The body as it arrives, up to its limit, into the string or the file.
+  static size_t receive(char* data, size_t size, size_t count, void* self) {
+    Call& call = *static_cast<Call*>(self);
+    const size_t n = size * count;
+    if (n > call.options_.maxBodyBytes - call.received_) {
+      call.tooLarge_ = true;
+      return 0;  // libcurl ends the transfer
+    }
+    call.received_ += n;
+    if (call.text_) {
+      call.text_->append(data, n);
+      return n;
+    }
+    return call.file_ ? std::fwrite(data, 1, n, call.file_) : n;
+  }
+
   RequestOptions options_;
+  std::string* text_ = nullptr;
+  FILE* file_ = nullptr;
+  std::uint64_t received_ = 0;
+  bool tooLarge_ = false;
   std::string extraCa_;
   CurlPtr<CURL> handle_;
   CurlPtr<curl_slist> headers_;

@@ -1,8 +1,8 @@
 #pragma once
 // The system's HTTPS client. Every call uses a client of its own (nothing is shared between calls
 // or threads): redirects are followed (from an HTTPS address only to HTTPS ones), cookies the server sets are sent back
-// within the same call and forgotten afterwards, the server's certificate and host name are always verified, and a
-// reply with an HTTP status of 400 or more is a failure.
+// within the same call and forgotten afterwards, the server's certificate and host name are always verified, a
+// reply with an HTTP status of 400 or more is a failure, and a reply's body has a bound.
 //
 // Bodies are bytes: callers convert their texts to Windows-1252 (foundation/windows1252.h) on the
 // way out and back on the way in.
@@ -37,11 +37,18 @@ class CookieJar {
   void* share_;  // libcurl's share handle for cookies
 };
 
+// The most bytes a reply's body may bring unless a call says otherwise: far above any reply of
+// the services (texts and pages of some kilobytes), far below what would fill the memory.
+inline constexpr std::uint64_t kMaxBodyBytes = 32ull << 20;
+
 struct RequestOptions {
   // Limit for the whole call, in seconds; 0 means no limit.
   int timeoutSeconds = 30;
   // A transfer that moves no byte for this many seconds fails; 0 means no such limit.
   int stallSeconds = 0;
+  // The most bytes the reply's body may bring, in memory or into a download's file: a reply that
+  // announces more fails at once, one that sends more fails when it gets there.
+  std::uint64_t maxBodyBytes = kMaxBodyBytes;
   // Extra header lines, "Name: value" (or "Name:value") each.
   std::vector<std::string> extraHeaders;
   // Called from the calling thread while the transfer runs.
@@ -60,8 +67,9 @@ struct Reply {
   std::string contentType;  // of the last page, as the server sent it
 };
 
-// A failed call. code() is libcurl's error number for transport failures, the HTTP status for
-// replies of 400 and more, and 0 for local failures (a file that cannot be read or written).
+// A failed call. code() is libcurl's error number for transport failures (a body beyond its
+// limit is CURLE_FILESIZE_EXCEEDED), the HTTP status for replies of 400 and more, and 0 for local
+// failures (a file that cannot be read or written).
 class WebError : public std::runtime_error {
  public:
   enum class Kind { Transport, Http, Local };

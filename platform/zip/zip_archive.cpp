@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -50,13 +51,21 @@ std::string besidePath(const fs::path& path, const std::string& tag) {
   return (parent / ("." + path.filename().string() + "." + tag + "-" + suffix)).string();
 }
 
+// The current entry's header and name. A name of kMaxName bytes or more is damage: no file
+// system holds such a path, and minizip would hand it over cut and without its terminating zero.
+constexpr std::size_t kMaxName = 4096;
+std::string entryHeader(unzFile f, unz_file_info64& info) {
+  char name[kMaxName];
+  if (unzGetCurrentFileInfo64(f, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+      info.size_filename >= sizeof name)
+    throw ZipError("Cabeçalho de entrada do arquivo zip danificado.");
+  return std::string(name, ::strnlen(name, info.size_filename));
+}
+
 EntryInfo currentEntry(unzFile f) {
   unz_file_info64 info{};
-  char name[4096];
-  if (unzGetCurrentFileInfo64(f, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-    throw ZipError("Cabeçalho de entrada do arquivo zip danificado.");
   EntryInfo e;
-  e.name = name;
+  e.name = entryHeader(f, info);
   e.size = info.uncompressed_size;
   e.compressedSize = info.compressed_size;
   e.crc = static_cast<std::uint32_t>(info.crc);
@@ -126,18 +135,15 @@ bool asciiOnly(const std::string& s) {
 
 void copyRawEntry(unzFile from, zipFile to) {
   unz_file_info64 info{};
-  char name[4096];
-  if (unzGetCurrentFileInfo64(from, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-    throw ZipError("Cabeçalho de entrada do arquivo zip danificado.");
+  const std::string name = entryHeader(from, info);
   int method = 0, level = 0;
-  if (unzOpenCurrentFile2(from, &method, &level, 1) != UNZ_OK)
-    throw ZipError(std::string("Entrada \"") + name + "\" danificada.");
+  if (unzOpenCurrentFile2(from, &method, &level, 1) != UNZ_OK) throw ZipError("Entrada \"" + name + "\" danificada.");
   zip_fileinfo zi{};
   zi.dosDate = info.dosDate;
   zi.internal_fa = info.internal_fa;
   zi.external_fa = info.external_fa;
   const int zip64 = info.uncompressed_size >= 0xffffffffULL || info.compressed_size >= 0xffffffffULL;
-  if (zipOpenNewFileInZip4_64(to, name, &zi, nullptr, 0, nullptr, 0, nullptr, method, level, 1, -MAX_WBITS,
+  if (zipOpenNewFileInZip4_64(to, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, method, level, 1, -MAX_WBITS,
                               DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, info.version, info.flag & kUtf8NamesFlag,
                               zip64) != ZIP_OK)
     throw ZipError("Falha gravando o arquivo zip.");
@@ -147,7 +153,7 @@ void copyRawEntry(unzFile from, zipFile to) {
     if (zipWriteInFileInZip(to, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK)
       throw ZipError("Falha gravando o arquivo zip.");
   unzCloseCurrentFile(from);
-  if (n < 0) throw ZipError(std::string("Entrada \"") + name + "\" danificada.");
+  if (n < 0) throw ZipError("Entrada \"" + name + "\" danificada.");
   if (zipCloseFileInZipRaw64(to, info.uncompressed_size, info.crc) != ZIP_OK)
     throw ZipError("Falha gravando o arquivo zip.");
 }
@@ -214,7 +220,19 @@ void writeEntry(unzFile f, const EntryInfo& e, const fs::path& target) {
     ::close(fd);
     throw;
   }
-  if (::close(fd) != 0) throw ZipError("Falha gravando \"" + target.string() + "\": " + std::strerror(errno));
+  // On disk before it is moved into place: a power cut after the moves must not leave an empty file.
+  const bool flushed = ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !flushed)
+    throw ZipError("Falha gravando \"" + target.string() + "\": " + std::strerror(errno));
+}
+
+// Puts a folder's own entries (the names of what it holds) on disk.
+void flushFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+  const std::string reason = std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  if (!flushed) throw ZipError("Falha gravando a pasta \"" + folder.string() + "\": " + reason);
 }
 
 // No part of relative below folder may be a symbolic link already there: renaming through one
@@ -323,6 +341,44 @@ std::vector<fs::path> missingFolders(const fs::path& path) {
     if (at == at.parent_path()) break;
   }
   return missing;
+}
+
+// The staging folders of extractions into a folder are named ".x.desempacotando-" and a random
+// suffix; each is locked for as long as its extraction runs.
+const std::string kStagingTag = "desempacotando";
+const std::string kStagingPrefix = ".x." + kStagingTag + "-";
+
+// Locks a staging folder just made. The lock stays with the descriptor answered (-1: the folder
+// is gone or taken, which only a concurrent clean-up can do).
+int lockStaging(const fs::path& staging) {
+  const int fd = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat locked {};
+  struct stat now {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &locked) != 0 || ::lstat(staging.c_str(), &now) != 0 ||
+      locked.st_dev != now.st_dev || locked.st_ino != now.st_ino) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Removes the staging folders that an extraction interrupted by a crash or a power cut left in
+// folder: those no running extraction holds locked.
+void removeAbandonedStaging(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    if (path.filename().string().rfind(kStagingPrefix, 0) != 0) continue;
+    if (!fs::is_directory(fs::symlink_status(path, ec))) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+    ::close(fd);
+  }
 }
 
 // The moves into the target, each one undone in reverse order when a later one fails.
@@ -503,9 +559,17 @@ void extractAll(const std::string& archive, const std::string& folder, const Ext
       throw ZipError("Falha criando a pasta \"" + missing.string() + "\": " + reason);
     }
   }
-  staging = besidePath(target / "x", "desempacotando");
+  removeAbandonedStaging(target);
+  staging = besidePath(target / "x", kStagingTag);
+  int stagingLock = -1;
+  std::string reason;
   if (::mkdir(staging.c_str(), 0700) != 0) {
-    const std::string reason = std::strerror(errno);
+    reason = std::strerror(errno);
+  } else if ((stagingLock = lockStaging(staging)) < 0) {
+    reason = "removida durante a criação";
+    ::rmdir(staging.c_str());
+  }
+  if (stagingLock < 0) {
     removeCreated();
     throw ZipError("Falha criando a pasta temporária \"" + staging.string() + "\": " + reason);
   }
@@ -513,15 +577,17 @@ void extractAll(const std::string& archive, const std::string& folder, const Ext
   const fs::path aside = staging / "substituidos";
   struct Cleanup {
     const fs::path& staging;
+    const int lock;
     const bool& keep;
     std::function<void()> removeCreated;
     bool success = false;
     ~Cleanup() {
       std::error_code ignored;
       if (!keep) fs::remove_all(staging, ignored);
+      ::close(lock);
       if (!success && !keep) removeCreated();
     }
-  } cleanup{staging, keepStaging, removeCreated};
+  } cleanup{staging, stagingLock, keepStaging, removeCreated};
 
   std::error_code ec;
   if (!fs::create_directory(unpacked, ec) || !fs::create_directory(aside, ec))
@@ -556,6 +622,9 @@ void extractAll(const std::string& archive, const std::string& folder, const Ext
     rc = unzGoToNextFile(f.get());
   }
   if (rc != UNZ_END_OF_LIST_OF_FILE) throw ZipError("Índice do arquivo zip danificado.");
+  // The staged files are on disk already; their names too before anything moves.
+  flushFolder(unpacked);
+  for (const auto& relative : plan.folders) flushFolder(unpacked / relative);
 
   // Then the moves; a failure puts back what was already moved.
   Installation installation(target, aside, plan.folders.size() + plan.files.size());

@@ -4,9 +4,11 @@
 // folder. Extraction never writes outside its folder: entries with absolute names, ".." parts or
 // links refuse the whole archive, and so do archives that would unpack to far more than any
 // archive of the system holds or than the target's file system has free. Every check and every
-// write goes to a staging folder inside the target first; only then are the files moved into
-// place, and when a move fails the ones already made are undone, so a refused, damaged or failed
-// archive leaves the target as it was.
+// write goes to a staging folder inside the target first, and is on disk before the files are
+// moved into place (a power cut afterwards leaves no empty file); when a move fails the ones
+// already made are undone, so a refused, damaged or failed archive leaves the target as it was.
+// Staging folders that an interrupted extraction left behind are removed by the next one. An entry
+// name of 4,096 bytes or more is damage.
 #include <cstdint>
 #include <stdexcept>
 #include <string>

@@ -270,6 +270,7 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
       {"archive that unpacks a thousand times its size", "bomba.upd", true, false,
        "Falha na atualização. Erro descompactando arquivo: \"", "se expande"},
       {"redirect to plain HTTP", "redirecionado.upd", true, false, baixando},
+      {"a reply far beyond the announced size", "enorme.upd", true, false, baixando, "63 - "},
       {"database without its tables", "zaltor.upd", true, true,
        "Falha na atualização. Erro verificando última versão disponível na base de dados.\r\n"},
   };
@@ -292,8 +293,14 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
       web->addRule([&](const archive_service::ReceivedRequest& r) -> std::optional<archive_service::ServiceReply> {
         if (r.path == "/arquivos/redirecionado.upd")
           return archive_service::ServiceReply::redirect(plano.url("/zaltor.upd"));
-        if (r.path != "/arquivos/lento.upd") return std::nullopt;
         archive_service::ServiceReply reply;
+        reply.bodyIsBytes = true;
+        // 80 MB against an announced kilobyte.
+        if (r.path == "/arquivos/enorme.upd") {
+          reply.stream = [](std::uint64_t enviados) { return enviados < (80u << 20) ? std::string(1 << 16, 'z') : ""; };
+          return reply;
+        }
+        if (r.path != "/arquivos/lento.upd") return std::nullopt;
         reply.body = readFileBytes(arquivoPrograma);
         reply.bodyIsBytes = true;
         reply.delay = 4s;
@@ -313,6 +320,62 @@ TEST_F(AtualizaTest, FailuresChangeNothingAndRestartNothing) {
     fs::remove_all(dados + "Data");
     fs::create_directories(dados + "Data");
   }
+}
+
+// A download's bound follows the size the update reply announced, not the bound of the services'
+// replies: an archive larger than any reply installs.
+TEST_F(AtualizaTest, AnArchiveLargerThanAnyServiceReplyInstalls) {
+  const std::uint64_t tamanho = web::kMaxBodyBytes + (1u << 20);
+  // The program that says it was started, and pages that hardly compress, stored.
+  const auto r = os::runCommand({"/usr/bin/python3", "-c",
+                                 "import os, sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                 " i = zipfile.ZipInfo('Zaltor'); i.external_attr = 0o100755 << 16\n"
+                                 " z.writestr(i, \"#!/bin/sh\\necho grande >> '\" + sys.argv[2] + \"'\\n\")\n"
+                                 " z.writestr('paginas.bin', os.urandom(int(sys.argv[3])))\n",
+                                 dir.file("arquivos") + "/outro.upd", dir.file("iniciado"), std::to_string(tamanho)},
+                                30s);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const auto kb = fs::file_size(dir.file("arquivos") + "/outro.upd") / 1024 + 1;
+  ASSERT_GT(kb * 1024, web::kMaxBodyBytes);
+  prepararBancoLocal();
+  HttpsTestService web(dir.file("arquivos"));
+  confiarEm(web);
+  executar(argumento(std::to_string(kb), "57", web.url("/arquivos/outro.upd"), ""));
+  EXPECT_TRUE(dialogos.empty()) << (dialogos.empty() ? "" : dialogos[0].Mensagem);
+  EXPECT_EQ(fs::file_size(instalacao + "paginas.bin"), tamanho);
+  EXPECT_EQ(iniciado(), "grande\n");
+}
+
+// A reply that brings the good archive two bytes at a time, each soon enough for the stall check,
+// ends at the download's deadline: the message, nothing installed, nothing restarted.
+TEST_F(AtualizaTest, ADownloadThatDripsEndsAtItsDeadline) {
+  prepararBancoLocal();
+  servicos.setState("serZaltorQZ", os::kServiceRunning);
+  const auto antes = instalacaoSemArquivos(instalacao);
+  HttpsTestService web(dir.file("arquivos"));
+  confiarEm(web);
+  web->addRule([programa = readFileBytes(arquivoPrograma)](
+                   const archive_service::ReceivedRequest&) -> std::optional<archive_service::ServiceReply> {
+    archive_service::ServiceReply reply;
+    reply.bodyIsBytes = true;
+    reply.stream = [programa](std::uint64_t enviados) {
+      return programa.substr(std::min<std::uint64_t>(enviados, programa.size()), 2);
+    };
+    reply.pause = 100ms;
+    return reply;
+  });
+  opcoes.EsperaDownloadSegundos = 1;
+  opcoes.PrazoDownloadSegundos = 2;
+  executar(argumento("1", "57", web.url("/arquivos/zaltor.upd"), ""));
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem.rfind("Falha na atualização.\r\nErro baixando arquivo: \"", 0), 0u)
+      << dialogos[0].Mensagem;
+  EXPECT_NE(dialogos[0].Mensagem.find("\r\n28 - "), std::string::npos) << dialogos[0].Mensagem;
+  EXPECT_TRUE(instalacaoSemArquivos(instalacao) == antes);
+  EXPECT_EQ(servicos.count("start serZaltorQZ"), 0);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(fs::exists(dir.file("iniciado")));
 }
 
 TEST_F(AtualizaTest, AWatchdogThatNeverStopsStopsTheUpdate) {
@@ -421,6 +484,27 @@ TEST(AtualizaProgresso, LabelAndBar) {
     EXPECT_EQ(p.Texto, m + "\r\rBytes Transferidos: " + std::to_string(c.bytes) + " de " + c.total);
     EXPECT_EQ(p.Posicao, c.posicao);
   }
+}
+
+// A download may bring its announced size and as much again, at least 64 MB more, whatever the
+// size (a client announces fixed sizes; an unknown size is 0).
+TEST(AtualizaProgresso, DownloadLimit) {
+  const std::uint64_t mb64 = 64ull << 20;
+  struct Caso {
+    std::string tamanho;
+    std::uint64_t limite;
+  };
+  const std::vector<Caso> casos = {
+      {"", mb64},
+      {"texto", mb64},
+      {"0", mb64},
+      {"1", 1024 + mb64},
+      {"3900", 3900 * 1024 + mb64},
+      {"65536", 2 * mb64},
+      {"1048576", 2ull << 30},
+      {"999999999999999", 2 * 999999999999999ull * 1024},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(LimiteDownload(TamanhoKB(c.tamanho)), c.limite) << c.tamanho;
 }
 
 TEST(AtualizaArgumento, FieldsKindsAndMarker) {

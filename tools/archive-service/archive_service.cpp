@@ -247,6 +247,22 @@ struct ArchiveService::Impl {
     }
     res.status = reply.status;
     for (const auto& [key, value] : reply.headers) res.headers.emplace(key, value);
+    if (reply.stream) {
+      res.set_chunked_content_provider(
+          reply.contentType, [this, stream = reply.stream, pause = reply.pause](size_t sent, httplib::DataSink& sink) {
+            {
+              std::unique_lock lock(stopMutex);
+              if (stopSignal.wait_for(lock, pause, [this] { return stopping; })) return false;
+            }
+            const std::string piece = stream(sent);
+            if (piece.empty()) {
+              sink.done();
+              return true;
+            }
+            return sink.write(piece.data(), piece.size());
+          });
+      return;
+    }
     res.set_content(reply.bodyIsBytes ? reply.body : utf8ToWindows1252(reply.body), reply.contentType.c_str());
   }
 };

@@ -1,6 +1,8 @@
 #pragma once
 // What the archive stand-in receives and what it answers.
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,11 @@ struct ServiceReply {
   std::vector<std::pair<std::string, std::string>> headers;  // Location, Set-Cookie, ...
   // Wait this long before answering (time-out tests); cut short when the service stops.
   std::chrono::milliseconds delay{0};
+  // A body made while it is sent, instead of `body`, without announcing its length: answers the
+  // bytes that follow the ones sent so far, nothing at the end. Each piece waits `pause` first; the
+  // reply ends when the service stops.
+  std::function<std::string(std::uint64_t sent)> stream;
+  std::chrono::milliseconds pause{0};
 
   static ServiceReply text(std::string body, int status = 200) {
     ServiceReply r;

@@ -290,6 +290,72 @@ TEST(WebClientTest, DownloadWritesTheFileAndReportsProgress) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// A reply's body has a bound, whether the server announces its length or not: beyond the call's
+// limit every kind of call fails (a download leaves no file), at the limit it passes, and a call
+// that sets no limit has one far above the services' replies.
+TEST(WebClientTest, ABodyBeyondTheCallsLimitFails) {
+  HttpsTestService svc;
+  const std::string corpo = randomBytes(1000);
+  svc->addRule([&](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    ServiceReply reply;
+    reply.bodyIsBytes = true;
+    if (r.path == "/anunciado") {
+      reply.body = corpo;
+    } else if (r.path == "/em-pedacos") {
+      reply.stream = [&](std::uint64_t enviados) { return enviados < corpo.size() ? corpo.substr(enviados, 100) : ""; };
+    } else if (r.path == "/grande") {
+      reply.stream = [](std::uint64_t enviados) {
+        return enviados < 2 * web::kMaxBodyBytes ? std::string(1 << 16, 'g') : std::string();
+      };
+    } else {
+      return std::nullopt;
+    }
+    return reply;
+  });
+  TempDir dir;
+  const std::string arquivo = dir.file("baixado");
+  writeFileBytes(dir.file("enviado"), "arquivo");
+  // Each kind of call, its body as it arrived.
+  const std::vector<std::pair<std::string, std::function<std::string(const std::string&, const web::RequestOptions&)>>>
+      chamadas = {
+          {"get", [](const std::string& url, const web::RequestOptions& o) { return web::get(url, o).body; }},
+          {"form post",
+           [](const std::string& url, const web::RequestOptions& o) { return web::postForm(url, "a=1", "", o).body; }},
+          {"multipart post",
+           [&](const std::string& url, const web::RequestOptions& o) {
+             return web::postMultipart(url, {}, {"file", dir.file("enviado"), ""}, o).body;
+           }},
+          {"download",
+           [&](const std::string& url, const web::RequestOptions& o) {
+             web::download(url, arquivo, o);
+             return readFileBytes(arquivo);
+           }},
+      };
+  const auto recusada = [&](const auto& chamada, const std::string& url, const web::RequestOptions& o) {
+    try {
+      chamada(url, o);
+      return false;
+    } catch (const web::WebError& e) {
+      EXPECT_EQ(e.code(), CURLE_FILESIZE_EXCEEDED) << e.what();
+      EXPECT_FALSE(std::filesystem::exists(arquivo));
+      return true;
+    }
+  };
+  for (const auto& [nome, chamada] : chamadas) {
+    for (const char* caminho : {"/anunciado", "/em-pedacos"}) {
+      SCOPED_TRACE(nome + " " + caminho);
+      web::RequestOptions justo;
+      justo.maxBodyBytes = corpo.size();
+      EXPECT_EQ(chamada(svc.url(caminho), justo), corpo);
+      web::RequestOptions menos;
+      menos.maxBodyBytes = corpo.size() - 1;
+      EXPECT_TRUE(recusada(chamada, svc.url(caminho), menos));
+    }
+  }
+  // Without a limit of its own.
+  EXPECT_TRUE(recusada(chamadas[0].second, svc.url("/grande"), {}));
+}
+
 TEST(WebClientTest, CallsFromSeveralThreadsDoNotShareState) {
   HttpsTestService svc;
   svc->addRule([](const ReceivedRequest& r) { return ServiceReply::text("eco:" + r.value("n")); });

@@ -2,11 +2,14 @@
 // archives written by python3, the zip tool and minizip itself are read and extracted here, entry
 // replacement, the test of every entry, and extraction refusing names, links, modes and sizes no
 // archive of the system has (the target then left byte for byte as it was), also when a move into
-// place fails half-way.
+// place fails half-way; names too long for any reader; staging folders an interrupted extraction
+// left behind.
 #include "platform/zip/zip_archive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -41,7 +44,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
   std::map<std::string, std::string> files;
   if (!fs::exists(folder)) return files;
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    const std::string rel = fs::relative(e.path(), folder).string();
+    const std::string rel = e.path().lexically_relative(folder).string();
     files[rel] = e.is_symlink() ? "link" : e.is_regular_file() ? readFileBytes(e.path().string()) : "dir";
   }
   return files;
@@ -340,41 +343,118 @@ TEST(ZipArchive, AnArchiveThatCannotBePlacedChangesNothing) {
   }
 }
 
-// A move into place that fails half-way (here a file of a sticky folder that belongs to another
-// user, which the extracting user may not replace) puts back the files already moved.
+// A move into place that fails half-way (here a file in a folder the extracting user may not
+// write to) puts back the files already moved. Root may write anywhere: run as root, the test
+// hands the tree to another user and extracts as that user, for whom the folder is closed too.
 TEST(ZipArchive, AMoveThatFailsPutsBackWhatWasAlreadyMoved) {
-  if (!PodeTrocarDeUsuario()) GTEST_SKIP() << "needs root to make a file the extracting user may not replace";
   TempDir dir;
-  ::chmod(dir.path().c_str(), 0755);
   fs::create_directories(dir.file("inst/comum"));
   writeFileBytes(dir.file("inst/a"), "velho a");
   writeFileBytes(dir.file("inst/comum/z"), "velho z");
   writeArchive(dir.file("novo.zip"), {{"a", "novo a"}, {"b/novo.txt", "novo b"}, {"comum/z", "novo z"}});
-  ::chmod(dir.file("novo.zip").c_str(), 0644);
-  for (const char* own : {"inst", "inst/a"})
-    ASSERT_EQ(::chown(dir.file(own).c_str(), kUidOutroUsuario, kGidOutroUsuario), 0);
-  ::chmod(dir.file("inst/comum").c_str(), 01777);  // root's, anyone may add, only owners may replace
+  const bool comoOutroUsuario = PodeTrocarDeUsuario();
+  if (comoOutroUsuario) {
+    ASSERT_EQ(::chown(dir.path().c_str(), kUidOutroUsuario, kGidOutroUsuario), 0);
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      ASSERT_EQ(::lchown(e.path().c_str(), kUidOutroUsuario, kGidOutroUsuario), 0) << e.path();
+  }
+  ASSERT_EQ(::chmod(dir.file("inst/comum").c_str(), 0555), 0);  // nothing in it may be replaced
   const auto before = snapshot(dir.path());
 
-  const auto answer = ExecutarComoOutroUsuario(dir.path().string(), [] {
+  // 1: refused at the file of the closed folder; 0: extracted; 2: refused for another reason.
+  const auto extrair = [](const std::string& pasta) {
     try {
-      zip::extractAll("novo.zip", "inst");
+      zip::extractAll(pasta + "/novo.zip", pasta + "/inst");
       return 0;
     } catch (const zip::ZipError& e) {
       return std::string(e.what()).find("comum/z") != std::string::npos ? 1 : 2;
     }
-  });
+  };
+  const std::optional<int> answer = comoOutroUsuario
+                                        ? ExecutarComoOutroUsuario(dir.path().string(), [&] { return extrair("."); })
+                                        : std::optional<int>(extrair(dir.path().string()));
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, 1);
   EXPECT_TRUE(snapshot(dir.path()) == before);
   EXPECT_EQ(readFileBytes(dir.file("inst/a")), "velho a");
   EXPECT_FALSE(fs::exists(dir.file("inst/b")));
 
-  // The same archive as root goes through, every file replaced or added.
+  // With the folder open again the same archive goes through, every file replaced or added.
+  ASSERT_EQ(::chmod(dir.file("inst/comum").c_str(), 0755), 0);
   zip::extractAll(dir.file("novo.zip"), dir.file("inst"));
   EXPECT_EQ(snapshot(dir.file("inst")),
             (std::map<std::string, std::string>{
                 {"a", "novo a"}, {"b", "dir"}, {"b/novo.txt", "novo b"}, {"comum", "dir"}, {"comum/z", "novo z"}}));
+}
+
+// A crash or a power cut during an extraction leaves its hidden staging folder behind (new files,
+// old ones set aside); the next extraction into that folder removes it. It leaves alone the one of
+// an extraction still running (locked), and whatever only looks alike.
+TEST(ZipArchive, StagingFoldersLeftByAnInterruptedExtractionAreRemovedByTheNext) {
+  TempDir dir;
+  const std::string abandonada = dir.file("inst/.x.desempacotando-00000000000000aa");
+  fs::create_directories(abandonada + "/novo/sub");
+  fs::create_directories(abandonada + "/substituidos");
+  writeFileBytes(abandonada + "/novo/sub/Zaltor", "meio gravado");
+  writeFileBytes(abandonada + "/substituidos/0", "velho");
+  fs::create_directories(dir.file("inst/.x.desempacotando-00000000000000bb"));
+  const std::string emUso = dir.file("inst/.x.desempacotando-00000000000000cc");
+  fs::create_directories(emUso + "/novo");
+  writeFileBytes(emUso + "/novo/Zaltor", "sendo gravado");
+  const int trava = ::open(emUso.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(trava, 0);
+  ASSERT_EQ(::flock(trava, LOCK_EX), 0);
+  writeFileBytes(dir.file("inst/.x.desempacotando-arquivo"), "um arquivo");
+  fs::create_directories(dir.file("inst/.y.desempacotando-00000000000000dd"));
+  fs::create_directories(dir.file("fora"));
+  writeFileBytes(dir.file("fora/f"), "fora");
+  fs::create_directory_symlink(dir.file("fora"), dir.file("inst/.x.desempacotando-00000000000000ee"));
+  writeFileBytes(dir.file("inst/leia.txt"), "velho");
+  writeArchive(dir.file("novo.zip"), {{"leia.txt", "novo"}});
+
+  zip::extractAll(dir.file("novo.zip"), dir.file("inst"));
+  ::close(trava);
+  EXPECT_EQ(snapshot(dir.file("inst")), (std::map<std::string, std::string>{
+                                            {".x.desempacotando-00000000000000cc", "dir"},
+                                            {".x.desempacotando-00000000000000cc/novo", "dir"},
+                                            {".x.desempacotando-00000000000000cc/novo/Zaltor", "sendo gravado"},
+                                            {".x.desempacotando-arquivo", "um arquivo"},
+                                            {".y.desempacotando-00000000000000dd", "dir"},
+                                            {".x.desempacotando-00000000000000ee", "link"},
+                                            {"leia.txt", "novo"},
+                                        }));
+  EXPECT_EQ(readFileBytes(dir.file("fora/f")), "fora");
+}
+
+// An entry name of 4,096 bytes or more (the format allows 65,535) is damage to every reader:
+// listed, tested, extracted or added to, the archive is refused and nothing changes.
+TEST(ZipArchive, AnEntryNameOf4096BytesOrMoreIsDamage) {
+  TempDir dir;
+  fs::create_directories(dir.file("inst"));
+  writeFileBytes(dir.file("inst/bom.txt"), "instalado");
+  writeFileBytes(dir.file("novo.txt"), "novo");
+  for (const std::size_t size : {4096u, 5000u, 65535u}) {
+    SCOPED_TRACE(size);
+    const std::string archive = dir.file("longo.zip");
+    writeArchive(archive, {{"bom.txt", "novo"}, {std::string(size, 'n'), "x"}});
+    const std::string bytes = readFileBytes(archive);
+    try {
+      zip::list(archive);
+      ADD_FAILURE() << "listed";
+    } catch (const zip::ZipError& e) {
+      EXPECT_NE(std::string(e.what()).find("danificado"), std::string::npos) << e.what();
+    }
+    EXPECT_NE(zip::test(archive).find("danificado"), std::string::npos) << zip::test(archive);
+    expectRefused(archive, dir.file("inst"), "danificado");
+    EXPECT_THROW(zip::addFiles(archive, {dir.file("novo.txt")}), zip::ZipError);
+    EXPECT_EQ(readFileBytes(archive), bytes);
+    fs::remove(archive);
+  }
+  // One byte shorter is a name like any other.
+  const std::string name(4095, 'n');
+  writeArchive(dir.file("quase.zip"), {{name, "x"}});
+  EXPECT_EQ(names(dir.file("quase.zip")), std::vector<std::string>{name});
+  EXPECT_EQ(zip::test(dir.file("quase.zip")), "");
 }
 
 TEST(ZipArchive, EntryModesKeepOnlyThePermissionBits) {
