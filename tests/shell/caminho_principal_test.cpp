@@ -29,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -256,6 +257,21 @@ class CaminhoPrincipal : public ::testing::Test {
   // closing screen.
   TPainelFechamento* digitalizarEConfirmar(TGrupoDigitalizador* digitalizador, const std::string& capturaOrganizacao) {
     if (!digitalizador) return nullptr;
+    digitalizarTodas(digitalizador);
+    if (conferindo) conferirTela();
+    const bool confirmado = organizar([&](TfrmClassifica* form) {
+      if (!capturaOrganizacao.empty()) {
+        EXPECT_FALSE(SalvarCapturaTela(form, capturaOrganizacao).empty());
+      }
+      form->btnOk->click();
+    });
+    EXPECT_TRUE(confirmado) << titulo() << " / " << ultimaMensagem();
+    eventos();
+    return dynamic_cast<TPainelFechamento*>(grupo(0));
+  }
+
+  // Scans every page of the scanning screen, from its first.
+  void digitalizarTodas(TGrupoDigitalizador* digitalizador) {
     const int paginas = digitalizador->QuantidadePaginas();
     EXPECT_GT(paginas, 0);
     for (int p = 0; p < paginas; ++p) {
@@ -264,11 +280,13 @@ class CaminhoPrincipal : public ::testing::Test {
       if (p + 1 < paginas) digitalizador->btnProxima->click();
     }
     EXPECT_TRUE(f()->btnAvancar->isEnabled()) << ultimaMensagem();
-    if (conferindo) conferirTela();
+  }
 
-    // The organisation form opens modally on the next screen: confirmed once it shows.
+  // Avançar: the organisation form opens modally on the next screen, and acao closes it once it
+  // shows. False when it never showed.
+  bool organizar(const std::function<void(TfrmClassifica*)>& acao) {
     int tentativas = 0;
-    bool confirmado = false;
+    bool mostrado = false;
     QTimer vigia;
     vigia.setInterval(50);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
@@ -279,21 +297,18 @@ class CaminhoPrincipal : public ::testing::Test {
       }
       vigia.stop();
       paginasOrganizadas = form->QuantidadePaginas();
-      if (!capturaOrganizacao.empty()) {
-        EXPECT_FALSE(SalvarCapturaTela(form, capturaOrganizacao).empty());
-      }
-      confirmado = true;
-      form->btnOk->click();
+      mostrado = true;
+      acao(form);
     });
     vigia.start();
     avancar();
     vigia.stop();
-    EXPECT_TRUE(confirmado) << titulo() << " / " << ultimaMensagem();
-    eventos();
-    return dynamic_cast<TPainelFechamento*>(grupo(0));
+    return mostrado;
   }
 
   std::string ultimaMensagem() const { return pedidos.empty() ? "" : pedidos.back().Mensagem; }
+  // The main form's status line.
+  std::string status() const { return f()->pnlInformacoesAdd->text().toStdString(); }
 
   // The screen now shown, at the main form's design size and at 1024 x 768: no control over
   // another, and every group box whole where it starts inside the visible area.
@@ -428,6 +443,41 @@ TEST_F(CaminhoPrincipal, TheScanningScreenKeepsTheRequestUntilEveryPageIsScanned
   }
 }
 
+// The organisation form is reached with every page captured; its "&Voltar" goes back to the
+// scanning screen, which shows every page again so that a bad one can be scanned anew; Avançar
+// then leads to the form again and the package carries every page.
+TEST_F(CaminhoPrincipal, VoltarOnTheOrganisationFormLeadsBackToTheScanningScreen) {
+  TGrupoDigitalizador* digitalizador = ateDigitalizacao();
+  ASSERT_NE(digitalizador, nullptr) << titulo() << " / " << ultimaMensagem();
+  const int paginas = digitalizador->QuantidadePaginas();
+  ASSERT_GT(paginas, 1);
+  digitalizarTodas(digitalizador);
+  ASSERT_TRUE(organizar([](TfrmClassifica* form) { form->btnCancelar->click(); })) << titulo();
+  EXPECT_EQ(paginasOrganizadas, paginas);
+  ASSERT_TRUE(esperarTitulo("Digitalização")) << titulo() << " / " << ultimaMensagem();
+  digitalizador = qobject_cast<TGrupoDigitalizador*>(grupo(0));
+  ASSERT_NE(digitalizador, nullptr);
+  EXPECT_EQ(digitalizador->QuantidadePaginas(), paginas);
+  EXPECT_EQ(digitalizador->btnDigitalizar->text().toStdString(), "&Redigitalizar");
+  EXPECT_TRUE(digitalizador->imgPreview->hasImage());
+  EXPECT_TRUE(f()->btnAvancar->isEnabled());
+  EXPECT_FALSE(SalvarCapturaTela(f(), "digitalizacao-depois-de-voltar").empty());
+
+  // The second page scanned again, then on to the form and the send.
+  digitalizador->btnProxima->click();
+  pedidos.clear();
+  digitalizador->btnDigitalizar->click();
+  eventos();
+  EXPECT_TRUE(pedidos.empty()) << ultimaMensagem();
+  ASSERT_TRUE(organizar([](TfrmClassifica* form) { form->btnOk->click(); })) << titulo() << " / " << ultimaMensagem();
+  EXPECT_EQ(paginasOrganizadas, paginas);
+  eventos();
+  ASSERT_NE(dynamic_cast<TPainelFechamento*>(grupo(0)), nullptr) << titulo() << " / " << ultimaMensagem();
+  EXPECT_EQ(coluna("pac_status"), "3");
+  ASSERT_EQ(recepcao.packages().size(), 1u);
+  EXPECT_EQ(static_cast<int>(recepcao.packages()[0].entries.size()), 4 + paginas);
+}
+
 TEST_F(CaminhoPrincipal, WithTheReceptionDownThePackageIsStoredAndTheResendDeliversItOnce) {
   const std::string endereco = gloUrlDestinoPacote;
   gloUrlDestinoPacote = "https://127.0.0.1:1/recepcao";
@@ -467,6 +517,9 @@ TEST_F(CaminhosDemo, TheChangeOfHolderCountsThePagesOfEachDocumentBeforeTheScan)
   eventos();
   avancar();
   ASSERT_TRUE(esperarTitulo("Páginas dos documentos")) << titulo() << " / " << ultimaMensagem();
+  // The status line names the screen just left, though a screen was passed over on the way.
+  EXPECT_EQ(status(), "  Dados do cliente");
+
   auto* paginador = qobject_cast<TGrupoPaginador*>(grupo(0));
   ASSERT_NE(paginador, nullptr);
   std::vector<std::string> rotulos;
@@ -485,12 +538,14 @@ TEST_F(CaminhosDemo, TheChangeOfHolderCountsThePagesOfEachDocumentBeforeTheScan)
   EXPECT_FALSE(SalvarCapturaTela(f(), "demo-contagem-paginas").empty());
   avancar();
   ASSERT_TRUE(esperarTitulo("Digitalização")) << titulo() << " / " << ultimaMensagem();
+  EXPECT_EQ(status(), "  Páginas dos documentos");
   auto* digitalizador = qobject_cast<TGrupoDigitalizador*>(grupo(0));
   ASSERT_NE(digitalizador, nullptr);
   EXPECT_EQ(digitalizador->QuantidadePaginas(), 4);
 
   TPainelFechamento* fechamento = digitalizarEConfirmar(digitalizador, "");
   ASSERT_NE(fechamento, nullptr) << titulo() << " / " << ultimaMensagem();
+  EXPECT_EQ(status(), "  Digitalização");
   EXPECT_EQ(coluna("pac_status"), "3");
   ASSERT_EQ(recepcao.packages().size(), 1u);
   EXPECT_EQ(static_cast<int>(recepcao.packages()[0].entries.size()), 4 + 4);
