@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -25,6 +26,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/untValidacoes.h"
 #include "foundation/windows1252.h"
+#include "platform/ui/keep_inside.h"
 #include "platform/ui/mask_edit.h"
 
 RotinasContratoVexa& RotinasContrato() {
@@ -482,8 +484,14 @@ void TfrmContratoVexa::showEvent(QShowEvent* Evento) {
   if (mostrado_) return;
   mostrado_ = true;
   if (QWidget* dono = parentWidget()) {
+    // Centred on the main form, but never past the edge of its screen.
     const QRect area = dono->window()->frameGeometry();
-    move(area.center() - QPoint(kLargura / 2, kAltura / 2));
+    QPoint canto = area.center() - QPoint(kLargura / 2, kAltura / 2);
+    if (const QScreen* tela = dono->window()->screen()) {
+      const QSize moldura = frameGeometry().size().expandedTo(size());
+      canto = ui::KeepInside(canto, moldura, tela->availableGeometry());
+    }
+    move(canto);
   }
   RotinasContrato().FormShow(*this);
 }
