@@ -52,6 +52,8 @@ void ImagemContrato::mouseReleaseEvent(QMouseEvent* Evento) {
 namespace {
 
 constexpr int kLargura = 730;
+// The widest caption of a grid page's first column (longer ones take two lines).
+constexpr int kLarguraRotuloGrade = 120;
 constexpr int kAltura = 417;
 constexpr int kAlturaTitulo = 40;
 constexpr int kAlturaBotoes = 44;
@@ -332,7 +334,12 @@ void TfrmContratoVexa::CriarTermo(int Tipo) {
           continue;
         case TipoDefinicao::Rotulo: {
           auto* r = new QLabel(legenda, folha);
-          if (pagina.Grade) r->setMinimumWidth(r->sizeHint().width());
+          // A long caption of the grid takes two lines, so that the lines' columns are wide enough
+          // for a whole plan name.
+          if (pagina.Grade) {
+            r->setWordWrap(true);
+            r->setFixedWidth(std::min(r->sizeHint().width(), kLarguraRotuloGrade));
+          }
           r->setVisible(!d.Oculto);
           colocar(r);
           continue;
@@ -374,6 +381,9 @@ void TfrmContratoVexa::CriarTermo(int Tipo) {
           if (!legenda.isEmpty()) colocar(new QLabel(legenda, folha));
           auto* l = new ListaPlanos(folha);
           l->setMinimumWidth(60);
+          QFont fontePlano = fonte;
+          fontePlano.setPixelSize(10);
+          l->setFont(fontePlano);
           w = l;
           if (!d.Oculto) {
             colocar(w, 1);

@@ -41,13 +41,15 @@ int freeStackPlace() {
   }
 }
 
-// The buttons of the window a notice belongs to, where they stand on the screen.
+// The buttons of the window a notice belongs to, where they stand on the screen. A window about
+// to be shown (a login's notice comes just before the main form) counts where it will stand.
 std::vector<QRect> botoesDaJanela(const QWidget* owner) {
   std::vector<QRect> botoes;
   const QWidget* janela = owner ? owner->window() : nullptr;
-  if (!janela || !janela->isVisible()) return botoes;
+  if (!janela) return botoes;
   for (const QAbstractButton* b : janela->findChildren<QAbstractButton*>()) {
-    if (b->isVisible() && b->window() == janela) botoes.emplace_back(b->mapToGlobal(QPoint(0, 0)), b->size());
+    if (b->window() != janela || !b->isVisibleTo(janela)) continue;
+    botoes.emplace_back(janela->geometry().topLeft() + b->mapTo(janela, QPoint(0, 0)), b->size());
   }
   return botoes;
 }
