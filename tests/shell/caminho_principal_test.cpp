@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -307,6 +308,15 @@ class CaminhoPrincipal : public ::testing::Test {
   }
 
   std::string ultimaMensagem() const { return pedidos.empty() ? "" : pedidos.back().Mensagem; }
+  // The work folder's files and folders, relative to it, each line of the listing printed.
+  std::vector<std::string> pastaTrabalho() const {
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::recursive_directory_iterator(gloDiretorioTemp))
+      nomes.push_back(fs::relative(e.path(), gloDiretorioTemp).string());
+    std::sort(nomes.begin(), nomes.end());
+    for (const std::string& n : nomes) std::cout << "pasta de trabalho: " << n << "\n";
+    return nomes;
+  }
   // The main form's status line.
   std::string status() const { return f()->pnlInformacoesAdd->text().toStdString(); }
 
@@ -386,11 +396,13 @@ TEST_F(CaminhoPrincipal, FromTheFirstScreenToTheProtocolOnTheClosingScreen) {
   EXPECT_NE(instrucoes.find("Novo Cliente"), std::string::npos) << instrucoes;
   EXPECT_FALSE(SalvarCapturaTela(f(), "fechamento").empty());
 
-  // "Novo Cliente" starts the next customer at the first screen.
+  // "Novo Cliente" starts the next customer at the first screen, without the last customer's files.
+  EXPECT_FALSE(pastaTrabalho().empty());
   fechamento->btnNovoCliente->click();
   eventos();
   EXPECT_EQ(gloTopo, 0);
   EXPECT_EQ(titulo().rfind("Tipo de atendimento", 0), 0u) << titulo();
+  EXPECT_EQ(pastaTrabalho(), std::vector<std::string>{});
 }
 
 // Every screen of the demo rules, at the main form's design size and at 1024 x 768: the main road
@@ -509,6 +521,9 @@ TEST_F(CaminhosDemo, TheChangeOfHolderCountsThePagesOfEachDocumentBeforeTheScan)
   escolher(2);  // "Troca de titularidade"
   avancar();
   ASSERT_TRUE(esperarTitulo("Dados do cliente")) << titulo() << " / " << ultimaMensagem();
+  // The fields and the list fit the height: only the group beside the panel is reached by
+  // scrolling sideways.
+  EXPECT_FALSE(f()->sbxCentral->verticalScrollBar()->isVisible());
   auto* painel = qobject_cast<TGrupoIndexador*>(grupo(0));
   ASSERT_NE(painel, nullptr);
   digitar(painel->Componente(indexador::edtCpfCnpj), "52998224725");
@@ -519,6 +534,9 @@ TEST_F(CaminhosDemo, TheChangeOfHolderCountsThePagesOfEachDocumentBeforeTheScan)
   ASSERT_TRUE(esperarTitulo("Páginas dos documentos")) << titulo() << " / " << ultimaMensagem();
   // The status line names the screen just left, though a screen was passed over on the way.
   EXPECT_EQ(status(), "  Dados do cliente");
+  // The documents' lines fit: no scroll bar.
+  EXPECT_FALSE(f()->sbxCentral->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(f()->sbxCentral->verticalScrollBar()->isVisible());
 
   auto* paginador = qobject_cast<TGrupoPaginador*>(grupo(0));
   ASSERT_NE(paginador, nullptr);
@@ -569,6 +587,22 @@ TEST_F(CaminhosDemo, TheMassScanMakesAPackageOfEachSheetAndTheIndexingSendsThem)
   massa->btnFinalizar->click();
   ASSERT_TRUE(esperarTitulo("Indexação em massa")) << titulo() << " / " << ultimaMensagem();
   ASSERT_NE(PainelIndexacaoMassa(), nullptr);
+  // The sheets went into their packages: no plain page of theirs is left but the one package
+  // shown, unpacked for the screen.
+  std::vector<std::string> arquivos = pastaTrabalho();
+  EXPECT_TRUE(std::none_of(arquivos.begin(), arquivos.end(),
+                           [](const std::string& n) { return n.rfind("dmp_", 0) == 0; }));
+  const std::string primeiro = PacoteAtualMassa();
+  for (const std::string& n : arquivos) {
+    EXPECT_EQ(n.rfind(primeiro, 0), 0u) << n;
+  }
+  // Both pages of a sheet whole in the strip, and the delete button's caption inside it.
+  TFaixaImagens* faixa = PainelIndexacaoMassa()->ListaImagens;
+  ASSERT_EQ(faixa->count(), 2);
+  for (int i = 0; i < faixa->count(); ++i) {
+    EXPECT_TRUE(faixa->viewport()->rect().contains(faixa->visualItemRect(faixa->item(i)))) << i;
+  }
+  EXPECT_GE(PainelIndexacaoMassa()->btnExcluir->width(), PainelIndexacaoMassa()->btnExcluir->sizeHint().width());
   EXPECT_NE(f()->pnlInformacoesAdd->text().toStdString().find(" - 1 de " + std::to_string(folhas)), std::string::npos)
       << f()->pnlInformacoesAdd->text().toStdString();
   PainelIndexacaoMassa()->edtAcesso->setMaskedText("1191111000");
@@ -576,6 +610,13 @@ TEST_F(CaminhosDemo, TheMassScanMakesAPackageOfEachSheetAndTheIndexingSendsThem)
   EXPECT_FALSE(SalvarCapturaTela(f(), "demo-indexacao-massa").empty());
   avancar();
   ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(20)));
+  // The package sent keeps its archive alone in its folder.
+  arquivos = pastaTrabalho();
+  for (const std::string& n : arquivos) {
+    if (n.rfind(primeiro, 0) == 0) {
+      EXPECT_TRUE(n == primeiro || n == primeiro + "/" + primeiro + ".zlt") << n;
+    }
+  }
   ASSERT_EQ(recepcao.packages().size(), 1u);
   EXPECT_EQ(recepcao.packages()[0].accesses, (std::vector<std::string>{"1191111000|"}));
   EXPECT_EQ(recepcao.packages()[0].data.at(0), "52998224725");
