@@ -121,6 +121,7 @@ void JanelaPopUp::mostrar(int displayMs) {
   noticesShown().emplace_back(this);
   // The operator goes on working meanwhile: the notice leaves the owner window's buttons free.
   posicaoFinal_ = LugarAviso(area, posicaoNaPilha_, botoesDaJanela(parentWidget())).topLeft();
+  if (QWidget* janela = parentWidget() ? parentWidget()->window() : nullptr) janela->installEventFilter(this);
 
   // Slides up from the bottom edge into its place.
   move(posicaoFinal_.x(), area.bottom() + 1);
@@ -135,6 +136,24 @@ void JanelaPopUp::mostrar(int displayMs) {
   tempo_->setSingleShot(true);
   connect(tempo_, &QTimer::timeout, this, &JanelaPopUp::sumir);
   tempo_->start(displayMs);
+}
+
+bool JanelaPopUp::eventFilter(QObject* objeto, QEvent* evento) {
+  const QEvent::Type tipo = evento->type();
+  if ((tipo == QEvent::Show || tipo == QEvent::Move || tipo == QEvent::Resize) && posicaoNaPilha_ >= 0) {
+    QTimer::singleShot(0, this, [this] {
+      const QScreen* screen =
+          parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+      if (!screen) return;
+      const QPoint lugar =
+          LugarAviso(screen->availableGeometry(), posicaoNaPilha_, botoesDaJanela(parentWidget())).topLeft();
+      if (lugar == posicaoFinal_) return;
+      posicaoFinal_ = lugar;
+      if (animacao_) animacao_->stop();
+      move(posicaoFinal_);
+    });
+  }
+  return QWidget::eventFilter(objeto, evento);
 }
 
 void JanelaPopUp::sumir() {

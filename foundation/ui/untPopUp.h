@@ -49,6 +49,9 @@ class JanelaPopUp : public QWidget {
   int posicaoNaPilha() const { return posicaoNaPilha_; }
 
  protected:
+  // The owner's window shown, moved or resized while the notice is up: the notice takes its place
+  // again, away from the window's buttons.
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -112,6 +112,26 @@ TEST_F(PopUpTest, NoticeLeavesTheOwnerWindowsButtonFree) {
   EXPECT_EQ(lugar.right(), area.right() - JanelaPopUp::kMargem);
 }
 
+// A login's notice comes while the main window is hidden; once the window shows (or moves), the
+// notice moves off its buttons.
+TEST_F(PopUpTest, NoticeMovesOffTheButtonsOfAWindowShownAfterIt) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget janela;
+  janela.setGeometry(area.x() + 10, area.y() + 10, 200, 100);
+  auto* botao = new QPushButton(QStringLiteral("Avançar"), &janela);
+  botao->setGeometry(150, 60, 40, 30);
+  std::string r;
+  MostraPopUp(&janela, dir.file("zaltor.log"), "Zaltor", "", "Usuário autenticado off-line.", r);
+  const auto avisos = janela.findChildren<JanelaPopUp*>("MSNPopUp");
+  ASSERT_EQ(avisos.size(), 1);
+  janela.setGeometry(area);
+  botao->move(janela.width() - 60, janela.height() - 40);
+  janela.show();
+  const QRect naTela(area.topLeft() + botao->pos(), botao->size());
+  EXPECT_TRUE(waitFor([&] { return !QRect(avisos[0]->posicaoFinal(), avisos[0]->size()).intersects(naTela); }));
+  EXPECT_TRUE(waitFor([&] { return avisos[0]->pos() == avisos[0]->posicaoFinal(); }));
+}
+
 TEST_F(PopUpTest, NoticeDisappearsByItselfAndFreesItsPlace) {
   popup_testing::setDisplayTime(100);
   std::string r;
