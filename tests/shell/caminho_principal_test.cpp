@@ -237,6 +237,10 @@ class CaminhoPrincipal : public ::testing::Test {
       avancar();
     }
     EXPECT_EQ(titulo().rfind("Dados do cliente", 0), 0u) << titulo() << " / " << ultimaMensagem();
+    // The group beside the index panel is reached by scrolling sideways; the panel keeps to the
+    // height left beside that bar, so no vertical bar comes with it.
+    EXPECT_TRUE(f()->sbxCentral->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(f()->sbxCentral->verticalScrollBar()->isVisible());
     auto* painel = qobject_cast<TGrupoIndexador*>(grupo(0));
     if (!painel) return nullptr;
     digitar(painel->Componente(indexador::edtCpfCnpj), "52998224725");
