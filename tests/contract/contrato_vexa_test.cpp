@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -999,6 +1000,21 @@ TEST_F(ContratoVexa, MissingStepsPlanChoiceAndWaitPanel) {
   f->ExibirConsulta(true);
   EXPECT_FALSE(Visivel(f->pnlConsulta));
   EXPECT_TRUE(f->isEnabled());
+}
+
+// Opened over a main window near the screen's right edge, the form comes centred on it but stays
+// whole on the screen.
+TEST_F(ContratoVexa, TheFormStaysOnTheScreen) {
+  const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget principal;
+  principal.setGeometry(tela.right() - 300, tela.top() + 50, 672, 502);
+  principal.show();
+  gloTipoContrato = 0;
+  TfrmContratoVexa f(&principal);
+  f.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(tela.contains(f.frameGeometry())) << f.frameGeometry().x() << "," << f.frameGeometry().y();
+  EXPECT_EQ(f.frameGeometry().right(), tela.right());
 }
 
 // A chosen plan shows whole in its box, on each line of the mobile and of the fixed-line term.
