@@ -30,11 +30,16 @@ int PaginaDoNome(const QString& nome) {
 ImpressoraQt::ImpressoraQt(std::unique_ptr<QPrinter> Impressora) : impressora_(std::move(Impressora)) {}
 ImpressoraQt::~ImpressoraQt() = default;
 
-std::string ImpressoraQt::ImprimirImagem(const QString& Arquivo) {
-  QImageReader leitor(Arquivo);
-  const QImage imagem = leitor.read();
-  if (imagem.isNull()) {
-    return "Não foi possível carregar a imagem " + Arquivo.toStdString() + ": " + leitor.errorString().toStdString();
+std::string ImpressoraQt::ImprimirImagens(const std::vector<QString>& Arquivos) {
+  if (Arquivos.empty()) return "OK";
+  auto naoCarregou = [](const QString& arquivo, const QImageReader& leitor) {
+    return "Não foi possível carregar a imagem " + arquivo.toStdString() + ": " + leitor.errorString().toStdString();
+  };
+  // Every page must read as an image before the job starts (a page at 300 dpi is large: each is
+  // loaded only when its turn comes).
+  for (const QString& arquivo : Arquivos) {
+    QImageReader leitor(arquivo);
+    if (!leitor.canRead() || !leitor.size().isValid()) return naoCarregou(arquivo, leitor);
   }
   QPrinter& impressora = *impressora_;
   impressora.setPageOrientation(QPageLayout::Portrait);
@@ -42,18 +47,27 @@ std::string ImpressoraQt::ImprimirImagem(const QString& Arquivo) {
   impressora.setPageMargins(QMarginsF(0, 0, 0, 0));
   QPainter pintor;
   if (!pintor.begin(&impressora)) return "Não foi possível iniciar o documento na impressora";
-  const QRect pagina = pintor.viewport();
-  const QSize tamanho = imagem.size().scaled(pagina.size(), Qt::KeepAspectRatio);
-  const QRect alvo(pagina.x() + (pagina.width() - tamanho.width()) / 2,
-                   pagina.y() + (pagina.height() - tamanho.height()) / 2, tamanho.width(), tamanho.height());
-  pintor.drawImage(alvo, imagem);
-  if (impressora.printerState() == QPrinter::Error) {
+  // Nothing half-made reaches the queue.
+  auto abandonar = [&](const std::string& mensagem) {
     impressora.abort();
     pintor.end();
-    return "A impressora recusou a página " + Arquivo.toStdString();
+    return mensagem;
+  };
+  for (std::size_t i = 0; i < Arquivos.size(); ++i) {
+    QImageReader leitor(Arquivos[i]);
+    const QImage imagem = leitor.read();
+    if (imagem.isNull()) return abandonar(naoCarregou(Arquivos[i], leitor));
+    if (i > 0 && !impressora.newPage()) return abandonar("A impressora recusou a página " + Arquivos[i].toStdString());
+    const QRect pagina = pintor.viewport();
+    const QSize tamanho = imagem.size().scaled(pagina.size(), Qt::KeepAspectRatio);
+    const QRect alvo(pagina.x() + (pagina.width() - tamanho.width()) / 2,
+                     pagina.y() + (pagina.height() - tamanho.height()) / 2, tamanho.width(), tamanho.height());
+    pintor.drawImage(alvo, imagem);
+    if (impressora.printerState() == QPrinter::Error)
+      return abandonar("A impressora recusou a página " + Arquivos[i].toStdString());
   }
   if (!pintor.end() || impressora.printerState() == QPrinter::Error) {
-    return "Falha ao enviar a página " + Arquivo.toStdString() + " para a impressora";
+    return "Falha ao enviar o contrato para a impressora";
   }
   return "OK";
 }
@@ -92,18 +106,14 @@ bool GravarImagensContrato(const pdf::PageRenderer& Documento, const QString& Pa
 }
 
 std::string ImprimirImagensContrato(const QString& Pasta, ImpressoraContrato& Impressora) {
-  std::string resultado;
-  for (;;) {
-    const std::vector<QString> imagens = ImagensContrato(Pasta);
-    if (imagens.empty()) break;
-    const QString arquivo = QDir(Pasta).filePath(imagens.front());
-    resultado = Impressora.ImprimirImagem(arquivo);
-    if (resultado != "OK") break;
-    if (!QFile::remove(arquivo)) {
-      // A page left behind would print again and again.
-      resultado = "Não foi possível excluir a imagem impressa " + arquivo.toStdString();
-      break;
-    }
+  std::vector<QString> arquivos;
+  for (const QString& nome : ImagensContrato(Pasta)) arquivos.push_back(QDir(Pasta).filePath(nome));
+  if (arquivos.empty()) return {};
+  const std::string resultado = Impressora.ImprimirImagens(arquivos);
+  if (resultado != "OK") return resultado;
+  for (const QString& arquivo : arquivos) {
+    // A page left behind would print again with the next contract.
+    if (!QFile::remove(arquivo)) return "Não foi possível excluir a imagem impressa " + arquivo.toStdString();
   }
   return resultado;
 }

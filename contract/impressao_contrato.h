@@ -1,6 +1,6 @@
 #pragma once
-// Printing the contract: its pages rendered as page images in the work folder, each image printed
-// on one page of its own printer job, in page order.
+// Printing the contract: its pages rendered as page images in the work folder, then printed in
+// page order as one printer job, so that no other job lands between a customer's pages.
 #include <QString>
 #include <memory>
 #include <string>
@@ -12,21 +12,22 @@ namespace pdf {
 class PageRenderer;
 }
 
-// Where the page images go: one printer document per image.
+// Where the page images go: one printer document for all of them.
 class ImpressoraContrato {
  public:
   virtual ~ImpressoraContrato() = default;
-  // Prints one image file on one page; "OK", or the failure's message text.
-  virtual std::string ImprimirImagem(const QString& Arquivo) = 0;
+  // Prints the image files in the order given, each on a page of its own, as one job; "OK", or
+  // the failure's message text.
+  virtual std::string ImprimirImagens(const std::vector<QString>& Arquivos) = 0;
 };
 
-// The station's printer through Qt PrintSupport (CUPS underneath): portrait, no margins, the image
-// fitted to the page and centred. A failure aborts the job, so nothing half-made reaches the queue.
+// The station's printer through Qt PrintSupport (CUPS underneath): portrait, no margins, each image
+// fitted to its page and centred. A failure aborts the job, so nothing half-made reaches the queue.
 class ImpressoraQt : public ImpressoraContrato {
  public:
   explicit ImpressoraQt(std::unique_ptr<QPrinter> Impressora);
   ~ImpressoraQt() override;
-  std::string ImprimirImagem(const QString& Arquivo) override;
+  std::string ImprimirImagens(const std::vector<QString>& Arquivos) override;
   QPrinter& Impressora() { return *impressora_; }
 
  private:
@@ -43,6 +44,7 @@ bool ExcluirImagensContrato(const QString& Pasta);
 // Renders every page at 300 dpi as "ContratoPagina<n>.jpg"; false (and the message) when one page
 // cannot be rendered or written.
 bool GravarImagensContrato(const pdf::PageRenderer& Documento, const QString& Pasta, std::string& Erro);
-// Prints the page images in page order, removing each after it printed, until one fails; the
-// answer is the last result ("" when there was nothing to print).
+// Prints the page images in page order as one job and removes them once it was printed; the
+// answer is the job's result ("" when there was nothing to print). After a failure the images stay
+// for the caller to remove.
 std::string ImprimirImagensContrato(const QString& Pasta, ImpressoraContrato& Impressora);

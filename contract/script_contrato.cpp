@@ -1,6 +1,7 @@
 #include "contract/script_contrato.h"
 
 #include <QCheckBox>
+#include <filesystem>
 #include <fstream>
 
 #include "contract/untContratoVexa.h"
@@ -305,4 +306,7 @@ void GerarScriptContrato(TfrmContratoVexa& Form) {
   InserirArquivoDB(nullptr, gloNomeDB, "tab_contrato", "con_id = " + id, "con_arquivo", arquivo, gloArquivoLog,
                    Form.Chave, r);
   if (r != "True") return MostrarFalha(Form, r);
+  // Stored: the customer's script does not stay behind in the clear in the work folder.
+  std::error_code ec;
+  std::filesystem::remove(arquivo, ec);
 }

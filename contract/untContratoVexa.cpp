@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -25,6 +26,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/untValidacoes.h"
 #include "foundation/windows1252.h"
+#include "platform/ui/keep_inside.h"
 #include "platform/ui/mask_edit.h"
 
 RotinasContratoVexa& RotinasContrato() {
@@ -50,6 +52,8 @@ void ImagemContrato::mouseReleaseEvent(QMouseEvent* Evento) {
 namespace {
 
 constexpr int kLargura = 730;
+// The widest caption of a grid page's first column (longer ones take two lines).
+constexpr int kLarguraRotuloGrade = 120;
 constexpr int kAltura = 417;
 constexpr int kAlturaTitulo = 40;
 constexpr int kAlturaBotoes = 44;
@@ -330,7 +334,12 @@ void TfrmContratoVexa::CriarTermo(int Tipo) {
           continue;
         case TipoDefinicao::Rotulo: {
           auto* r = new QLabel(legenda, folha);
-          if (pagina.Grade) r->setMinimumWidth(r->sizeHint().width());
+          // A long caption of the grid takes two lines, so that the lines' columns are wide enough
+          // for a whole plan name.
+          if (pagina.Grade) {
+            r->setWordWrap(true);
+            r->setFixedWidth(std::min(r->sizeHint().width(), kLarguraRotuloGrade));
+          }
           r->setVisible(!d.Oculto);
           colocar(r);
           continue;
@@ -372,6 +381,9 @@ void TfrmContratoVexa::CriarTermo(int Tipo) {
           if (!legenda.isEmpty()) colocar(new QLabel(legenda, folha));
           auto* l = new ListaPlanos(folha);
           l->setMinimumWidth(60);
+          QFont fontePlano = fonte;
+          fontePlano.setPixelSize(10);
+          l->setFont(fontePlano);
           w = l;
           if (!d.Oculto) {
             colocar(w, 1);
@@ -482,8 +494,14 @@ void TfrmContratoVexa::showEvent(QShowEvent* Evento) {
   if (mostrado_) return;
   mostrado_ = true;
   if (QWidget* dono = parentWidget()) {
+    // Centred on the main form, but never past the edge of its screen.
     const QRect area = dono->window()->frameGeometry();
-    move(area.center() - QPoint(kLargura / 2, kAltura / 2));
+    QPoint canto = area.center() - QPoint(kLargura / 2, kAltura / 2);
+    if (const QScreen* tela = dono->window()->screen()) {
+      const QSize moldura = frameGeometry().size().expandedTo(size());
+      canto = ui::KeepInside(canto, moldura, tela->availableGeometry());
+    }
+    move(canto);
   }
   RotinasContrato().FormShow(*this);
 }

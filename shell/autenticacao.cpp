@@ -171,19 +171,28 @@ void GuardarLoginOffline(bool existeLinha) {
   }
 }
 
-// Asks for the login (the point of sale to be chosen again) and, once the operator confirms it,
-// authenticates and shows the main form to a logged-in operator. False when the operator cancelled.
-bool SolicitarLoginEAutenticar() {
+// Asks for the login, the point of sale to be chosen again; false when the operator cancelled.
+bool SolicitarNovoLogin() {
   gloCodigoPDV = kPdvInvalido;
   std::string resultado;
   SolicitarLogin(Janela(), kCaptionLogin, resultado);
-  if (resultado != "mrOk") return false;
+  return resultado == "mrOk";
+}
+
+// Asks for the login and, once the operator confirms it, authenticates and shows the main form to
+// a logged-in operator. False when the operator cancelled.
+bool SolicitarLoginEAutenticar() {
+  if (!SolicitarNovoLogin()) return false;
   Autenticar();
   if (gloLogado) Mostrar();
   return true;
 }
 
-void LoginOffline() {
+// How one login attempt ended: done (logged in, or refused with the main form hidden), or an
+// off-line login that found no matching row, after which the operator is asked again.
+enum class FimTentativa { Concluida, PedirDeNovo };
+
+FimTentativa LoginOffline() {
   ReconectarServidorDB();
   auto query = CriarQueryDB("qryLoginOffline");
   std::string r;
@@ -191,16 +200,16 @@ void LoginOffline() {
     Mensagem("Erro consultando dados do usuário.\r\nAo persistir o problema entre em contato com o suporte técnico.");
     SalvarLog("Autenticar", gloArquivoLog, r);
     Ocultar();
-    return;
+    return FimTentativa::Concluida;
   }
   if (query->recordCount() == 1 && ConferirSenhaOffline(gloSenha, TextoCampo(query.get(), "off_codigo"))) {
     gloLogado = true;
     Toast("Usuário autenticado off-line.");
-    return;
+    return FimTentativa::Concluida;
   }
   query.reset();
   Mensagem("Para logar off-line o usuário tem que ter feito pelo menos uma autenticação on-line.");
-  if (!SolicitarLoginEAutenticar()) Ocultar();
+  return FimTentativa::PedirDeNovo;
 }
 
 void LoginOnline() {
@@ -220,7 +229,9 @@ std::string ContaTesteLogin() { return LerConfiguracao("login", "conta_teste").v
 
 std::string PaginaEntradaLoginWeb() { return LerConfiguracao("login", "pagina_entrada_web").value_or(""); }
 
-void Autenticar() {
+namespace {
+
+FimTentativa TentarLogin() {
   MostrarProgresso(Janela(), "\r\n\r\nAutenticando. Aguarde...");
   const std::string contaTeste = ContaTesteLogin();
   std::string resposta;
@@ -239,7 +250,7 @@ void Autenticar() {
   if (QString::fromStdString(resposta.substr(0, 3)).toLower() != QStringLiteral("ok:")) {
     if (Pergunta(resposta + "\r\nDeseja logar off-line?", idPergunta) != "mrYes") {
       Ocultar();
-      return;
+      return FimTentativa::Concluida;
     }
     offline = true;
     gloCodigoPDV = kPdvInvalido;
@@ -274,10 +285,27 @@ void Autenticar() {
     gloLogado = true;
     Toast("Usuário autenticado off-line.");
   } else if (offline) {
-    LoginOffline();
+    return LoginOffline();
   } else {
     LoginOnline();
   }
+  return FimTentativa::Concluida;
+}
+
+}  // namespace
+
+void Autenticar() {
+  // An off-line login without a matching row asks for the login again: each new attempt runs
+  // here, one after the other, however often the operator fails.
+  bool deNovo = false;
+  while (TentarLogin() == FimTentativa::PedirDeNovo) {
+    if (!SolicitarNovoLogin()) {
+      Ocultar();
+      return;
+    }
+    deNovo = true;
+  }
+  if (deNovo && gloLogado) Mostrar();
 }
 
 void TrayIconMouseDown(BotaoBandeja Botao) { gloBotaoBandeja = Botao; }

@@ -30,6 +30,8 @@ namespace {
 
 // What the repeat of the last move runs instead of its steps (tests).
 std::function<void(bool)> gRepetirSubstituto;
+// Moves repeated but not yet run: the screen shown meanwhile is being passed over.
+int gRepeticoesPendentes = 0;
 
 std::string maiusculas(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -223,13 +225,25 @@ void RepetirUltimoMovimento(bool MudarRecuo) {
   }
   if (!frmZaltorQZ) return;
   if (gloBotaoAcionado == "btnAvancar") {
-    if (MudarRecuo) gloRecuoStatus = 2;
-    QTimer::singleShot(0, frmZaltorQZ->btnAvancar, [] { btnAvancarClick(); });
+    // The status line of the next screen shown looks back past this one (and past each screen
+    // passed over before it since a status line was last written).
+    if (MudarRecuo) gloRecuoStatus = std::max(gloRecuoStatus, 1) + 1;
+    ++gRepeticoesPendentes;
+    QTimer::singleShot(0, frmZaltorQZ->btnAvancar, [] {
+      --gRepeticoesPendentes;
+      btnAvancarClick();
+    });
   } else if (gloBotaoAcionado == "btnVoltar") {
     if (MudarRecuo) gloRecuoStatus = 1;
-    QTimer::singleShot(0, frmZaltorQZ->btnVoltar, [] { btnVoltarClick(); });
+    ++gRepeticoesPendentes;
+    QTimer::singleShot(0, frmZaltorQZ->btnVoltar, [] {
+      --gRepeticoesPendentes;
+      btnVoltarClick();
+    });
   }
 }
+
+bool MovimentoRepetidoPendente() { return gRepeticoesPendentes > 0; }
 
 void MostrarPrimeiraTela(int IndiceTela) {
   if (IndiceTela < 0 || IndiceTela >= static_cast<int>(gloTelas.size())) {

@@ -27,6 +27,8 @@ bool AbrirEnderecoWeb(QWidget* Owner, const std::string& Endereco, const std::st
 // Avançar or Voltar again (gloBotaoAcionado decides), once the current event has returned.
 // MudarRecuo false leaves gloRecuoStatus alone (the scanning screen's own skip).
 void RepetirUltimoMovimento(bool MudarRecuo = true);
+// A repeated move is still to run: the screen now shown is being passed over.
+bool MovimentoRepetidoPendente();
 
 namespace botoes_testing {
 // The repeat of the last move runs Corpo instead of its steps (nullptr restores them).

@@ -115,7 +115,7 @@ std::vector<double> LargurasPlanilhaRelTransfer(const PlanilhaRelTransfer& plani
 }
 
 bool GravarPlanilhaRelTransfer(const PlanilhaRelTransfer& planilha, const std::string& caminho, std::string& erro) {
-  xlsx::Workbook livro(caminho);
+  xlsx::Workbook livro(caminho, kNomeFolhaRelTransfer);
   if (!livro.ok()) {
     erro = livro.error();
     return false;
@@ -168,34 +168,44 @@ void avisar(QWidget* owner, const std::string& caption, const std::string& mensa
 }
 
 // Nothing on the desktop opens the workbook: the operator keeps it where they choose, and is told
-// where it is. The work folder is emptied at every start of the program.
-void guardarPlanilha(QWidget* owner, const std::string& caminho, const EscolhaDestinoPlanilha& escolher) {
-  const std::string caption = "Exportação do relatório indisponível.";
+// where it is. Once kept there, the copy in the work folder goes: nothing of the customers listed
+// stays behind in the clear. Answers where the workbook is, or empty when none was kept.
+std::string guardarPlanilha(QWidget* owner, const std::string& caminho, const EscolhaDestinoPlanilha& escolher) {
+  const std::string naoInstalado = "Microsoft Excel não está instalado.";
   if (!escolher) {
-    avisar(owner, caption, "Microsoft Excel não está instalado.\r\nA planilha foi gravada em:\r\n" + caminho);
-    return;
+    avisar(owner, kCaptionPlanilhaGravada, naoInstalado + "\r\nA planilha foi gravada em:\r\n" + caminho);
+    return caminho;
   }
-  avisar(owner, caption, "Microsoft Excel não está instalado.\r\nEscolha onde gravar a planilha.");
+  avisar(owner, kCaptionExportacao, naoInstalado + "\r\nEscolha onde gravar a planilha.");
   const QString origem = QString::fromStdString(caminho);
   QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (!QFileInfo(pasta).isDir()) pasta = QDir::homePath();
   const QString sugestao = QDir(pasta).filePath(QFileInfo(origem).fileName());
   const std::string destino = escolher(owner, sugestao.toStdString());
-  const std::string naPastaTrabalho =
-      "A planilha ficou na pasta de trabalho do Zaltor, que é esvaziada a cada início do programa:\r\n" + caminho;
   if (destino.empty()) {
-    avisar(owner, caption, naPastaTrabalho);
-    return;
+    QFile::remove(origem);
+    avisar(owner, kCaptionPlanilhaNaoGravada, "A exportação foi cancelada: a planilha não foi gravada.");
+    return {};
   }
   const QString alvo = QString::fromStdString(destino);
-  // The save dialog has already asked before replacing a file of that name.
-  if (alvo != origem) QFile::remove(alvo);
-  if (alvo != origem && !QFile::copy(origem, alvo)) {
-    SalvarLog("RelTransfer", gloArquivoLog, "Exportação: a planilha não pôde ser copiada para " + destino);
-    avisar(owner, caption, "Não foi possível gravar a planilha em:\r\n" + destino + "\r\n" + naPastaTrabalho);
-    return;
+  if (alvo == origem) {
+    avisar(owner, kCaptionPlanilhaGravada, "Planilha gravada em:\r\n" + destino);
+    return destino;
   }
-  avisar(owner, caption, "Planilha gravada em:\r\n" + destino);
+  // The save dialog has already asked before replacing a file of that name.
+  QFile::remove(alvo);
+  if (!QFile::copy(origem, alvo)) {
+    SalvarLog("RelTransfer", gloArquivoLog, "Exportação: a planilha não pôde ser copiada para " + destino);
+    avisar(owner, kCaptionPlanilhaNaoGravada,
+           "Não foi possível gravar a planilha em:\r\n" + destino +
+               "\r\nA planilha ficou na pasta de trabalho do Zaltor, que é esvaziada ao fim e a cada início do "
+               "programa:\r\n" +
+               caminho);
+    return caminho;
+  }
+  QFile::remove(origem);
+  avisar(owner, kCaptionPlanilhaGravada, "Planilha gravada em:\r\n" + destino);
+  return destino;
 }
 
 }  // namespace
@@ -231,7 +241,7 @@ std::string ExportarRelTransfer(QWidget* owner, const FiltroRelTransfer& filtro,
   }
   if (!abrir || !abrir(caminho)) {
     SalvarLog("RelTransfer", gloArquivoLog, "Exportação: nenhum programa abriu " + caminho);
-    guardarPlanilha(owner, caminho, escolher);
+    return guardarPlanilha(owner, caminho, escolher);
   }
   return caminho;
 }

@@ -16,6 +16,13 @@ struct CelulaPlanilha {
   QDateTime dataHora;
 };
 
+// The workbook's sheet.
+inline const std::string kNomeFolhaRelTransfer = "Transferências";
+// Titles of the export's messages.
+inline const std::string kCaptionExportacao = "Exportação das transferências";
+inline const std::string kCaptionPlanilhaGravada = "Planilha gravada";
+inline const std::string kCaptionPlanilhaNaoGravada = "Planilha não gravada";
+
 // Row 0 is the sheet's row 1.
 using PlanilhaRelTransfer = std::vector<std::vector<CelulaPlanilha>>;
 
@@ -32,8 +39,10 @@ bool GravarPlanilhaRelTransfer(const PlanilhaRelTransfer& planilha, const std::s
 // writes the workbook to a fresh file in pasta and hands it to abrir (the desktop's program for
 // .xlsx). A workbook that cannot be written is reported to the operator. When nothing opens it,
 // the operator is told so, chooses where to keep it (escolher; no choice without one) and is told
-// where the workbook is. The path of the workbook in pasta, or empty when nothing was exported;
-// foco (when given) names the field a refused filter points at.
+// where the workbook is; the copy in pasta then goes, and goes too when the operator cancels.
+// Answers where the workbook is (in pasta while a program holds it open, or where the operator
+// kept it), or empty when none was kept; foco (when given) names the field a refused filter
+// points at.
 using AbridorPlanilha = std::function<bool(const std::string& caminho)>;
 // Asks where to save the workbook, starting from sugestao; empty when the operator cancelled.
 using EscolhaDestinoPlanilha = std::function<std::string(QWidget* owner, const std::string& sugestao)>;

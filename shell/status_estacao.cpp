@@ -13,6 +13,7 @@
 #include "shell/globais.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
+#include "shell/botoes_assistente.h"
 #include "shell/controles_codigo.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/sequencia.h"
@@ -141,7 +142,10 @@ void AtualizarStatus(QObject* Sender) {
   }
   const bool botao = Sender == static_cast<QObject*>(frmZaltorQZ->btnAvancar) ||
                      Sender == static_cast<QObject*>(frmZaltorQZ->btnVoltar);
-  if (botao && gloTopo > 0) statusDaSelecao();
+  if (!botao || gloTopo <= 0) return;
+  statusDaSelecao();
+  // Written for a screen that stays: the next one looks back to this one again.
+  if (!MovimentoRepetidoPendente()) gloRecuoStatus = 1;
 }
 
 bool PermiteConfigurar() { return true; }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTextEdit>
 #include <QTimer>
@@ -249,8 +250,30 @@ void TTelaAssistente::reempilhar() {
     fundo = std::max(fundo, topos[k] + w->height());
     direita = std::max(direita, w->x() + w->width());
   }
-  // The screen area scrolls when the groups reach beyond it.
-  form_->sbxCentral->widget()->setMinimumSize(direita, fundo);
+  // The screen area scrolls when the groups reach beyond it. A panel that fills the visible area
+  // from its top keeps to the height left beside a horizontal scroll bar, so that the bar does not
+  // bring a vertical one with it.
+  QScrollArea* caixa = form_->sbxCentral;
+  const QSize visivel = caixa->viewport()->size() + QSize(caixa->verticalScrollBar()->isVisible()
+                                                              ? caixa->verticalScrollBar()->width()
+                                                              : 0,
+                                                          caixa->horizontalScrollBar()->isVisible()
+                                                              ? caixa->horizontalScrollBar()->height()
+                                                              : 0);
+  if (direita > visivel.width()) {
+    const int altura = visivel.height() - caixa->horizontalScrollBar()->sizeHint().height();
+    fundo = 0;
+    for (std::size_t k = 0; k < componentes.size(); ++k) {
+      QWidget* w = componentes[k];
+      if (w->isHidden()) continue;
+      if (topos[k] == 0 && w->height() >= altura && w->height() <= visivel.height()) w->resize(w->width(), altura);
+      fundo = std::max(fundo, topos[k] + w->height());
+    }
+    caixa->widget()->setMinimumSize(direita, fundo);
+    caixa->widget()->resize(std::max(direita, caixa->widget()->width()), std::max(fundo, altura));
+    return;
+  }
+  caixa->widget()->setMinimumSize(direita, fundo);
 }
 
 void TTelaAssistente::FormResize(QObject* Sender) {

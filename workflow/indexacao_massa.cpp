@@ -297,7 +297,7 @@ LayoutIndexacaoMassa CalcularLayoutIndexacaoMassa(const EntradaLayoutIndexacaoMa
   const int topoBotoes = c[0].Top;
   c[6] = {faixa.Left + faixa.Width + 11, topoBotoes, e.LarguraBotao, e.AlturaBotao};
   c[7] = {c[6].Left + c[6].Width + 1, topoBotoes, e.LarguraBotao, e.AlturaBotao};
-  const int larguraExcluir = DividirArredondandoParaPar(e.LarguraBotao * 14, 10);
+  const int larguraExcluir = std::max(DividirArredondandoParaPar(e.LarguraBotao * 14, 10), e.LarguraTextoExcluir);
   c[8] = {e.LarguraPainel - 21 - larguraExcluir, topoBotoes, larguraExcluir, e.AlturaBotao};
   Retangulo& grande = c[5];
   grande.Left = faixa.Left + faixa.Width + 1;

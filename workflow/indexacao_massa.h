@@ -76,6 +76,8 @@ struct EntradaLayoutIndexacaoMassa {
   int AlturaEdit = 21;
   int LarguraBotao = 75;  // the buttons' default size
   int AlturaBotao = 25;
+  // The width "&Excluir Imagem" needs for its picture and caption; the button is never narrower.
+  int LarguraTextoExcluir = 0;
 };
 struct LayoutIndexacaoMassa {
   static constexpr int kControles = 9;

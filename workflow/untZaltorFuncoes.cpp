@@ -14,6 +14,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
 #include "workflow/acoes_assistente.h"
+#include "workflow/limpeza_pasta_trabalho.h"
 #include "workflow/visao_assistente.h"
 
 namespace {
@@ -248,6 +249,8 @@ void ReiniciarAssistente(const std::string& Operacao) {
   } catch (const std::exception& e) {
     SalvarLog(Operacao, gloArquivoLog, e.what());
   }
+  // The next customer starts without the last one's files.
+  LimparPastaTrabalhoCliente();
 }
 
 void ButtonNovoClienteClick() {

@@ -1,5 +1,6 @@
 #include "foundation/ui/untPopUp.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -40,7 +41,39 @@ int freeStackPlace() {
   }
 }
 
+// The buttons of the window a notice belongs to, where they stand on the screen. A window about
+// to be shown (a login's notice comes just before the main form) counts where it will stand.
+std::vector<QRect> botoesDaJanela(const QWidget* owner) {
+  std::vector<QRect> botoes;
+  const QWidget* janela = owner ? owner->window() : nullptr;
+  if (!janela) return botoes;
+  for (const QAbstractButton* b : janela->findChildren<QAbstractButton*>()) {
+    if (b->window() != janela || !b->isVisibleTo(janela)) continue;
+    botoes.emplace_back(janela->geometry().topLeft() + b->mapTo(janela, QPoint(0, 0)), b->size());
+  }
+  return botoes;
+}
+
 }  // namespace
+
+QRect LugarAviso(const QRect& Area, int Lugar, const std::vector<QRect>& Botoes) {
+  const int x = Area.right() + 1 - JanelaPopUp::kMargem - JanelaPopUp::kLargura;
+  int base = Area.bottom() + 1 - JanelaPopUp::kMargem;
+  QRect lugar;
+  for (int l = 0; l <= Lugar; ++l) {
+    lugar = QRect(x, base - JanelaPopUp::kAltura, JanelaPopUp::kLargura, JanelaPopUp::kAltura);
+    // Each pass moves the notice above one more button: the loop ends.
+    for (std::size_t passo = 0; passo <= Botoes.size(); ++passo) {
+      int topo = lugar.bottom() + 1;
+      for (const QRect& b : Botoes)
+        if (b.intersects(lugar)) topo = std::min(topo, b.top());
+      if (topo > lugar.bottom()) break;
+      lugar.moveBottom(topo - JanelaPopUp::kMargem - 1);
+    }
+    base = lugar.top() - JanelaPopUp::kMargem;
+  }
+  return lugar;
+}
 
 JanelaPopUp::JanelaPopUp(QWidget* owner, const QString& titulo, const QString& url, const QString& texto)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
@@ -86,8 +119,9 @@ void JanelaPopUp::mostrar(int displayMs) {
 
   posicaoNaPilha_ = freeStackPlace();
   noticesShown().emplace_back(this);
-  posicaoFinal_ =
-      QPoint(area.right() + 1 - kMargem - kLargura, area.bottom() + 1 - (posicaoNaPilha_ + 1) * (kAltura + kMargem));
+  // The operator goes on working meanwhile: the notice leaves the owner window's buttons free.
+  posicaoFinal_ = LugarAviso(area, posicaoNaPilha_, botoesDaJanela(parentWidget())).topLeft();
+  if (QWidget* janela = parentWidget() ? parentWidget()->window() : nullptr) janela->installEventFilter(this);
 
   // Slides up from the bottom edge into its place.
   move(posicaoFinal_.x(), area.bottom() + 1);
@@ -102,6 +136,24 @@ void JanelaPopUp::mostrar(int displayMs) {
   tempo_->setSingleShot(true);
   connect(tempo_, &QTimer::timeout, this, &JanelaPopUp::sumir);
   tempo_->start(displayMs);
+}
+
+bool JanelaPopUp::eventFilter(QObject* objeto, QEvent* evento) {
+  const QEvent::Type tipo = evento->type();
+  if ((tipo == QEvent::Show || tipo == QEvent::Move || tipo == QEvent::Resize) && posicaoNaPilha_ >= 0) {
+    QTimer::singleShot(0, this, [this] {
+      const QScreen* screen =
+          parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+      if (!screen) return;
+      const QPoint lugar =
+          LugarAviso(screen->availableGeometry(), posicaoNaPilha_, botoesDaJanela(parentWidget())).topLeft();
+      if (lugar == posicaoFinal_) return;
+      posicaoFinal_ = lugar;
+      if (animacao_) animacao_->stop();
+      move(posicaoFinal_);
+    });
+  }
+  return QWidget::eventFilter(objeto, evento);
 }
 
 void JanelaPopUp::sumir() {

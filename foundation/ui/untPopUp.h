@@ -1,11 +1,13 @@
 #pragma once
 // Short notices that slide in at the bottom-right corner of the screen and disappear by
-// themselves, for example after a package was sent. Notices shown together stack upwards.
+// themselves, for example after a package was sent. Notices shown together stack upwards, and a
+// notice never covers a button of the window it belongs to: it rests above it.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QPropertyAnimation;
 class QTimer;
@@ -20,6 +22,11 @@ void MostraPopUp(QWidget* Owner, const std::string& ArquivoLog, const std::strin
 // nullptr restores the browser.
 using AbridorLink = std::function<void(const std::string& url)>;
 void DefinirAbridorLink(AbridorLink abridor);
+
+// Where the notice of stack place Lugar (0 the lowest) comes to rest in the screen area Area: at
+// its right edge, each place above the one below it, and above every one of Botoes (screen
+// rectangles) that it would otherwise cover.
+QRect LugarAviso(const QRect& Area, int Lugar, const std::vector<QRect>& Botoes);
 
 // The notice window itself (object name "MSNPopUp").
 class JanelaPopUp : public QWidget {
@@ -42,6 +49,9 @@ class JanelaPopUp : public QWidget {
   int posicaoNaPilha() const { return posicaoNaPilha_; }
 
  protected:
+  // The owner's window shown, moved or resized while the notice is up: the notice takes its place
+  // again, away from the window's buttons.
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -12,13 +12,14 @@ struct Workbook::Impl {
   bool failed = false;
 };
 
-Workbook::Workbook(const std::string& path) : impl_(std::make_unique<Impl>()) {
+Workbook::Workbook(const std::string& path, const std::string& sheetName) : impl_(std::make_unique<Impl>()) {
   impl_->book = workbook_new(path.c_str());
   if (!impl_->book) {
     error_ = "cannot create " + path;
     return;
   }
-  impl_->sheet = workbook_add_worksheet(impl_->book, nullptr);
+  impl_->sheet = workbook_add_worksheet(impl_->book, sheetName.empty() ? nullptr : sheetName.c_str());
+  if (!impl_->sheet) error_ = "invalid sheet name " + sheetName;
   impl_->text = workbook_add_format(impl_->book);
   format_set_num_format(impl_->text, "@");
   impl_->dateTime = workbook_add_format(impl_->book);

@@ -12,8 +12,9 @@ struct DateTime {
 
 class Workbook {
  public:
-  // Opens a new file at path (UTF-8 texts); ok() tells whether it could be created.
-  explicit Workbook(const std::string& path);
+  // Opens a new file at path (UTF-8 texts) with its one sheet named sheetName (the spreadsheet
+  // program's default name when empty); ok() tells whether it could be created.
+  explicit Workbook(const std::string& path, const std::string& sheetName = {});
   ~Workbook();
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;

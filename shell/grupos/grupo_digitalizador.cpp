@@ -64,9 +64,16 @@ void glifo(QPushButton* botao, const BibliotecaCompanheira& zlt02, const char* n
 
 // ---- The scanning screen's page list ----------------------------------------------------------
 
-const char* const kSqlPaginasPendentes =
-    "SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = %1 AND doc_codigo <> 1 AND dod_digitalizar = True "
-    "AND dod_arquivo is null ORDER BY dod_ordem, dod_pagina";
+// The pages that keep the screen from being passed over: those still to scan and, on the station's
+// own scanning screen, the captured ones whose scan mark "&Voltar" on the organisation form cleared
+// (the operator went back to look at them, and perhaps to scan one again).
+std::string sqlPaginasPendentes(const std::string& dono, bool comRevisao) {
+  return "SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + dono + " AND doc_codigo <> 1 AND " +
+         (comRevisao ? "((dod_digitalizar = True AND dod_arquivo is null) OR "
+                       "(dod_digitalizar = False AND dod_arquivo IS NOT NULL))"
+                     : "dod_digitalizar = True AND dod_arquivo is null") +
+         " ORDER BY dod_ordem, dod_pagina";
+}
 
 // Every page of the request: the pages to scan and, on the station's own scanning screen, also the
 // captured ones whose scan mark "&Voltar" on the organisation form cleared, so that a bad page can
@@ -150,9 +157,7 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     if (VerificarConexao()) return nullptr;
     const std::string dono = DonoSQL();
     auto pendentes = CriarQueryDB("qryDigitalizadorPendentes");
-    ConsultarBancoAssistente("MontarGrupo",
-                             QString::fromLatin1(kSqlPaginasPendentes).arg(QString::fromStdString(dono)).toStdString(),
-                             *pendentes);
+    ConsultarBancoAssistente("MontarGrupo", sqlPaginasPendentes(dono, gloEstacaoIsolada), *pendentes);
     if (pendentes->isEmpty() && (gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar")) {
       RepetirUltimoMovimento(false);
       return nullptr;

@@ -221,6 +221,21 @@ void TFaixaImagens::Adicionar(const std::string& Arquivo) {
   item->setData(kPapelImagem, imagem);
   item->setIcon(miniatura(imagem));
   item->setToolTip(QString::fromStdString(fs::path(Arquivo).filename().string()));
+  AjustarMiniaturas();
+}
+
+void TFaixaImagens::AjustarMiniaturas() {
+  const int paginas = std::max(1, count());
+  // Each row holds its thumbnail, the spacing around it and the selection frame.
+  const int porPagina = (viewport()->height() - 1) / paginas - 2 * spacing() - 6;
+  const int altura = std::clamp(porPagina, 30, 140);
+  const QSize tamanho(std::min(100, altura * 100 / 140 + 1), altura);
+  if (tamanho != iconSize()) setIconSize(tamanho);
+}
+
+void TFaixaImagens::resizeEvent(QResizeEvent* Evento) {
+  QListWidget::resizeEvent(Evento);
+  AjustarMiniaturas();
 }
 
 std::string TFaixaImagens::Arquivo(int Linha) const {
@@ -304,6 +319,7 @@ void TPainelIndexacaoMassa::Posicionar() {
   e.LarguraRotuloAcesso = lblAcesso->width();
   e.LarguraRotuloCpf = lblCpf->width();
   e.AlturaEdit = edtAcesso->height();
+  e.LarguraTextoExcluir = btnExcluir->sizeHint().width();
   const LayoutIndexacaoMassa l = CalcularLayoutIndexacaoMassa(e);
   std::vector<std::pair<int, QWidget*>> ordem;
   for (int i = 0; i < LayoutIndexacaoMassa::kControles; ++i) {
@@ -393,6 +409,7 @@ void ExcluirImagemClick(TPainelIndexacaoMassa* Painel, int Tag) {
   std::error_code ec;
   fs::remove(lista->Arquivo(linha), ec);
   delete lista->takeItem(linha);
+  lista->AjustarMiniaturas();
   if (lista->count() > 0) return;
 
   // The last page went: the package goes with it.
@@ -481,6 +498,13 @@ void AvancarIndexacaoMassa() {
                 TextoSQL(md5) + " WHERE pac_id = " + pacId,
             r);
   if (r != "True") falhaIndexacao(pacId, "Erro atualizando registro - " + r);
+
+  // The pages and index files are in the archive now: the mass folder keeps the archive alone, so
+  // that no page of the customer waits there in the clear.
+  for (const std::string& membro : arquivos) {
+    std::error_code ec;
+    if (fs::path(membro).filename() != fs::path(pacId + ".zlt")) fs::remove(membro, ec);
+  }
 
   // The first send runs on its worker; the screen moves on meanwhile.
   CriarThreadEnviarDigMassa(pacId, 0, PacoteGuardado{});

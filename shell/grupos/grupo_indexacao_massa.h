@@ -44,6 +44,12 @@ class TFaixaImagens : public QListWidget {
   std::string Arquivo(int Linha) const;
   QImage Imagem(int Linha) const;
   void DefinirImagem(int Linha, const QImage& Imagem);
+  // The thumbnails' size: 100 x 140 at most, smaller so that every page of the package shows whole
+  // in the strip's height (the strip has no scroll bar).
+  void AjustarMiniaturas();
+
+ protected:
+  void resizeEvent(QResizeEvent* Evento) override;
 };
 
 // The panel of the screen; its nine components in creation order (the handlers find the strip and

@@ -699,6 +699,13 @@ void EditExit(QObject* Sender) {
   auto* e = qobject_cast<ui::MaskEdit*>(Sender);
   if (!e) return;
   if (mascara(e, m::kAcesso) || mascara(e, m::kIMEI)) {
+    // The mouse pressed on the add button that this Enter would click: the button takes the focus
+    // at the press and adds the line itself when the press is released. Adding it here as well
+    // would leave that click an emptied field to refuse.
+    const int botao = mascara(e, m::kAcesso) ? tag(e) : btnIncluirAcesso;
+    if ((QGuiApplication::mouseButtons() & Qt::LeftButton) && QApplication::focusWidget() != nullptr &&
+        QApplication::focusWidget() == ComponenteIrmao(e, botao))
+      return;
     char16_t enter = u'\r';
     EditKeyPress(e, enter);
     return;

@@ -188,7 +188,9 @@ QWidget* MontarGrupoPaginador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* 
     paleta.setColor(QPalette::Window, CorDeFundo(Container));
     grupo->setPalette(paleta);
     const QWidget* area = Container->parentWidget() ? Container->parentWidget() : Container;
-    grupo->setGeometry(0, 0, std::max(area->width(), 760), std::max(area->height(), 260));
+    // Wide enough for the keypad when the kiosk layout shows it; otherwise the visible area.
+    grupo->setGeometry(0, 0, gloLayoutQuiosque ? std::max(area->width(), 760) : area->width(),
+                       std::max(area->height(), 260));
 
     if (VerificarConexao()) {
       delete grupo;

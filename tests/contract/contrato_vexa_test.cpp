@@ -9,6 +9,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <functional>
@@ -997,6 +1000,51 @@ TEST_F(ContratoVexa, MissingStepsPlanChoiceAndWaitPanel) {
   f->ExibirConsulta(true);
   EXPECT_FALSE(Visivel(f->pnlConsulta));
   EXPECT_TRUE(f->isEnabled());
+}
+
+// Opened over a main window near the screen's right edge, the form comes centred on it but stays
+// whole on the screen.
+TEST_F(ContratoVexa, TheFormStaysOnTheScreen) {
+  const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget principal;
+  principal.setGeometry(tela.right() - 300, tela.top() + 50, 672, 502);
+  principal.show();
+  gloTipoContrato = 0;
+  TfrmContratoVexa f(&principal);
+  f.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(tela.contains(f.frameGeometry())) << f.frameGeometry().x() << "," << f.frameGeometry().y();
+  EXPECT_EQ(f.frameGeometry().right(), tela.right());
+}
+
+// A chosen plan shows whole in its box, on each line of the mobile and of the fixed-line term.
+TEST_F(ContratoVexa, PlanBoxesShowTheWholePlanName) {
+  for (const auto& [tipo, pagina, nomes] :
+       {std::tuple{0, 2, std::vector<const char*>{"taText24", "taText35", "taText46", "taText57", "taText68"}},
+        std::tuple{3, 2, std::vector<const char*>{"afText23", "afText34", "afText45", "afText56"}}}) {
+    auto f = Criar(tipo);
+    PreencherTudo(*f, tipo);
+    IrPara(*f, pagina);
+    for (const char* nome : nomes) {
+      QComboBox* l = f->Lista(QString::fromLatin1(nome));
+      ASSERT_NE(l, nullptr) << nome;
+      for (const char* plano : {"CONTROLE 15 GB", "POS-PAGO 40 GB", "FIXO ILIMITADO LOCAL"}) l->addItem(plano);
+      l->setCurrentIndex(1);
+    }
+    QApplication::processEvents();
+    for (const char* nome : nomes) {
+      QComboBox* l = f->Lista(QString::fromLatin1(nome));
+      QStyleOptionComboBox opcao;
+      opcao.initFrom(l);
+      opcao.editable = l->isEditable();
+      const QRect campo = l->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, l);
+      EXPECT_GE(campo.width(), l->fontMetrics().horizontalAdvance(QStringLiteral("POS-PAGO 40 GB"))) << tipo << " " << nome;
+      EXPECT_LE(l->geometry().right(), l->parentWidget()->width()) << nome;
+    }
+    if (tipo == 0) {
+      EXPECT_FALSE(SalvarCapturaTela(f.get(), "contrato-planos").empty());
+    }
+  }
 }
 
 // Opening the form for the wizard: a missing template shows nothing and answers mrCancel.

@@ -204,14 +204,15 @@ TEST_F(ScriptContratoTeste, GoldenScriptsOfKindsZeroToTwo) {
 }
 
 // The stored row: kind + 1, the CPF or CNPJ, and the script's bytes; the file goes to the newest
-// row of the customer and kind still without one, never an older one.
+// row of the customer and kind still without one, never an older one, and leaves the work folder.
 TEST_F(ScriptContratoTeste, StoredRowTakesTheScript) {
   auto f = Criar(0, kTipo0Cpf);
   GerarScriptContrato(*f);
   EXPECT_TRUE(pedidos.empty()) << (pedidos.empty() ? "" : pedidos[0].Mensagem);
   EXPECT_EQ(gloCpfCnpjContrato, "52998224725");
   const std::string bytes = readFileBytes(Golden("tipo0-cpf"));
-  EXPECT_EQ(readFileBytes(dir.file("contrato.sql")), bytes);
+  // Stored in the row, the script leaves the work folder.
+  EXPECT_FALSE(std::filesystem::exists(dir.file("contrato.sql")));
   auto linhas = Contratos();
   ASSERT_EQ(linhas.size(), 1u);
   EXPECT_EQ(linhas[0].tipo, 1);

@@ -34,12 +34,16 @@ class ImpressoraGravadora : public ImpressoraContrato {
     QSize tamanho;
   };
   std::vector<Folha>* folhas;
-  int falharNaFolha = 0;  // 1-based call that fails; 0 never
+  int* trabalhos;
+  int falharNaFolha = 0;  // 1-based sheet that fails; 0 never
 
-  explicit ImpressoraGravadora(std::vector<Folha>* destino) : folhas(destino) {}
-  std::string ImprimirImagem(const QString& Arquivo) override {
-    folhas->push_back({QFileInfo(Arquivo).fileName(), QImageReader(Arquivo).size()});
-    if (static_cast<int>(folhas->size()) == falharNaFolha) return "papel atolado";
+  ImpressoraGravadora(std::vector<Folha>* destino, int* jobs) : folhas(destino), trabalhos(jobs) {}
+  std::string ImprimirImagens(const std::vector<QString>& Arquivos) override {
+    ++*trabalhos;
+    for (const QString& arquivo : Arquivos) {
+      folhas->push_back({QFileInfo(arquivo).fileName(), QImageReader(arquivo).size()});
+      if (static_cast<int>(folhas->size()) == falharNaFolha) return "papel atolado";
+    }
     return "OK";
   }
 };
@@ -81,7 +85,7 @@ class VisualizadorContrato : public ::testing::Test {
           paginasOferecidas = paginas;
           ++dialogos;
           if (cancelar) return nullptr;
-          auto impressora = std::make_unique<ImpressoraGravadora>(&folhas);
+          auto impressora = std::make_unique<ImpressoraGravadora>(&folhas, &trabalhos);
           impressora->falharNaFolha = falharNaFolha;
           return impressora;
         });
@@ -104,6 +108,7 @@ class VisualizadorContrato : public ::testing::Test {
   TempDir dir;
   std::vector<std::string> mensagens;
   std::vector<ImpressoraGravadora::Folha> folhas;
+  int trabalhos = 0;
   int paginasOferecidas = 0;
   int dialogos = 0;
 };
@@ -175,6 +180,7 @@ TEST_F(VisualizadorContrato, PrintsEveryPageInPageOrderAndLeavesNoImage) {
   CriarImagemVelha(v, "ContratoAntigo.jpg");
   Imprimir(v, false);
   EXPECT_EQ(paginasOferecidas, 11);
+  EXPECT_EQ(trabalhos, 1);
   ASSERT_EQ(folhas.size(), 11u);
   const QSize a4a300 = v.DocumentoPDF->renderPage(1, 300).size();
   for (int p = 1; p <= 11; ++p) {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -61,6 +62,74 @@ TEST_F(PopUpTest, TwoNoticesStackWithoutOverlapAtTheScreenCorner) {
   EXPECT_TRUE(
       waitFor([&] { return first->pos() == first->posicaoFinal() && second->pos() == second->posicaoFinal(); }));
   EXPECT_FALSE(first->geometry().intersects(second->geometry()));
+}
+
+// At 1024 x 768 the wizard's Avançar and the closing screen's buttons stand in the screen's
+// bottom-right corner: a notice rests above whatever button it would cover.
+TEST(LugarAviso, RestsAboveTheButtonsItWouldCover) {
+  const QRect area(0, 0, 1024, 768);
+  const int m = JanelaPopUp::kMargem;
+  EXPECT_EQ(LugarAviso(area, 0, {}), QRect(1024 - m - 180, 768 - m - 130, 180, 130));
+  EXPECT_EQ(LugarAviso(area, 1, {}), QRect(1024 - m - 180, 768 - 2 * (m + 130), 180, 130));
+
+  const QRect avancar(906, 728, 106, 30);
+  const QRect voltar(795, 728, 106, 30);
+  const QRect novoCliente(850, 560, 150, 30);  // higher up in the same column
+  const QRect longe(0, 700, 100, 30);          // elsewhere on the window
+  const std::vector<QRect> botoes{voltar, avancar, novoCliente, longe};
+  QRect abaixo;
+  for (int lugar = 0; lugar < 3; ++lugar) {
+    const QRect r = LugarAviso(area, lugar, botoes);
+    SCOPED_TRACE(lugar);
+    for (const QRect& b : botoes) EXPECT_FALSE(r.intersects(b));
+    EXPECT_EQ(r.right(), 1024 - m - 1);
+    EXPECT_TRUE(area.contains(r));
+    if (lugar > 0) {
+      EXPECT_LE(r.bottom(), abaixo.top() - m - 1) << "stacked above the one below";
+    }
+    abaixo = r;
+  }
+  EXPECT_EQ(LugarAviso(area, 0, botoes).bottom(), avancar.top() - m - 1);
+  EXPECT_EQ(LugarAviso(area, 1, botoes).bottom(), novoCliente.top() - m - 1);
+}
+
+// Through the window: the notice of a window whose button stands in the corner leaves it free.
+TEST_F(PopUpTest, NoticeLeavesTheOwnerWindowsButtonFree) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget janela;
+  janela.setGeometry(area);
+  auto* botao = new QPushButton(QStringLiteral("Avançar"), &janela);
+  botao->setGeometry(janela.width() - 120, janela.height() - 40, 110, 30);
+  janela.show();
+  QApplication::processEvents();
+  std::string r;
+  MostraPopUp(&janela, dir.file("zaltor.log"), "Zaltor", "", "Protocolo: 1 enviado com Sucesso!", r);
+  const auto avisos = janela.findChildren<JanelaPopUp*>("MSNPopUp");
+  ASSERT_EQ(avisos.size(), 1);
+  const QRect lugar(avisos[0]->posicaoFinal(), avisos[0]->size());
+  const QRect naTela(botao->mapToGlobal(QPoint(0, 0)), botao->size());
+  EXPECT_FALSE(lugar.intersects(naTela)) << lugar.y() << " " << naTela.y();
+  EXPECT_EQ(lugar.right(), area.right() - JanelaPopUp::kMargem);
+}
+
+// A login's notice comes while the main window is hidden; once the window shows (or moves), the
+// notice moves off its buttons.
+TEST_F(PopUpTest, NoticeMovesOffTheButtonsOfAWindowShownAfterIt) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget janela;
+  janela.setGeometry(area.x() + 10, area.y() + 10, 200, 100);
+  auto* botao = new QPushButton(QStringLiteral("Avançar"), &janela);
+  botao->setGeometry(150, 60, 40, 30);
+  std::string r;
+  MostraPopUp(&janela, dir.file("zaltor.log"), "Zaltor", "", "Usuário autenticado off-line.", r);
+  const auto avisos = janela.findChildren<JanelaPopUp*>("MSNPopUp");
+  ASSERT_EQ(avisos.size(), 1);
+  janela.setGeometry(area);
+  botao->move(janela.width() - 60, janela.height() - 40);
+  janela.show();
+  const QRect naTela(area.topLeft() + botao->pos(), botao->size());
+  EXPECT_TRUE(waitFor([&] { return !QRect(avisos[0]->posicaoFinal(), avisos[0]->size()).intersects(naTela); }));
+  EXPECT_TRUE(waitFor([&] { return avisos[0]->pos() == avisos[0]->posicaoFinal(); }));
 }
 
 TEST_F(PopUpTest, NoticeDisappearsByItselfAndFreesItsPlace) {

@@ -340,6 +340,42 @@ TEST_F(Login, OfflineWithoutAnOnlineLoginAsksAgain) {
   EXPECT_EQ(mensagens(), (std::vector<std::string>{kPerguntaOffline, kSemLoginOnline}));
 }
 
+// Each failed off-line login asks for the login again; the new attempt runs after the failed one
+// ended, not inside it: the login dialog opens at the same depth of the stack every time.
+TEST_F(Login, FailedOfflineLoginsFollowOneAnotherWithoutNesting) {
+  servicoAceita = false;
+  constexpr int kTentativas = 6;
+  for (int i = 0; i < kTentativas; ++i) {
+    respostas.push_back("mrYes");  // log in off-line
+    respostas.push_back("mrOk");   // no on-line login before
+  }
+  std::vector<std::uintptr_t> profundidades;
+  std::function<void(int)> responder = [&](int restantes) {
+    QTimer::singleShot(10, [&, restantes] {
+      auto* d = dynamic_cast<TFormLogin*>(QApplication::activeModalWidget());
+      if (d == nullptr) return responder(restantes);
+      volatile char marca = 0;
+      profundidades.push_back(reinterpret_cast<std::uintptr_t>(&marca));
+      d->usuario()->setText(QStringLiteral("joao"));
+      d->senha()->setText(QStringLiteral("errada"));
+      if (restantes > 0) responder(restantes - 1);
+      (restantes > 0 ? d->botaoOk() : d->botaoCancelar())->click();
+    });
+  };
+  responder(kTentativas - 1);
+  logar("joao", "errada");
+  EXPECT_FALSE(gloLogado);
+  ASSERT_EQ(profundidades.size(), static_cast<std::size_t>(kTentativas));
+  for (std::uintptr_t p : profundidades) EXPECT_EQ(p, profundidades.front());
+  std::vector<std::string> esperadas;
+  for (int i = 0; i < kTentativas; ++i) {
+    esperadas.push_back(kRecusa + kPerguntaOffline);
+    esperadas.push_back(kSemLoginOnline);
+  }
+  EXPECT_EQ(mensagens(), esperadas);
+  EXPECT_EQ(servico->received("login").size(), static_cast<std::size_t>(kTentativas));
+}
+
 TEST_F(Login, OfflineCheckThatCannotReadTheTable) {
   ASSERT_EQ(alterar("DROP TABLE tab_log_offline"), "True");
   servicoAceita = false;

@@ -29,6 +29,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -235,6 +237,10 @@ class CaminhoPrincipal : public ::testing::Test {
       avancar();
     }
     EXPECT_EQ(titulo().rfind("Dados do cliente", 0), 0u) << titulo() << " / " << ultimaMensagem();
+    // The group beside the index panel is reached by scrolling sideways; the panel keeps to the
+    // height left beside that bar, so no vertical bar comes with it.
+    EXPECT_TRUE(f()->sbxCentral->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(f()->sbxCentral->verticalScrollBar()->isVisible());
     auto* painel = qobject_cast<TGrupoIndexador*>(grupo(0));
     if (!painel) return nullptr;
     digitar(painel->Componente(indexador::edtCpfCnpj), "52998224725");
@@ -256,6 +262,21 @@ class CaminhoPrincipal : public ::testing::Test {
   // closing screen.
   TPainelFechamento* digitalizarEConfirmar(TGrupoDigitalizador* digitalizador, const std::string& capturaOrganizacao) {
     if (!digitalizador) return nullptr;
+    digitalizarTodas(digitalizador);
+    if (conferindo) conferirTela();
+    const bool confirmado = organizar([&](TfrmClassifica* form) {
+      if (!capturaOrganizacao.empty()) {
+        EXPECT_FALSE(SalvarCapturaTela(form, capturaOrganizacao).empty());
+      }
+      form->btnOk->click();
+    });
+    EXPECT_TRUE(confirmado) << titulo() << " / " << ultimaMensagem();
+    eventos();
+    return dynamic_cast<TPainelFechamento*>(grupo(0));
+  }
+
+  // Scans every page of the scanning screen, from its first.
+  void digitalizarTodas(TGrupoDigitalizador* digitalizador) {
     const int paginas = digitalizador->QuantidadePaginas();
     EXPECT_GT(paginas, 0);
     for (int p = 0; p < paginas; ++p) {
@@ -264,11 +285,13 @@ class CaminhoPrincipal : public ::testing::Test {
       if (p + 1 < paginas) digitalizador->btnProxima->click();
     }
     EXPECT_TRUE(f()->btnAvancar->isEnabled()) << ultimaMensagem();
-    if (conferindo) conferirTela();
+  }
 
-    // The organisation form opens modally on the next screen: confirmed once it shows.
+  // Avançar: the organisation form opens modally on the next screen, and acao closes it once it
+  // shows. False when it never showed.
+  bool organizar(const std::function<void(TfrmClassifica*)>& acao) {
     int tentativas = 0;
-    bool confirmado = false;
+    bool mostrado = false;
     QTimer vigia;
     vigia.setInterval(50);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
@@ -279,21 +302,27 @@ class CaminhoPrincipal : public ::testing::Test {
       }
       vigia.stop();
       paginasOrganizadas = form->QuantidadePaginas();
-      if (!capturaOrganizacao.empty()) {
-        EXPECT_FALSE(SalvarCapturaTela(form, capturaOrganizacao).empty());
-      }
-      confirmado = true;
-      form->btnOk->click();
+      mostrado = true;
+      acao(form);
     });
     vigia.start();
     avancar();
     vigia.stop();
-    EXPECT_TRUE(confirmado) << titulo() << " / " << ultimaMensagem();
-    eventos();
-    return dynamic_cast<TPainelFechamento*>(grupo(0));
+    return mostrado;
   }
 
   std::string ultimaMensagem() const { return pedidos.empty() ? "" : pedidos.back().Mensagem; }
+  // The work folder's files and folders, relative to it, each line of the listing printed.
+  std::vector<std::string> pastaTrabalho() const {
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::recursive_directory_iterator(gloDiretorioTemp))
+      nomes.push_back(fs::relative(e.path(), gloDiretorioTemp).string());
+    std::sort(nomes.begin(), nomes.end());
+    for (const std::string& n : nomes) std::cout << "pasta de trabalho: " << n << "\n";
+    return nomes;
+  }
+  // The main form's status line.
+  std::string status() const { return f()->pnlInformacoesAdd->text().toStdString(); }
 
   // The screen now shown, at the main form's design size and at 1024 x 768: no control over
   // another, and every group box whole where it starts inside the visible area.
@@ -371,11 +400,13 @@ TEST_F(CaminhoPrincipal, FromTheFirstScreenToTheProtocolOnTheClosingScreen) {
   EXPECT_NE(instrucoes.find("Novo Cliente"), std::string::npos) << instrucoes;
   EXPECT_FALSE(SalvarCapturaTela(f(), "fechamento").empty());
 
-  // "Novo Cliente" starts the next customer at the first screen.
+  // "Novo Cliente" starts the next customer at the first screen, without the last customer's files.
+  EXPECT_FALSE(pastaTrabalho().empty());
   fechamento->btnNovoCliente->click();
   eventos();
   EXPECT_EQ(gloTopo, 0);
   EXPECT_EQ(titulo().rfind("Tipo de atendimento", 0), 0u) << titulo();
+  EXPECT_EQ(pastaTrabalho(), std::vector<std::string>{});
 }
 
 // Every screen of the demo rules, at the main form's design size and at 1024 x 768: the main road
@@ -428,6 +459,41 @@ TEST_F(CaminhoPrincipal, TheScanningScreenKeepsTheRequestUntilEveryPageIsScanned
   }
 }
 
+// The organisation form is reached with every page captured; its "&Voltar" goes back to the
+// scanning screen, which shows every page again so that a bad one can be scanned anew; Avançar
+// then leads to the form again and the package carries every page.
+TEST_F(CaminhoPrincipal, VoltarOnTheOrganisationFormLeadsBackToTheScanningScreen) {
+  TGrupoDigitalizador* digitalizador = ateDigitalizacao();
+  ASSERT_NE(digitalizador, nullptr) << titulo() << " / " << ultimaMensagem();
+  const int paginas = digitalizador->QuantidadePaginas();
+  ASSERT_GT(paginas, 1);
+  digitalizarTodas(digitalizador);
+  ASSERT_TRUE(organizar([](TfrmClassifica* form) { form->btnCancelar->click(); })) << titulo();
+  EXPECT_EQ(paginasOrganizadas, paginas);
+  ASSERT_TRUE(esperarTitulo("Digitalização")) << titulo() << " / " << ultimaMensagem();
+  digitalizador = qobject_cast<TGrupoDigitalizador*>(grupo(0));
+  ASSERT_NE(digitalizador, nullptr);
+  EXPECT_EQ(digitalizador->QuantidadePaginas(), paginas);
+  EXPECT_EQ(digitalizador->btnDigitalizar->text().toStdString(), "&Redigitalizar");
+  EXPECT_TRUE(digitalizador->imgPreview->hasImage());
+  EXPECT_TRUE(f()->btnAvancar->isEnabled());
+  EXPECT_FALSE(SalvarCapturaTela(f(), "digitalizacao-depois-de-voltar").empty());
+
+  // The second page scanned again, then on to the form and the send.
+  digitalizador->btnProxima->click();
+  pedidos.clear();
+  digitalizador->btnDigitalizar->click();
+  eventos();
+  EXPECT_TRUE(pedidos.empty()) << ultimaMensagem();
+  ASSERT_TRUE(organizar([](TfrmClassifica* form) { form->btnOk->click(); })) << titulo() << " / " << ultimaMensagem();
+  EXPECT_EQ(paginasOrganizadas, paginas);
+  eventos();
+  ASSERT_NE(dynamic_cast<TPainelFechamento*>(grupo(0)), nullptr) << titulo() << " / " << ultimaMensagem();
+  EXPECT_EQ(coluna("pac_status"), "3");
+  ASSERT_EQ(recepcao.packages().size(), 1u);
+  EXPECT_EQ(static_cast<int>(recepcao.packages()[0].entries.size()), 4 + paginas);
+}
+
 TEST_F(CaminhoPrincipal, WithTheReceptionDownThePackageIsStoredAndTheResendDeliversItOnce) {
   const std::string endereco = gloUrlDestinoPacote;
   gloUrlDestinoPacote = "https://127.0.0.1:1/recepcao";
@@ -459,6 +525,9 @@ TEST_F(CaminhosDemo, TheChangeOfHolderCountsThePagesOfEachDocumentBeforeTheScan)
   escolher(2);  // "Troca de titularidade"
   avancar();
   ASSERT_TRUE(esperarTitulo("Dados do cliente")) << titulo() << " / " << ultimaMensagem();
+  // The fields and the list fit the height: only the group beside the panel is reached by
+  // scrolling sideways.
+  EXPECT_FALSE(f()->sbxCentral->verticalScrollBar()->isVisible());
   auto* painel = qobject_cast<TGrupoIndexador*>(grupo(0));
   ASSERT_NE(painel, nullptr);
   digitar(painel->Componente(indexador::edtCpfCnpj), "52998224725");
@@ -467,6 +536,12 @@ TEST_F(CaminhosDemo, TheChangeOfHolderCountsThePagesOfEachDocumentBeforeTheScan)
   eventos();
   avancar();
   ASSERT_TRUE(esperarTitulo("Páginas dos documentos")) << titulo() << " / " << ultimaMensagem();
+  // The status line names the screen just left, though a screen was passed over on the way.
+  EXPECT_EQ(status(), "  Dados do cliente");
+  // The documents' lines fit: no scroll bar.
+  EXPECT_FALSE(f()->sbxCentral->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(f()->sbxCentral->verticalScrollBar()->isVisible());
+
   auto* paginador = qobject_cast<TGrupoPaginador*>(grupo(0));
   ASSERT_NE(paginador, nullptr);
   std::vector<std::string> rotulos;
@@ -485,12 +560,14 @@ TEST_F(CaminhosDemo, TheChangeOfHolderCountsThePagesOfEachDocumentBeforeTheScan)
   EXPECT_FALSE(SalvarCapturaTela(f(), "demo-contagem-paginas").empty());
   avancar();
   ASSERT_TRUE(esperarTitulo("Digitalização")) << titulo() << " / " << ultimaMensagem();
+  EXPECT_EQ(status(), "  Páginas dos documentos");
   auto* digitalizador = qobject_cast<TGrupoDigitalizador*>(grupo(0));
   ASSERT_NE(digitalizador, nullptr);
   EXPECT_EQ(digitalizador->QuantidadePaginas(), 4);
 
   TPainelFechamento* fechamento = digitalizarEConfirmar(digitalizador, "");
   ASSERT_NE(fechamento, nullptr) << titulo() << " / " << ultimaMensagem();
+  EXPECT_EQ(status(), "  Digitalização");
   EXPECT_EQ(coluna("pac_status"), "3");
   ASSERT_EQ(recepcao.packages().size(), 1u);
   EXPECT_EQ(static_cast<int>(recepcao.packages()[0].entries.size()), 4 + 4);
@@ -514,6 +591,22 @@ TEST_F(CaminhosDemo, TheMassScanMakesAPackageOfEachSheetAndTheIndexingSendsThem)
   massa->btnFinalizar->click();
   ASSERT_TRUE(esperarTitulo("Indexação em massa")) << titulo() << " / " << ultimaMensagem();
   ASSERT_NE(PainelIndexacaoMassa(), nullptr);
+  // The sheets went into their packages: no plain page of theirs is left but the one package
+  // shown, unpacked for the screen.
+  std::vector<std::string> arquivos = pastaTrabalho();
+  EXPECT_TRUE(std::none_of(arquivos.begin(), arquivos.end(),
+                           [](const std::string& n) { return n.rfind("dmp_", 0) == 0; }));
+  const std::string primeiro = PacoteAtualMassa();
+  for (const std::string& n : arquivos) {
+    EXPECT_EQ(n.rfind(primeiro, 0), 0u) << n;
+  }
+  // Both pages of a sheet whole in the strip, and the delete button's caption inside it.
+  TFaixaImagens* faixa = PainelIndexacaoMassa()->ListaImagens;
+  ASSERT_EQ(faixa->count(), 2);
+  for (int i = 0; i < faixa->count(); ++i) {
+    EXPECT_TRUE(faixa->viewport()->rect().contains(faixa->visualItemRect(faixa->item(i)))) << i;
+  }
+  EXPECT_GE(PainelIndexacaoMassa()->btnExcluir->width(), PainelIndexacaoMassa()->btnExcluir->sizeHint().width());
   EXPECT_NE(f()->pnlInformacoesAdd->text().toStdString().find(" - 1 de " + std::to_string(folhas)), std::string::npos)
       << f()->pnlInformacoesAdd->text().toStdString();
   PainelIndexacaoMassa()->edtAcesso->setMaskedText("1191111000");
@@ -521,6 +614,13 @@ TEST_F(CaminhosDemo, TheMassScanMakesAPackageOfEachSheetAndTheIndexingSendsThem)
   EXPECT_FALSE(SalvarCapturaTela(f(), "demo-indexacao-massa").empty());
   avancar();
   ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(20)));
+  // The package sent keeps its archive alone in its folder.
+  arquivos = pastaTrabalho();
+  for (const std::string& n : arquivos) {
+    if (n.rfind(primeiro, 0) == 0) {
+      EXPECT_TRUE(n == primeiro || n == primeiro + "/" + primeiro + ".zlt") << n;
+    }
+  }
   ASSERT_EQ(recepcao.packages().size(), 1u);
   EXPECT_EQ(recepcao.packages()[0].accesses, (std::vector<std::string>{"1191111000|"}));
   EXPECT_EQ(recepcao.packages()[0].data.at(0), "52998224725");

@@ -408,7 +408,14 @@ TEST_F(TelaIndexacaoMassa, ScreenLayoutFollowsTheRequirementsAndTheScreenshot) {
     }
     const int pares = (c.acesso ? 1 : 0) + (c.cpf ? 1 : 0);
     EXPECT_EQ(p()->ListaImagens->y(), 4 + pares * (p()->lblAcesso->height() + p()->edtAcesso->height() + 2));
-    EXPECT_EQ(p()->btnExcluir->width(), 105);
+    // 1.4 times the default width, or wider when its picture and caption need it.
+    EXPECT_EQ(p()->btnExcluir->width(), std::max(105, p()->btnExcluir->sizeHint().width()));
+    // Every page of the package shows whole in the strip.
+    TFaixaImagens* faixa = p()->ListaImagens;
+    EXPECT_EQ(faixa->count(), 3);
+    for (int i = 0; i < faixa->count(); ++i) {
+      EXPECT_TRUE(faixa->viewport()->rect().contains(faixa->visualItemRect(faixa->item(i)))) << i;
+    }
     EXPECT_EQ(p()->btnExcluir->geometry().right() + 1, p()->width() - 21);
     EXPECT_EQ(p()->btnGirar90->x(), 131);
     EXPECT_EQ(p()->Imagem->x(), 121);

@@ -29,6 +29,7 @@ for row in ws.iter_rows():
         if c.value is not None:
             print("%d,%d\t%s|%s|%s" % (c.row, c.column, c.data_type, c.value, c.number_format))
 print("max_column\t%d" % ws.max_column)
+print("folha\t%s" % ws.title)
 )";
   QProcess py;
   // The Debian interpreter, which has the openpyxl package.
@@ -64,6 +65,7 @@ TEST_F(RelTransferPlanilha, WorkbookWithImeiColumnReadsBack) {
   ASSERT_EQ(abertos, std::vector<std::string>{caminho});
   EXPECT_TRUE(pedidos.empty());
   auto c = lerPlanilha(caminho);
+  EXPECT_EQ(c["folha"], "Transferências");
   EXPECT_EQ(c["max_column"], "11");
   EXPECT_EQ(c["1,1"], "s|STATUS:|@");
   EXPECT_EQ(c["1,2"], "s|Todos|@");
@@ -142,7 +144,7 @@ TEST_F(RelTransferPlanilha, NoProgramForTheWorkbookAndUnwritableFolder) {
   const std::string primeiro = exportar({}, true, false);
   ASSERT_FALSE(primeiro.empty());
   ASSERT_EQ(pedidos.size(), 1u);
-  EXPECT_EQ(pedidos[0].Caption, "Exportação do relatório indisponível.");
+  EXPECT_EQ(pedidos[0].Caption, "Planilha gravada");
   EXPECT_EQ(pedidos[0].Mensagem, "Microsoft Excel não está instalado.\r\nA planilha foi gravada em:\r\n" + primeiro);
   // A second export gets a fresh name.
   const std::string segundo = exportar({}, true);
@@ -165,20 +167,29 @@ TEST_F(RelTransferPlanilha, NoProgramForTheWorkbookAndUnwritableFolder) {
 }
 
 // Nothing on the desktop opens .xlsx files: the system's message stays, the operator chooses where
-// to keep the workbook in the save dialog (in Portuguese) and is told where it is.
+// to keep the workbook in the save dialog (in Portuguese) and is told where it is, each message
+// under a title that says what happened. The work folder keeps no copy of a workbook that was
+// saved elsewhere or not wanted; one that could not be saved stays there.
 TEST_F(RelTransferPlanilha, WithNothingToOpenItTheOperatorChoosesWhereToKeepTheWorkbook) {
   CarregarTraducoesQt(*QCoreApplication::instance());
   const std::string destino = dir.file("Documentos/relatorio-maio.xlsx");
   std::filesystem::create_directories(dir.file("Documentos"));
-  const auto exportarEscolhendo = [this](const EscolhaDestinoPlanilha& escolher) {
+  const std::string trabalho = dir.file("Temp") + "/";
+  const auto exportarEscolhendo = [&](const EscolhaDestinoPlanilha& escolher) {
     pedidos.clear();
     return ExportarRelTransfer(
-        nullptr, {}, true, dir.file("Temp") + "/", [](const std::string&) { return false; }, nullptr, escolher);
+        nullptr, {}, true, trabalho, [](const std::string&) { return false; }, nullptr, escolher);
+  };
+  const auto naPastaTrabalho = [&] {
+    std::vector<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(trabalho)) nomes.push_back(e.path().filename().string());
+    return nomes;
   };
   const std::string aviso = "Microsoft Excel não está instalado.\r\nEscolha onde gravar a planilha.";
 
   // The real save dialog, answered once it shows.
   bool dialogoVisto = false;
+  std::string sugerido;
   std::function<void(int)> responder = [&](int tentativas) {
     auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!d) {
@@ -193,33 +204,39 @@ TEST_F(RelTransferPlanilha, WithNothingToOpenItTheOperatorChoosesWhereToKeepTheW
     static_cast<QDialog*>(d)->accept();  // the "Salvar" button
   };
   QTimer::singleShot(0, [&responder] { responder(500); });
-  const std::string caminho = exportarEscolhendo(EscolherDestinoPlanilha);
-  ASSERT_FALSE(caminho.empty());
-  EXPECT_TRUE(dialogoVisto);
-  ASSERT_EQ(pedidos.size(), 2u);
-  EXPECT_EQ(pedidos[0].Mensagem, aviso);
-  EXPECT_EQ(pedidos[1].Mensagem, "Planilha gravada em:\r\n" + destino);
-  EXPECT_EQ(lerPlanilha(destino), lerPlanilha(caminho));
-
-  // Cancelled: the operator is told where the workbook stays.
-  std::string sugerido;
-  const std::string outro = exportarEscolhendo([&sugerido](QWidget*, const std::string& s) {
+  const std::string caminho = exportarEscolhendo([&](QWidget* owner, const std::string& s) {
     sugerido = s;
-    return std::string();
+    return EscolherDestinoPlanilha(owner, s);
   });
-  EXPECT_EQ(std::filesystem::path(sugerido).filename(), std::filesystem::path(outro).filename());
+  EXPECT_TRUE(dialogoVisto);
+  EXPECT_EQ(caminho, destino);
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[0].Caption, "Exportação das transferências");
+  EXPECT_EQ(pedidos[0].Mensagem, aviso);
+  EXPECT_EQ(pedidos[1].Caption, "Planilha gravada");
+  EXPECT_EQ(pedidos[1].Mensagem, "Planilha gravada em:\r\n" + destino);
+  EXPECT_EQ(lerPlanilha(destino)["1,1"], "s|STATUS:|@");
+  EXPECT_EQ(std::filesystem::path(sugerido).filename().string().rfind("RelTransfer_", 0), 0u) << sugerido;
+  EXPECT_EQ(naPastaTrabalho(), std::vector<std::string>{});
+
+  // Cancelled: nothing kept, and the operator is told so.
+  EXPECT_EQ(exportarEscolhendo([](QWidget*, const std::string&) { return std::string(); }), "");
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_EQ(pedidos[0].Mensagem, aviso);
-  EXPECT_EQ(pedidos[1].Mensagem,
-            "A planilha ficou na pasta de trabalho do Zaltor, que é esvaziada a cada início do programa:\r\n" + outro);
+  EXPECT_EQ(pedidos[1].Caption, "Planilha não gravada");
+  EXPECT_EQ(pedidos[1].Mensagem, "A exportação foi cancelada: a planilha não foi gravada.");
+  EXPECT_EQ(naPastaTrabalho(), std::vector<std::string>{});
 
-  // A place that cannot take it: said so, and where the workbook is.
+  // A place that cannot take it: said so, and the workbook stays in the work folder.
   const std::string semPasta = dir.file("nao-existe/planilha.xlsx");
   const std::string terceiro = exportarEscolhendo([&](QWidget*, const std::string&) { return semPasta; });
   ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[1].Caption, "Planilha não gravada");
   EXPECT_EQ(pedidos[1].Mensagem.rfind("Não foi possível gravar a planilha em:\r\n" + semPasta + "\r\n", 0), 0u)
       << pedidos[1].Mensagem;
   EXPECT_NE(pedidos[1].Mensagem.find(terceiro), std::string::npos);
+  EXPECT_EQ(std::filesystem::path(terceiro).parent_path(), std::filesystem::path(trabalho).parent_path());
+  EXPECT_TRUE(std::filesystem::exists(terceiro));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <algorithm>
 #include <deque>
 #include <filesystem>
@@ -141,6 +142,12 @@ class TelaIndexador : public ::testing::Test {
     return q->eof() ? "sem linha" : q->fieldByName(nome).asString();
   }
 
+  std::vector<std::string> mensagens() const {
+    std::vector<std::string> m;
+    for (const auto& p : pedidos) m.push_back(p.Mensagem);
+    return m;
+  }
+
   PortasLivresDB portasLivres;
   TempDir dir;
   std::string estacao;
@@ -181,6 +188,74 @@ TEST_F(TelaIndexador, AvancarWithAMissingAccessStaysWithTheMessage) {
   EXPECT_EQ(pedidos.back().Mensagem, "O Atributo \"Linha a ativar\" é de preenchimento obrigatório.");
   EXPECT_EQ(frmZaltorQZ->Assistente()->Grupo(0), painel) << "the screen stays";
   EXPECT_TRUE(frmZaltorQZ->btnAvancar->isEnabled());
+}
+
+// The phone line typed and the button beside it clicked with the mouse, through the window
+// system's path: the button takes the focus at the press, which makes the access edit run its
+// exit handler, and clicks at the release. The line goes in once, with the station's notice and
+// nothing else; the same line again changes nothing; a second line meets the limit.
+TEST_F(TelaIndexador, ClickingTheButtonBesideTheLineAddsItOnceWithoutARefusal) {
+  const std::string aviso = "Confira com o cliente o DDD e o número da linha.";
+  gloMensagemMsisdn = aviso;
+  frmZaltorQZ->show();
+  frmZaltorQZ->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frmZaltorQZ));
+  TGrupoIndexador* painel = mostrarDadosCliente();
+  ASSERT_NE(painel, nullptr);
+  QCoreApplication::processEvents();
+  auto* acesso = painel->Edit(edtAcesso);
+  QAbstractButton* incluir = painel->Botao(btnIncluirAcesso);
+  ASSERT_TRUE(incluir->isVisible());
+  ASSERT_EQ(gloQuantidade, 1);
+
+  auto digitarEClicar = [&](const char* linha) {
+    pedidos.clear();
+    QTest::mouseClick(acesso, Qt::LeftButton);
+    QTest::keyClicks(acesso, QString::fromLatin1(linha));
+    EXPECT_EQ(acesso->maskedText().toStdString(), linha);
+    QTest::mouseClick(incluir, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  };
+  auto linhasGravadas = [&] {
+    auto q = CriarQueryDB("qryTesteAcessos");
+    std::string r;
+    ConsultarDB(nullptr, "SELECT ace_acesso FROM tab_acessos", gloArquivoLog, gloNomeDB, ChaveDados, q.get(), r);
+    EXPECT_EQ(r, "True");
+    std::vector<std::string> linhas;
+    for (q->first(); !q->eof(); q->next()) linhas.push_back(q->fieldByName("ace_acesso").asString());
+    return linhas;
+  };
+
+  digitarEClicar("1191234567");
+  EXPECT_EQ(mensagens(), std::vector<std::string>{aviso});
+  EXPECT_EQ(painel->ListaAcessos()->toPlainText().toStdString(), "1191234567");
+  EXPECT_EQ(linhasGravadas(), std::vector<std::string>{"1191234567"});
+  EXPECT_TRUE(acesso->maskedText().isEmpty());
+  EXPECT_TRUE(acesso->hasFocus());
+  EXPECT_FALSE(incluir->isDown());
+  EXPECT_FALSE(SalvarCapturaTela(frmZaltorQZ, "indexador-linha-incluida").empty());
+
+  digitarEClicar("1191234567");
+  EXPECT_TRUE(mensagens().empty());
+  EXPECT_EQ(painel->ListaAcessos()->toPlainText().toStdString(), "1191234567");
+
+  digitarEClicar("2191234567");
+  EXPECT_EQ(mensagens(), (std::vector<std::string>{aviso, "Limite Máximo de 1 Linha(s) Excedido!"}));
+  EXPECT_EQ(linhasGravadas(), std::vector<std::string>{"1191234567"});
+
+  // Leaving the field by the keyboard still adds the line, once, as Enter does.
+  // The emptied list stores nothing once it is left.
+  painel->ListaAcessos()->clear();
+  painel->ListaAcessos()->setFocus();
+  QCoreApplication::processEvents();
+  pedidos.clear();
+  QTest::mouseClick(acesso, Qt::LeftButton);
+  QTest::keyClicks(acesso, QStringLiteral("3191234567"));
+  QTest::keyClick(acesso, Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), acesso);
+  EXPECT_EQ(mensagens(), std::vector<std::string>{aviso});
+  EXPECT_EQ(linhasGravadas(), std::vector<std::string>{"3191234567"});
 }
 
 }  // namespace

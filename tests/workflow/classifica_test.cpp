@@ -527,10 +527,14 @@ TEST_F(Classifica, Screenshot) {
   for (int p = 1; p <= 4; ++p)
     pagina(
         {30, p, 3 + p, "jpg", paginaDocumento(QStringLiteral("Contrato %1").arg(p), 600, 840, cores[p + 1]), 600, 840});
+  // The buttons with their pictures, as the station shows them.
+  DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
   TfrmClassifica form;
+  DefinirPastaBibliotecasCompanheiras("");
   form.show();
   form.Img1Click(2);
   QCoreApplication::processEvents();
+  EXPECT_FALSE(form.btnOk->icon().isNull());
   const std::string arquivo = SalvarCapturaTela(&form, "organizacao-paginas");
   EXPECT_FALSE(arquivo.empty());
 }
