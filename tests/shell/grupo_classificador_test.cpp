@@ -44,7 +44,10 @@ class Fechamento : public PacoteTeste {
     ResponderDialogos(pedidos, respostas);
     Rotinas() = {};
     globaisAssistente = {};
+    // The package's own operator is logged in.
+    gloUsuario = "operador1";
     gloSenha = "senha-do-operador";
+    gloLogado = true;
     gloVisualizaWeb = false;
     gloTimeoutNovoCliente = 5;
     gloUrlDestinoPacote = servico.url("/recepcao");
@@ -67,6 +70,7 @@ class Fechamento : public PacoteTeste {
     gloUrlVersaoExe.clear();
     Rotinas().ConfirmarConexaoWEB = nullptr;
     formulario_testing::DefinirTratadoresLigados(false);
+    globaisOperador = {};
     PacoteTeste::TearDown();
   }
 

@@ -160,7 +160,6 @@ class CampanhaFalhas : public PacoteTeste {
     EXPECT_TRUE(AguardarThreadsEnvio(60s));
     envio_testing::DefinirTempoLimite(0);
     envio_testing::DefinirAposPost({});
-    reenvio_testing::DefinirAposPost({});
     gloUrlConsulta.clear();
     PacoteTeste::TearDown();
     Rotinas() = {};
@@ -379,7 +378,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     EXPECT_NE(enviar(), "True");
     falhaServico = {};
     emFilho([this] {
-      reenvio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
+      envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
       std::string r;
       ReenviarPacote(nullptr, linha(), gloUrlDestinoPacote, false, false, r);
       return 0;

@@ -62,7 +62,6 @@ class Reenvio : public PacoteTeste {
   }
   void TearDown() override {
     EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
-    reenvio_testing::DefinirAposPost({});
     envio_testing::DefinirAposPost({});
     gloUrlConsulta.clear();
     PacoteTeste::TearDown();
@@ -223,42 +222,57 @@ TEST_F(Reenvio, TheAdditionalFlagIsSetOnlyForAContractPackage) {
 }
 
 // A resend keeps the archive in its row whatever happens. One the service refuses outright is set
-// aside (50 attempts) and the background resend leaves it alone; the password refusal counts so
-// only while the package's own operator is logged in (a resend posts the password of whoever is).
-// Any other failure counts one attempt and waits for the next resend.
+// aside (marked in its row, with 50 attempts) and the background resend leaves it alone; the
+// password refusal counts so only while the package's own operator is logged in (a resend posts
+// the password of whoever is), however many attempts an outage left on the row. Any other failure
+// counts one attempt and waits for the next resend.
 TEST_F(Reenvio, ARefusedResendIsSetAsideAndAnyOtherFailureWaits) {
   std::string atual;
   servico->addRule([&atual](const ReceivedRequest& r) -> std::optional<ServiceReply> {
     if (r.endpoint != "recepcao") return std::nullopt;
     return ServiceReply::text(atual);
   });
+  // The operator who is logged in (whose password a resend posts), and the attempts the row had
+  // before: after a long outage a package has many.
   struct Caso {
-    std::string resposta, operador, mensagem, tentativas;
+    std::string resposta, operador;
+    bool logado;
+    int antes;
+    std::string mensagem, tentativas;
   };
   const Caso casos[] = {
-      {"erroZB", "operador1", "Falha no processo de digitalização. Por favor, redigitalizar.", "51"},
-      {"md5erro", "", "Erro de MD5 na transferência", "51"},
-      {"erroCP", "outro", "Erro CP na transferência", "51"},
-      {"ERROSENHA", "OPERADOR1", "Senha Inválida!", "51"},
-      {"errosenha", "outro", "Senha Inválida!", "2"},
-      {"errosenha", "", "Senha Inválida!", "2"},
-      {"Serviço em manutenção", "operador1", "Serviço em manutenção", "2"},
+      {"erroZB", "operador1", true, 1, "Falha no processo de digitalização. Por favor, redigitalizar.", "51"},
+      {"md5erro", "", false, 1, "Erro de MD5 na transferência", "51"},
+      {"erroCP", "outro", true, 1, "Erro CP na transferência", "51"},
+      {"ERROSENHA", "OPERADOR1", true, 1, "Senha Inválida!", "51"},
+      {"errosenha", "outro", true, 1, "Senha Inválida!", "2"},
+      {"errosenha", "", false, 1, "Senha Inválida!", "2"},
+      {"errosenha", "operador1", false, 1, "Senha Inválida!", "2"},
+      {"errosenha", "outro", true, 49, "Senha Inválida!", "50"},
+      {"errosenha", "", false, 60, "Senha Inválida!", "61"},
+      {"Serviço em manutenção", "operador1", true, 1, "Serviço em manutenção", "2"},
   };
   int numero = 60;
   int esperando = 0;
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.resposta + " / " + c.operador);
+    SCOPED_TRACE(c.resposta + " / " + c.operador + (c.logado ? " logado" : "") + " / " + std::to_string(c.antes));
     guardarPacote(std::to_string(numero++), "52998224725");
+    sql("UPDATE tab_pacotes SET pac_tentativas = " + std::to_string(c.antes) + " WHERE pac_id = " + pacId);
     const std::string guardado = arquivoNaLinha();
     atual = c.resposta;
     gloUsuario = c.operador;
+    gloLogado = c.logado;
     EXPECT_EQ(reenviar(), c.mensagem);
     EXPECT_EQ(coluna("pac_status"), "2");
     EXPECT_EQ(coluna("pac_tentativas"), c.tentativas);
+    const bool separado = c.mensagem != "Serviço em manutenção" && c.tentativas == std::to_string(c.antes + 50);
+    EXPECT_EQ(coluna("pac_recusado"), separado ? "True" : "<NULL>");
+    EXPECT_EQ(PacoteAguardaReenvio(pacId), !separado);
     EXPECT_TRUE(arquivoNaLinha() == guardado);
     EXPECT_FALSE(fs::exists(gloDiretorioTemp + pacId + ".trf"));
-    if (c.tentativas == "2") ++esperando;
+    if (!separado) ++esperando;
   }
+  gloLogado = false;
   gloUsuario.clear();
   // The background resend takes only the packages that wait.
   EXPECT_EQ(IniciarReenvioPendentes(), esperando);
@@ -399,7 +413,7 @@ TEST_F(Reenvio, AProgramKilledInTheMiddleOfItsResendLosesNoPackage) {
     // the fifth post, before that package's row can say so.
     if (AbrirBancoEstacao("PC", ChaveDados) != "True") _exit(3);
     int posts = 0;
-    reenvio_testing::DefinirAposPost([&posts] {
+    envio_testing::DefinirAposPost([&posts] {
       if (++posts == 5) ::raise(SIGKILL);
     });
     for (int i = 0; i < kPacotes; ++i) {
