@@ -15,6 +15,7 @@
 
 #include "foundation/thread_ui.h"
 #include "platform/ui/icone_bandeja.h"
+#include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao_estacao.h"
@@ -159,6 +160,74 @@ TEST_F(Fechamento, TheResendNeverTakesThePackageTheClosingScreenIsSending) {
   EXPECT_EQ(fechamento()->Texto().rfind("\r\n\r\nProcesso de digitalização finalizado com sucesso.", 0), 0u)
       << fechamento()->Texto();
   PoolTimersZaltor().Tag = 0;
+}
+
+// A resend queued while the closing screen sends (its progress window lets pending events run)
+// waits until that send has ended: nothing of the other package reaches the service meanwhile,
+// and the operator's post never stalls behind it.
+TEST_F(Fechamento, AResendQueuedDuringTheSendWaitsForItsEnd) {
+  // Another package, stored for the resend.
+  sql("INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_tipo, pac_usuario, pac_cpfcnpj, pac_tentativas) "
+      "VALUES (77, " + TextoSQL(estacao) + ", 2, 'V', 'operador1', '11144477735', 1)");
+  writeFileBytes(dir.file("77.zlt"), jpegRuido(200, 150, 77));
+  std::string r;
+  InserirArquivoDB(nullptr, "zaltor", "tab_pacotes", "pac_id = 77", "pac_arquivo", dir.file("77.zlt"), gloArquivoLog,
+                   ChaveDados, r);
+  ASSERT_EQ(r, "True");
+  gloUrlConsulta = servico.url("/consulta?origem=zaltor");
+  const auto pedidosDoOutro = [this] {
+    int n = 0;
+    for (const auto& q : servico->received())
+      if (q.value("cpfcnpj") == "11144477735") ++n;
+    return n;
+  };
+  PacoteGuardado linha;
+  bool criado = false;
+  QTimer tique;
+  tique.setInterval(0);
+  QObject::connect(&tique, &QTimer::timeout, [&] {
+    if (criado || JanelaProgresso.isNull()) return;
+    // The send is under way: a resend is queued now, as the timer or a worker would queue it.
+    criado = true;
+    linha.pac_id = "77";
+    linha.pac_usuario = "operador1";
+    linha.pac_cpfcnpj = "11144477735";
+    linha.pac_tipo = "V";
+    ASSERT_TRUE(CriarThreadEnviarDigMassa("77", 1, linha));
+    for (int i = 0; i < 200 && TrabalhosNaFilaUI() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  tique.start();
+  ASSERT_NE(montar(), nullptr);
+  const int duranteEnvio = pedidosDoOutro();
+  tique.stop();
+  EXPECT_TRUE(criado) << "the progress window never showed";
+  EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_EQ(duranteEnvio, 0) << "the other package was sent inside the closing screen's send";
+  EXPECT_GT(pedidosDoOutro(), 0) << "the queued resend ran once the send had ended";
+  EXPECT_EQ(coluna("pac_status"), "3");
+}
+
+// A package whose row could not take its archive is still sent: the screen promises the resend,
+// and the resend's timer item stores the archive once the database takes it, then sends it.
+TEST_F(Fechamento, APackageItsRowCouldNotTakeIsSentByTheResendAfterwards) {
+  gatilho(
+      "CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_arquivo IS NOT NULL "
+      "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+  gloUrlDestinoPacote = "https://127.0.0.1:1/recepcao";
+  ASSERT_NE(montar(), nullptr);
+  EXPECT_EQ(fechamento()->Texto(), kTextoReenvio);
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_pacotes WHERE pac_arquivo IS NOT NULL"), 0);
+
+  gatilho("DROP TRIGGER recusa_arquivo");
+  gloUrlDestinoPacote = servico.url("/recepcao");
+  gloUrlConsulta = servico.url("/consulta?origem=zaltor");
+  PoolTimersZaltor().Tag = 5;
+  tmrZaltorTimer(kItemEnviarPendentes);
+  PoolTimersZaltor().Tag = 0;
+  EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_EQ(coluna("pac_status"), "3");
+  ASSERT_EQ(recepcao.packages().size(), 1u);
+  EXPECT_EQ(recepcao.packages()[0].receptions, 1);
 }
 
 TEST_F(Fechamento, WithTheServiceDownThePackageIsKeptForTheResend) {

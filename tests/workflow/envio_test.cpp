@@ -109,21 +109,6 @@ class Envio : public PacoteTeste {
   archive_service::PackageReception recepcao{{"frase dos dados de teste", "senha-do-operador"}};
   std::string copia;
 
- protected:
-  // A trigger written into the station's database past the engine (whose statements cannot hold one).
-  void gatilho(const std::string& comando) {
-    std::string arquivoBanco;
-    for (const auto& e : fs::directory_iterator(gloDiretorioDB))
-      if (e.path().extension() == ".1zt" && e.path().stem() == "tab_pacotes") arquivoBanco = e.path().string();
-    for (const auto& e : fs::directory_iterator(gloDiretorioDB))
-      if (arquivoBanco.empty() && e.path().extension() == ".1zt") arquivoBanco = e.path().string();
-    ASSERT_FALSE(arquivoBanco.empty());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(arquivoBanco.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, comando.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-  }
-
   void instalarRecepcao() {
     servico->addRule(recepcao.uploadRule());
     servico->addRule(recepcao.statusRule());

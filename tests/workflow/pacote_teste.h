@@ -3,6 +3,7 @@
 // leave it, its pages stored and written enciphered into the package's work folder: the ground
 // of the package build and upload tests.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -179,6 +180,21 @@ class PacoteTeste : public ::testing::Test {
   }
 
   engine::ResultSet cru(const std::string& s) { return gloDBSession->execute("zaltor", s); }
+
+  // A trigger written into the station's database past the engine (whose statements cannot hold
+  // one): a fault of the database itself.
+  void gatilho(const std::string& comando) {
+    std::string arquivoBanco;
+    for (const auto& e : fs::directory_iterator(gloDiretorioDB))
+      if (e.path().extension() == ".1zt" && e.path().stem() == "tab_pacotes") arquivoBanco = e.path().string();
+    for (const auto& e : fs::directory_iterator(gloDiretorioDB))
+      if (arquivoBanco.empty() && e.path().extension() == ".1zt") arquivoBanco = e.path().string();
+    ASSERT_FALSE(arquivoBanco.empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(arquivoBanco.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, comando.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
 
   // One column of the package row, deciphered by the layer.
   std::string coluna(const std::string& nome) {
