@@ -66,6 +66,22 @@ inline std::vector<std::string> linhasCRLF(const std::string& bytes) {
   return linhas;
 }
 
+// The request and parameters the packages of these tests are built and sent under (also in the
+// client station a test starts as a process of its own).
+inline void DefinirPedidoTeste() {
+  pacote_testing::DefinirRelogio([] { return kMomento; });
+  gloProcessamentoOnline = false;
+  gloInspecaoOnline = false;
+  gloTipoOperacao = "V";
+  gloTipoPessoa = "J";
+  gloExigeCpfCnpj = 1;
+  gloQuantidade = 2;
+  gloCaptionMsisdn = "Linha";
+  gloNomeCliente = "Cliente Demo";
+  gloEtapa = 1;
+  gloTamanhoPacote = 20 * 1024 * 1024;
+}
+
 struct Pagina {
   int documento;
   int pagina;
@@ -88,17 +104,7 @@ class PacoteTeste : public ::testing::Test {
     MontarScriptBanco(schema);
     ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados, schema), "True");
     estacao = NomeComputadorTeste();
-    pacote_testing::DefinirRelogio([] { return kMomento; });
-    gloProcessamentoOnline = false;
-    gloInspecaoOnline = false;
-    gloTipoOperacao = "V";
-    gloTipoPessoa = "J";
-    gloExigeCpfCnpj = 1;
-    gloQuantidade = 2;
-    gloCaptionMsisdn = "Linha";
-    gloNomeCliente = "Cliente Demo";
-    gloEtapa = 1;
-    gloTamanhoPacote = 20 * 1024 * 1024;
+    DefinirPedidoTeste();
   }
   void TearDown() override {
     std::string r;
