@@ -24,6 +24,7 @@
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"
+#include "foundation/janelas.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/reenviar_pacote.h"
@@ -309,6 +310,97 @@ TEST_F(Reenvio, ArchivesOutsideTheSizeLimitsAreNeverPostedAgain) {
   EXPECT_EQ(coluna("pac_tentativas"), "51");
   EXPECT_TRUE(servico->received("recepcao").empty());
   EXPECT_FALSE(fs::exists(gloDiretorioTemp + "45.trf"));
+}
+
+// A package another station is sending is neither asked about nor posted, and nothing is
+// recorded on its row; a claim that has lapsed (the station died in the middle of its send) or is
+// this station's own (it died and started again) is taken over.
+TEST_F(Reenvio, APackageAnotherStationIsSendingIsLeftAloneUntilItsClaimLapses) {
+  instalarRecepcao();
+  guardarPacote("47", "52998224725");
+  const auto reivindicar = [this](const std::string& estacaoDona, int segundosAtras) {
+    const QDateTime desde = QDateTime::currentDateTimeUtc().addSecs(-segundosAtras);
+    sql("UPDATE tab_pacotes SET pac_envio_estacao = " + TextoSQL(estacaoDona) + ", pac_envio_desde = " +
+        TextoSQL(desde.toString("yyyy-MM-dd HH:mm:ss").toStdString()) + " WHERE pac_id = " + pacId);
+  };
+  reivindicar("OUTRA", 60);
+  EXPECT_EQ(reenviar(), "Pacote 47 em envio pela estação OUTRA.");
+  ASSERT_TRUE(CriarThreadEnviarDigMassa("47", 1, linha()));
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_TRUE(servico->received().empty()) << "asked about or posted while another station sends it";
+  EXPECT_EQ(coluna("pac_tentativas"), "1");
+  EXPECT_EQ(coluna("pac_envio_estacao"), "OUTRA") << "another station's claim is never given up here";
+  std::string r = "inicial";
+  EnviarPacote(nullptr, pacId, gloUrlDestinoPacote, false, false, false, r);
+  EXPECT_EQ(r, "Pacote 47 em envio pela estação OUTRA.");
+  EXPECT_TRUE(servico->received().empty());
+
+  reivindicar("OUTRA", kPrazoEnvioSegundos + 5);
+  EXPECT_EQ(reenviar(), "True");
+  EXPECT_EQ(coluna("pac_status"), "3");
+  EXPECT_EQ(coluna("pac_envio_estacao"), "<NULL>") << "the claim goes with the send";
+
+  guardarPacote("48", "11144477735");
+  reivindicar(estacao, 30);
+  EXPECT_EQ(reenviar(), "True");
+  EXPECT_EQ(recepcao.packages().size(), 2u);
+}
+
+TEST(ReivindicacaoEnvio, AClaimLeavesThePackageFreeWhenItIsNoneOwnOrLapsed) {
+  const QDateTime agora(QDate(2026, 12, 18), QTime(10, 0, 0), Qt::UTC);
+  struct Caso {
+    std::string detentor;
+    QDateTime desde;
+    bool livre;
+  };
+  const Caso casos[] = {
+      {"", agora, true},
+      {"PC", agora, true},
+      {"OUTRA", agora, false},
+      {"OUTRA", agora.addSecs(-(kPrazoEnvioSegundos - 1)), false},
+      {"OUTRA", agora.addSecs(-kPrazoEnvioSegundos), true},
+      {"OUTRA", agora.addSecs(kPrazoEnvioSegundos - 1), false},
+      {"OUTRA", agora.addSecs(kPrazoEnvioSegundos), true},  // the server's clock went back
+      {"OUTRA", QDateTime(), true},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(EnvioLivrePara("PC", c.detentor, c.desde, agora), c.livre) << c.detentor << " " << c.desde.toString().toStdString();
+  EXPECT_FALSE(EnvioLivrePara("PC", "OUTRA", agora, QDateTime())) << "without the server's clock nothing is taken";
+}
+
+// A worker's send that sets a package aside tells the logged-in operator which package it was; any
+// other failure tells nothing.
+TEST_F(Reenvio, AWorkerTellsTheOperatorWhichPackageWasSetAside) {
+  std::string atual;
+  servico->addRule([&atual](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.endpoint != "recepcao") return std::nullopt;
+    return ServiceReply::text(atual);
+  });
+  const auto anterior = Janelas().MostraPopUp;
+  std::vector<std::string> avisos;
+  Janelas().MostraPopUp = [&avisos](QObject*, const std::string&, const std::string&, const std::string&,
+                                    const std::string& texto, std::string& r) {
+    avisos.push_back(texto);
+    r = "True";
+  };
+  gloUsuario = "operador1";
+  gloLogado = true;
+  guardarPacote("49", "52998224725");
+  atual = "Serviço em manutenção";
+  ASSERT_TRUE(CriarThreadEnviarDigMassa("49", 1, linha()));
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_TRUE(avisos.empty());
+  atual = "md5erro";
+  ASSERT_TRUE(CriarThreadEnviarDigMassa("49", 1, linha()));
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  Janelas().MostraPopUp = anterior;
+  gloLogado = false;
+  gloUsuario.clear();
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0],
+            "Pacote 49 (CPF/CNPJ 52998224725) recusado: Erro de MD5 na transferência\r\nDigitalize o contrato "
+            "novamente.");
+  EXPECT_NE(log().find("Pacote 49 (CPF/CNPJ 52998224725) recusado"), std::string::npos);
 }
 
 TEST_F(Reenvio, AWorkerLeavesAPackageThatWasSentWhileItWaited) {
