@@ -140,6 +140,30 @@ class EstacaoInstalada {
   TfrmZaltorQZ form_;
 };
 
+// The closing screen confirms the package PacId of the station Dono (it builds and sends it), with
+// the timer Tique running meanwhile; answers the screen's text.
+std::string fecharPacote(const std::string& PacId, const std::string& Dono, const std::function<void()>& Tique) {
+  InstalarGrupoClassificador();
+  DefinirExecucaoClassifica([&](std::string& id, std::string& dono) {
+    id = PacId;
+    dono = Dono;
+    return mrOk;
+  });
+  QTimer relogio;
+  relogio.setInterval(0);
+  QObject::connect(&relogio, &QTimer::timeout, Tique);
+  QWidget tela;
+  tela.resize(652, 380);
+  TGrupo grupo;
+  grupo.Tipo = "CLASSIFICADOR";
+  relogio.start();
+  std::unique_ptr<QWidget> fechamento(MontarGrupo(grupo, 0, &tela));
+  relogio.stop();
+  DefinirExecucaoClassifica({});
+  auto* painel = dynamic_cast<TPainelFechamento*>(fechamento.get());
+  return painel ? painel->Texto() : "<sem painel>";
+}
+
 class CampanhaFalhas : public PacoteTeste {
  public:
   void SetUp() override {
@@ -298,6 +322,24 @@ class CampanhaFalhas : public PacoteTeste {
                 duplicadosCaso);
   }
 
+  // The reception answering every upload with an error of its own.
+  void recepcaoComErro() {
+    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+      if (r.endpoint != "recepcao") return std::nullopt;
+      return ServiceReply::text("erro interno", 500);
+    };
+  }
+
+  // A package Numero built and stored for the resend, as a first send that the reception refused
+  // leaves it.
+  void pacoteParaReenvio(int numero) {
+    novoPacote(numero);
+    ASSERT_EQ(montar(), "True");
+    recepcaoComErro();
+    EXPECT_NE(enviar(), "True");
+    falhaServico = {};
+  }
+
   // The logged-in operator: the package's own (the test packages' pac_usuario), another one, or
   // nobody.
   void logar(const std::string& usuario, const std::string& senha) {
@@ -321,27 +363,8 @@ class CampanhaFalhas : public PacoteTeste {
       sql("DELETE FROM tab_reserva WHERE res_id <> 0");
   }
 
-  // The closing screen confirms the package Fechado, with the timer Tique running meanwhile.
   std::string fecharCom(const std::string& fechado, const std::function<void()>& tique) {
-    InstalarGrupoClassificador();
-    DefinirExecucaoClassifica([&](std::string& id, std::string& dono) {
-      id = fechado;
-      dono = estacao;
-      return mrOk;
-    });
-    QTimer relogio;
-    relogio.setInterval(0);
-    QObject::connect(&relogio, &QTimer::timeout, tique);
-    QWidget tela;
-    tela.resize(652, 380);
-    TGrupo grupo;
-    grupo.Tipo = "CLASSIFICADOR";
-    relogio.start();
-    std::unique_ptr<QWidget> fechamento(MontarGrupo(grupo, 0, &tela));
-    relogio.stop();
-    DefinirExecucaoClassifica({});
-    auto* painel = dynamic_cast<TPainelFechamento*>(fechamento.get());
-    return painel ? painel->Texto() : "<sem painel>";
+    return fecharPacote(fechado, estacao, tique);
   }
 
   // A client station of this database, a process of its own named Nome, confirms the package
@@ -426,21 +449,7 @@ TEST(CampanhaFalhasCliente, Filho) {
   ResponderDialogos(pedidos, respostas);
   InstalarRedeDB();
   ASSERT_EQ(ConectarBancoCliente(), "True");
-  InstalarGrupoClassificador();
-  DefinirExecucaoClassifica([&](std::string& id, std::string& dono) {
-    id = pacote;
-    dono = nome;
-    return mrOk;
-  });
-  QWidget tela;
-  tela.resize(652, 380);
-  TGrupo grupo;
-  grupo.Tipo = "CLASSIFICADOR";
-  std::unique_ptr<QWidget> fechamento(MontarGrupo(grupo, 0, &tela));
-  auto* painel = dynamic_cast<TPainelFechamento*>(fechamento.get());
-  std::ofstream(pasta + "/resultado.txt") << (painel ? painel->Texto() : "<sem painel>");
-  fechamento.reset();
-  DefinirExecucaoClassifica({});
+  std::ofstream(pasta + "/resultado.txt") << fecharPacote(pacote, nome, [] {});
   DefinirRespondedorDialogo(nullptr);
   std::string r;
   InicializaDB(nullptr, false, 1, r);
@@ -510,15 +519,8 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
       envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
       return enviar() == "True" ? 0 : 1;
     });
-    novoPacote(proximo);
+    pacoteParaReenvio(proximo);
     pacotes.push_back(proximo++);
-    ASSERT_EQ(montar(), "True");
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
-    EXPECT_NE(enviar(), "True");
-    falhaServico = {};
     emFilho([this] {
       envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
       std::string r;
@@ -535,10 +537,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     novoPacote(proximo);
     pacotes.push_back(proximo++);
     ASSERT_EQ(montar(), "True");
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
+    recepcaoComErro();
     EXPECT_EQ(enviar(), "500 - HTTP error 500");
 
     novoPacote(proximo);
@@ -587,10 +586,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
   // pages were overwritten while the program was down.
   {
     std::vector<int> pacotes;
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
+    recepcaoComErro();
     for (int i = 0; i < 3; ++i) {
       novoPacote(proximo);
       pacotes.push_back(proximo++);
@@ -635,17 +631,10 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
   // A long outage, and then another operator logged in: each resend posts that operator's
   // password, which the service refuses for this package. It waits for its own operator.
   {
-    novoPacote(proximo);
-    const std::vector<int> pacotes{proximo++};
-    ASSERT_EQ(montar(), "True");
     logar("operador1", "senha-do-operador");
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
-    EXPECT_NE(enviar(), "True");
+    pacoteParaReenvio(proximo);
+    const std::vector<int> pacotes{proximo++};
     sql("UPDATE tab_pacotes SET pac_tentativas = 49 WHERE pac_id = " + pacId);  // the outage's resends
-    falhaServico = {};
     logar("outro", "senha-do-outro");
     ASSERT_EQ(IniciarReenvioPendentes(), 1);
     ASSERT_TRUE(AguardarThreadsEnvio(60s));
@@ -698,14 +687,8 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
   // inspection an operator's post that stalled behind it would run out of time and be discarded.
   {
     std::vector<int> pacotes;
-    novoPacote(proximo);
+    pacoteParaReenvio(proximo);
     pacotes.push_back(proximo++);
-    ASSERT_EQ(montar(), "True");
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
-    EXPECT_NE(enviar(), "True");
     const PacoteGuardado guardado = linha();
     const auto receber = recepcao.uploadRule();
     falhaServico = [receber, trf = guardado.pac_id + ".trf"](const ReceivedRequest& r) -> std::optional<ServiceReply> {
@@ -747,10 +730,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     const std::vector<int> pacotes{proximo++};
     gatilho("CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_arquivo IS NOT NULL AND "
             "NEW.pac_id = " + pacId + " BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
+    recepcaoComErro();
     EXPECT_EQ(fecharCom(pacId, [] {}), kTextoReenvio);
     gatilho("DROP TRIGGER recusa_arquivo");
     falhaServico = {};
@@ -817,14 +797,8 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
   // pass of the event loop, with another package stored and waiting.
   {
     std::vector<int> pacotes;
-    novoPacote(proximo);
+    pacoteParaReenvio(proximo);
     pacotes.push_back(proximo++);
-    ASSERT_EQ(montar(), "True");
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
-    EXPECT_NE(enviar(), "True");
     const auto receber = recepcaoInstalada.uploadRule();
     falhaServico = [receber](const ReceivedRequest& r) -> std::optional<ServiceReply> {
       if (r.endpoint != "recepcao") return std::nullopt;
