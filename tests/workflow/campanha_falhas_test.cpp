@@ -1,8 +1,11 @@
 // The fault campaign: packages built and sent while things go wrong (the program killed while it
 // builds, while it uploads, in the middle of the request's body and between the post and the
 // row's update; the archive service answering 500, hanging, dropping the connection half-way; the
-// work folder's file system full; a damaged database file at start-up; the resend's timer ticking
-// while the closing screen sends with its progress window). After each fault the station starts
+// work folder's file system full; a damaged database file at start-up; another operator's password
+// after an outage and at mass indexing; the scan server's resend ticking while a client station
+// sends; a resend queued during the closing screen's send; a database that cannot take the
+// archive; the resend's timer ticking while the closing screen sends with its progress window).
+// After each fault the station starts
 // again as it would (the last cases through the program's own start-up run on an installed
 // station) and its sends run with the service healthy. Every package must then be at status 3 and
 // received by the stand-in exactly once. The figures are printed at the end.
