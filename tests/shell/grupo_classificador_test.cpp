@@ -92,6 +92,23 @@ class Fechamento : public PacoteTeste {
   }
   TPainelFechamento* fechamento() { return dynamic_cast<TPainelFechamento*>(painel.get()); }
 
+  // Another package of this station, stored for the resend (pac_id 77, its own customer).
+  PacoteGuardado outroPacoteGuardado() {
+    sql("INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_tipo, pac_usuario, pac_cpfcnpj, pac_tentativas) "
+        "VALUES (77, " + TextoSQL(estacao) + ", 2, 'V', 'operador1', '11144477735', 1)");
+    writeFileBytes(dir.file("77.zlt"), jpegRuido(200, 150, 77));
+    std::string r;
+    InserirArquivoDB(nullptr, "zaltor", "tab_pacotes", "pac_id = 77", "pac_arquivo", dir.file("77.zlt"),
+                     gloArquivoLog, ChaveDados, r);
+    EXPECT_EQ(r, "True");
+    PacoteGuardado linha;
+    linha.pac_id = "77";
+    linha.pac_usuario = "operador1";
+    linha.pac_cpfcnpj = "11144477735";
+    linha.pac_tipo = "V";
+    return linha;
+  }
+
   int linhas(const std::string& sqlContagem) {
     engine::ResultSet rs = cru(sqlContagem);
     return rs.rows.empty() ? -1 : static_cast<int>(std::get<std::int64_t>(rs.rows[0][0]));
@@ -132,13 +149,21 @@ TEST_F(Fechamento, ConfirmedThePackageIsBuiltSentAndItsProtocolShown) {
 
 // Timer item 1 ticks on every pass of the event loop while the closing screen builds and sends
 // (the progress window lets pending events run during the post): the package being sent is never
-// taken by the background resend, and the service receives it once.
+// taken by the background resend, and the service receives it once. Nor does the item start the
+// resend of another package (or the update check) inside the send: it waits for the send's end.
 TEST_F(Fechamento, TheResendNeverTakesThePackageTheClosingScreenIsSending) {
   int tiques = 0, reenviosIniciados = 0;
+  bool outroGuardado = false;
   QTimer tique;
   tique.setInterval(0);
   QObject::connect(&tique, &QTimer::timeout, [&] {
     ++tiques;
+    const bool noEnvio = !JanelaProgresso.isNull();
+    // Another package stored for the resend while the closing screen works.
+    if (noEnvio && !outroGuardado) {
+      outroPacoteGuardado();
+      outroGuardado = true;
+    }
     PoolTimersZaltor().Tag = 5;  // the resend acts on this tick
     const int antes = ThreadsEnvioAtivas();
     tmrZaltorTimer(kItemEnviarPendentes);
@@ -146,14 +171,15 @@ TEST_F(Fechamento, TheResendNeverTakesThePackageTheClosingScreenIsSending) {
     // that the next pass of the loop (inside the post) would run it.
     for (int i = 0; i < 200 && ThreadsEnvioAtivas() > antes && TrabalhosNaFilaUI() == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    reenviosIniciados += ThreadsEnvioAtivas() - antes;
+    if (noEnvio) reenviosIniciados += ThreadsEnvioAtivas() - antes;
   });
   tique.start();
   ASSERT_NE(montar(), nullptr);
   tique.stop();
   EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
   EXPECT_GT(tiques, 1) << "the timer ticked during the build and the send";
-  EXPECT_EQ(reenviosIniciados, 0);
+  EXPECT_TRUE(outroGuardado);
+  EXPECT_EQ(reenviosIniciados, 0) << "the resend began inside the closing screen's send";
   ASSERT_EQ(recepcao.packages().size(), 1u);
   EXPECT_EQ(recepcao.packages()[0].receptions, 1) << "posted twice";
   EXPECT_EQ(coluna("pac_status"), "3");
@@ -166,14 +192,7 @@ TEST_F(Fechamento, TheResendNeverTakesThePackageTheClosingScreenIsSending) {
 // waits until that send has ended: nothing of the other package reaches the service meanwhile,
 // and the operator's post never stalls behind it.
 TEST_F(Fechamento, AResendQueuedDuringTheSendWaitsForItsEnd) {
-  // Another package, stored for the resend.
-  sql("INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_tipo, pac_usuario, pac_cpfcnpj, pac_tentativas) "
-      "VALUES (77, " + TextoSQL(estacao) + ", 2, 'V', 'operador1', '11144477735', 1)");
-  writeFileBytes(dir.file("77.zlt"), jpegRuido(200, 150, 77));
-  std::string r;
-  InserirArquivoDB(nullptr, "zaltor", "tab_pacotes", "pac_id = 77", "pac_arquivo", dir.file("77.zlt"), gloArquivoLog,
-                   ChaveDados, r);
-  ASSERT_EQ(r, "True");
+  const PacoteGuardado outro = outroPacoteGuardado();
   gloUrlConsulta = servico.url("/consulta?origem=zaltor");
   const auto pedidosDoOutro = [this] {
     int n = 0;
@@ -181,7 +200,6 @@ TEST_F(Fechamento, AResendQueuedDuringTheSendWaitsForItsEnd) {
       if (q.value("cpfcnpj") == "11144477735") ++n;
     return n;
   };
-  PacoteGuardado linha;
   bool criado = false;
   QTimer tique;
   tique.setInterval(0);
@@ -189,11 +207,7 @@ TEST_F(Fechamento, AResendQueuedDuringTheSendWaitsForItsEnd) {
     if (criado || JanelaProgresso.isNull()) return;
     // The send is under way: a resend is queued now, as the timer or a worker would queue it.
     criado = true;
-    linha.pac_id = "77";
-    linha.pac_usuario = "operador1";
-    linha.pac_cpfcnpj = "11144477735";
-    linha.pac_tipo = "V";
-    ASSERT_TRUE(CriarThreadEnviarDigMassa("77", 1, linha));
+    ASSERT_TRUE(CriarThreadEnviarDigMassa("77", 1, outro));
     for (int i = 0; i < 200 && TrabalhosNaFilaUI() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   });
   tique.start();
