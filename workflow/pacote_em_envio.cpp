@@ -107,10 +107,10 @@ void PacoteEmEnvio::reivindicar() {
   auto q = CriarQueryDB("qryPacoteEmEnvio" + pacId_);
   std::string r;
   ReconectarServidorDB();
-  ConsultarDB(nullptr,
-              "SELECT pac_envio_estacao, pac_envio_desde, CURRENT_TIMESTAMP AS agora FROM tab_pacotes WHERE pac_id = " +
-                  pacId_,
-              gloArquivoLog, gloNomeDB, ChaveDados, q.get(), r);
+  ConsultarDB(
+      nullptr,
+      "SELECT pac_envio_estacao, pac_envio_desde, CURRENT_TIMESTAMP AS agora FROM tab_pacotes WHERE pac_id = " + pacId_,
+      gloArquivoLog, gloNomeDB, ChaveDados, q.get(), r);
   if (r == "True" && q->isEmpty()) r = "Registro do pacote " + pacId_ + " não encontrado.";
   if (r != "True") {
     motivo_ = r;
@@ -135,13 +135,13 @@ void PacoteEmEnvio::reivindicar() {
                 ", pac_envio_desde = " + TextoSQL(textoMomento(agora)) + " WHERE pac_id = " + pacId_ +
                 " AND (pac_envio_estacao IS NULL OR pac_envio_estacao = " + TextoSQL(estacao_) +
                 " OR pac_envio_desde IS NULL OR pac_envio_desde < " +
-                TextoSQL(textoMomento(agora.addSecs(-kPrazoEnvioSegundos))) +
-                " OR pac_envio_desde > " + TextoSQL(textoMomento(agora.addSecs(kPrazoEnvioSegundos))) + ")",
+                TextoSQL(textoMomento(agora.addSecs(-kPrazoEnvioSegundos))) + " OR pac_envio_desde > " +
+                TextoSQL(textoMomento(agora.addSecs(kPrazoEnvioSegundos))) + ")",
             r);
   if (r == "True") {
     ReconectarServidorDB();
-    ConsultarDB(nullptr, "SELECT pac_envio_estacao FROM tab_pacotes WHERE pac_id = " + pacId_, gloArquivoLog,
-                gloNomeDB, ChaveDados, q.get(), r);
+    ConsultarDB(nullptr, "SELECT pac_envio_estacao FROM tab_pacotes WHERE pac_id = " + pacId_, gloArquivoLog, gloNomeDB,
+                ChaveDados, q.get(), r);
   }
   if (r == "True" && q->isEmpty()) r = "Registro do pacote " + pacId_ + " não encontrado.";
   if (r != "True") {

@@ -119,6 +119,6 @@ bool AguardarPacoteNaoGuardado(const std::string& PacId, const std::string& Arqu
 
 bool PacoteAguardaBanco(const std::string& PacId, const std::string& PastaTrabalho) {
   std::error_code ec;
-  return SomenteDigitos(PacId) &&
-         fs::is_regular_file(fs::symlink_status(fs::path(PastaPacotesNaoEnviados(PastaTrabalho)) / (PacId + ".zlt"), ec));
+  return SomenteDigitos(PacId) && fs::is_regular_file(fs::symlink_status(
+                                      fs::path(PastaPacotesNaoEnviados(PastaTrabalho)) / (PacId + ".zlt"), ec));
 }

@@ -167,8 +167,8 @@ std::string MarcarPacoteRecebido(QObject* Owner, const std::string& PacId, const
   const std::string atualizacao = "UPDATE tab_pacotes SET pac_data_env = " +
                                   TextoSQL(Recibo.Recebido.toString("yyyy-MM-dd HH:mm:ss").toStdString()) +
                                   ", pac_protocolo = " + TextoSQL(Recibo.Protocolo) +
-                                  ", pac_status = 3, pac_arquivo = NULL" +
-                                  (Adicional ? ", pac_adicional = 1" : "") + " WHERE pac_id = " + PacId;
+                                  ", pac_status = 3, pac_arquivo = NULL" + (Adicional ? ", pac_adicional = 1" : "") +
+                                  " WHERE pac_id = " + PacId;
   std::string r;
   for (int rodada = 0; rodada < 2; ++rodada) {
     ReconectarServidorDB();
@@ -228,8 +228,8 @@ ResultadoPostagem PostarPacote(QObject* Owner, const PacoteGuardado& Linha, cons
   }
   if (P.Notificar) {
     std::string rp;
-    Janelas().MostraPopUp(Owner, gloArquivoLog, "Zaltor", "", "Protocolo: " + recibo.Protocolo + " enviado com Sucesso!",
-                          rp);
+    Janelas().MostraPopUp(Owner, gloArquivoLog, "Zaltor", "",
+                          "Protocolo: " + recibo.Protocolo + " enviado com Sucesso!", rp);
   }
   resultado.Desfecho = DesfechoPostagem::Recebido;
   resultado.Mensagem = "True";

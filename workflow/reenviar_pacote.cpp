@@ -21,9 +21,9 @@
 #include "platform/os/process_end.h"
 #include "platform/web/web_client.h"
 #include "workflow/enviar_pacote.h"
-#include "workflow/pacote_em_envio.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_arquivos.h"
+#include "workflow/pacote_em_envio.h"
 #include "workflow/parametros.h"
 
 namespace {

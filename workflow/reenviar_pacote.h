@@ -42,4 +42,3 @@ void AvisarPacoteRecusado(const std::string& PacId, const std::string& CpfCnpj, 
 // Uploads every stored contract script; a contract the service took leaves tab_contrato, any
 // other stays for the next run. Ends the program when the table cannot be read.
 void EnviarContratos();
-

@@ -24,6 +24,7 @@
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/grupos/montar_grupo.h"
+#include "shell/untClassifica.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/enviar_pacote.h"
@@ -31,7 +32,6 @@
 #include "workflow/montar_pacote.h"
 #include "workflow/pacotes_nao_enviados.h"
 #include "workflow/telas.h"
-#include "shell/untClassifica.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {

@@ -95,11 +95,12 @@ class Fechamento : public PacoteTeste {
   // Another package of this station, stored for the resend (pac_id 77, its own customer).
   PacoteGuardado outroPacoteGuardado() {
     sql("INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_tipo, pac_usuario, pac_cpfcnpj, pac_tentativas) "
-        "VALUES (77, " + TextoSQL(estacao) + ", 2, 'V', 'operador1', '11144477735', 1)");
+        "VALUES (77, " +
+        TextoSQL(estacao) + ", 2, 'V', 'operador1', '11144477735', 1)");
     writeFileBytes(dir.file("77.zlt"), jpegRuido(200, 150, 77));
     std::string r;
-    InserirArquivoDB(nullptr, "zaltor", "tab_pacotes", "pac_id = 77", "pac_arquivo", dir.file("77.zlt"),
-                     gloArquivoLog, ChaveDados, r);
+    InserirArquivoDB(nullptr, "zaltor", "tab_pacotes", "pac_id = 77", "pac_arquivo", dir.file("77.zlt"), gloArquivoLog,
+                     ChaveDados, r);
     EXPECT_EQ(r, "True");
     PacoteGuardado linha;
     linha.pac_id = "77";
@@ -208,7 +209,8 @@ TEST_F(Fechamento, AResendQueuedDuringTheSendWaitsForItsEnd) {
     // The send is under way: a resend is queued now, as the timer or a worker would queue it.
     criado = true;
     ASSERT_TRUE(CriarThreadEnviarDigMassa("77", 1, outro));
-    for (int i = 0; i < 200 && TrabalhosNaFilaUI() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && TrabalhosNaFilaUI() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   });
   tique.start();
   ASSERT_NE(montar(), nullptr);

@@ -44,9 +44,9 @@
 #include "shell/timers_estacao.h"
 #include "shell/untClassifica.h"
 #include "shell/untZaltor.h"
+#include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dropping_proxy.h"
-#include "tests/platform/os/child_process.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"
@@ -731,8 +731,10 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
   {
     novoPacote(proximo);
     const std::vector<int> pacotes{proximo++};
-    gatilho("CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_arquivo IS NOT NULL AND "
-            "NEW.pac_id = " + pacId + " BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    gatilho(
+        "CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_arquivo IS NOT NULL AND "
+        "NEW.pac_id = " +
+        pacId + " BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
     recepcaoComErro();
     EXPECT_EQ(fecharCom(pacId, [] {}), kTextoReenvio);
     gatilho("DROP TRIGGER recusa_arquivo");

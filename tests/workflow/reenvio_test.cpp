@@ -19,12 +19,12 @@
 #include <set>
 #include <thread>
 
+#include "foundation/janelas.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/progresso.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"
-#include "foundation/janelas.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/reenviar_pacote.h"
@@ -364,7 +364,8 @@ TEST(ReivindicacaoEnvio, AClaimLeavesThePackageFreeWhenItIsNoneOwnOrLapsed) {
       {"OUTRA", QDateTime(), true},
   };
   for (const Caso& c : casos)
-    EXPECT_EQ(EnvioLivrePara("PC", c.detentor, c.desde, agora), c.livre) << c.detentor << " " << c.desde.toString().toStdString();
+    EXPECT_EQ(EnvioLivrePara("PC", c.detentor, c.desde, agora), c.livre)
+        << c.detentor << " " << c.desde.toString().toStdString();
   EXPECT_FALSE(EnvioLivrePara("PC", "OUTRA", agora, QDateTime())) << "without the server's clock nothing is taken";
 }
 
