@@ -30,6 +30,11 @@ const std::vector<std::string> kComandos = {
     "ALTER TABLE tab_pacotes ADD IF NOT EXISTS pac_insp_online INTEGER;",
     "ALTER TABLE tab_pacotes ADD IF NOT EXISTS pac_processamento_online BOOLEAN;",
     "ALTER TABLE tab_pacotes ADD IF NOT EXISTS pac_tipo_infpdv INTEGER;",
+    // Set aside after a refusal that sending it again cannot change; no longer resent.
+    "ALTER TABLE tab_pacotes ADD IF NOT EXISTS pac_recusado BOOLEAN;",
+    // The station sending the package now and since when (the database server's clock).
+    "ALTER TABLE tab_pacotes ADD IF NOT EXISTS pac_envio_estacao VARCHAR(100);",
+    "ALTER TABLE tab_pacotes ADD IF NOT EXISTS pac_envio_desde TIMESTAMP;",
     "CREATE INDEX IF NOT EXISTS ix_cpfcnpj ON tab_pacotes(pac_cpfcnpj);",
     "CREATE INDEX IF NOT EXISTS ix_rg ON tab_pacotes(pac_rg);",
     "CREATE INDEX IF NOT EXISTS ix_protocolo ON tab_pacotes(pac_protocolo);",

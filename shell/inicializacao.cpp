@@ -155,10 +155,9 @@ bool SubstituirAtualizador(const std::string& DiretorioExe, std::string& Erro) {
 void ReenviarPacotesGuardados(QWidget* Owner) {
   std::string resultado;
   ConsultarDB(Owner,
-              " SELECT pac_id, pac_usuario, pac_cpfcnpj, pac_rg, pac_md5, pac_pdv, pac_versao, pac_tentativas  , "
-              "pac_ultimo_erro, pac_adicional, pac_ad_protocolo, pac_ad_acesso, pac_tipo, pac_data_dig, "
-              "pac_codigo_auxiliar , pac_insp_online, pac_processamento_online FROM tab_pacotes WHERE pac_status IN "
-              "(1,2) AND pac_arquivo IS NOT NULL AND (pac_tentativas IS NULL OR pac_tentativas < 50)",
+              "SELECT " + kColunasPacoteGuardado +
+                  " FROM tab_pacotes WHERE pac_status IN (1,2) AND pac_arquivo IS NOT NULL AND (pac_tentativas IS NULL "
+                  "OR pac_tentativas < 50)",
               gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery5.get(), resultado);
   if (resultado != "True" || !gloDBQuery5) {
     FinalizarComMensagem(Owner, "Erro consultando digitalizações não enviadas." + kFimMensagemSuporte,

@@ -30,6 +30,8 @@
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "workflow/operador.h"
+#include "workflow/pacote_em_envio.h"
+#include "workflow/pacotes_nao_enviados.h"
 #include "workflow/threads_envio.h"
 #include "workflow/untDispositivo.h"
 
@@ -111,6 +113,9 @@ class ItemOcupado {
 
 // Item 1: the background resend, and every sixth tick the update check.
 void enviarPendentes() {
+  // Never inside a send of the interface (its progress window lets the timers tick): the resend
+  // and the update check wait for its end.
+  if (EnviosEmCurso() > 0) return;
   ui::TPoolTimers& pool = PoolTimersZaltor();
   const ItemOcupado ocupado(kItemEnviarPendentes);
   if (pool.Tag <= 4) {
@@ -121,8 +126,10 @@ void enviarPendentes() {
   // A scan job under way: item 2 is off while it lasts.
   if (pool.Existe(kItemReserva) && !pool.Habilitado(kItemReserva)) return;
 
-  // One worker per stored package; each hands its send to this thread in turn.
+  // Archives whose row could not take them go in first; then one worker per stored package, each
+  // handing its send to this thread in turn.
   habilitarSair(false);
+  GuardarPacotesNaoEnviados(frmZaltorQZ, gloDiretorioTemp, nomeComputador());
   IniciarReenvioPendentes();
   habilitarSair(true);
 

@@ -35,10 +35,6 @@ bool terminaCom(const std::string& texto, const std::string& fim) {
   return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
 }
 
-bool soDigitos(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
 std::string comBarra(std::string pasta) {
   if (!pasta.empty() && pasta.back() != '/') pasta += '/';
   return pasta;
@@ -92,7 +88,7 @@ bool MontarPacoteIndexado(QObject* Owner, const std::string& Pasta, std::vector<
   };
   try {
     // The number goes into statements: digits only.
-    if (!soDigitos(PacId)) return falhar("Número de pacote inválido: <<" + PacId + ">>.");
+    if (!SomenteDigitos(PacId)) return falhar("Número de pacote inválido: <<" + PacId + ">>.");
     std::error_code ec;
     if (pasta.empty() || !fs::is_directory(pasta, ec)) return falhar("Pasta do pacote não encontrada: " + pasta);
 
@@ -178,7 +174,7 @@ std::string ExtrairPacote(const std::string& PacId) {
     SalvarLog("ExtrairPacote", gloArquivoLog, mensagem + " Pacote: " + PacId);
     return mensagem;
   };
-  if (!soDigitos(PacId)) return falhar("Número de pacote inválido: <<" + PacId + ">>.");
+  if (!SomenteDigitos(PacId)) return falhar("Número de pacote inválido: <<" + PacId + ">>.");
   const std::string pasta = PastaPacote(PacId);
   const fs::path destino = fs::path(pasta).parent_path();
   std::error_code ec;

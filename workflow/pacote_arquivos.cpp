@@ -54,8 +54,12 @@ std::string Md5Arquivo(const std::string& Arquivo) {
   return r;
 }
 
+bool SomenteDigitos(const std::string& Texto) {
+  return !Texto.empty() && std::all_of(Texto.begin(), Texto.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
 bool ExcluirPastaPacote(const std::string& PacId) {
-  if (PacId.empty() || !std::all_of(PacId.begin(), PacId.end(), [](unsigned char c) { return std::isdigit(c); })) {
+  if (!SomenteDigitos(PacId)) {
     SalvarLog("ExcluirPasta", gloArquivoLog, "Pasta de pacote recusada para exclusão: número <<" + PacId + ">>");
     return false;
   }

@@ -8,25 +8,11 @@
 //
 // Everything here uses the database layer and the upload component, so it runs on the
 // user-interface thread only; the workers (workflow/threads_envio.h) hand it there.
-#include <functional>
 #include <string>
 
-#include "workflow/resposta_recepcao.h"
+#include "workflow/postar_pacote.h"
 
 class QObject;
-
-// A stored package with the texts of its row, as the pending-package queries read them.
-struct PacoteGuardado {
-  std::string pac_id, pac_usuario, pac_cpfcnpj, pac_rg, pac_md5, pac_pdv, pac_versao, pac_tentativas, pac_ultimo_erro,
-      pac_adicional, pac_ad_protocolo, pac_ad_acesso, pac_tipo, pac_data_dig, pac_codigo_auxiliar, pac_insp_online,
-      pac_processamento_online;
-};
-
-namespace engine {
-class Query;
-}
-// The current row of a query that selects the columns of PacoteGuardado (by their names).
-PacoteGuardado LerPacoteGuardado(const engine::Query& Consulta);
 
 // What ReenviarPacote answers when the service already had the package.
 inline const std::string kProtocoloJaEnviado = "Protocolo já enviado.";
@@ -37,21 +23,22 @@ bool ConsultarPacoteRecebido(const PacoteGuardado& Pacote, ReciboRecepcao& Recib
 
 // Sends a stored package again to URL. Resultado: "True" (uploaded now), kProtocoloJaEnviado
 // (found already received) or the failure's message; every failure is recorded on the row
-// (ErroTransferencia). ComProgresso shows the progress window, Notificar the toast of a success.
+// (ErroTransferencia). A package another station is sending is left alone (nothing recorded).
+// ComProgresso shows the progress window, Notificar the toast of a success.
 void ReenviarPacote(QObject* Owner, const PacoteGuardado& Pacote, const std::string& URL, bool ComProgresso,
                     bool Notificar, std::string& Resultado);
 
 // The body of the package worker. Modo 0: the first send of a built package (its work folder is
 // kept). Any other mode: the resend of the stored package Linha, done only while its row still
 // waits (status 1 or 2 with an archive), so a package another send has taken care of meanwhile
-// is never sent twice. The result goes to the row and the log.
+// is never sent twice. The result goes to the row and the log; a package the service refused
+// outright is also told to the logged-in operator (AvisarPacoteRecusado).
 void EnviarDigMassa(const std::string& PacId, int Modo, const PacoteGuardado& Linha);
+
+// Tells the logged-in operator, in the corner notice, that the package of the customer CpfCnpj
+// was set aside after the service's refusal Motivo and must be scanned again; logged in any case.
+void AvisarPacoteRecusado(const std::string& PacId, const std::string& CpfCnpj, const std::string& Motivo);
 
 // Uploads every stored contract script; a contract the service took leaves tab_contrato, any
 // other stays for the next run. Ends the program when the table cannot be read.
 void EnviarContratos();
-
-namespace reenvio_testing {
-// Runs between the resend's post and the row's update (tests end the process there).
-void DefinirAposPost(std::function<void()> acao);
-}  // namespace reenvio_testing

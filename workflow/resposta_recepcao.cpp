@@ -31,12 +31,6 @@ bool RecusaDefinitiva(const std::string& Status, bool SenhaDoDono) {
          Status == "Falha no processo de digitalização. Por favor, redigitalizar.";
 }
 
-bool PacoteRecusado(const std::string& Tentativas, const std::string& UltimoErro) {
-  bool numero = false;
-  const int tentativas = QString::fromStdString(Tentativas).trimmed().toInt(&numero);
-  return numero && tentativas >= 50 && RecusaDefinitiva(UltimoErro, true);
-}
-
 void UploadError(EstadoUpload& Estado, int Codigo, const std::string& Descricao) {
   Estado.Status = std::to_string(Codigo) + " - " + Descricao;
   Estado.Sucesso = false;

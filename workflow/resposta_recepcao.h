@@ -25,10 +25,6 @@ void UploadTransfer(EstadoUpload& Estado, const std::string& Texto);
 // logged in, which a later login may set right).
 bool RecusaDefinitiva(const std::string& Status, bool SenhaDoDono);
 
-// A package row set aside after such a refusal: recorded with 50 attempts and the refusal as its
-// last error. The resends leave it alone; it stays in its row.
-bool PacoteRecusado(const std::string& Tentativas, const std::string& UltimoErro);
-
 // A transfer error as the status text: the code in decimal, " - " and the description.
 void UploadError(EstadoUpload& Estado, int Codigo, const std::string& Descricao);
 // The description of a failed post to Url for the operator: the common network failures (no

@@ -17,6 +17,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
 #include "workflow/enviar_pacote.h"
+#include "workflow/pacote_em_envio.h"
 #include "workflow/parametros.h"
 
 namespace {
@@ -42,6 +43,40 @@ Estado& estado() {
   return *e;
 }
 
+// Runs the body on the interface thread once no send runs there: a body that comes up inside a
+// send (which lets pending events run during its post) runs nothing and tries again when that
+// send has ended, keeping its turn. False when the wait for a turn ran out.
+bool executarQuandoSemEnvio(const char* nome, const std::function<void()>& corpo, std::chrono::milliseconds Limite) {
+  QElapsedTimer espera;
+  espera.start();
+  for (;;) {
+    bool adiado = false;
+    const auto restante = std::max<long long>(Limite.count() - espera.elapsed(), 1);
+    const bool executou = ExecutarNaThreadUI(
+        [&corpo, &adiado, nome] {
+          if (EnviosEmCurso() > 0) {
+            adiado = true;
+            return;
+          }
+          // No timer item runs inside a send, even where the send lets pending events run.
+          const PercursoConsultas percurso;
+          try {
+            corpo();
+          } catch (const os::ProcessEndRequested&) {
+            throw;
+          } catch (const std::exception& erro) {
+            SalvarLog(nome, gloArquivoLog, erro.what());
+          }
+        },
+        std::chrono::milliseconds(restante));
+    if (!executou || !adiado) return executou;
+    while (EnviosEmCurso() > 0) {
+      if (espera.elapsed() >= Limite.count()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+}
+
 // Starts a worker with its ticket taken now, on the creating thread. Corpo runs on the interface
 // thread; AoTerminar runs under the lock when the worker ends, whatever happened.
 void iniciar(const char* nome, std::function<void()> corpo, std::function<void(Estado&)> aoTerminar) {
@@ -61,19 +96,7 @@ void iniciar(const char* nome, std::function<void()> corpo, std::function<void(E
     }
     bool executou = false;
     try {
-      executou = ExecutarNaThreadUI(
-          [&corpo, nome] {
-            // No timer item runs inside a send, even where the send lets pending events run.
-            const PercursoConsultas percurso;
-            try {
-              corpo();
-            } catch (const os::ProcessEndRequested&) {
-              throw;
-            } catch (const std::exception& erro) {
-              SalvarLog(nome, gloArquivoLog, erro.what());
-            }
-          },
-          std::chrono::milliseconds(gEsperaVezMs.load()));
+      executou = executarQuandoSemEnvio(nome, corpo, std::chrono::milliseconds(gEsperaVezMs.load()));
     } catch (...) {
       executou = true;  // the body ran and ended the program's way (tests)
     }
@@ -137,10 +160,9 @@ int IniciarReenvioPendentes() {
   auto q = CriarQueryDB("qryEnviarPendentes");
   ReconectarServidorDB();
   ConsultarDB(nullptr,
-              " SELECT pac_id, pac_usuario, pac_cpfcnpj, pac_rg, pac_md5, pac_pdv, pac_versao, pac_tentativas  , "
-              "pac_ultimo_erro, pac_adicional, pac_ad_protocolo, pac_ad_acesso, pac_tipo, pac_data_dig, "
-              "pac_codigo_auxiliar , pac_insp_online, pac_processamento_online FROM tab_pacotes WHERE pac_status IN "
-              "(1,2) AND (pac_arquivo IS NOT NULL OR pac_tentativas IS NULL)",
+              "SELECT " + kColunasPacoteGuardado +
+                  " FROM tab_pacotes WHERE pac_status IN (1,2) AND (pac_arquivo IS NOT NULL OR pac_tentativas IS NULL) "
+                  "AND (pac_recusado IS NULL OR pac_recusado = False)",
               gloArquivoLog, gloNomeDB, ChaveDados, q.get(), r);
   if (r != "True") {
     SalvarLog("TimerEnviarPendentes", gloArquivoLog, r);
@@ -149,8 +171,6 @@ int IniciarReenvioPendentes() {
   int iniciadas = 0;
   for (q->first(); !q->eof(); q->next()) {
     const PacoteGuardado linha = LerPacoteGuardado(*q);
-    // A package the service refused outright is not posted again every few minutes.
-    if (PacoteRecusado(linha.pac_tentativas, linha.pac_ultimo_erro)) continue;
     if (CriarThreadEnviarDigMassa(linha.pac_id, 1, linha)) ++iniciadas;
   }
   return iniciadas;

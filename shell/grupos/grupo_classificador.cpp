@@ -24,13 +24,14 @@
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/grupos/montar_grupo.h"
+#include "shell/untClassifica.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/montar_pacote.h"
+#include "workflow/pacotes_nao_enviados.h"
 #include "workflow/telas.h"
-#include "shell/untClassifica.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
@@ -85,9 +86,12 @@ TPainelFechamento* painelFechamento(QWidget* Container) {
 
 // The outcome of the build and the send, as the closing screen says it.
 std::string montarEEnviar(const std::string& PacId, const std::string& PacOwner) {
-  // From the build to the end of the send the package is this screen's: the background resend,
-  // whose timer may tick whenever pending events run, leaves it alone.
+  // From the build to the end of the send the package is this screen's: no other send, of this
+  // station or another, takes it, and the queued sends wait for this one to end.
   const PacoteEmEnvio emEnvio(PacId);
+  // Archives an earlier send could not store in their rows go in now (a client station has no
+  // resend timer of its own).
+  GuardarPacotesNaoEnviados(janela(), gloDiretorioTemp, nomeComputador());
   std::string resultado = "Erro Inesperado.";
   MontarPacote(janela(), PacId, PacOwner, resultado);
   if (resultado != "True") {
@@ -110,11 +114,11 @@ std::string montarEEnviar(const std::string& PacId, const std::string& PacOwner)
     }
     return TextoSucesso(protocolo, gloVisualizaWeb);
   }
-  // The text says what became of the package: discarded (on-line inspection) or refused outright,
-  // the operator starts again; kept, the resend will send it.
+  // The text says what will become of the package: discarded (on-line inspection), refused
+  // outright or without an archive to send, the operator starts again; kept, the resend sends it.
+  SalvarLog("Classificador-EnviarPacote", gloArquivoLog, resultado);
   if (resultado == "Falha no processo de digitalização. Por favor, redigitalizar." || !PacoteAguardaReenvio(PacId))
     return "\r\n\r\n" + resultado + "\r\n" + "Clique em novo cliente para reiniciar o processo.";
-  SalvarLog("Classificador-EnviarPacote", gloArquivoLog, resultado);
   return kTextoReenvio;
 }
 

@@ -492,10 +492,12 @@ void AvancarIndexacaoMassa() {
   MontaZIP(f, pacId + ".zlt", arquivos, pasta, rz);
   if (rz != "True") falhaIndexacao(pacId, rz);
   const std::string md5 = Md5Arquivo(pasta + pacId + ".zlt");
+  // The scan's archive leaves the row with it: a resend (of any station) must never post it under
+  // the new MD5. The first send stores the indexed archive.
   AlterarDB(f, 3, gloNomeDB, gloArquivoLog, ChaveDados,
             "UPDATE tab_pacotes SET pac_arquivos = " + TextoSQL(codigos) +
                 ", pac_status = 2, pac_tentativas = 0, pac_ultimo_erro = 'Indexado. Falta enviar.', pac_md5 = " +
-                TextoSQL(md5) + " WHERE pac_id = " + pacId,
+                TextoSQL(md5) + ", pac_arquivo = NULL WHERE pac_id = " + pacId,
             r);
   if (r != "True") falhaIndexacao(pacId, "Erro atualizando registro - " + r);
 

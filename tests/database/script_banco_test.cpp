@@ -58,7 +58,10 @@ const std::vector<TabelaEsperada> kTabelas = {
       {"pac_codigo_auxiliar", "VARCHAR(250)", false},
       {"pac_insp_online", "INTEGER", false},
       {"pac_processamento_online", "BOOLEAN", false},
-      {"pac_tipo_infpdv", "INTEGER", false}},
+      {"pac_tipo_infpdv", "INTEGER", false},
+      {"pac_recusado", "BOOLEAN", false},
+      {"pac_envio_estacao", "VARCHAR(100)", false},
+      {"pac_envio_desde", "TIMESTAMP", false}},
      {"pac_id"}},
     {"tab_acessos",
      {{"ace_id", "AUTOINC", true},
@@ -442,7 +445,8 @@ TEST_F(ScriptBanco, OlderDatabaseGainsLaterColumnsAndKeepsItsRows) {
 
   auto pacote = rodar(
       "SELECT pac_id, pac_owner, pac_status, pac_data_dig, pac_pdv, pac_codigo_auxiliar, pac_cpfcnpj, "
-      "pac_arquivo, pac_tentativas, pac_processamento_online, pac_tipo_infpdv FROM tab_pacotes");
+      "pac_arquivo, pac_tentativas, pac_processamento_online, pac_tipo_infpdv, pac_recusado, pac_envio_estacao, "
+      "pac_envio_desde FROM tab_pacotes");
   ASSERT_EQ(pacote.rows.size(), 1u);
   const auto& p = pacote.rows[0];
   EXPECT_EQ(inteiro(p[0]), 1);
@@ -452,7 +456,8 @@ TEST_F(ScriptBanco, OlderDatabaseGainsLaterColumnsAndKeepsItsRows) {
   EXPECT_EQ(texto(p[4]), "PDV1");
   EXPECT_EQ(texto(p[5]), "4711");  // now a text column, value kept
   EXPECT_EQ(pacote.columns[5].kind, FieldKind::String);
-  for (int i = 6; i <= 10; ++i) EXPECT_TRUE(isNull(p[i])) << pacote.columns[i].name;
+  // Later columns start empty: an old row is neither set aside nor claimed by a send.
+  for (int i = 6; i <= 13; ++i) EXPECT_TRUE(isNull(p[i])) << pacote.columns[i].name;
 
   EXPECT_EQ(texto(rodar("SELECT ace_acesso FROM tab_acessos").rows[0][0]), "11999990000");
   rodar("INSERT INTO tab_acessos (pac_id, ace_acesso) VALUES (1, NULL)");  // nullable now

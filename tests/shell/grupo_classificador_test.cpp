@@ -15,6 +15,7 @@
 
 #include "foundation/thread_ui.h"
 #include "platform/ui/icone_bandeja.h"
+#include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao_estacao.h"
@@ -44,7 +45,10 @@ class Fechamento : public PacoteTeste {
     ResponderDialogos(pedidos, respostas);
     Rotinas() = {};
     globaisAssistente = {};
+    // The package's own operator is logged in.
+    gloUsuario = "operador1";
     gloSenha = "senha-do-operador";
+    gloLogado = true;
     gloVisualizaWeb = false;
     gloTimeoutNovoCliente = 5;
     gloUrlDestinoPacote = servico.url("/recepcao");
@@ -67,6 +71,7 @@ class Fechamento : public PacoteTeste {
     gloUrlVersaoExe.clear();
     Rotinas().ConfirmarConexaoWEB = nullptr;
     formulario_testing::DefinirTratadoresLigados(false);
+    globaisOperador = {};
     PacoteTeste::TearDown();
   }
 
@@ -86,6 +91,24 @@ class Fechamento : public PacoteTeste {
     return painel.get();
   }
   TPainelFechamento* fechamento() { return dynamic_cast<TPainelFechamento*>(painel.get()); }
+
+  // Another package of this station, stored for the resend (pac_id 77, its own customer).
+  PacoteGuardado outroPacoteGuardado() {
+    sql("INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_tipo, pac_usuario, pac_cpfcnpj, pac_tentativas) "
+        "VALUES (77, " +
+        TextoSQL(estacao) + ", 2, 'V', 'operador1', '11144477735', 1)");
+    writeFileBytes(dir.file("77.zlt"), jpegRuido(200, 150, 77));
+    std::string r;
+    InserirArquivoDB(nullptr, "zaltor", "tab_pacotes", "pac_id = 77", "pac_arquivo", dir.file("77.zlt"), gloArquivoLog,
+                     ChaveDados, r);
+    EXPECT_EQ(r, "True");
+    PacoteGuardado linha;
+    linha.pac_id = "77";
+    linha.pac_usuario = "operador1";
+    linha.pac_cpfcnpj = "11144477735";
+    linha.pac_tipo = "V";
+    return linha;
+  }
 
   int linhas(const std::string& sqlContagem) {
     engine::ResultSet rs = cru(sqlContagem);
@@ -127,13 +150,21 @@ TEST_F(Fechamento, ConfirmedThePackageIsBuiltSentAndItsProtocolShown) {
 
 // Timer item 1 ticks on every pass of the event loop while the closing screen builds and sends
 // (the progress window lets pending events run during the post): the package being sent is never
-// taken by the background resend, and the service receives it once.
+// taken by the background resend, and the service receives it once. Nor does the item start the
+// resend of another package (or the update check) inside the send: it waits for the send's end.
 TEST_F(Fechamento, TheResendNeverTakesThePackageTheClosingScreenIsSending) {
   int tiques = 0, reenviosIniciados = 0;
+  bool outroGuardado = false;
   QTimer tique;
   tique.setInterval(0);
   QObject::connect(&tique, &QTimer::timeout, [&] {
     ++tiques;
+    const bool noEnvio = !JanelaProgresso.isNull();
+    // Another package stored for the resend while the closing screen works.
+    if (noEnvio && !outroGuardado) {
+      outroPacoteGuardado();
+      outroGuardado = true;
+    }
     PoolTimersZaltor().Tag = 5;  // the resend acts on this tick
     const int antes = ThreadsEnvioAtivas();
     tmrZaltorTimer(kItemEnviarPendentes);
@@ -141,20 +172,78 @@ TEST_F(Fechamento, TheResendNeverTakesThePackageTheClosingScreenIsSending) {
     // that the next pass of the loop (inside the post) would run it.
     for (int i = 0; i < 200 && ThreadsEnvioAtivas() > antes && TrabalhosNaFilaUI() == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    reenviosIniciados += ThreadsEnvioAtivas() - antes;
+    if (noEnvio) reenviosIniciados += ThreadsEnvioAtivas() - antes;
   });
   tique.start();
   ASSERT_NE(montar(), nullptr);
   tique.stop();
   EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
   EXPECT_GT(tiques, 1) << "the timer ticked during the build and the send";
-  EXPECT_EQ(reenviosIniciados, 0);
+  EXPECT_TRUE(outroGuardado);
+  EXPECT_EQ(reenviosIniciados, 0) << "the resend began inside the closing screen's send";
   ASSERT_EQ(recepcao.packages().size(), 1u);
   EXPECT_EQ(recepcao.packages()[0].receptions, 1) << "posted twice";
   EXPECT_EQ(coluna("pac_status"), "3");
   EXPECT_EQ(fechamento()->Texto().rfind("\r\n\r\nProcesso de digitalização finalizado com sucesso.", 0), 0u)
       << fechamento()->Texto();
   PoolTimersZaltor().Tag = 0;
+}
+
+// A resend queued while the closing screen sends (its progress window lets pending events run)
+// waits until that send has ended: nothing of the other package reaches the service meanwhile,
+// and the operator's post never stalls behind it.
+TEST_F(Fechamento, AResendQueuedDuringTheSendWaitsForItsEnd) {
+  const PacoteGuardado outro = outroPacoteGuardado();
+  gloUrlConsulta = servico.url("/consulta?origem=zaltor");
+  const auto pedidosDoOutro = [this] {
+    int n = 0;
+    for (const auto& q : servico->received())
+      if (q.value("cpfcnpj") == "11144477735") ++n;
+    return n;
+  };
+  bool criado = false;
+  QTimer tique;
+  tique.setInterval(0);
+  QObject::connect(&tique, &QTimer::timeout, [&] {
+    if (criado || JanelaProgresso.isNull()) return;
+    // The send is under way: a resend is queued now, as the timer or a worker would queue it.
+    criado = true;
+    ASSERT_TRUE(CriarThreadEnviarDigMassa("77", 1, outro));
+    for (int i = 0; i < 200 && TrabalhosNaFilaUI() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  tique.start();
+  ASSERT_NE(montar(), nullptr);
+  const int duranteEnvio = pedidosDoOutro();
+  tique.stop();
+  EXPECT_TRUE(criado) << "the progress window never showed";
+  EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_EQ(duranteEnvio, 0) << "the other package was sent inside the closing screen's send";
+  EXPECT_GT(pedidosDoOutro(), 0) << "the queued resend ran once the send had ended";
+  EXPECT_EQ(coluna("pac_status"), "3");
+}
+
+// A package whose row could not take its archive is still sent: the screen promises the resend,
+// and the resend's timer item stores the archive once the database takes it, then sends it.
+TEST_F(Fechamento, APackageItsRowCouldNotTakeIsSentByTheResendAfterwards) {
+  gatilho(
+      "CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_arquivo IS NOT NULL "
+      "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+  gloUrlDestinoPacote = "https://127.0.0.1:1/recepcao";
+  ASSERT_NE(montar(), nullptr);
+  EXPECT_EQ(fechamento()->Texto(), kTextoReenvio);
+  EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_pacotes WHERE pac_arquivo IS NOT NULL"), 0);
+
+  gatilho("DROP TRIGGER recusa_arquivo");
+  gloUrlDestinoPacote = servico.url("/recepcao");
+  gloUrlConsulta = servico.url("/consulta?origem=zaltor");
+  PoolTimersZaltor().Tag = 5;
+  tmrZaltorTimer(kItemEnviarPendentes);
+  PoolTimersZaltor().Tag = 0;
+  EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_EQ(coluna("pac_status"), "3");
+  ASSERT_EQ(recepcao.packages().size(), 1u);
+  EXPECT_EQ(recepcao.packages()[0].receptions, 1);
 }
 
 TEST_F(Fechamento, WithTheServiceDownThePackageIsKeptForTheResend) {

@@ -206,6 +206,14 @@ TEST_F(TelaIndexacaoMassa, IndexingSendsEachPackageSkipsIncompleteOnesStepsBackA
   EXPECT_EQ(colunaDe("51", "pac_arquivos"), "12|7-|7-|");
   EXPECT_EQ(colunaDe("51", "pac_cpfcnpj"), "52998224725");
   EXPECT_EQ(colunaDe("51", "pac_md5"), md5Python(gloDiretorioTemp + "51/51.zlt"));
+  // The scan's archive left the row with the indexing: no resend, of this station or another, can
+  // post it under the new MD5 before the first send stores the indexed archive.
+  const engine::ResultSet guardado = cru("SELECT pac_arquivo FROM tab_pacotes WHERE pac_id = 51");
+  ASSERT_EQ(guardado.rows.size(), 1u);
+  if (!engine::isNull(guardado.rows[0][0])) {
+    EXPECT_EQ(archive_service::md5Hex(engine::Field(guardado.columns[0], &guardado.rows[0][0]).asBytes()),
+              colunaDe("51", "pac_md5"));
+  }
   EXPECT_EQ(status(), gloStatusIndexacao + " - 1 de 2");
   EXPECT_TRUE(p()->edtAcesso->maskedText().isEmpty());
   EXPECT_TRUE(p()->edtCpf->maskedText().isEmpty());

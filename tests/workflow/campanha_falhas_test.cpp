@@ -1,8 +1,11 @@
 // The fault campaign: packages built and sent while things go wrong (the program killed while it
 // builds, while it uploads, in the middle of the request's body and between the post and the
 // row's update; the archive service answering 500, hanging, dropping the connection half-way; the
-// work folder's file system full; a damaged database file at start-up; the resend's timer ticking
-// while the closing screen sends with its progress window). After each fault the station starts
+// work folder's file system full; a damaged database file at start-up; another operator's password
+// after an outage and at mass indexing; the scan server's resend ticking while a client station
+// sends; a resend queued during the closing screen's send; a database that cannot take the
+// archive; the resend's timer ticking while the closing screen sends with its progress window).
+// After each fault the station starts
 // again as it would (the last cases through the program's own start-up run on an installed
 // station) and its sends run with the service healthy. Every package must then be at status 3 and
 // received by the stand-in exactly once. The figures are printed at the end.
@@ -13,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -27,8 +31,11 @@
 #include "foundation/companion_library.h"
 #include "foundation/rotinas.h"
 #include "foundation/thread_ui.h"
+#include "platform/engine/server/engine_server.h"
 #include "platform/os/process_end.h"
 #include "platform/os/version_block_reader.h"
+#include "platform/ui/progresso.h"
+#include "platform/web/web_client.h"
 #include "shell/grupos/grupo_classificador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao.h"
@@ -37,6 +44,7 @@
 #include "shell/timers_estacao.h"
 #include "shell/untClassifica.h"
 #include "shell/untZaltor.h"
+#include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dropping_proxy.h"
 #include "tests/support/https_test_service.h"
@@ -135,6 +143,30 @@ class EstacaoInstalada {
   TfrmZaltorQZ form_;
 };
 
+// The closing screen confirms the package PacId of the station Dono (it builds and sends it), with
+// the timer Tique running meanwhile; answers the screen's text.
+std::string fecharPacote(const std::string& PacId, const std::string& Dono, const std::function<void()>& Tique) {
+  InstalarGrupoClassificador();
+  DefinirExecucaoClassifica([&](std::string& id, std::string& dono) {
+    id = PacId;
+    dono = Dono;
+    return mrOk;
+  });
+  QTimer relogio;
+  relogio.setInterval(0);
+  QObject::connect(&relogio, &QTimer::timeout, Tique);
+  QWidget tela;
+  tela.resize(652, 380);
+  TGrupo grupo;
+  grupo.Tipo = "CLASSIFICADOR";
+  relogio.start();
+  std::unique_ptr<QWidget> fechamento(MontarGrupo(grupo, 0, &tela));
+  relogio.stop();
+  DefinirExecucaoClassifica({});
+  auto* painel = dynamic_cast<TPainelFechamento*>(fechamento.get());
+  return painel ? painel->Texto() : "<sem painel>";
+}
+
 class CampanhaFalhas : public PacoteTeste {
  public:
   void SetUp() override {
@@ -160,7 +192,6 @@ class CampanhaFalhas : public PacoteTeste {
     EXPECT_TRUE(AguardarThreadsEnvio(60s));
     envio_testing::DefinirTempoLimite(0);
     envio_testing::DefinirAposPost({});
-    reenvio_testing::DefinirAposPost({});
     gloUrlConsulta.clear();
     PacoteTeste::TearDown();
     Rotinas() = {};
@@ -294,6 +325,91 @@ class CampanhaFalhas : public PacoteTeste {
                 duplicadosCaso);
   }
 
+  // The reception answering every upload with an error of its own.
+  void recepcaoComErro() {
+    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+      if (r.endpoint != "recepcao") return std::nullopt;
+      return ServiceReply::text("erro interno", 500);
+    };
+  }
+
+  // A package Numero built and stored for the resend, as a first send that the reception refused
+  // leaves it.
+  void pacoteParaReenvio(int numero) {
+    novoPacote(numero);
+    ASSERT_EQ(montar(), "True");
+    recepcaoComErro();
+    EXPECT_NE(enviar(), "True");
+    falhaServico = {};
+  }
+
+  // The logged-in operator: the package's own (the test packages' pac_usuario), another one, or
+  // nobody.
+  void logar(const std::string& usuario, const std::string& senha) {
+    gloUsuario = usuario;
+    gloSenha = senha;
+    gloLogado = !usuario.empty();
+  }
+
+  // One tick of the resend's timer item that acts (the scanner reserved by a client, so that it
+  // only resends), and the sends it queued.
+  void tiqueReenvio() {
+    PoolTimersZaltor().Tag = 5;
+    tmrZaltorTimer(kItemEnviarPendentes);
+    PoolTimersZaltor().Tag = 0;
+  }
+  void reservaDeCliente(bool ha) {
+    if (ha)
+      sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, res_versaoexe, res_statusbkp) "
+          "VALUES ('outro', 'CLIENTE9', '2026-12-17', 0, 1, '0')");
+    else
+      sql("DELETE FROM tab_reserva WHERE res_id <> 0");
+  }
+
+  std::string fecharCom(const std::string& fechado, const std::function<void()>& tique) {
+    return fecharPacote(fechado, estacao, tique);
+  }
+
+  // A client station of this database, a process of its own named Nome, confirms the package
+  // Numero at its closing screen (which builds and sends it) while this station, the database
+  // server, ticks its resend's timer item. Answers the client's closing text.
+  std::string enviarPorCliente(const std::string& nome, int numero) {
+    const std::string propria = estacao;
+    estacao = nome;
+    novoPacote(numero);
+    estacao = propria;
+    const std::string pastaCliente = dir.file("cliente-" + nome + "-" + pacId);
+    fs::create_directories(pastaCliente + "/tmp");
+    fs::copy(pasta(), pastaCliente + "/tmp/" + pacId, fs::copy_options::recursive);
+    const auto portas = engine::server::listeningPorts(*gloDBEngine);
+    EXPECT_TRUE(portas);
+    if (!portas) return "<sem servidor>";
+    const std::vector<std::pair<std::string, std::string>> ambiente = {
+        {"ZALTOR_CLIENTE_PASTA", pastaCliente},
+        {"ZALTOR_CLIENTE_NOME", nome},
+        {"ZALTOR_CLIENTE_PACOTE", pacId},
+        {"ZALTOR_CLIENTE_PORTA", std::to_string(portas->main)},
+        {"ZALTOR_CLIENTE_ADMIN", std::to_string(portas->admin)},
+        {"ZALTOR_CLIENTE_CA", servico.certificates().caFile},
+        {"ZALTOR_CLIENTE_URL", gloUrlDestinoPacote}};
+    for (const auto& [k, v] : ambiente) setenv(k.c_str(), v.c_str(), 1);
+    ChildProcess cliente({fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=CampanhaFalhasCliente.Filho"});
+    for (const auto& [k, v] : ambiente) unsetenv(k.c_str());
+    reservaDeCliente(true);
+    const auto limite = std::chrono::steady_clock::now() + 120s;
+    while (!cliente.waitExit(1ms) && std::chrono::steady_clock::now() < limite) {
+      tiqueReenvio();
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(20ms);
+    }
+    reservaDeCliente(false);
+    EXPECT_TRUE(cliente.waitExit(1ms)) << "the client station did not end";
+    EXPECT_TRUE(AguardarThreadsEnvio(120s));
+    std::ifstream resultado(pastaCliente + "/resultado.txt");
+    std::string texto((std::istreambuf_iterator<char>(resultado)), std::istreambuf_iterator<char>());
+    return texto.empty() ? "<sem resultado>: " + readFileBytes(pastaCliente + "/zaltor.log") : texto;
+  }
+
   HttpsTestService servico;
   archive_service::PackageReception recepcao{{"frase dos dados de teste", "senha-do-operador"}};
   archive_service::PackageReception* recepcaoAtual = &recepcao;
@@ -304,6 +420,43 @@ class CampanhaFalhas : public PacoteTeste {
   std::deque<std::string> respostas;
   int casos = 0, totalPacotes = 0, perdidos = 0, duplicados = 0;
 };
+
+// A client station of the campaign's database, started as a process of its own by
+// enviarPorCliente (skipped when run directly): its operator confirms the package at the closing
+// screen, which builds and sends it.
+TEST(CampanhaFalhasCliente, Filho) {
+  const char* pastaEnv = std::getenv("ZALTOR_CLIENTE_PASTA");
+  if (!pastaEnv) GTEST_SKIP() << "só roda como estação cliente da campanha de falhas";
+  const std::string pasta = pastaEnv;
+  const std::string nome = std::getenv("ZALTOR_CLIENTE_NOME");
+  const std::string pacote = std::getenv("ZALTOR_CLIENTE_PACOTE");
+  const os::ScopedEndThrows fim;
+  nome_computador_testing::DefinirNomeComputador(nome);
+  gloArquivoLog = pasta + "/zaltor.log";
+  gloDiretorioTemp = pasta + "/tmp/";
+  ChaveDados = "frase dos dados de teste";
+  UsarCredenciaisBancoTeste();
+  gloSessaoCliente = "sesClient_" + nome;
+  gloEstacaoServidor = false;
+  gloEstacaoIsolada = false;
+  DefinirPedidoTeste();
+  gloUsuario = "operador1";
+  gloSenha = "senha-do-operador";
+  gloLogado = true;
+  gloUrlDestinoPacote = std::getenv("ZALTOR_CLIENTE_URL");
+  web::setExtraCaFile(std::getenv("ZALTOR_CLIENTE_CA"));
+  portas_db_testing::DefinirPortasServidorDB(std::atoi(std::getenv("ZALTOR_CLIENTE_PORTA")),
+                                             std::atoi(std::getenv("ZALTOR_CLIENTE_ADMIN")));
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas;
+  ResponderDialogos(pedidos, respostas);
+  InstalarRedeDB();
+  ASSERT_EQ(ConectarBancoCliente(), "True");
+  std::ofstream(pasta + "/resultado.txt") << fecharPacote(pacote, nome, [] {});
+  DefinirRespondedorDialogo(nullptr);
+  std::string r;
+  InicializaDB(nullptr, false, 1, r);
+}
 
 TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
   std::printf("Campanha de falhas:\n");
@@ -369,17 +522,10 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
       envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
       return enviar() == "True" ? 0 : 1;
     });
-    novoPacote(proximo);
+    pacoteParaReenvio(proximo);
     pacotes.push_back(proximo++);
-    ASSERT_EQ(montar(), "True");
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
-    EXPECT_NE(enviar(), "True");
-    falhaServico = {};
     emFilho([this] {
-      reenvio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
+      envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
       std::string r;
       ReenviarPacote(nullptr, linha(), gloUrlDestinoPacote, false, false, r);
       return 0;
@@ -394,10 +540,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     novoPacote(proximo);
     pacotes.push_back(proximo++);
     ASSERT_EQ(montar(), "True");
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
+    recepcaoComErro();
     EXPECT_EQ(enviar(), "500 - HTTP error 500");
 
     novoPacote(proximo);
@@ -446,10 +589,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
   // pages were overwritten while the program was down.
   {
     std::vector<int> pacotes;
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
+    recepcaoComErro();
     for (int i = 0; i < 3; ++i) {
       novoPacote(proximo);
       pacotes.push_back(proximo++);
@@ -489,6 +629,123 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     AguardarThreadsEnvio(60s);
     retomar(pacotes);
     conferir("arquivo .1zt danificado na partida", pacotes);
+  }
+
+  // A long outage, and then another operator logged in: each resend posts that operator's
+  // password, which the service refuses for this package. It waits for its own operator.
+  {
+    logar("operador1", "senha-do-operador");
+    pacoteParaReenvio(proximo);
+    const std::vector<int> pacotes{proximo++};
+    sql("UPDATE tab_pacotes SET pac_tentativas = 49 WHERE pac_id = " + pacId);  // the outage's resends
+    logar("outro", "senha-do-outro");
+    ASSERT_EQ(IniciarReenvioPendentes(), 1);
+    ASSERT_TRUE(AguardarThreadsEnvio(60s));
+    EXPECT_EQ(coluna("pac_ultimo_erro"), "Senha Inválida!");
+    logar("", "");
+    EXPECT_EQ(IniciarReenvioPendentes(), 1) << "set aside by another operator's password";
+    ASSERT_TRUE(AguardarThreadsEnvio(60s));
+    logar("operador1", "senha-do-operador");
+    retomar(pacotes);
+    logar("", "senha-do-operador");
+    conferir("senha de outro operador depois de uma queda", pacotes);
+  }
+
+  // Mass indexing by another operator than the one who scanned: the first send posts the
+  // indexing operator's password with the scanning operator's name.
+  {
+    novoPacote(proximo);
+    const std::vector<int> pacotes{proximo++};
+    ASSERT_EQ(montar(), "True");
+    logar("indexador", "senha-do-indexador");
+    ASSERT_TRUE(CriarThreadEnviarDigMassa(pacId, 0, PacoteGuardado{}));
+    ASSERT_TRUE(AguardarThreadsEnvio(60s));
+    EXPECT_EQ(coluna("pac_ultimo_erro"), "Senha Inválida!");
+    logar("operador1", "senha-do-operador");
+    retomar(pacotes);
+    logar("", "senha-do-operador");
+    conferir("indexação em massa por outro operador", pacotes);
+  }
+
+  // A client station confirms a package at its closing screen while the scan server's resend
+  // ticks: the client stores the archive in the row before its post, and the service takes its
+  // time to take it.
+  {
+    const std::vector<int> pacotes{proximo};
+    const std::string arquivoCliente = std::to_string(proximo) + ".zlt";
+    const auto receber = recepcao.uploadRule();
+    falhaServico = [receber, arquivoCliente](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+      if (r.endpoint != "recepcao" || r.files.empty() || r.files[0].fileName != arquivoCliente) return std::nullopt;
+      std::this_thread::sleep_for(1500ms);
+      return receber(r);
+    };
+    const std::string texto = enviarPorCliente("CLIENTE1", proximo++);
+    falhaServico = {};
+    EXPECT_EQ(texto.rfind("\r\n\r\nProcesso de digitalização finalizado com sucesso.", 0), 0u) << texto;
+    retomar(pacotes);
+    conferir("tique do servidor durante o envio de um cliente", pacotes);
+  }
+
+  // A resend queued while the closing screen sends: its post takes long, and under on-line
+  // inspection an operator's post that stalled behind it would run out of time and be discarded.
+  {
+    std::vector<int> pacotes;
+    pacoteParaReenvio(proximo);
+    pacotes.push_back(proximo++);
+    const PacoteGuardado guardado = linha();
+    const auto receber = recepcao.uploadRule();
+    falhaServico = [receber, trf = guardado.pac_id + ".trf"](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+      if (r.endpoint != "recepcao" || r.files.empty() || r.files[0].fileName != trf) return std::nullopt;
+      auto resposta = receber(r);
+      if (resposta) resposta->delay = 3s;
+      return resposta;
+    };
+    novoPacote(proximo, 640, 480);
+    pacotes.push_back(proximo++);
+    const std::string fechado = pacId;
+    gloInspecaoOnline = true;
+    Rotinas().ConfirmarConexaoWEB = [] { return true; };
+    envio_testing::DefinirTempoLimite(2);
+    bool enfileirado = false;
+    const std::string texto = fecharCom(fechado, [&] {
+      // The upload's bar shows once the archive is on its way.
+      const bool postando = !JanelaProgresso.isNull() && JanelaProgresso->barra()->isVisibleTo(JanelaProgresso);
+      if (enfileirado || !postando) return;
+      enfileirado = true;
+      EXPECT_TRUE(CriarThreadEnviarDigMassa(guardado.pac_id, 1, guardado));
+      for (int i = 0; i < 200 && TrabalhosNaFilaUI() == 0; ++i) std::this_thread::sleep_for(10ms);
+    });
+    envio_testing::DefinirTempoLimite(0);
+    Rotinas().ConfirmarConexaoWEB = nullptr;
+    gloInspecaoOnline = false;
+    EXPECT_TRUE(enfileirado) << "the closing screen never posted";
+    EXPECT_EQ(texto.rfind("\r\n\r\nProcesso de digitalização finalizado com sucesso.", 0), 0u) << texto;
+    EXPECT_TRUE(AguardarThreadsEnvio(120s));
+    retomar(pacotes);
+    conferir("reenvio enfileirado durante o envio do fechamento", pacotes);
+  }
+
+  // The database refuses the archive of the closing screen's package (the disk of the database is
+  // full) and the service is down: the screen promises the resend, and the resend's timer item
+  // keeps the promise once the database takes the archive.
+  {
+    novoPacote(proximo);
+    const std::vector<int> pacotes{proximo++};
+    gatilho(
+        "CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_arquivo IS NOT NULL AND "
+        "NEW.pac_id = " +
+        pacId + " BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    recepcaoComErro();
+    EXPECT_EQ(fecharCom(pacId, [] {}), kTextoReenvio);
+    gatilho("DROP TRIGGER recusa_arquivo");
+    falhaServico = {};
+    reservaDeCliente(true);
+    tiqueReenvio();
+    reservaDeCliente(false);
+    EXPECT_TRUE(AguardarThreadsEnvio(120s));
+    EXPECT_EQ(status(pacId), 3) << "the timer item sent it";
+    retomar(pacotes);
+    conferir("falha ao salvar o pacote no banco", pacotes);
   }
 
   // From here on the station is an installed one, and each start is the program's own start-up
@@ -545,14 +802,8 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
   // pass of the event loop, with another package stored and waiting.
   {
     std::vector<int> pacotes;
-    novoPacote(proximo);
+    pacoteParaReenvio(proximo);
     pacotes.push_back(proximo++);
-    ASSERT_EQ(montar(), "True");
-    falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
-      if (r.endpoint != "recepcao") return std::nullopt;
-      return ServiceReply::text("erro interno", 500);
-    };
-    EXPECT_NE(enviar(), "True");
     const auto receber = recepcaoInstalada.uploadRule();
     falhaServico = [receber](const ReceivedRequest& r) -> std::optional<ServiceReply> {
       if (r.endpoint != "recepcao") return std::nullopt;
@@ -564,37 +815,18 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     pacotes.push_back(proximo++);
     const std::string fechado = pacId;
     // A client holds the scanner, so the timer item skips its update check and only resends.
-    sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, res_versaoexe, res_statusbkp) "
-        "VALUES ('outro', 'CLIENTE9', '2026-12-17', 0, 1, '0')");
-    InstalarGrupoClassificador();
-    DefinirExecucaoClassifica([&](std::string& id, std::string& dono) {
-      id = fechado;
-      dono = estacao;
-      return mrOk;
-    });
+    reservaDeCliente(true);
     int tiques = 0;
-    QTimer tique;
-    tique.setInterval(0);
-    QObject::connect(&tique, &QTimer::timeout, [&] {
+    fecharCom(fechado, [&] {
       ++tiques;
-      PoolTimersZaltor().Tag = 5;
       const int antes = ThreadsEnvioAtivas();
-      tmrZaltorTimer(kItemEnviarPendentes);
+      tiqueReenvio();
       // A worker started now is in the queue before the loop passes again (inside the post).
       for (int i = 0; i < 200 && ThreadsEnvioAtivas() > antes && TrabalhosNaFilaUI() == 0; ++i)
         std::this_thread::sleep_for(10ms);
     });
-    QWidget tela;
-    tela.resize(652, 380);
-    TGrupo grupo;
-    grupo.Tipo = "CLASSIFICADOR";
-    tique.start();
-    std::unique_ptr<QWidget> fechamento(MontarGrupo(grupo, 0, &tela));
-    tique.stop();
     EXPECT_TRUE(AguardarThreadsEnvio(120s));
-    DefinirExecucaoClassifica({});
-    PoolTimersZaltor().Tag = 0;
-    sql("DELETE FROM tab_reserva WHERE res_id <> 0");
+    reservaDeCliente(false);
     EXPECT_GT(tiques, 1) << "the timer ticked while the closing screen built and sent";
     EXPECT_EQ(status(fechado), 3);
     retomar(pacotes);

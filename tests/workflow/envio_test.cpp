@@ -23,6 +23,7 @@
 #include "tools/archive-service/package_reception.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
+#include "workflow/pacotes_nao_enviados.h"
 #include "workflow/resposta_recepcao.h"
 
 namespace {
@@ -36,7 +37,10 @@ class Envio : public PacoteTeste {
   void SetUp() override {
     PacoteTeste::SetUp();
     if (HasFatalFailure()) return;
+    // The package's own operator is logged in, as at the closing screen.
+    gloUsuario = "operador1";
     gloSenha = "senha-do-operador";
+    gloLogado = true;
     gloUrlDestinoPacote = servico.url("/recepcao");
     criarPacote();
     acesso("11911110001", "350000000000001");
@@ -51,6 +55,7 @@ class Envio : public PacoteTeste {
     envio_testing::DefinirAposPost({});
     Rotinas().ConfirmarConexaoWEB = nullptr;
     gloTipoOperacao = "V";
+    globaisOperador = {};
     PacoteTeste::TearDown();
   }
 
@@ -75,7 +80,7 @@ class Envio : public PacoteTeste {
     fs::create_directories(pasta());
     writeFileBytes(arquivoPacote(), copia);
     sql("UPDATE tab_pacotes SET pac_status = 2, pac_tentativas = 0, pac_ultimo_erro = NULL, pac_arquivo = NULL, "
-        "pac_protocolo = NULL, pac_data_env = NULL WHERE pac_id = " +
+        "pac_protocolo = NULL, pac_data_env = NULL, pac_recusado = NULL WHERE pac_id = " +
         pacId);
   }
 
@@ -103,21 +108,6 @@ class Envio : public PacoteTeste {
   HttpsTestService servico;
   archive_service::PackageReception recepcao{{"frase dos dados de teste", "senha-do-operador"}};
   std::string copia;
-
- protected:
-  // A trigger written into the station's database past the engine (whose statements cannot hold one).
-  void gatilho(const std::string& comando) {
-    std::string arquivoBanco;
-    for (const auto& e : fs::directory_iterator(gloDiretorioDB))
-      if (e.path().extension() == ".1zt" && e.path().stem() == "tab_pacotes") arquivoBanco = e.path().string();
-    for (const auto& e : fs::directory_iterator(gloDiretorioDB))
-      if (arquivoBanco.empty() && e.path().extension() == ".1zt") arquivoBanco = e.path().string();
-    ASSERT_FALSE(arquivoBanco.empty());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(arquivoBanco.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, comando.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-  }
 
   void instalarRecepcao() {
     servico->addRule(recepcao.uploadRule());
@@ -462,19 +452,92 @@ TEST_F(Envio, ARowUpdateThatFailsOnceIsTriedAgain) {
   EXPECT_EQ(arquivoNaLinha(), "<NULL>");
 }
 
-TEST_F(Envio, AnArchiveThatCannotBeStoredStaysInTheWorkFolder) {
+// An archive the row cannot take waits beside the work folder (the start-up empties the work
+// folder) and the package still waits for the resend: the row takes it at the next try.
+TEST_F(Envio, AnArchiveTheRowCannotTakeWaitsForTheNextTry) {
   gatilho(
       "CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_arquivo IS NOT NULL "
       "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+  const std::string aguardando = PastaPacotesNaoEnviados(gloDiretorioTemp) + pacId + ".zlt";
   gloTamanhoPacote = 0;
   EXPECT_EQ(enviar(), "Não conseguiu salvar o pacote no banco.");
-  EXPECT_EQ(readFileBytes(arquivoPacote()), copia);
+  EXPECT_EQ(readFileBytes(aguardando), copia);
+  EXPECT_TRUE(PacoteAguardaReenvio(pacId));
 
   gloTamanhoPacote = 20 * 1024 * 1024;
-  responder("erroZB");
+  responder("erroZB ");
+  restaurar();
   EXPECT_EQ(enviar(), "Não conseguiu salvar o pacote no banco.");
-  EXPECT_EQ(readFileBytes(arquivoPacote()), copia);
+  EXPECT_EQ(readFileBytes(aguardando), copia);
   EXPECT_EQ(arquivoNaLinha(), "<NULL>");
+  EXPECT_TRUE(PacoteAguardaReenvio(pacId)) << "the screen may say it will be sent";
+
+  // While the database still refuses it, it stays where it is; then the row takes it.
+  EXPECT_EQ(GuardarPacotesNaoEnviados(nullptr, gloDiretorioTemp, estacao), 0);
+  EXPECT_EQ(readFileBytes(aguardando), copia);
+  gatilho("DROP TRIGGER recusa_arquivo");
+  EXPECT_EQ(GuardarPacotesNaoEnviados(nullptr, gloDiretorioTemp, estacao), 1);
+  EXPECT_TRUE(arquivoNaLinha() == copia);
+  EXPECT_FALSE(fs::exists(aguardando));
+  EXPECT_TRUE(PacoteAguardaReenvio(pacId));
+}
+
+// An archive that is gone before its first send leaves nothing to resend: the screen must not
+// promise a resend.
+TEST_F(Envio, AMissingArchiveIsNotPromisedToTheResend) {
+  fs::remove(arquivoPacote());
+  EXPECT_EQ(enviar(), "Arquivo do pacote não encontrado: " + arquivoPacote());
+  EXPECT_TRUE(servico->received("recepcao").empty());
+  EXPECT_EQ(arquivoNaLinha(), "<NULL>");
+  EXPECT_FALSE(PacoteAguardaReenvio(pacId));
+}
+
+// The password sent is the logged-in operator's. Its refusal sets the package aside only when that
+// operator is the package's own: mass indexing sends another operator's packages, and nobody may
+// be logged in at all.
+TEST_F(Envio, APasswordRefusalSetsAsideOnlyTheLoggedInOwnersPackage) {
+  responder("errosenha");
+  struct Caso {
+    std::string usuario;
+    bool logado;
+    std::string tentativas;
+  };
+  for (const Caso& c : {Caso{"Operador1", true, "50"}, Caso{"indexador", true, "1"}, Caso{"operador1", false, "1"},
+                        Caso{"", false, "1"}}) {
+    SCOPED_TRACE(c.usuario + (c.logado ? " logado" : ""));
+    restaurar();
+    gloUsuario = c.usuario;
+    gloLogado = c.logado;
+    EXPECT_EQ(enviar(), "Senha Inválida!");
+    conferirGuardado("Senha Inválida!", c.tentativas);
+    EXPECT_EQ(coluna("pac_recusado"), c.tentativas == "50" ? "True" : "<NULL>");
+    EXPECT_EQ(PacoteAguardaReenvio(pacId), c.tentativas == "1");
+  }
+}
+
+// A send that opens no progress window closes none: another one may be showing (the mass
+// indexing's own, the closing screen's).
+TEST_F(Envio, ASendWithoutProgressLeavesAnotherProgressWindowOpen) {
+  gatilho(
+      "CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON tab_pacotes WHEN NEW.pac_arquivo IS NOT NULL "
+      "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+  for (const bool foraDoLimite : {false, true}) {
+    SCOPED_TRACE(foraDoLimite ? "outside the size limits" : "the service down");
+    restaurar();
+    gloTamanhoPacote = foraDoLimite ? 0 : 20 * 1024 * 1024;
+    MostrarProgresso(nullptr, "\r\n\r\nOutra tarefa. Aguarde...");
+    ASSERT_FALSE(JanelaProgresso.isNull());
+    EXPECT_EQ(enviar("https://127.0.0.1:1/recepcao", false), "Não conseguiu salvar o pacote no banco.");
+    EXPECT_FALSE(JanelaProgresso.isNull()) << "the send closed a window it did not open";
+    FecharProgresso();
+  }
+  // Nor when the post itself fails.
+  gatilho("DROP TRIGGER recusa_arquivo");
+  restaurar();
+  MostrarProgresso(nullptr, "\r\n\r\nOutra tarefa. Aguarde...");
+  EXPECT_NE(enviar("https://127.0.0.1:1/recepcao", false), "True");
+  EXPECT_FALSE(JanelaProgresso.isNull());
+  FecharProgresso();
 }
 
 TEST_F(Envio, AProgramKilledBetweenThePostAndTheRowUpdateLosesNothing) {

@@ -3,6 +3,7 @@
 // leave it, its pages stored and written enciphered into the package's work folder: the ground
 // of the package build and upload tests.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -65,6 +66,22 @@ inline std::vector<std::string> linhasCRLF(const std::string& bytes) {
   return linhas;
 }
 
+// The request and parameters the packages of these tests are built and sent under (also in the
+// client station a test starts as a process of its own).
+inline void DefinirPedidoTeste() {
+  pacote_testing::DefinirRelogio([] { return kMomento; });
+  gloProcessamentoOnline = false;
+  gloInspecaoOnline = false;
+  gloTipoOperacao = "V";
+  gloTipoPessoa = "J";
+  gloExigeCpfCnpj = 1;
+  gloQuantidade = 2;
+  gloCaptionMsisdn = "Linha";
+  gloNomeCliente = "Cliente Demo";
+  gloEtapa = 1;
+  gloTamanhoPacote = 20 * 1024 * 1024;
+}
+
 struct Pagina {
   int documento;
   int pagina;
@@ -87,17 +104,7 @@ class PacoteTeste : public ::testing::Test {
     MontarScriptBanco(schema);
     ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados, schema), "True");
     estacao = NomeComputadorTeste();
-    pacote_testing::DefinirRelogio([] { return kMomento; });
-    gloProcessamentoOnline = false;
-    gloInspecaoOnline = false;
-    gloTipoOperacao = "V";
-    gloTipoPessoa = "J";
-    gloExigeCpfCnpj = 1;
-    gloQuantidade = 2;
-    gloCaptionMsisdn = "Linha";
-    gloNomeCliente = "Cliente Demo";
-    gloEtapa = 1;
-    gloTamanhoPacote = 20 * 1024 * 1024;
+    DefinirPedidoTeste();
   }
   void TearDown() override {
     std::string r;
@@ -179,6 +186,21 @@ class PacoteTeste : public ::testing::Test {
   }
 
   engine::ResultSet cru(const std::string& s) { return gloDBSession->execute("zaltor", s); }
+
+  // A trigger written into the station's database past the engine (whose statements cannot hold
+  // one): a fault of the database itself.
+  void gatilho(const std::string& comando) {
+    std::string arquivoBanco;
+    for (const auto& e : fs::directory_iterator(gloDiretorioDB))
+      if (e.path().extension() == ".1zt" && e.path().stem() == "tab_pacotes") arquivoBanco = e.path().string();
+    for (const auto& e : fs::directory_iterator(gloDiretorioDB))
+      if (arquivoBanco.empty() && e.path().extension() == ".1zt") arquivoBanco = e.path().string();
+    ASSERT_FALSE(arquivoBanco.empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(arquivoBanco.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, comando.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
 
   // One column of the package row, deciphered by the layer.
   std::string coluna(const std::string& nome) {

@@ -19,6 +19,7 @@
 #include <set>
 #include <thread>
 
+#include "foundation/janelas.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/progresso.h"
 #include "tests/support/https_test_service.h"
@@ -62,7 +63,6 @@ class Reenvio : public PacoteTeste {
   }
   void TearDown() override {
     EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
-    reenvio_testing::DefinirAposPost({});
     envio_testing::DefinirAposPost({});
     gloUrlConsulta.clear();
     PacoteTeste::TearDown();
@@ -223,42 +223,57 @@ TEST_F(Reenvio, TheAdditionalFlagIsSetOnlyForAContractPackage) {
 }
 
 // A resend keeps the archive in its row whatever happens. One the service refuses outright is set
-// aside (50 attempts) and the background resend leaves it alone; the password refusal counts so
-// only while the package's own operator is logged in (a resend posts the password of whoever is).
-// Any other failure counts one attempt and waits for the next resend.
+// aside (marked in its row, with 50 attempts) and the background resend leaves it alone; the
+// password refusal counts so only while the package's own operator is logged in (a resend posts
+// the password of whoever is), however many attempts an outage left on the row. Any other failure
+// counts one attempt and waits for the next resend.
 TEST_F(Reenvio, ARefusedResendIsSetAsideAndAnyOtherFailureWaits) {
   std::string atual;
   servico->addRule([&atual](const ReceivedRequest& r) -> std::optional<ServiceReply> {
     if (r.endpoint != "recepcao") return std::nullopt;
     return ServiceReply::text(atual);
   });
+  // The operator who is logged in (whose password a resend posts), and the attempts the row had
+  // before: after a long outage a package has many.
   struct Caso {
-    std::string resposta, operador, mensagem, tentativas;
+    std::string resposta, operador;
+    bool logado;
+    int antes;
+    std::string mensagem, tentativas;
   };
   const Caso casos[] = {
-      {"erroZB", "operador1", "Falha no processo de digitalização. Por favor, redigitalizar.", "51"},
-      {"md5erro", "", "Erro de MD5 na transferência", "51"},
-      {"erroCP", "outro", "Erro CP na transferência", "51"},
-      {"ERROSENHA", "OPERADOR1", "Senha Inválida!", "51"},
-      {"errosenha", "outro", "Senha Inválida!", "2"},
-      {"errosenha", "", "Senha Inválida!", "2"},
-      {"Serviço em manutenção", "operador1", "Serviço em manutenção", "2"},
+      {"erroZB", "operador1", true, 1, "Falha no processo de digitalização. Por favor, redigitalizar.", "51"},
+      {"md5erro", "", false, 1, "Erro de MD5 na transferência", "51"},
+      {"erroCP", "outro", true, 1, "Erro CP na transferência", "51"},
+      {"ERROSENHA", "OPERADOR1", true, 1, "Senha Inválida!", "51"},
+      {"errosenha", "outro", true, 1, "Senha Inválida!", "2"},
+      {"errosenha", "", false, 1, "Senha Inválida!", "2"},
+      {"errosenha", "operador1", false, 1, "Senha Inválida!", "2"},
+      {"errosenha", "outro", true, 49, "Senha Inválida!", "50"},
+      {"errosenha", "", false, 60, "Senha Inválida!", "61"},
+      {"Serviço em manutenção", "operador1", true, 1, "Serviço em manutenção", "2"},
   };
   int numero = 60;
   int esperando = 0;
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.resposta + " / " + c.operador);
+    SCOPED_TRACE(c.resposta + " / " + c.operador + (c.logado ? " logado" : "") + " / " + std::to_string(c.antes));
     guardarPacote(std::to_string(numero++), "52998224725");
+    sql("UPDATE tab_pacotes SET pac_tentativas = " + std::to_string(c.antes) + " WHERE pac_id = " + pacId);
     const std::string guardado = arquivoNaLinha();
     atual = c.resposta;
     gloUsuario = c.operador;
+    gloLogado = c.logado;
     EXPECT_EQ(reenviar(), c.mensagem);
     EXPECT_EQ(coluna("pac_status"), "2");
     EXPECT_EQ(coluna("pac_tentativas"), c.tentativas);
+    const bool separado = c.mensagem != "Serviço em manutenção" && c.tentativas == std::to_string(c.antes + 50);
+    EXPECT_EQ(coluna("pac_recusado"), separado ? "True" : "<NULL>");
+    EXPECT_EQ(PacoteAguardaReenvio(pacId), !separado);
     EXPECT_TRUE(arquivoNaLinha() == guardado);
     EXPECT_FALSE(fs::exists(gloDiretorioTemp + pacId + ".trf"));
-    if (c.tentativas == "2") ++esperando;
+    if (!separado) ++esperando;
   }
+  gloLogado = false;
   gloUsuario.clear();
   // The background resend takes only the packages that wait.
   EXPECT_EQ(IniciarReenvioPendentes(), esperando);
@@ -295,6 +310,98 @@ TEST_F(Reenvio, ArchivesOutsideTheSizeLimitsAreNeverPostedAgain) {
   EXPECT_EQ(coluna("pac_tentativas"), "51");
   EXPECT_TRUE(servico->received("recepcao").empty());
   EXPECT_FALSE(fs::exists(gloDiretorioTemp + "45.trf"));
+}
+
+// A package another station is sending is neither asked about nor posted, and nothing is
+// recorded on its row; a claim that has lapsed (the station died in the middle of its send) or is
+// this station's own (it died and started again) is taken over.
+TEST_F(Reenvio, APackageAnotherStationIsSendingIsLeftAloneUntilItsClaimLapses) {
+  instalarRecepcao();
+  guardarPacote("47", "52998224725");
+  const auto reivindicar = [this](const std::string& estacaoDona, int segundosAtras) {
+    const QDateTime desde = QDateTime::currentDateTimeUtc().addSecs(-segundosAtras);
+    sql("UPDATE tab_pacotes SET pac_envio_estacao = " + TextoSQL(estacaoDona) + ", pac_envio_desde = " +
+        TextoSQL(desde.toString("yyyy-MM-dd HH:mm:ss").toStdString()) + " WHERE pac_id = " + pacId);
+  };
+  reivindicar("OUTRA", 60);
+  EXPECT_EQ(reenviar(), "Pacote 47 em envio pela estação OUTRA.");
+  ASSERT_TRUE(CriarThreadEnviarDigMassa("47", 1, linha()));
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_TRUE(servico->received().empty()) << "asked about or posted while another station sends it";
+  EXPECT_EQ(coluna("pac_tentativas"), "1");
+  EXPECT_EQ(coluna("pac_envio_estacao"), "OUTRA") << "another station's claim is never given up here";
+  std::string r = "inicial";
+  EnviarPacote(nullptr, pacId, gloUrlDestinoPacote, false, false, false, r);
+  EXPECT_EQ(r, "Pacote 47 em envio pela estação OUTRA.");
+  EXPECT_TRUE(servico->received().empty());
+
+  reivindicar("OUTRA", kPrazoEnvioSegundos + 5);
+  EXPECT_EQ(reenviar(), "True");
+  EXPECT_EQ(coluna("pac_status"), "3");
+  EXPECT_EQ(coluna("pac_envio_estacao"), "<NULL>") << "the claim goes with the send";
+
+  guardarPacote("48", "11144477735");
+  reivindicar(estacao, 30);
+  EXPECT_EQ(reenviar(), "True");
+  EXPECT_EQ(recepcao.packages().size(), 2u);
+}
+
+TEST(ReivindicacaoEnvio, AClaimLeavesThePackageFreeWhenItIsNoneOwnOrLapsed) {
+  const QDateTime agora(QDate(2026, 12, 18), QTime(10, 0, 0), Qt::UTC);
+  struct Caso {
+    std::string detentor;
+    QDateTime desde;
+    bool livre;
+  };
+  const Caso casos[] = {
+      {"", agora, true},
+      {"PC", agora, true},
+      {"OUTRA", agora, false},
+      {"OUTRA", agora.addSecs(-(kPrazoEnvioSegundos - 1)), false},
+      {"OUTRA", agora.addSecs(-kPrazoEnvioSegundos), true},
+      {"OUTRA", agora.addSecs(kPrazoEnvioSegundos - 1), false},
+      {"OUTRA", agora.addSecs(kPrazoEnvioSegundos), true},  // the server's clock went back
+      {"OUTRA", QDateTime(), true},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(EnvioLivrePara("PC", c.detentor, c.desde, agora), c.livre)
+        << c.detentor << " " << c.desde.toString().toStdString();
+  EXPECT_FALSE(EnvioLivrePara("PC", "OUTRA", agora, QDateTime())) << "without the server's clock nothing is taken";
+}
+
+// A worker's send that sets a package aside tells the logged-in operator which package it was; any
+// other failure tells nothing.
+TEST_F(Reenvio, AWorkerTellsTheOperatorWhichPackageWasSetAside) {
+  std::string atual;
+  servico->addRule([&atual](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.endpoint != "recepcao") return std::nullopt;
+    return ServiceReply::text(atual);
+  });
+  const auto anterior = Janelas().MostraPopUp;
+  std::vector<std::string> avisos;
+  Janelas().MostraPopUp = [&avisos](QObject*, const std::string&, const std::string&, const std::string&,
+                                    const std::string& texto, std::string& r) {
+    avisos.push_back(texto);
+    r = "True";
+  };
+  gloUsuario = "operador1";
+  gloLogado = true;
+  guardarPacote("49", "52998224725");
+  atual = "Serviço em manutenção";
+  ASSERT_TRUE(CriarThreadEnviarDigMassa("49", 1, linha()));
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  EXPECT_TRUE(avisos.empty());
+  atual = "md5erro";
+  ASSERT_TRUE(CriarThreadEnviarDigMassa("49", 1, linha()));
+  ASSERT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
+  Janelas().MostraPopUp = anterior;
+  gloLogado = false;
+  gloUsuario.clear();
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0],
+            "Pacote 49 (CPF/CNPJ 52998224725) recusado: Erro de MD5 na transferência\r\nDigitalize o contrato "
+            "novamente.");
+  EXPECT_NE(log().find("Pacote 49 (CPF/CNPJ 52998224725) recusado"), std::string::npos);
 }
 
 TEST_F(Reenvio, AWorkerLeavesAPackageThatWasSentWhileItWaited) {
@@ -399,7 +506,7 @@ TEST_F(Reenvio, AProgramKilledInTheMiddleOfItsResendLosesNoPackage) {
     // the fifth post, before that package's row can say so.
     if (AbrirBancoEstacao("PC", ChaveDados) != "True") _exit(3);
     int posts = 0;
-    reenvio_testing::DefinirAposPost([&posts] {
+    envio_testing::DefinirAposPost([&posts] {
       if (++posts == 5) ::raise(SIGKILL);
     });
     for (int i = 0; i < kPacotes; ++i) {
