@@ -14,7 +14,6 @@
 #include "shell/bandeja.h"
 #include "shell/grupos/instalar_grupos.h"
 #include "shell/grupos/montar_grupo.h"
-#include "shell/inicializacao_estacao.h"
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
 #include "shell/rel_transfer_relatorio.h"
@@ -33,8 +32,6 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // The database's network side, through which every station serves its own database to the scan
   // clients of its network (before the database first opens).
   InstalarRedeDB();
-  // After a failed upload under on-line inspection, a fresh probe of the client's services.
-  InstalarInicializacaoEstacao(Tabela);
   // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
   InstalarBandeja(Tabela);
   InstalarTimersEstacao();

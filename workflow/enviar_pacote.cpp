@@ -7,7 +7,6 @@
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "foundation/rotinas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -68,8 +67,6 @@ void descartar(QObject* Owner, const std::string& PacId) {
 namespace envio_testing {
 void DefinirTempoLimite(int segundos) { gTempoLimite = segundos > 0 ? segundos : kTempoLimitePadrao; }
 }  // namespace envio_testing
-
-bool ConfirmarConexaoWEBEnvio() { return Rotinas().ConfirmarConexaoWEB(); }
 
 bool PacoteAguardaReenvio(const std::string& PacId) {
   if (!SomenteDigitos(PacId)) return false;
@@ -184,7 +181,7 @@ void EnviarPacote(QObject* Owner, const std::string& PacId, const std::string& U
     // answered or answers a fresh probe now; one that never reached a service that cannot be
     // reached is kept for the resend.
     if (postado.Desfecho == DesfechoPostagem::NaoEntregue && gloInspecaoOnline &&
-        (postado.Respondeu || ConfirmarConexaoWEBEnvio())) {
+        (postado.Respondeu || SondarConexaoWEB())) {
       descartar(Owner, PacId);
       apagarPasta();
       return;

@@ -30,11 +30,6 @@ bool PacoteAguardaReenvio(const std::string& PacId);
 void ErroTransferencia(QObject* Owner, const std::string& PacId, const std::string& MensagemErro,
                        const std::string& Tentativas, std::string& Resultado);
 
-// A fresh probe of the client's services (ConfirmarConexaoWEB of the routine table): true when
-// they answer now. A package is discarded under on-line inspection only when it says so; an empty
-// routine is logged and answers false.
-bool ConfirmarConexaoWEBEnvio();
-
 namespace envio_testing {
 // The first send's time limit in seconds (60 normally); 0 restores it.
 void DefinirTempoLimite(int segundos);

@@ -35,8 +35,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   Janelas() = {};
   TabelaRotinas tabela;
   const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
-  for (const char* gancho : {"ConfirmarConexaoWEB",
-                             "PreencherContratoVexa",
+  for (const char* gancho : {"PreencherContratoVexa",
                              "AcaoValidarTela",
                              "TratadoresFormularioLigados",
                              "PoolTimersZaltor().AoDisparar",

@@ -34,22 +34,23 @@ class RotinasTest : public ::testing::Test {
 
 TEST_F(RotinasTest, EmptyRoutineIsLoggedAndAnswersFailure) {
   TabelaRotinas tabela;
+  const Rotina<bool()> comResposta{"RotinaComResposta"};
   const Rotina<bool(int, bool)> comArgumentos{"RotinaComArgumentos"};
   const Rotina<int()> comNumero{"RotinaComNumero"};
   const Rotina<std::string()> comTexto{"RotinaComTexto"};
   // Each kind of answer: a routine without one says it did not run; the others answer false,
   // zero or an empty text, never a success.
   EXPECT_FALSE(tabela.DesligarIconeBandeja());
-  EXPECT_FALSE(tabela.ConfirmarConexaoWEB());
+  EXPECT_FALSE(comResposta());
   EXPECT_FALSE(comArgumentos(2, false));
   EXPECT_EQ(comNumero(), 0);
   EXPECT_EQ(comTexto(), "");
-  EXPECT_EQ(ocorrencias("ROTINAS=> rotina não instalada: ConfirmarConexaoWEB"), 1);
+  EXPECT_EQ(ocorrencias("ROTINAS=> rotina não instalada: RotinaComResposta"), 1);
   EXPECT_EQ(ocorrencias("rotina não instalada: RotinaComArgumentos"), 1);
   EXPECT_EQ(ocorrencias("rotina não instalada: RotinaComTexto"), 1);
   // A routine called again (a timer item every few seconds) does not flood the log.
-  tabela.ConfirmarConexaoWEB();
-  EXPECT_EQ(ocorrencias("rotina não instalada: ConfirmarConexaoWEB"), 1);
+  comResposta();
+  EXPECT_EQ(ocorrencias("rotina não instalada: RotinaComResposta"), 1);
 }
 
 TEST_F(RotinasTest, InstalledRoutineRunsWithItsArgumentsAndAnswers) {
@@ -82,7 +83,7 @@ TEST_F(RotinasTest, StartUpNamesEveryEmptyRoutineOnce) {
   EXPECT_EQ(RegistrarRotinasNaoInstaladas(tabela), total - 2);
   EXPECT_EQ(ocorrencias("rotina não instalada: "), total - 2);
   EXPECT_EQ(ocorrencias("rotina não instalada: DesligarIconeBandeja"), 0);
-  EXPECT_EQ(ocorrencias("rotina não instalada: ConfirmarConexaoWEB"), 1);
+  EXPECT_EQ(ocorrencias("rotina não instalada: AcaoValidarTela"), 1);
   // Every field carries its own name.
   for (const RotinaBase* r : tabela.Todas()) {
     EXPECT_EQ(ocorrencias(std::string("rotina não instalada: ") + r->Nome() + "\r"), r->Instalada() ? 0 : 1)
