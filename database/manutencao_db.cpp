@@ -221,6 +221,11 @@ void SubstituirAutoCorrecaoDBParaTeste(std::function<void(const engine::EngineEr
 }
 void SubstituirReconectarServidorDBParaTeste(std::function<int()> Corpo) { reconectarParaTeste() = std::move(Corpo); }
 
+Rotina<void()>& ServidorPerdidoDB() {
+  static Rotina<void()> aviso{"ServidorPerdidoDB"};
+  return aviso;
+}
+
 void OrganizarDB(QObject* Owner, const std::string& DatabaseName, const std::string& SessionName,
                  const std::string& Diretorio, const std::string& ArquivoLog, std::string& Resultado) {
   if (const auto& corpo = organizarParaTeste()) {
@@ -444,7 +449,7 @@ int ReconectarServidorDB() {
                       "finalizada.\r\nDeseja realizar uma nova tentativa?",
                   {bdSim, bdNao}, idInformacao, resposta);
     if (resposta != "mrYes") {
-      Rotinas().DesligarIconeBandeja();
+      ServidorPerdidoDB()();
       finalizarPrograma();
     }
     std::string ip;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/rotinas.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/server/engine_server.h"
 
@@ -28,10 +29,14 @@ void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, con
                                 const std::string& Chave, std::string& Resultado);
 
 // On a client station that may ask: probes the server and, while it does not answer, asks the
-// operator to try again (any other answer switches the tray icon off, through DesligarIconeBandeja
-// of the routine table, and ends the program). 1 when it re-activated the remote session, 0
-// otherwise.
+// operator to try again (any other answer gives the notice ServidorPerdidoDB and ends the
+// program). 1 when it re-activated the remote session, 0 otherwise.
 int ReconectarServidorDB();
+
+// The notice that the scan server is lost for good: the operator gave up on it and the program
+// ends right after. The program subscribes at install time (the Qt side takes its tray icon away);
+// a notice nobody subscribed to is logged like an empty routine (foundation/rotinas.h).
+Rotina<void()>& ServidorPerdidoDB();
 
 // Installs the engine's network side: a server engine listens for its clients, a client station
 // reaches its server, and the server's refusals go to the log. The program calls it once, before

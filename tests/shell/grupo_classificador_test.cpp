@@ -379,7 +379,7 @@ TEST_F(Fechamento, TheIdleTimerStartsTheNextCustomerAfterTheConfiguredMinutes) {
 // When the idle time is over the operator is logged out; on a desktop without a tray the window
 // then waits minimised on the task bar (the only way back to it), with a tray it goes into it.
 TEST_F(Fechamento, TheIdleTimerLeavesTheWindowReachableWithoutATray) {
-  InstalarBandeja(Rotinas());
+  InstalarBandeja();
   TfrmZaltorQZ formulario;
   frmZaltorQZ = &formulario;
   responder(mrCancel);
