@@ -14,9 +14,9 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "platform/os/process_end.h"
+#include "workflow/atendimento.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/parametros.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace fs = std::filesystem;

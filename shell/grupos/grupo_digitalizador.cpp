@@ -35,11 +35,11 @@
 #include "shell/untVisualizaEn.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/parametros.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -91,8 +91,7 @@ std::string textoPagina(const engine::Query& q) {
 }
 
 std::string arquivoDaLinha(const engine::Query& q) {
-  return ArquivoTrabalhoPagina(InteiroCampo(q, "doc_codigo"), InteiroCampo(q, "dod_pagina"),
-                               TextoCampo(q, "dod_extencao"));
+  return ArquivoTrabalhoPagina(IdPaginaDaLinha(q), TextoCampo(q, "dod_extencao"));
 }
 
 bool linhaTemImagem(const engine::Query& q) { return !q.fieldByName("dod_arquivo").isNull(); }
@@ -137,8 +136,7 @@ void mostrarPaginaAtual(TGrupoDigitalizador* g, bool usarArquivoExistente) {
   std::error_code ec;
   if (!usarArquivoExistente || !std::filesystem::exists(arquivo, ec)) {
     std::string r;
-    RecuperarPagina(InteiroCampo(q, "doc_codigo"), InteiroCampo(q, "dod_pagina"), TextoCampo(q, "dod_owner"), arquivo,
-                    r);
+    RecuperarPagina(IdPaginaDaLinha(q), arquivo, r);
     if (r != "True") FalhaFatalBancoAssistente("PaginaClick", r);
   }
   std::string erro;
@@ -262,9 +260,7 @@ void PaginaClick(TGrupoDigitalizador* g, QPushButton* Botao) {
     g->imgPreview->clear();
     g->CliqueAtivo = false;
 
-    const int codigo = InteiroCampo(q, "doc_codigo");
-    const int pagina = InteiroCampo(q, "dod_pagina");
-    const std::string dono = TextoCampo(q, "dod_owner");
+    const IdPagina pagina = IdPaginaDaLinha(q);
     const std::string arquivo = arquivoDaLinha(q);
     const int linha = q.recNo();
     std::string r;
@@ -281,8 +277,8 @@ void PaginaClick(TGrupoDigitalizador* g, QPushButton* Botao) {
     const QImage imagem = imaging::LoadImage(arquivo, &erro);
     g->imgPreview->setImage(imagem);
     g->imgPreview->setHint(QString::fromStdString(arquivo));
-    GuardarPagina(codigo, pagina, dono, arquivo, r);
-    if (r != "True") FalhaFatalBancoAssistente("PaginaClick", r);
+    const ResultadoPagina gravada = atendimentoAtual.RegistrarPagina(pagina, arquivo);
+    if (!gravada.Gravada) FalhaFatalBancoAssistente("PaginaClick", gravada.Mensagem);
 
     ReconectarServidorDB();
     ConsultarBancoAssistente("PaginaClick", sqlPaginas(DonoSQL(), true), q);
