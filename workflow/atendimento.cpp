@@ -80,6 +80,24 @@ ResultadoConfirmacao semProtocolo(const std::string& PacId, const std::string& M
   return {DesfechoConfirmacao::AguardaReenvio, {}, Mensagem};
 }
 
+// The pages that keep the scanning screen from being passed over (see TemPaginasPendentes).
+std::string sqlPaginasPendentes(const std::string& dono, bool comRevisao) {
+  return "SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + dono + " AND doc_codigo <> 1 AND " +
+         (comRevisao ? "((dod_digitalizar = True AND dod_arquivo is null) OR "
+                       "(dod_digitalizar = False AND dod_arquivo IS NOT NULL))"
+                     : "dod_digitalizar = True AND dod_arquivo is null") +
+         " ORDER BY dod_ordem, dod_pagina";
+}
+
+// The scanning screen's pages (see ListarPaginas).
+std::string sqlPaginas(const std::string& dono, bool comCapturadas) {
+  return std::string(
+             "SELECT a.*, b.doc_titulo FROM tab_documentos_digitalizados a, tab_documentos b WHERE "
+             "a.doc_codigo = b.doc_codigo AND a.doc_codigo <> 1 AND ") +
+         (comCapturadas ? "(a.dod_digitalizar = True OR a.dod_arquivo IS NOT NULL)" : "a.dod_digitalizar = True") +
+         " AND a.dod_owner = " + dono + " ORDER BY a.dod_ordem, a.dod_pagina";
+}
+
 // A statement of the closing screen: three attempts, and the program ends when it still fails.
 void alterarFechamento(QObject* Owner, const std::string& Sql) {
   std::string r;
@@ -133,6 +151,24 @@ ResultadoListaDocumentos Atendimento::AbrirPedido(const TGrupo& Grupo) {
     FalhaFatalBancoAssistente("MontarGrupo", e.what());
   }
   return resultado;
+}
+
+bool Atendimento::TemPaginasPendentes(const std::string& Estacao, bool ComRevisao) {
+  auto pendentes = CriarQueryDB("qryDigitalizadorPendentes");
+  ConsultarBancoAssistente("MontarGrupo", sqlPaginasPendentes(TextoSQL(Estacao), ComRevisao), *pendentes);
+  return !pendentes->isEmpty();
+}
+
+void Atendimento::ListarPaginas(engine::Query& Paginas, const std::string& Estacao, bool ComCapturadas,
+                                const std::string& Operacao) {
+  ConsultarBancoAssistente(Operacao, sqlPaginas(TextoSQL(Estacao), ComCapturadas), Paginas);
+}
+
+ResultadoPagina Atendimento::RecuperarPagina(const PaginaCaptura& Pagina) {
+  std::string r;
+  ::RecuperarPagina(Pagina.Id, Pagina.Arquivo, r);
+  if (r != "True") return {false, r};
+  return {true, {}};
 }
 
 ResultadoPagina Atendimento::RegistrarPagina(const IdPagina& Pagina, const std::string& Arquivo) {

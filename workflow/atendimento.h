@@ -14,6 +14,9 @@
 
 class QObject;
 struct TGrupo;
+namespace engine {
+class Query;
+}
 struct TOpcao;
 
 // What became of a confirmed order.
@@ -31,9 +34,10 @@ struct ResultadoConfirmacao {
   std::string Mensagem;
 };
 
-// What recording a page did: Gravada, or the failure's message.
+// What a step on one page's file and row did (record it, write it back): Feito, or the failure's
+// message.
 struct ResultadoPagina {
-  bool Gravada = false;
+  bool Feito = false;
   std::string Mensagem;
 };
 
@@ -52,6 +56,21 @@ class Atendimento {
   // visible, for each history entry from 0 to gloTopo, each group of its screen and each option
   // in order; AoMesclar runs after each merged option (the document list's steps).
   void MesclarPedido(const std::function<void(const TOpcao& Opcao)>& AoMesclar = {});
+
+  // Whether a page of the station Estacao keeps the scanning screen from being passed over: a
+  // page still to scan and, ComRevisao (the station's own scanning screen), a captured one whose
+  // scan mark "&Voltar" on the organisation form cleared (the operator went back to look at it).
+  bool TemPaginasPendentes(const std::string& Estacao, bool ComRevisao);
+
+  // The scanning screen's pages of the station Estacao into Paginas (every column of the page rows
+  // and doc_titulo), in the operator's order: the pages to scan and, ComCapturadas, also the
+  // captured ones whose scan mark was cleared, so that a bad page can be scanned again. A failing
+  // query takes the wizard's fatal path under Operacao.
+  void ListarPaginas(engine::Query& Paginas, const std::string& Estacao, bool ComCapturadas,
+                     const std::string& Operacao);
+
+  // A captured page's work file written again from its row, enciphered as stored.
+  ResultadoPagina RecuperarPagina(const PaginaCaptura& Pagina);
 
   // A captured page: its plain work file Arquivo enciphered in place and stored in its row.
   ResultadoPagina RegistrarPagina(const IdPagina& Pagina, const std::string& Arquivo);

@@ -29,6 +29,21 @@ IdPagina IdPaginaDaLinha(const engine::Query& Linha) {
           Linha.fieldByName("dod_owner").asString()};
 }
 
+PaginaCaptura PaginaCapturaDaLinha(const engine::Query& Linha) {
+  const auto inteiro = [&Linha](const char* coluna) {
+    const engine::Field f = Linha.fieldByName(coluna);
+    return f.isNull() ? 0 : f.asInteger();
+  };
+  PaginaCaptura p;
+  p.Id = IdPaginaDaLinha(Linha);
+  p.Arquivo = ArquivoTrabalhoPagina(p.Id, Linha.fieldByName("dod_extencao").asString());
+  p.Resolucao = inteiro("dod_resolucao");
+  p.Tipo = inteiro("dod_tipo");
+  p.QualidadeJpeg = inteiro("dod_qualidadejpeg");
+  p.Compressao = inteiro("dod_compressao");
+  return p;
+}
+
 std::string NomeArquivoPagina(const IdPagina& Pagina, const std::string& Extensao) {
   return std::to_string(Pagina.Documento) + "-" + std::to_string(Pagina.Pagina) + "." + minusculas(Extensao);
 }

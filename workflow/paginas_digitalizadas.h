@@ -21,6 +21,20 @@ struct IdPagina {
 // The page of a query's current row (its doc_codigo, dod_pagina and dod_owner).
 IdPagina IdPaginaDaLinha(const engine::Query& Linha);
 
+// A page row as a capture takes it: its id, its work file and the scan settings of its document
+// (an empty setting counts as 0).
+struct PaginaCaptura {
+  IdPagina Id;
+  std::string Arquivo;  // ArquivoTrabalhoPagina of its dod_extencao
+  int Resolucao = 0;
+  int Tipo = 0;
+  int QualidadeJpeg = 0;
+  int Compressao = 0;
+};
+
+// The page of a query's current row that selects every column of the page rows.
+PaginaCaptura PaginaCapturaDaLinha(const engine::Query& Linha);
+
 // "<code>-<page>.<extension in lower case>".
 std::string NomeArquivoPagina(const IdPagina& Pagina, const std::string& Extensao);
 

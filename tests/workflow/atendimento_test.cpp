@@ -156,7 +156,7 @@ TEST_F(AtendimentoTeste, ARecordedPageIsStoredEncipheredInItsRow) {
   const std::string imagem = jpegRuido(40, 30, 9);
   writeFileBytes(arquivo, imagem);
   const ResultadoPagina r = atendimentoAtual.RegistrarPagina(pagina, arquivo);
-  ASSERT_TRUE(r.Gravada) << r.Mensagem;
+  ASSERT_TRUE(r.Feito) << r.Mensagem;
   // The work file stays enciphered; the row holds the same bytes.
   const std::string cifrado = readFileBytes(arquivo);
   EXPECT_NE(cifrado, imagem);
@@ -176,10 +176,75 @@ TEST_F(AtendimentoTeste, ARecordedPageIsStoredEncipheredInItsRow) {
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao) VALUES (30, 2, " +
       TextoSQL(estacao) + ", 'jpg')");
   const ResultadoPagina falha = atendimentoAtual.RegistrarPagina(outra, gloDiretorioTemp + "30-2.jpg");
-  EXPECT_FALSE(falha.Gravada);
+  EXPECT_FALSE(falha.Feito);
   EXPECT_FALSE(falha.Mensagem.empty());
   EXPECT_EQ(linhas("SELECT COUNT(*) FROM tab_documentos_digitalizados WHERE doc_codigo = 30 AND dod_arquivo IS NULL"),
             1);
+}
+
+// The scanning screen reads its pages from the session: which ones keep it from being passed
+// over, the list in the operator's order, each row's page with its scan settings, and a captured
+// page's work file written back from its row.
+TEST_F(AtendimentoTeste, TheScanningScreensPagesComeFromTheSession) {
+  const std::vector<std::pair<int, std::string>> documentos{{10, "RG"}, {20, "Contrato"}, {40, "Comprovante"}};
+  for (const auto& [codigo, titulo] : documentos)
+    sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (" + std::to_string(codigo) + ", " +
+        TextoSQL(titulo) + ")");
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_ordem, "
+      "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg) VALUES (40, 1, " +
+      TextoSQL(estacao) + ", 'JPG', 3, True, 300, 2, 85)");
+  const auto lista = [this](bool comCapturadas) {
+    auto q = CriarQueryDB("qryTesteLista");
+    atendimentoAtual.ListarPaginas(*q, estacao, comCapturadas, "Teste");
+    std::vector<std::string> nomes;
+    for (q->first(); !q->eof(); q->next()) {
+      const PaginaCaptura p = PaginaCapturaDaLinha(*q);
+      EXPECT_EQ(p.Id.Dono, estacao);
+      nomes.push_back(NomeArquivoPagina(p.Id, q->fieldByName("dod_extencao").asString()));
+    }
+    return nomes;
+  };
+
+  // Only the page still to scan keeps the screen; the captured ones are listed on the own screen.
+  EXPECT_TRUE(atendimentoAtual.TemPaginasPendentes(estacao, false));
+  EXPECT_EQ(lista(false), std::vector<std::string>{"40-1.jpg"});
+  EXPECT_EQ(lista(true), (std::vector<std::string>{"10-1.jpg", "20-1.jpg", "20-2.jpg", "40-1.jpg"}));
+
+  // The row's page as a capture takes it: its work file and its settings, an empty one as 0.
+  auto q = CriarQueryDB("qryTestePagina");
+  atendimentoAtual.ListarPaginas(*q, estacao, false, "Teste");
+  q->first();
+  const PaginaCaptura nova = PaginaCapturaDaLinha(*q);
+  EXPECT_EQ(nova.Id.Documento, 40);
+  EXPECT_EQ(nova.Id.Pagina, 1);
+  EXPECT_EQ(nova.Arquivo, gloDiretorioTemp + "40-1.jpg");
+  EXPECT_EQ(nova.Resolucao, 300);
+  EXPECT_EQ(nova.Tipo, 2);
+  EXPECT_EQ(nova.QualidadeJpeg, 85);
+  EXPECT_EQ(nova.Compressao, 0);
+
+  // Captured, and "&Voltar" cleared its mark: it keeps the own screen only.
+  sql("UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = 40");
+  EXPECT_FALSE(atendimentoAtual.TemPaginasPendentes(estacao, false));
+  EXPECT_FALSE(atendimentoAtual.TemPaginasPendentes(estacao, true));
+  sql("UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = 10");
+  EXPECT_FALSE(atendimentoAtual.TemPaginasPendentes(estacao, false));
+  EXPECT_TRUE(atendimentoAtual.TemPaginasPendentes(estacao, true));
+
+  // A captured page comes back into its work file as stored; a page without a row does not.
+  atendimentoAtual.ListarPaginas(*q, estacao, true, "Teste");
+  q->first();
+  const PaginaCaptura capturada = PaginaCapturaDaLinha(*q);
+  ASSERT_EQ(capturada.Arquivo, gloDiretorioTemp + "10-1.jpg");
+  const ResultadoPagina r = atendimentoAtual.RecuperarPagina(capturada);
+  ASSERT_TRUE(r.Feito) << r.Mensagem;
+  EXPECT_EQ(readFileBytes(capturada.Arquivo), readFileBytes(pasta() + "10-1.jpg"));
+  PaginaCaptura semLinha = capturada;
+  semLinha.Id.Documento = 99;
+  semLinha.Arquivo = gloDiretorioTemp + "99-1.jpg";
+  const ResultadoPagina falha = atendimentoAtual.RecuperarPagina(semLinha);
+  EXPECT_FALSE(falha.Feito);
+  EXPECT_FALSE(falha.Mensagem.empty());
 }
 
 }  // namespace
