@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -26,6 +27,7 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/local_session.h"
 #include "platform/engine/name_case.h"
+#include "platform/engine/server/login_admission.h"
 #include "platform/engine/server/remote_errors.h"
 #include "platform/engine/server/remote_session.h"
 #include "platform/engine/server/tls_channel.h"
@@ -176,11 +178,9 @@ constexpr int kLingerMs = 20;
 struct Connection {
   enum class Stage { Handshake, Login, Session };
 
-  Connection(std::atomic<int>& total, std::atomic<int>& pending)
-      : counted(total), pendingLogin(std::in_place, pending) {}
+  explicit Connection(std::atomic<int>& total) : counted(total) {}
 
   Counted counted;
-  std::optional<Counted> pendingLogin;  // until the login is accepted
   std::unique_ptr<TlsChannel> channel;
   std::string peer;
   bool adminPort = false;
@@ -188,6 +188,12 @@ struct Connection {
   Clock::time_point accepted;
   Deadline deadline;  // while parked: the end of the wait
   short waitFor = POLLIN;
+
+  // Before the login: a place in service while the handshake and login are under way, or none
+  // while the connection waits its turn (not served, its socket not even watched).
+  std::optional<LoginPlaces::Place> place;
+  bool waiting = false;
+  Clock::time_point lastNews;  // when it was served or its socket last had news
 
   // After the login.
   std::string user;
@@ -206,6 +212,7 @@ struct Connection {
     session.reset();
     if (channel) channel->close();
     if (releaseSlot) releaseSlot();
+    place.reset();  // after the socket is closed: a waiting connection may take its place
   }
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -221,6 +228,9 @@ class EngineServer : public ServerListener {
                   options_.refusalLogLines),
         throttle_(options_.failedLoginsBeforeDelay, std::chrono::milliseconds(options_.failedLoginDelayMs),
                   std::chrono::milliseconds(options_.maxFailedLoginDelayMs)),
+        limits_{options_.maxConnections, options_.maxPendingLogins, options_.maxPendingLoginsPerAddress,
+                options_.maxWaitingLoginsPerAddress, std::chrono::milliseconds(options_.loginStallMs)},
+        places_([this] { wake(); }),
         pool_(options_.workerThreads) {
     const EngineSettings& s = engine.settings();
     if (s.serverEncryptionPassword.empty())
@@ -321,9 +331,14 @@ class EngineServer : public ServerListener {
       fds.push_back({listening ? adminFd_ : -1, POLLIN, 0});
       Clock::time_point next = now + std::chrono::seconds(1);
       if (!listening) next = std::min(next, backoffUntil);
+      const bool someWait = std::any_of(parked.begin(), parked.end(), [](const auto& c) { return c->waiting; });
       for (const auto& c : parked) {
-        fds.push_back({c->channel->socket(), static_cast<short>(c->waitFor | POLLRDHUP), 0});
+        // A waiting connection's socket is not watched: its client's first bytes stay there until
+        // its turn.
+        fds.push_back({c->waiting ? -1 : c->channel->socket(), static_cast<short>(c->waitFor | POLLRDHUP), 0});
         next = std::min(next, c->deadline);
+        // Once it has stalled, a connection in service may give way to a waiting one.
+        if (someWait && c->place) next = std::min(next, c->lastNews + limits_.stall);
       }
       const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
       const int rc =
@@ -337,9 +352,10 @@ class EngineServer : public ServerListener {
       still.reserve(parked.size());
       for (std::size_t i = 0; i < parked.size(); ++i) {
         ConnectionPtr& c = parked[i];
-        if (rc > 0 && fds[4 + i].revents)
+        if (rc > 0 && fds[4 + i].revents) {
+          c->lastNews = now;
           dispatch(std::move(c));
-        else if (now >= c->deadline)
+        } else if (now >= c->deadline)
           expire(*c);
         else
           still.push_back(std::move(c));
@@ -366,8 +382,61 @@ class EngineServer : public ServerListener {
         }
         backoff = std::chrono::milliseconds(0);
       }
+      if (std::any_of(parked.begin(), parked.end(), [](const auto& c) { return c->waiting; }))
+        promote(parked, Clock::now());
     }
     for (auto& c : parked) c.reset();
+  }
+
+  void wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto w = ::write(wakeFd_, &one, sizeof one);
+  }
+
+  // The parked connections that have not logged in, as the admission sees them, and where each
+  // stands in `parked`.
+  std::vector<PendingConnection> pendingOf(const std::vector<ConnectionPtr>& parked,
+                                           std::vector<std::size_t>& where) const {
+    std::vector<PendingConnection> pending;
+    where.clear();
+    for (std::size_t i = 0; i < parked.size(); ++i) {
+      const Connection& c = *parked[i];
+      if (c.stage == Connection::Stage::Session) continue;
+      pending.push_back({c.peer, c.waiting, c.accepted, c.lastNews});
+      where.push_back(i);
+    }
+    return pending;
+  }
+
+  AdmissionCounts counts() const { return {connections_.load(), places_.perAddress()}; }
+
+  // Closes the parked connections the admission pushed out (indexes into its pending list).
+  void pushOut(std::vector<ConnectionPtr>& parked, const std::vector<std::size_t>& where,
+               std::vector<std::size_t> victims) {
+    std::vector<std::size_t> at;
+    for (const std::size_t v : victims) at.push_back(where[v]);
+    std::sort(at.rbegin(), at.rend());
+    for (const std::size_t i : at) {
+      const Connection& c = *parked[i];
+      refusals_.refused("Connection from " + c.peer +
+                        (c.waiting ? " closed: too many connections from there wait for their turn"
+                                   : " closed: no login yet while others wait"));
+      parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+
+  // Serves waiting connections as places free up or stalled ones give way.
+  void promote(std::vector<ConnectionPtr>& parked, Clock::time_point now) {
+    std::vector<std::size_t> where;
+    const auto pending = pendingOf(parked, where);
+    const Promotion promotion = promoteWaiting(pending, counts(), now, limits_);
+    for (const std::size_t i : promotion.serve) {
+      Connection& c = *parked[where[i]];
+      c.waiting = false;
+      c.place.emplace(places_.take(c.peer));
+      c.lastNews = now;
+    }
+    pushOut(parked, where, promotion.pushOut);
   }
 
   // Accepts what waits on a listener; false when accepting fails for lack of resources.
@@ -391,22 +460,28 @@ class EngineServer : public ServerListener {
         refusals_.refused("Connection from " + peer + " refused: too many failed logins, retry later");
         continue;
       }
-      if (connections_ >= options_.maxConnections || pendingLogins_ >= options_.maxPendingLogins) {
-        if (!evictLongestWaiting(parked)) {
-          ::close(fd);
-          refusals_.refused("Connection from " + peer + " refused: too many connections (at most " +
-                            std::to_string(options_.maxConnections) + ", " + std::to_string(options_.maxPendingLogins) +
-                            " before login)");
-          continue;
-        }
+      std::vector<std::size_t> where;
+      const Admission admission = admitArrival(pendingOf(parked, where), counts(), peer, now, limits_);
+      pushOut(parked, where, admission.pushOut);
+      if (admission.verdict == Admission::Verdict::Refuse) {
+        ::close(fd);
+        refusals_.refused("Connection from " + peer + " refused: too many connections (at most " +
+                          std::to_string(options_.maxConnections) + ")");
+        continue;
       }
       try {
-        auto c = std::make_shared<Connection>(connections_, pendingLogins_);
+        auto c = std::make_shared<Connection>(connections_);
         c->channel = std::make_unique<TlsChannel>(fd, context_.get(), true, stopFd_);
         c->peer = peer;
         c->adminPort = adminPort;
-        c->accepted = now;
+        c->accepted = c->lastNews = now;
+        // The login time runs from the arrival, also while the connection waits its turn: its
+        // client gives up as soon.
         c->deadline = now + std::chrono::seconds(options_.loginSeconds);
+        if (admission.verdict == Admission::Verdict::Serve)
+          c->place.emplace(places_.take(peer));
+        else
+          c->waiting = true;
         parked.push_back(std::move(c));
       } catch (const ChannelError& e) {
         refusals_.refused("Connection from " + peer + " dropped: " + e.what());
@@ -418,22 +493,11 @@ class EngineServer : public ServerListener {
     return true;
   }
 
-  // Makes room for a new connection by dropping the one that has waited longest for its login.
-  bool evictLongestWaiting(std::vector<ConnectionPtr>& parked) {
-    auto oldest = parked.end();
-    for (auto it = parked.begin(); it != parked.end(); ++it)
-      if ((*it)->stage != Connection::Stage::Session &&
-          (oldest == parked.end() || (*it)->accepted < (*oldest)->accepted))
-        oldest = it;
-    if (oldest == parked.end()) return false;
-    refusals_.refused("Connection from " + (*oldest)->peer + " closed: no login yet while others wait");
-    parked.erase(oldest);
-    return true;
-  }
-
   void expire(Connection& c) {
     if (c.stage == Connection::Stage::Session)
       log("Connection of user '" + printable(c.user) + "' from " + c.peer + " closed: idle for too long");
+    else if (c.waiting)
+      refusals_.refused("Connection from " + c.peer + " closed: its turn did not come within the login time");
     else if (c.channel->receivedAnything())
       refusals_.refused("Connection from " + c.peer + " closed: no login in time");
   }
@@ -453,8 +517,7 @@ class EngineServer : public ServerListener {
       std::lock_guard lock(returningMutex_);
       returning_.push_back(std::move(c));
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto w = ::write(wakeFd_, &one, sizeof one);
+    wake();
   }
 
   // ---- the heartbeat: "working" frames, clients that left, log summaries ----
@@ -594,7 +657,7 @@ class EngineServer : public ServerListener {
         [this, user = login.user](const std::string& database) { return configuration_.rights(database, user); });
     c.session->activate();
     c.stage = Connection::Stage::Session;
-    c.pendingLogin.reset();
+    c.place.reset();
     // From now on a worker waits for the next request inside its read: one system call less for
     // every request. A stop is seen within the lingering time.
     c.channel->waitInsideReads(std::chrono::milliseconds(kLingerMs));
@@ -754,7 +817,8 @@ class EngineServer : public ServerListener {
   int stopFd_ = -1;
   int wakeFd_ = -1;
   std::atomic<int> connections_{0};
-  std::atomic<int> pendingLogins_{0};
+  const AdmissionLimits limits_;
+  LoginPlaces places_;
   std::thread acceptThread_;
   std::thread heartbeatThread_;
   std::mutex heartbeatMutex_;
