@@ -70,34 +70,46 @@ int boundPort(int fd) {
   cannotListen(address, port, std::strerror(err), err == EADDRINUSE);
 }
 
+// Binds the socket and listens; 0, or the error. A listening socket this process closed a moment
+// ago may still live on in a child that another thread has just started: the child holds a copy
+// of every descriptor until it has replaced itself with its program. The port is taken only for
+// that moment, so a port in use is tried again for a while before it counts as taken.
+int bindAndListen(int fd, const sockaddr* address, socklen_t length) {
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  const auto giveUp = Clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    if (::bind(fd, address, length) == 0) return ::listen(fd, SOMAXCONN) == 0 ? 0 : errno;
+    if (errno != EADDRINUSE || Clock::now() >= giveUp) return errno;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // Empty address: every local address, IPv6 and IPv4 on one socket where the system allows it.
 int openListener(const std::string& address, int port) {
   if (port < 0 || port > 65535) cannotListen(address, port, "invalid port");
-  const int one = 1;
   if (address.empty()) {
     int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd >= 0) {
       const int zero = 0;
       ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
-      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
       sockaddr_in6 sa{};
       sa.sin6_family = AF_INET6;
       sa.sin6_addr = in6addr_any;
       sa.sin6_port = htons(static_cast<std::uint16_t>(port));
-      if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && ::listen(fd, 128) == 0) return fd;
-      const int err = errno;
+      const int err = bindAndListen(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+      if (err == 0) return fd;
       ::close(fd);
       if (err != EAFNOSUPPORT && err != EADDRNOTAVAIL) cannotListen(address, port, err);
     }
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) cannotListen(address, port, errno);
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_ANY);
     sa.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 128) != 0) {
-      const int err = errno;
+    const int err = bindAndListen(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    if (err != 0) {
       ::close(fd);
       cannotListen(address, port, err);
     }
@@ -115,13 +127,13 @@ int openListener(const std::string& address, int port) {
   for (addrinfo* ai = list; ai; ai = ai->ai_next) {
     const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
     if (fd < 0) continue;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 128) == 0) {
+    const int err = bindAndListen(fd, ai->ai_addr, ai->ai_addrlen);
+    if (err == 0) {
       ::freeaddrinfo(list);
       return fd;
     }
-    inUse = inUse || errno == EADDRINUSE;
-    why = std::strerror(errno);
+    inUse = inUse || err == EADDRINUSE;
+    why = std::strerror(err);
     ::close(fd);
   }
   ::freeaddrinfo(list);
@@ -225,7 +237,11 @@ class EngineServer : public ServerListener {
         configuration_(engine.settings().serverConfigurationFile),
         folder_(std::filesystem::path(engine.settings().serverConfigurationFile).parent_path().string()),
         refusals_([this](const std::string& line) { log(line); }, std::chrono::seconds(options_.refusalLogSeconds),
-                  options_.refusalLogLines),
+                  options_.refusalLogLines,
+                  [](long long count, long long seconds) {
+                    return std::to_string(count) + " conexões recusadas a mais nos últimos " + std::to_string(seconds) +
+                           " s não foram registradas uma a uma";
+                  }),
         throttle_(options_.failedLoginsBeforeDelay, std::chrono::milliseconds(options_.failedLoginDelayMs),
                   std::chrono::milliseconds(options_.maxFailedLoginDelayMs)),
         limits_{options_.maxConnections, options_.maxPendingLogins, options_.maxPendingLoginsPerAddress,
@@ -272,7 +288,7 @@ class EngineServer : public ServerListener {
     if (options_.log)
       options_.log(text);
     else
-      std::cerr << "database server: " << text << std::endl;
+      std::cerr << "servidor de banco de dados: " << text << std::endl;
   }
 
   // Every wait of every connection ends at once (the stop descriptor stays readable), running
@@ -418,9 +434,9 @@ class EngineServer : public ServerListener {
     std::sort(at.rbegin(), at.rend());
     for (const std::size_t i : at) {
       const Connection& c = *parked[i];
-      refusals_.refused("Connection from " + c.peer +
-                        (c.waiting ? " closed: too many connections from there wait for their turn"
-                                   : " closed: no login yet while others wait"));
+      refusals_.refused("Conexão de " + c.peer +
+                        (c.waiting ? " encerrada: conexões demais de lá aguardam a vez"
+                                   : " encerrada: ainda sem login enquanto outras aguardam"));
       parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
@@ -449,7 +465,7 @@ class EngineServer : public ServerListener {
         const int err = errno;
         if (err == EINTR || err == ECONNABORTED || err == EPROTO) continue;
         if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
-          refusals_.refused(std::string("Connections wait: cannot accept (") + std::strerror(err) + ")");
+          refusals_.refused(std::string("Conexões aguardam: não foi possível aceitá-las (") + std::strerror(err) + ")");
           return false;
         }
         return true;  // EAGAIN: nothing more waits
@@ -457,7 +473,7 @@ class EngineServer : public ServerListener {
       const std::string peer = addressOf(ss);
       if (throttle_.blocked(peer, now)) {
         ::close(fd);
-        refusals_.refused("Connection from " + peer + " refused: too many failed logins, retry later");
+        refusals_.refused("Conexão de " + peer + " recusada: logins com falha demais, tente mais tarde");
         continue;
       }
       std::vector<std::size_t> where;
@@ -465,7 +481,7 @@ class EngineServer : public ServerListener {
       pushOut(parked, where, admission.pushOut);
       if (admission.verdict == Admission::Verdict::Refuse) {
         ::close(fd);
-        refusals_.refused("Connection from " + peer + " refused: too many connections (at most " +
+        refusals_.refused("Conexão de " + peer + " recusada: conexões demais (no máximo " +
                           std::to_string(options_.maxConnections) + ")");
         continue;
       }
@@ -484,10 +500,10 @@ class EngineServer : public ServerListener {
           c->waiting = true;
         parked.push_back(std::move(c));
       } catch (const ChannelError& e) {
-        refusals_.refused("Connection from " + peer + " dropped: " + e.what());
+        refusals_.refused("Conexão de " + peer + " descartada: " + e.what());
       } catch (const std::bad_alloc&) {
         ::close(fd);
-        refusals_.refused("Connection from " + peer + " dropped: out of memory");
+        refusals_.refused("Conexão de " + peer + " descartada: memória insuficiente");
       }
     }
     return true;
@@ -495,18 +511,18 @@ class EngineServer : public ServerListener {
 
   void expire(Connection& c) {
     if (c.stage == Connection::Stage::Session)
-      log("Connection of user '" + printable(c.user) + "' from " + c.peer + " closed: idle for too long");
+      log("Conexão do usuário '" + printable(c.user) + "' de " + c.peer + " encerrada: ociosa por tempo demais");
     else if (c.waiting)
-      refusals_.refused("Connection from " + c.peer + " closed: its turn did not come within the login time");
+      refusals_.refused("Conexão de " + c.peer + " encerrada: a vez não chegou dentro do prazo do login");
     else if (c.channel->receivedAnything())
-      refusals_.refused("Connection from " + c.peer + " closed: no login in time");
+      refusals_.refused("Conexão de " + c.peer + " encerrada: sem login no prazo");
   }
 
   void dispatch(ConnectionPtr c) {
     const bool loggedIn = c->stage == Connection::Stage::Session;
     const std::string peer = c->peer;
     if (!pool_.post([this, c] { serve(c); }, loggedIn))
-      refusals_.refused("Connection from " + peer + " refused: no thread could be started to serve it");
+      refusals_.refused("Conexão de " + peer + " recusada: nenhuma thread pôde ser iniciada para atendê-la");
   }
 
   // A worker hands a connection back to be watched until it has news or the deadline passes.
@@ -572,17 +588,17 @@ class EngineServer : public ServerListener {
       }
     } catch (const ChannelError& e) {
       if (e.kind() == ChannelError::Kind::Garbled)
-        refusals_.refused("Connection from " + c->peer + " refused: garbled frame (" + e.what() + ")");
+        refusals_.refused("Conexão de " + c->peer + " recusada: mensagem ilegível (" + e.what() + ")");
       else if (e.kind() == ChannelError::Kind::Failed)
-        refusals_.refused("Connection from " + c->peer +
-                          " refused: the encryption handshake failed, the encryption password may differ (" + e.what() +
-                          ")");
+        refusals_.refused("Conexão de " + c->peer +
+                          " recusada: a negociação da criptografia falhou, a senha de criptografia pode ser outra (" +
+                          e.what() + ")");
       return;
     } catch (const wire::ProtocolError& e) {
-      refusals_.refused("Connection from " + c->peer + " refused: garbled login (" + e.what() + ")");
+      refusals_.refused("Conexão de " + c->peer + " recusada: login ilegível (" + e.what() + ")");
       return;
     } catch (const std::exception& e) {
-      refusals_.refused("Connection from " + c->peer + " failed before the login: " + e.what());
+      refusals_.refused("Conexão de " + c->peer + " falhou antes do login: " + e.what());
       return;
     }
     serveRequests(c);
@@ -606,13 +622,16 @@ class EngineServer : public ServerListener {
   bool login(Connection& c, const std::string& frame) {
     const wire::LoginRequest login = wire::decodeLogin(frame);
     std::string refusal, detail;
+    std::string reason;  // the refusal as the station's log says it
     bool badPassword = false;
     int limit = 0;
     try {
       if (login.version != wire::kProtocolVersion) {
         refusal = "Unsupported protocol version " + std::to_string(login.version);
+        reason = "versão de protocolo " + std::to_string(login.version) + " não suportada";
       } else if (!configuration_.verifyPassword(login.user, login.password)) {
         refusal = "Invalid user name or password";
+        reason = "usuário ou senha inválidos";
         badPassword = true;
       } else {
         bool known = false;
@@ -620,24 +639,33 @@ class EngineServer : public ServerListener {
           if (upperAscii(u.name) != upperAscii(login.user)) continue;
           known = true;
           limit = u.maxConnections;
-          if (c.adminPort && !u.administrator) refusal = "Only administrators may use the administration port";
+          if (c.adminPort && !u.administrator) {
+            refusal = "Only administrators may use the administration port";
+            reason = "só administradores podem usar a porta de administração";
+          }
         }
-        if (!known) refusal = "Invalid user name or password";
+        if (!known) {
+          refusal = "Invalid user name or password";
+          reason = "usuário ou senha inválidos";
+        }
       }
     } catch (const EngineError& e) {
       // What went wrong with the server's own files is for its log, not for the client.
       refusal = "The server cannot check logins at the moment";
+      reason = "o servidor não consegue verificar logins no momento";
       detail = e.text();
     }
-    if (refusal.empty() && !takeConnectionSlot(login.user, limit))
+    if (refusal.empty() && !takeConnectionSlot(login.user, limit)) {
       refusal = "The user '" + login.user + "' has reached its connection limit";
+      reason = "o usuário '" + printable(login.user) + "' atingiu seu limite de conexões";
+    }
     if (!refusal.empty()) {
-      std::string line = "Login of user '" + printable(login.user) + "' from " + c.peer + " refused: " + refusal;
+      std::string line = "Login do usuário '" + printable(login.user) + "' de " + c.peer + " recusado: " + reason;
       if (!detail.empty()) line += " (" + detail + ")";
       if (badPassword) {
         const auto delay = throttle_.failed(c.peer);
         if (delay.count() > 0)
-          line += "; further connections from there are refused for " + std::to_string(delay.count()) + " ms";
+          line += "; novas conexões de lá são recusadas por " + std::to_string(delay.count()) + " ms";
       }
       refusals_.refused(line);
       try {
@@ -691,16 +719,16 @@ class EngineServer : public ServerListener {
     } catch (const ChannelError& e) {
       const std::string user = printable(c->user);
       if (e.kind() == ChannelError::Kind::Garbled)
-        log("Connection of user '" + user + "' from " + c->peer + " closed: garbled frame (" + e.what() + ")");
+        log("Conexão do usuário '" + user + "' de " + c->peer + " encerrada: mensagem ilegível (" + e.what() + ")");
       else if (e.kind() == ChannelError::Kind::Timeout)
-        log("Connection of user '" + user + "' from " + c->peer + " closed: idle for too long");
+        log("Conexão do usuário '" + user + "' de " + c->peer + " encerrada: ociosa por tempo demais");
       else if (e.kind() == ChannelError::Kind::Failed)
-        log("Connection of user '" + user + "' from " + c->peer + " lost: " + e.what());
+        log("Conexão do usuário '" + user + "' de " + c->peer + " perdida: " + e.what());
     } catch (const wire::ProtocolError& e) {
-      log("Connection of user '" + printable(c->user) + "' from " + c->peer + " closed: garbled frame (" + e.what() +
-          ")");
+      log("Conexão do usuário '" + printable(c->user) + "' de " + c->peer + " encerrada: mensagem ilegível (" +
+          e.what() + ")");
     } catch (const std::exception& e) {
-      log("Connection of user '" + printable(c->user) + "' from " + c->peer + " failed: " + e.what());
+      log("Conexão do usuário '" + printable(c->user) + "' de " + c->peer + " falhou: " + e.what());
     }
   }
 
@@ -727,7 +755,7 @@ class EngineServer : public ServerListener {
       throw ChannelError(ChannelError::Kind::Garbled, "frame of " + std::to_string(length) + " bytes refused");
     if (length > options_.maxRequestBytes) {
       c.channel->discard(length, idle);
-      log("Request of user '" + printable(c.user) + "' from " + c.peer + " refused: " + std::to_string(length) +
+      log("Pedido do usuário '" + printable(c.user) + "' de " + c.peer + " recusado: " + std::to_string(length) +
           " bytes");
       send(c, wire::encodeError({kRequestTooLarge,
                                  "The request of " + std::to_string(length) + " bytes is larger than the " +
@@ -783,7 +811,7 @@ class EngineServer : public ServerListener {
       busy_.erase(self);
     }
     if (c.gone) {
-      log("Request of user '" + printable(c.user) + "' from " + c.peer + " stopped: the client is gone");
+      log("Pedido do usuário '" + printable(c.user) + "' de " + c.peer + " interrompido: o cliente foi embora");
       return false;
     }
     send(c, reply);
