@@ -14,60 +14,38 @@
 
 namespace os {
 
-namespace detail {
-
-using FileBuffer = __gnu_cxx::stdio_filebuf<char>;
-
-inline std::unique_ptr<FileBuffer> openFileBuffer(const std::filesystem::path& path, int flags,
-                                                  std::ios_base::openmode mode) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  auto buffer = std::make_unique<FileBuffer>(fd, mode);
-  if (!buffer->is_open()) {
-    ::close(fd);
-    return nullptr;
-  }
-  return buffer;
-}
-
-}  // namespace detail
-
-// A file opened for reading; the stream fails at once (errno says why) when it cannot be opened.
-class InputFile : public std::istream {
+// A file opened with `Flags` as a stream of type Stream; the stream fails at once (errno says
+// why) when the file cannot be opened.
+template <typename Stream, int Flags, std::ios_base::openmode Mode>
+class FileStream : public Stream {
  public:
-  explicit InputFile(const std::filesystem::path& path)
-      : std::istream(nullptr), buffer_(detail::openFileBuffer(path, O_RDONLY, std::ios::in | std::ios::binary)) {
+  explicit FileStream(const std::filesystem::path& path) : Stream(nullptr) {
+    const int fd = ::open(path.c_str(), Flags | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      buffer_ = std::make_unique<Buffer>(fd, Mode);
+      if (!buffer_->is_open()) {
+        ::close(fd);
+        buffer_.reset();
+      }
+    }
     if (buffer_)
-      rdbuf(buffer_.get());
+      this->rdbuf(buffer_.get());
     else
-      setstate(std::ios::failbit);
-  }
-  void close() {
-    if (!buffer_ || !buffer_->close()) setstate(std::ios::failbit);
-  }
-
- private:
-  std::unique_ptr<detail::FileBuffer> buffer_;
-};
-
-// A file created, or emptied when it exists, for writing.
-class OutputFile : public std::ostream {
- public:
-  explicit OutputFile(const std::filesystem::path& path)
-      : std::ostream(nullptr),
-        buffer_(detail::openFileBuffer(path, O_WRONLY | O_CREAT | O_TRUNC, std::ios::out | std::ios::binary)) {
-    if (buffer_)
-      rdbuf(buffer_.get());
-    else
-      setstate(std::ios::failbit);
+      this->setstate(std::ios::failbit);
   }
   // Writes what is still buffered and closes the file; the stream fails when either goes wrong.
   void close() {
-    if (!buffer_ || !buffer_->close()) setstate(std::ios::failbit);
+    if (!buffer_ || !buffer_->close()) this->setstate(std::ios::failbit);
   }
 
  private:
-  std::unique_ptr<detail::FileBuffer> buffer_;
+  using Buffer = __gnu_cxx::stdio_filebuf<char>;
+  std::unique_ptr<Buffer> buffer_;
 };
+
+// A file opened for reading.
+using InputFile = FileStream<std::istream, O_RDONLY, std::ios::in | std::ios::binary>;
+// A file created, or emptied when it exists, for writing.
+using OutputFile = FileStream<std::ostream, O_WRONLY | O_CREAT | O_TRUNC, std::ios::out | std::ios::binary>;
 
 }  // namespace os

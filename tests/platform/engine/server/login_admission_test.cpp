@@ -37,9 +37,10 @@ struct Scene {
     ++counts.connections;
     return *this;
   }
-  Scene& withWorker(const std::string& address) {
-    ++counts.inService[address];
-    ++counts.connections;
+  // Connections in service with a worker.
+  Scene& withWorkers(const std::string& address, int n) {
+    counts.inService[address] += n;
+    counts.connections += n;
     return *this;
   }
   Scene& waiting(const std::string& address, std::chrono::milliseconds since) {
@@ -81,7 +82,7 @@ TEST(LoginAdmission, ArrivalsAreServedWaitOrTakeTheirOwnAddresssStalledPlaces) {
        Admission::Verdict::Serve,
        {}},
       {"an address whose places are taken by connections making progress waits",
-       Scene{}.serving("A", 900ms, 100ms).serving("A", 900ms, 900ms).withWorker("A"),
+       Scene{}.serving("A", 900ms, 100ms).serving("A", 900ms, 900ms).withWorkers("A", 1),
        "A",
        Admission::Verdict::Wait,
        {}},
@@ -101,40 +102,19 @@ TEST(LoginAdmission, ArrivalsAreServedWaitOrTakeTheirOwnAddresssStalledPlaces) {
            .serving("C", 5s, 4s)
            .serving("C", 5s, 3s)
            .serving("C", 5s, 100ms)
-           .withWorker("D")
-           .withWorker("D")
-           .withWorker("D")
-           .withWorker("E")
-           .withWorker("E")
-           .withWorker("E"),
+           .withWorkers("D", 3)
+           .withWorkers("E", 3),
        "A",
        Admission::Verdict::Serve,
        {1}},
       {"every place taken and none stalled: the newcomer waits",
-       Scene{}
-           .withWorker("B")
-           .withWorker("B")
-           .withWorker("B")
-           .withWorker("C")
-           .withWorker("C")
-           .withWorker("C")
-           .withWorker("D")
-           .withWorker("D")
-           .withWorker("D")
-           .serving("E", 5s, 10ms),
+       Scene{}.withWorkers("B", 3).withWorkers("C", 3).withWorkers("D", 3).serving("E", 5s, 10ms),
        "A",
        Admission::Verdict::Wait,
        {}},
       {"an address's waiting line is full: its oldest waiting one goes",
-       Scene{}
-           .withWorker("A")
-           .withWorker("A")
-           .withWorker("A")
-           .waiting("A", 30ms)
-           .waiting("A", 80ms)
-           .waiting("A", 20ms)
-           .waiting("A", 10ms)
-           .waiting("B", 900ms),
+       Scene{}.withWorkers("A", 3).waiting("A", 30ms).waiting("A", 80ms).waiting("A", 20ms).waiting("A", 10ms).waiting(
+           "B", 900ms),
        "A",
        Admission::Verdict::Wait,
        {1}},
@@ -178,15 +158,15 @@ TEST(LoginAdmission, WaitingConnectionsAreServedNewestFirstAsPlacesFreeOrStalled
   const Case cases[] = {
       {"nothing waits", Scene{}.serving("A", 1s, 100ms), {}, {}},
       {"free places go to the newest waiting of each address",
-       Scene{}.withWorker("A").waiting("A", 300ms).waiting("A", 100ms).waiting("A", 200ms).waiting("B", 400ms),
+       Scene{}.withWorkers("A", 1).waiting("A", 300ms).waiting("A", 100ms).waiting("A", 200ms).waiting("B", 400ms),
        {1, 2, 3},
        {}},
       {"a full address's stalled connection gives way to its newest waiting one",
-       Scene{}.serving("A", 5s, 2s).serving("A", 5s, 100ms).withWorker("A").waiting("A", 900ms).waiting("A", 50ms),
+       Scene{}.serving("A", 5s, 2s).serving("A", 5s, 100ms).withWorkers("A", 1).waiting("A", 900ms).waiting("A", 50ms),
        {3},
        {0}},
       {"a full address with nothing stalled keeps its waiting ones waiting, others go on",
-       Scene{}.serving("A", 5s, 100ms).withWorker("A").withWorker("A").waiting("A", 50ms).waiting("B", 60ms),
+       Scene{}.serving("A", 5s, 100ms).withWorkers("A", 2).waiting("A", 50ms).waiting("B", 60ms),
        {2},
        {}},
       {"all places taken by a flood: its stalled ones give way to another address",
@@ -194,13 +174,9 @@ TEST(LoginAdmission, WaitingConnectionsAreServedNewestFirstAsPlacesFreeOrStalled
            .serving("F", 5s, 3s)
            .serving("F", 5s, 2s)
            .serving("F", 5s, 4s)
-           .withWorker("G")
-           .withWorker("G")
-           .withWorker("G")
-           .withWorker("H")
-           .withWorker("H")
-           .withWorker("H")
-           .withWorker("I")
+           .withWorkers("G", 3)
+           .withWorkers("H", 3)
+           .withWorkers("I", 1)
            .waiting("R", 10ms)
            .waiting("S", 20ms),
        {3, 4},

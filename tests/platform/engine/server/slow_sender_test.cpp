@@ -5,10 +5,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <thread>
 
 #include "tests/platform/engine/server/raw_client.h"
-#include "tests/platform/engine/server/trickling_relay.h"
+#include "tests/support/dropping_proxy.h"
 
 using namespace engine;
 using namespace std::chrono_literals;
@@ -18,6 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kGap = 2ms;
+constexpr std::size_t kNeverCut = std::numeric_limits<std::size_t>::max();
 
 // A request of about 6,000 bytes: at a byte every 2 ms, 12 s to send whole.
 std::string longRequest() {
@@ -30,7 +32,7 @@ TEST(ServerSlowSender, ARequestTrickledAByteAtATimeEndsAtTheIdleLimit) {
   server::ServerOptions options;
   options.idleLimitSeconds = 2;
   ServerFixture server(options);
-  TricklingRelay relay(server.port());
+  DroppingProxy relay(server.port(), kNeverCut);
   RawClient raw(relay.port());
   ASSERT_TRUE(raw.loggedIn());
 
@@ -55,7 +57,7 @@ TEST(ServerSlowSender, ARequestTrickledAByteAtATimeEndsAtTheIdleLimit) {
 
 TEST(ServerSlowSender, StoppingTheServerDoesNotWaitForATricklingClient) {
   ServerFixture server;  // the idle limit of a station: minutes
-  TricklingRelay relay(server.port());
+  DroppingProxy relay(server.port(), kNeverCut);
   RawClient raw(relay.port());
   ASSERT_TRUE(raw.loggedIn());
 
