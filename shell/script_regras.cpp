@@ -3,7 +3,6 @@
 #include <QString>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -13,6 +12,7 @@
 #include "login/zlt01_exports.h"
 #include "login/zlt01_identity.h"
 #include "platform/engine/engine_error.h"
+#include "platform/os/file_streams.h"
 #include "platform/ui/progresso.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
@@ -87,7 +87,7 @@ std::string MontarChaveDados(const std::string& FraseBase, const std::string& No
 
 std::vector<std::string> LerLinhasScript(const std::string& Arquivo) {
   std::vector<std::string> linhas;
-  std::ifstream entrada(Arquivo, std::ios::binary);
+  os::InputFile entrada(Arquivo);
   if (!entrada) return linhas;
   std::string linha;
   while (std::getline(entrada, linha)) {

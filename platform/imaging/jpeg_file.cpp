@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/imaging/format_writers.h"
 #include "platform/imaging/image_file.h"
+#include "platform/os/file_streams.h"
 
 namespace imaging::detail {
 namespace {
@@ -91,7 +91,7 @@ bool WriteJpeg(const QImage& image, const std::string& path, const SaveSettings&
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
   {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    os::OutputFile out(path);
     if (out && out.write(bytes.data(), bytes.size()) && out.flush()) return true;
   }
   std::error_code ec;
@@ -101,7 +101,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
 }
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
+  os::InputFile in(path);
   if (!in) return false;
   bytes->assign(std::istreambuf_iterator<char>(in), {});
   return !in.bad();

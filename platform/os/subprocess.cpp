@@ -57,6 +57,10 @@ void resetSignals(posix_spawnattr_t* attr, short extraFlags) {
   posix_spawnattr_setflags(attr, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extraFlags));
 }
 
+// The child keeps its standard input, output and error and nothing else of this process: a
+// descriptor opened here without close-on-exec (a library's) is closed before the program runs.
+void closeTheRest(posix_spawn_file_actions_t* actions) { posix_spawn_file_actions_addclosefrom_np(actions, 3); }
+
 // More than any answer of the programs run here; the rest is read and dropped.
 constexpr std::size_t kMaxOutput = 1 << 20;
 
@@ -74,6 +78,7 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
   posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), fds[1], 1);
   posix_spawn_file_actions_addopen(actions.get(), 2, "/dev/null", O_WRONLY, 0);
+  closeTheRest(actions.get());
   SpawnAttributes attr;
   resetSignals(attr.get(), 0);
 
@@ -137,6 +142,7 @@ bool startDetached(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(actions.get(), 2, "/dev/null", O_WRONLY, 0);
+  closeTheRest(actions.get());
   SpawnAttributes attr;
   resetSignals(attr.get(), POSIX_SPAWN_SETSID);
 

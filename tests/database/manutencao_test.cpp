@@ -664,7 +664,7 @@ TEST_F(Manutencao, ServerRefusalsGoToTheStationLog) {
   errada.timeoutSeconds = 5;
   auto sessao = engine::createRemoteSession(errada);
   EXPECT_THROW(sessao->activate(), engine::EngineError);
-  EXPECT_NE(log().find("SERVIDORDB=> Login of user 'zaltor' from 127.0.0.1 refused: Invalid user name or password"),
+  EXPECT_NE(log().find("SERVIDORDB=> Login do usuário 'zaltor' de 127.0.0.1 recusado: usuário ou senha inválidos"),
             std::string::npos)
       << log();
   EXPECT_EQ(log().find("senha-errada"), std::string::npos);

@@ -144,12 +144,14 @@ TEST(RemoteSession, RefusalsAreLoggedAndTheServerKeepsServing) {
   second.sessionName = "sesOperador2";
   EXPECT_EQ(errorNumber([&] { activeRemote(second); }), server::kLoginRefused);
 
-  EXPECT_TRUE(server.logHas("encryption handshake failed")) << ::testing::PrintToString(server.log());
-  EXPECT_TRUE(server.logHas("Login of user 'zaltor' from 127.0.0.1 refused: Invalid user name or password"));
-  EXPECT_TRUE(server.logHas("Login of user 'ninguem'"));
-  EXPECT_TRUE(server.logHas("administration port"));
-  EXPECT_TRUE(server.logHas("connection limit"));
-  for (const auto& line : server.log()) EXPECT_EQ(line.find("senha"), std::string::npos) << line;
+  EXPECT_TRUE(server.logHas("a negociação da criptografia falhou")) << ::testing::PrintToString(server.log());
+  EXPECT_TRUE(server.logHas("Login do usuário 'zaltor' de 127.0.0.1 recusado: usuário ou senha inválidos"));
+  EXPECT_TRUE(server.logHas("Login do usuário 'ninguem'"));
+  EXPECT_TRUE(server.logHas("porta de administração"));
+  EXPECT_TRUE(server.logHas("limite de conexões"));
+  for (const auto& line : server.log())
+    for (const char* password : {"senha-errada", "outra-senha", ServerFixture::kPassword})
+      EXPECT_EQ(line.find(password), std::string::npos) << line;
 
   auto admin = RemoteSettings(server.remote("sesAdmin"));
   admin.port = server.adminPort();
@@ -168,9 +170,9 @@ TEST(RemoteSession, GarbledFramesEndOnlyThatConnection) {
     const char* logged;
   };
   const Case cases[] = {
-      {"frame longer than a login may be", server::wire::frameHeader(1 << 20) + "xx", "garbled frame"},
-      {"login cut short", server::wire::frameHeader(3) + std::string("\x01\x00\x00", 3), "garbled login"},
-      {"not a login", server::wire::frameHeader(1) + std::string("\x03", 1), "garbled login"},
+      {"frame longer than a login may be", server::wire::frameHeader(1 << 20) + "xx", "recusada: mensagem ilegível"},
+      {"login cut short", server::wire::frameHeader(3) + std::string("\x01\x00\x00", 3), "recusada: login ilegível"},
+      {"not a login", server::wire::frameHeader(1) + std::string("\x03", 1), "recusada: login ilegível"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,7 +196,7 @@ TEST(RemoteSession, GarbledFramesEndOnlyThatConnection) {
     raw.writeFrame(std::string("\x02\x00\x00", 3), deadline);
     EXPECT_THROW(raw.readFrame(1024, deadline), server::ChannelError);
   }
-  EXPECT_TRUE(server.logHas("Connection of user 'zaltor' from 127.0.0.1 closed: garbled frame"));
+  EXPECT_TRUE(server.logHas("Conexão do usuário 'zaltor' de 127.0.0.1 encerrada: mensagem ilegível"));
   EXPECT_EQ(good->execute(ServerFixture::kDatabase, "SELECT 1").rows.size(), 1u);
 
   // A bare port probe (connect and close) is not worth a log line.
@@ -389,7 +391,7 @@ TEST(RemoteSession, PingKeepsAnIdleLinkAlive) {
   std::this_thread::sleep_for(3500ms);
   EXPECT_EQ(withPing->execute(ServerFixture::kDatabase, "SELECT 1").rows.size(), 1u);
   EXPECT_EQ(errorNumber([&] { withoutPing->execute(ServerFixture::kDatabase, "SELECT 1"); }), kLostConnection);
-  EXPECT_TRUE(server.logHas("idle for too long"));
+  EXPECT_TRUE(server.logHas("encerrada: ociosa por tempo demais"));
 }
 
 TEST(RemoteSession, UnencryptedSessionsAreRefused) {
