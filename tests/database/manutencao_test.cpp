@@ -574,6 +574,14 @@ TEST_F(Manutencao, ReconnectAsksUntilTheOperatorSaysNoAndThenEndsTheProgram) {
   }
   EXPECT_EQ(bandeja, 1);
   EXPECT_EQ(gloContadorPagina, 0);
+  // The log tells why the program ended and ends with its shutdown line; the loss is logged once.
+  const std::string registro = log();
+  EXPECT_EQ(registro.find("sem comunicação: "), registro.rfind("sem comunicação: ")) << registro;
+  EXPECT_NE(registro.find("RECONECTARSERVIDORDB=> Servidor de digitalização \"127.0.0.1\" sem comunicação; o "
+                          "operador não quis tentar de novo."),
+            std::string::npos)
+      << registro;
+  EXPECT_TRUE(registro.ends_with("RECONECTARSERVIDORDB=> Zaltor finalizado.\r\n")) << registro;
   // "Yes" while the port stayed closed never touched the session.
   ASSERT_TRUE(gloDBSession);
   EXPECT_TRUE(gloDBSession->active());

@@ -345,6 +345,12 @@ TEST_F(EstacaoTest, DiscardsOnlyThisStationsUnfinishedWork) {
     ASSERT_EQ(alterar(sql), "True") << sql;
   }
   Inicializar();
+  // The operator is told what went, and so is the log.
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem,
+            "Um atendimento desta estação ficou em andamento e não pôde ser retomado.\r\nO atendimento em andamento "
+            "foi descartado e deve ser feito novamente.\r\nLinha(s): 11999990000");
+  EXPECT_NE(log().find("Atendimento em andamento descartado (pacote 10): 1 linha(s)."), std::string::npos) << log();
   EXPECT_EQ(linhas("SELECT pac_id FROM tab_pacotes ORDER BY pac_id"),
             (std::vector<std::vector<std::string>>{{"11"}, {"12"}}));
   EXPECT_EQ(linhas("SELECT pac_id FROM tab_acessos"), (std::vector<std::vector<std::string>>{{"11"}}));
@@ -395,24 +401,28 @@ TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
   EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
 }
 
-// A client works in a remote session on its scan server's database.
-TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
-  ServerFixture servidor;
-  {
-    std::vector<std::string> schema;
-    MontarScriptBanco(schema);
-    auto& s = servidor.local();
-    for (const auto& sql : schema) s.execute("zaltor", sql);
-    for (const auto& sql : kRegras) s.execute("zaltor", CriptografarSQL(sql, kChave));
-    s.execute("zaltor",
-              CriptografarSQL("INSERT INTO tab_reserva VALUES (0, '', 'SERVIDOR', '2026-01-01', 0, 1, '0')", kChave));
-    s.execute("zaltor", CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" +
-                                            NomeComputadorTeste() + "', 0)",
-                                        kChave));
-  }
+// The scan server's database with the schema, the rules, its presence row and this station's
+// reservation; this station a client of it.
+void prepararServidorDoCliente(ServerFixture& servidor) {
+  std::vector<std::string> schema;
+  MontarScriptBanco(schema);
+  auto& s = servidor.local();
+  for (const auto& sql : schema) s.execute("zaltor", sql);
+  for (const auto& sql : kRegras) s.execute("zaltor", CriptografarSQL(sql, kChave));
+  s.execute("zaltor",
+            CriptografarSQL("INSERT INTO tab_reserva VALUES (0, '', 'SERVIDOR', '2026-01-01', 0, 1, '0')", kChave));
+  s.execute("zaltor", CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" +
+                                          NomeComputadorTeste() + "', 0)",
+                                      kChave));
   portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   definirPapel(Papel::Cliente);
   gloServidorDB = "127.0.0.1";
+}
+
+// A client works in a remote session on its scan server's database.
+TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
+  ServerFixture servidor;
+  prepararServidorDoCliente(servidor);
 
   Inicializar();
   ASSERT_TRUE(gloDBSession);
@@ -426,6 +436,43 @@ TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
   EXPECT_TRUE(dialogos.empty());
   // The discard ran on the server: its presence row stays, this station's reservation went.
   EXPECT_EQ(linhas("SELECT res_computador FROM tab_reserva"), (std::vector<std::vector<std::string>>{{"SERVIDOR"}}));
+}
+
+// A client killed in the middle of a customer starts again: the customer it left on the server
+// is discarded, and the operator is told what went (the log says so without the customer's data).
+TEST_F(EstacaoTest, AClientThatFindsItsUnfinishedCustomerAtItsStartTellsTheOperator) {
+  ServerFixture servidor;
+  prepararServidorDoCliente(servidor);
+  const std::string eu = "'" + NomeComputadorTeste() + "'";
+  auto& s = servidor.local();
+  for (const std::string& sql : {
+           "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_cpfcnpj, pac_rg) VALUES (30, " + eu +
+               ", -1, '52998224725', 'MG123456')",
+           std::string("INSERT INTO tab_acessos (pac_id, ace_acesso) VALUES (30, '11999990001')"),
+           std::string("INSERT INTO tab_acessos (pac_id, ace_acesso) VALUES (30, '11999990002')"),
+           "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (7, 1, " + eu + ")",
+           "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (7, 2, " + eu + ")",
+           "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (9, 1, " + eu + ")",
+       })
+    s.execute("zaltor", CriptografarSQL(sql, kChave));
+  s.execute("zaltor", "UPDATE tab_documentos_digitalizados SET dod_arquivo = x'00' WHERE doc_codigo = 7");
+
+  Inicializar();
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem,
+            "Um atendimento desta estação ficou em andamento e não pôde ser retomado.\r\nO atendimento em andamento "
+            "foi descartado e deve ser feito novamente.\r\nCPF/CNPJ: 52998224725\r\nRG: MG123456\r\nLinha(s): "
+            "11999990001, 11999990002\r\nPáginas digitalizadas: 2");
+  EXPECT_EQ(dialogos[0].Botoes, std::vector<TBotaoDialogo>{bdOk});
+  const std::string registro = log();
+  EXPECT_NE(registro.find("Atendimento em andamento descartado (pacote 30): CPF/CNPJ informado, RG informado, 2 "
+                          "linha(s), 2 página(s) digitalizada(s)."),
+            std::string::npos)
+      << registro;
+  EXPECT_EQ(registro.find("52998224725"), std::string::npos) << "the customer's data went into the log";
+  EXPECT_TRUE(chamou("login"));
+  EXPECT_TRUE(linhas("SELECT pac_id FROM tab_pacotes").empty());
+  EXPECT_TRUE(linhas("SELECT doc_codigo FROM tab_documentos_digitalizados").empty());
 }
 
 TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {

@@ -48,6 +48,8 @@ bool gInstalled = false;
 
 std::mutex gPortsMutex;
 std::map<const Engine*, ListeningPorts> gPorts;
+class EngineServer;
+std::map<const Engine*, const EngineServer*> gServers;  // under gPortsMutex
 
 int boundPort(int fd) {
   sockaddr_storage ss{};
@@ -271,16 +273,23 @@ class EngineServer : public ServerListener {
     }
     std::lock_guard lock(gPortsMutex);
     gPorts[&engine_] = {boundPort(mainFd_), boundPort(adminFd_)};
+    gServers[&engine_] = this;
   }
 
   ~EngineServer() override {
     {
       std::lock_guard lock(gPortsMutex);
       gPorts.erase(&engine_);
+      gServers.erase(&engine_);
     }
     stopThreads();
     refusals_.flush();
     closeListeners();
+  }
+
+  std::vector<std::string> sessionNames() const {
+    std::lock_guard lock(sessionsMutex_);
+    return {sessions_.begin(), sessions_.end()};
   }
 
  private:
@@ -677,7 +686,15 @@ class EngineServer : public ServerListener {
     }
     throttle_.succeeded(c.peer);
     c.user = login.user;
-    c.releaseSlot = [this, user = login.user] { releaseConnectionSlot(user); };
+    {
+      std::lock_guard lock(sessionsMutex_);
+      sessions_.insert(login.sessionName);
+    }
+    c.releaseSlot = [this, user = login.user, name = login.sessionName] {
+      releaseConnectionSlot(user);
+      std::lock_guard lock(sessionsMutex_);
+      sessions_.erase(sessions_.find(name));
+    };
     c.session = std::make_unique<LocalSession>(
         "ServidorDB_" + std::to_string(++sessionCounter_) + "_" + login.sessionName, folder_,
         [this](const std::string& database) { return databaseFolder(database); });
@@ -859,6 +876,8 @@ class EngineServer : public ServerListener {
   std::mutex slotsMutex_;
   std::map<std::string, int> slots_;
   std::atomic<int> sessionCounter_{0};
+  mutable std::mutex sessionsMutex_;
+  std::multiset<std::string> sessions_;  // the session names of the logged-in connections
   WorkerPool pool_;
 };
 
@@ -905,6 +924,13 @@ std::optional<ListeningPorts> listeningPorts(const Engine& engine) {
   auto it = gPorts.find(&engine);
   if (it == gPorts.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<std::vector<std::string>> connectedSessions(const Engine& engine) {
+  std::lock_guard lock(gPortsMutex);
+  auto it = gServers.find(&engine);
+  if (it == gServers.end()) return std::nullopt;
+  return it->second->sessionNames();
 }
 
 }  // namespace engine::server

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -72,5 +73,10 @@ struct ListeningPorts {
 };
 // The ports an active server engine listens on (useful when it was asked for port 0).
 std::optional<ListeningPorts> listeningPorts(const Engine& engine);
+
+// The session names the logged-in clients of an active server engine gave at their login, one per
+// connection; a client that left, was cut off or went idle for too long is no longer among them.
+// Nothing when the engine does not serve the network.
+std::optional<std::vector<std::string>> connectedSessions(const Engine& engine);
 
 }  // namespace engine::server

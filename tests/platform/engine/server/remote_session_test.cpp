@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -402,3 +403,45 @@ TEST(RemoteSession, UnencryptedSessionsAreRefused) {
 }
 
 }  // namespace
+
+// The server names the sessions of its logged-in clients; one that logs out, vanishes or goes idle
+// for too long is no longer among them.
+TEST(RemoteSession, TheServerListsTheSessionsOfItsConnectedClients) {
+  server::ServerOptions options;
+  options.idleLimitSeconds = 2;
+  ServerFixture server(options);
+  const auto sessoesAte = [&server](const std::vector<std::string>& esperadas) {
+    std::vector<std::string> atuais;
+    for (int i = 0; i < 100; ++i) {
+      atuais = server::connectedSessions(server.engine()).value_or(std::vector<std::string>{"(nenhum servidor)"});
+      std::sort(atuais.begin(), atuais.end());
+      if (atuais == esperadas) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return atuais;
+  };
+  EXPECT_EQ(sessoesAte({}), std::vector<std::string>{});
+
+  auto a = activeRemote(server.remote("sesClient_A"));
+  RemoteSettings comPing = server.remote("sesClient_B");
+  comPing.pingEnabled = true;
+  comPing.pingIntervalSeconds = 1;
+  auto b = activeRemote(comPing);
+  RawClient sumido(server.port());
+  ASSERT_TRUE(sumido.loggedIn());
+  RawClient calado(server.port());
+  ASSERT_TRUE(calado.loggedIn());
+  EXPECT_EQ(sessoesAte({"sesClient_A", "sesClient_B", "sesCru", "sesCru"}),
+            (std::vector<std::string>{"sesClient_A", "sesClient_B", "sesCru", "sesCru"}));
+
+  a->deactivate();
+  sumido.vanish();
+  EXPECT_EQ(sessoesAte({"sesClient_B", "sesCru"}), (std::vector<std::string>{"sesClient_B", "sesCru"}));
+  // The silent one goes once it has been idle for longer than the server allows.
+  EXPECT_EQ(sessoesAte({"sesClient_B"}), std::vector<std::string>{"sesClient_B"});
+  b->deactivate();
+  EXPECT_EQ(sessoesAte({}), std::vector<std::string>{});
+
+  server.stop();
+  EXPECT_FALSE(server::connectedSessions(server.engine()));
+}
