@@ -1,5 +1,7 @@
 // Building a wizard screen of five choice groups with 40 options on the main form (the groups,
-// their click wiring and their fitting), against building the same widgets directly with Qt.
+// their click wiring and their fitting), against building the same widgets directly with Qt. Each
+// round ends as a round of the event loop would: the events the build posted (layout requests,
+// polish, deferred deletes) are dispatched on both sides, so that no queue grows round after round.
 #include <unistd.h>
 
 #include <QApplication>
@@ -49,6 +51,13 @@ TTela telaDeCinco() {
   return t;
 }
 
+// What the event loop does once the click that built the screen returns: the posted events go
+// out, then the controls of the previous screen are deleted.
+void DespacharEventos() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TfrmZaltorQZ& formulario() {
   static TfrmZaltorQZ* form = [] {
     InstalarGruposEscolha();
@@ -66,8 +75,7 @@ void BM_MostrarTela(benchmark::State& state) {
   for (auto _ : state) {
     tela->MostrarTela(gloTelas[0]);
     for (int g = 0; g < 5; ++g) tela->AjustarGrupo(g);
-    // The previous screen's controls go as they would once the click returns.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DespacharEventos();
   }
 }
 
@@ -103,6 +111,7 @@ void BM_QtDireto(benchmark::State& state) {
       if (g > 0) topo += y + 10;
       anteriores.push_back(caixa);
     }
+    DespacharEventos();
   }
   for (QGroupBox* g : anteriores) delete g;
   benchmark::DoNotOptimize(cliques);
