@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -79,8 +80,9 @@ void BM_MostrarTela(benchmark::State& state) {
   }
 }
 
-// The same widgets, built and placed by hand: a box per group, a radio button or check box per
-// option, each connected to a click handler, the previous screen deleted.
+// The same screen, built and placed by hand: the window's title and the instructions, a box per
+// group, a radio button or check box per option, each connected to a click handler, the first radio
+// button of a group chosen, the previous screen deleted.
 void BM_QtDireto(benchmark::State& state) {
   TfrmZaltorQZ& form = formulario();
   QWidget* area = form.sbxCentral->widget();
@@ -90,18 +92,25 @@ void BM_QtDireto(benchmark::State& state) {
   for (auto _ : state) {
     for (QGroupBox* g : anteriores) delete g;
     anteriores.clear();
+    form.setWindowTitle(QString::fromStdString(t.Titulo + " - " + t.Versao));
+    form.edtInstrucoesConteudo->clear();
     int topo = 0;
     for (std::size_t g = 0; g < t.Grupos.size(); ++g) {
       auto* caixa = new QGroupBox(QString::fromStdString(t.Grupos[g].Titulo), area);
       const bool radio = g == 0 || g == 3;
       const bool misto = g == 2;
       int y = misto ? 20 : 15;
+      bool escolhido = false;
       for (std::size_t o = 0; o < t.Grupos[g].Opcoes.size(); ++o) {
         const TOpcao& op = t.Grupos[g].Opcoes[o];
+        const bool botaoRadio = radio || (misto && op.TipoMix == "RADIO");
         QAbstractButton* b =
-            (radio || (misto && op.TipoMix == "RADIO"))
-                ? static_cast<QAbstractButton*>(new QRadioButton(QString::fromStdString(op.Titulo), caixa))
-                : static_cast<QAbstractButton*>(new QCheckBox(QString::fromStdString(op.Titulo), caixa));
+            botaoRadio ? static_cast<QAbstractButton*>(new QRadioButton(QString::fromStdString(op.Titulo), caixa))
+                       : static_cast<QAbstractButton*>(new QCheckBox(QString::fromStdString(op.Titulo), caixa));
+        if (botaoRadio && !escolhido) {
+          b->setChecked(true);
+          escolhido = true;
+        }
         QObject::connect(b, &QAbstractButton::clicked, caixa, [&cliques] { ++cliques; });
         b->setGeometry(8, y, 250, 25);
         y += 25;
