@@ -234,13 +234,18 @@ void Inicializar() {
   MostrarProgresso(form,
                    gloReinicializando ? "\r\n\r\nReinicializando. Aguarde..." : "\r\n\r\nInicializando. Aguarde...");
 
-  // 3, 4.
+  // 3, 4. A station that serves its own database finds it open as step 6 would open it (the
+  // start-up opened it so): closing it and opening it again would end where it is, and would drop
+  // the connections of the scan server's clients meanwhile.
   atalhos();
   std::string resultado;
-  InicializaDB(form, false, 1, resultado);
-
   const std::string computador = nomeComputador();
   const bool cliente = !gloEstacaoServidor && !gloEstacaoIsolada;
+  const bool servidorAberto =
+      !cliente && ServidorDBAbertoComo(gloServidorDB, gloDiretorioDB, gloSenhaCriptografiaDB, PortaPrincipalDB(),
+                                       PortaAdminDB(), gloNomeDB, gloSessaoServidor);
+  if (!servidorAberto) InicializaDB(form, false, 1, resultado);
+
   if (cliente) {
     // 5. A remote session on the scan server.
     gloSessaoCliente = NomeSessaoCliente(computador);
@@ -256,8 +261,8 @@ void Inicializar() {
     p.VerificarAtualizacao(kMarcaServidor + gloServidorDB);
   } else {
     // 6. This station serves its own database.
-    abrirComoServidor(gloServidorDB, resultado);
-    if (resultado != "True") {
+    if (!servidorAberto) abrirComoServidor(gloServidorDB, resultado);
+    if (!servidorAberto && resultado != "True") {
       FinalizarComMensagem(form, "Erro inicializando servidor." + kFimSuporte, kOperacao, resultado);
     }
     pool.Tag = 5;

@@ -371,7 +371,10 @@ void TlsChannel::lookBriefly() {
   // Looking for it that long costs less than putting the thread to sleep in the read and waking it
   // again, which on an idle machine takes longer than the answer itself. On a busy machine the
   // peer often has no processor that soon: a look that finds nothing makes the next ones wait in
-  // the read at once for a while, so that looking never takes the processor the peer needs.
+  // the read at once for a while, so that looking never takes the processor the peer needs. A lone
+  // miss on an idle machine (the peer woke late once, or had a longer request) skips only the next
+  // look: skipping a long run after it made every read of the run, on both sides, wait for a
+  // wake-up. Misses in a row, as on a busy machine, skip ever longer runs.
   if (looksSkipped_ > 0) {
     --looksSkipped_;
     return;
@@ -380,10 +383,12 @@ void TlsChannel::lookBriefly() {
   pollfd p{fd_, POLLIN, 0};
   while (::poll(&p, 1, 0) == 0) {
     if (std::chrono::steady_clock::now() >= until) {
-      looksSkipped_ = kLooksSkippedAfterAMiss;
+      looksSkipped_ = skipsAfterAMiss_;
+      skipsAfterAMiss_ = std::min(2 * skipsAfterAMiss_, kLooksSkippedAfterAMiss);
       return;
     }
   }
+  skipsAfterAMiss_ = std::max(skipsAfterAMiss_ / 2, 1);
 }
 
 void TlsChannel::waitInsideReads(std::chrono::milliseconds limit) {

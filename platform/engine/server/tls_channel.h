@@ -123,11 +123,13 @@ class TlsChannel {
   bool receivedAnything_ = false;
   std::string partial_;  // the part of a frame tryReadFrame has received
   bool readsWaitInside_ = false;
-  // Polls the socket for at most kBriefLook, until it has bytes; after a look that found nothing
-  // the next kLooksSkippedAfterAMiss looks are skipped.
+  // Polls the socket for at most kBriefLook, until it has bytes. After a look that found nothing
+  // the next looks are skipped: one after a lone miss, twice as many after each further miss in a
+  // row, at most kLooksSkippedAfterAMiss; a look that finds bytes halves the count again.
   void lookBriefly();
   static constexpr int kLooksSkippedAfterAMiss = 32;
   int looksSkipped_ = 0;
+  int skipsAfterAMiss_ = 1;
 };
 
 // A TCP connection to host:port (name or address, IPv4 or IPv6) made before the deadline.
