@@ -375,20 +375,16 @@ void TlsChannel::lookBriefly() {
   // miss on an idle machine (the peer woke late once, or had a longer request) skips only the next
   // look: skipping a long run after it made every read of the run, on both sides, wait for a
   // wake-up. Misses in a row, as on a busy machine, skip ever longer runs.
-  if (looksSkipped_ > 0) {
-    --looksSkipped_;
-    return;
-  }
+  if (lookSkips_.skipThisLook()) return;
   const auto until = std::chrono::steady_clock::now() + kBriefLook;
   pollfd p{fd_, POLLIN, 0};
   while (::poll(&p, 1, 0) == 0) {
     if (std::chrono::steady_clock::now() >= until) {
-      looksSkipped_ = skipsAfterAMiss_;
-      skipsAfterAMiss_ = std::min(2 * skipsAfterAMiss_, kLooksSkippedAfterAMiss);
+      lookSkips_.lookFoundNothing();
       return;
     }
   }
-  skipsAfterAMiss_ = std::max(skipsAfterAMiss_ / 2, 1);
+  lookSkips_.lookFoundBytes();
 }
 
 void TlsChannel::waitInsideReads(std::chrono::milliseconds limit) {
