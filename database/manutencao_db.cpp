@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "database/portas_servidor_db.h"
@@ -432,14 +433,44 @@ void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, con
   if (eraServidor) reabrirServidor();
 }
 
+namespace {
+// The remote session was made again and nobody has asked since.
+bool gSessaoRestabelecida = false;
+}  // namespace
+
+bool SessaoRestabelecidaDB() { return std::exchange(gSessaoRestabelecida, false); }
+
+std::string NomeSessaoCliente(const std::string& Computador) { return "sesClient_" + Computador; }
+
+bool EstacaoConectadaDB(const std::string& Computador) {
+  std::string computador;
+  try {
+    ObterNomeComputador(computador);
+  } catch (const std::exception&) {
+  }
+  if (!gloDBEngine || maiusculas(Computador) == maiusculas(computador)) return true;
+  const auto sessoes = engine::server::connectedSessions(*gloDBEngine);
+  if (!sessoes) return true;
+  const std::string procurada = maiusculas(NomeSessaoCliente(Computador));
+  return std::any_of(sessoes->begin(), sessoes->end(),
+                     [&](const std::string& s) { return maiusculas(s) == procurada; });
+}
+
 int ReconectarServidorDB() {
   if (const auto& corpo = reconectarParaTeste()) return corpo();
   if (gloEstacaoServidor || gloEstacaoIsolada || !gloPermiteReconexao) return 0;
+  const std::string servidor = "Servidor de digitalização " + entreAspas(gloServidorDB);
   int resultado = 0;
+  bool perdido = false;
   for (;;) {
     std::string r;
     ConsultarDisponibilidadeDB(nullptr, gloServidorDB, gloArquivoLog, ChaveDados, r);
-    if (maiusculas(r) == "TRUE") return resultado;
+    if (maiusculas(r) == "TRUE") {
+      if (perdido) SalvarLog("ReconectarServidorDB", gloArquivoLog, servidor + ": comunicação restabelecida.");
+      return resultado;
+    }
+    if (!perdido) SalvarLog("ReconectarServidorDB", gloArquivoLog, servidor + " sem comunicação: " + r);
+    perdido = true;
 
     gloContadorPagina = 0;
     std::string resposta;
@@ -449,7 +480,10 @@ int ReconectarServidorDB() {
                       "finalizada.\r\nDeseja realizar uma nova tentativa?",
                   {bdSim, bdNao}, idInformacao, resposta);
     if (resposta != "mrYes") {
+      SalvarLog("ReconectarServidorDB", gloArquivoLog,
+                servidor + " sem comunicação; o operador não quis tentar de novo.");
       ServidorPerdidoDB()();
+      SalvarLog("ReconectarServidorDB", gloArquivoLog, kTextoZaltorFinalizado);
       finalizarPrograma();
     }
     std::string ip;
@@ -457,6 +491,7 @@ int ReconectarServidorDB() {
     if (TestarPortaTCP(ip, PortaPrincipalDB(), 1000)) {
       InicializaDB(nullptr, false, 2, r);
       resultado = 1;
+      gSessaoRestabelecida = true;
     }
   }
 }

@@ -6,12 +6,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string_view>
 
 #include "platform/os/program_path.h"
+#include "platform/os/file_streams.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ std::string arquivoConfiguracao() {
 }
 
 std::optional<std::string> LerConfiguracao(const std::string& secao, const std::string& chave) {
-  std::ifstream in(arquivoConfiguracao(), std::ios::binary);
+  os::InputFile in(arquivoConfiguracao());
   if (!in) return std::nullopt;
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto all = parseConfiguracao(text);

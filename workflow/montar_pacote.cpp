@@ -5,7 +5,6 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <utility>
 
@@ -16,6 +15,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "platform/engine/query.h"
+#include "platform/os/file_streams.h"
 #include "platform/os/process_end.h"
 #include "workflow/atendimento.h"
 #include "workflow/pacote_arquivos.h"
@@ -267,7 +267,7 @@ bool EscreverArquivoIndice(const std::string& Arquivo, const std::vector<std::st
     bytes += Cifrar ? CryptString(true, l, Chave) : utf8ToWindows1252(l);
     bytes += "\r\n";
   }
-  std::ofstream out(Arquivo, std::ios::binary | std::ios::trunc);
+  os::OutputFile out(Arquivo);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   return static_cast<bool>(out);
