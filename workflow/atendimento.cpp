@@ -12,6 +12,7 @@
 #include "platform/engine/query.h"
 #include "platform/os/process_end.h"
 #include "workflow/assistente.h"
+#include "workflow/documento_historico.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/operador.h"
@@ -109,16 +110,10 @@ void alterarFechamento(QObject* Owner, const std::string& Sql) {
 
 void Atendimento::MesclarPedido(const std::function<void(const TOpcao& Opcao)>& AoMesclar) {
   Pedido.Reiniciar(lerUsaIMEI());
-  for (int e = 0; e <= gloTopo && e < static_cast<int>(gloSequencia.size()); ++e) {
-    const int t = LocalizarTela(gloSequencia[static_cast<std::size_t>(e)].Tela);
-    if (t < 0) continue;
-    for (const TGrupo& grupo : gloTelas[static_cast<std::size_t>(t)].Grupos)
-      for (const TOpcao& opcao : grupo.Opcoes) {
-        if (!opcao.Selecionada || !opcao.Visivel) continue;
-        Pedido.Mesclar(opcao);
-        if (AoMesclar) AoMesclar(opcao);
-      }
-  }
+  ParaCadaOpcaoEscolhida([&](const TTela&, const TGrupo&, const TOpcao& opcao) {
+    Pedido.Mesclar(opcao);
+    if (AoMesclar) AoMesclar(opcao);
+  });
 }
 
 ResultadoListaDocumentos Atendimento::AbrirPedido(const TGrupo& Grupo) {

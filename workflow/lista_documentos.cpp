@@ -12,6 +12,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/untProcessos.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "workflow/documento_historico.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/parametros.h"
 #include "workflow/sequencia.h"
@@ -197,14 +198,8 @@ void OrdenarLinhasDocumentos(std::vector<std::string>& Linhas, std::size_t Inici
 
 std::string TextoSelecao() {
   std::string r;
-  for (int e = 0; e <= gloTopo && e < static_cast<int>(gloSequencia.size()); ++e) {
-    const int t = LocalizarTela(gloSequencia[static_cast<std::size_t>(e)].Tela);
-    if (t < 0) continue;
-    const TTela& tela = gloTelas[static_cast<std::size_t>(t)];
-    for (const TGrupo& grupo : tela.Grupos)
-      for (const TOpcao& opcao : grupo.Opcoes)
-        if (opcao.Selecionada && opcao.Visivel)
-          r += n(tela.Codigo) + ";" + n(grupo.Codigo) + ";" + n(opcao.Codigo) + "|";
-  }
+  ParaCadaOpcaoEscolhida([&r](const TTela& tela, const TGrupo& grupo, const TOpcao& opcao) {
+    r += n(tela.Codigo) + ";" + n(grupo.Codigo) + ";" + n(opcao.Codigo) + "|";
+  });
   return r;
 }
