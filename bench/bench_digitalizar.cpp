@@ -33,7 +33,7 @@ std::string Dono() {
 
 void Guardar(benchmark::State& state, const std::string& arquivo) {
   std::string r;
-  GuardarPagina(7, 1, Dono(), arquivo, r);
+  GuardarPagina({7, 1, Dono()}, arquivo, r);
   if (r != "True") state.SkipWithError(r.c_str());
 }
 

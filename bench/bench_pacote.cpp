@@ -26,11 +26,11 @@
 #include "shell/globais.h"
 #include "tools/archive-service/archive_service.h"
 #include "tools/archive-service/test_certificates.h"
+#include "workflow/atendimento.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_arquivos.h"
-#include "workflow/pedido_atual.h"
 
 namespace fs = std::filesystem;
 

@@ -222,6 +222,11 @@ void SubstituirAutoCorrecaoDBParaTeste(std::function<void(const engine::EngineEr
 }
 void SubstituirReconectarServidorDBParaTeste(std::function<int()> Corpo) { reconectarParaTeste() = std::move(Corpo); }
 
+Rotina<void()>& ServidorPerdidoDB() {
+  static Rotina<void()> aviso{"ServidorPerdidoDB"};
+  return aviso;
+}
+
 void OrganizarDB(QObject* Owner, const std::string& DatabaseName, const std::string& SessionName,
                  const std::string& Diretorio, const std::string& ArquivoLog, std::string& Resultado) {
   if (const auto& corpo = organizarParaTeste()) {
@@ -477,7 +482,7 @@ int ReconectarServidorDB() {
     if (resposta != "mrYes") {
       SalvarLog("ReconectarServidorDB", gloArquivoLog,
                 servidor + " sem comunicação; o operador não quis tentar de novo.");
-      Rotinas().DesligarIconeBandeja();
+      ServidorPerdidoDB()();
       SalvarLog("ReconectarServidorDB", gloArquivoLog, kTextoZaltorFinalizado);
       finalizarPrograma();
     }

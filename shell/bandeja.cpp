@@ -7,7 +7,6 @@
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "foundation/rotinas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -144,8 +143,8 @@ void Sair1Click() {
 
 bool TratadoresFormularioLigados() { return gTratadoresLigados; }
 
-void InstalarBandeja(TabelaRotinas& Tabela) {
-  Tabela.DesligarIconeBandeja = DesligarIconeBandeja;
+void InstalarBandeja() {
+  ServidorPerdidoDB() = DesligarIconeBandeja;
   gTratadoresLigados = true;
 }
 

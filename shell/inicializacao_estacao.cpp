@@ -405,11 +405,6 @@ void CarregarConfiguracao() {
   }
 }
 
-void InstalarInicializacaoEstacao(TabelaRotinas& Tabela) {
-  // The on-line inspection's fresh probe before a failed package is discarded.
-  Tabela.ConfirmarConexaoWEB = SondarConexaoWEB;
-}
-
 namespace estacao_testing {
 
 PassosSubstituidos::PassosSubstituidos(PassosEstacao Passos)

@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
@@ -31,8 +32,9 @@
 #include "platform/imaging/rotation.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/image_view.h"
-#include "workflow/parametros.h"
 #include "workflow/pacote_arquivos.h"
+#include "workflow/paginas_digitalizadas.h"
+#include "workflow/parametros.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
@@ -79,6 +81,12 @@ QIcon iconeSemDono() {
 // Each picture holds the normal glyph and its disabled copy side by side.
 void glifo(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
   AplicarGlifoBotao(botao, zlt02, nome);
+}
+
+// A number of a page-file name: digits only, within an int.
+std::optional<int> numeroDoNome(const std::string& Texto) {
+  if (Texto.empty() || Texto.size() > 9 || !std::all_of(Texto.begin(), Texto.end(), ::isdigit)) return std::nullopt;
+  return std::stoi(Texto);
 }
 
 QColor corPrincipal() {
@@ -262,6 +270,28 @@ int TfrmClassifica::exec() {
 }
 
 void TfrmClassifica::FormCreate() {
+  const std::unique_ptr<engine::Query> consulta = lerPaginasDoPacote();
+  if (!consulta) return;
+
+  // 4. The thumbnails.
+  const QRect tela =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+  resize(tela.size());
+  const int larguraEsquerda = tela.width() / 3;
+  const QSize tamanhoMini(2 * larguraEsquerda / 3 - 20, (tela.height() - kAlturaPnBaixo - 20) / 3);
+  const std::string pasta = PastaPacote(pacId_);
+  QDir().mkpath(q(pasta));
+  int i = 0;
+  for (consulta->first(); !consulta->eof(); consulta->next(), ++i) criarMiniatura(i, *consulta, pasta, tamanhoMini);
+  pendentes_ = arquivos_;
+  legendasConfirmadas_ = legendas_;
+  entradasConfirmadas_ = entradas_;
+
+  aplicarGlifos();
+  FormResize();
+}
+
+std::unique_ptr<engine::Query> TfrmClassifica::lerPaginasDoPacote() {
   // 1. The open package of this station.
   ReconectarServidorDB();
   const std::string estacao = nomeComputador();
@@ -276,7 +306,7 @@ void TfrmClassifica::FormCreate() {
   if (resultado != "True") {
     mensagem(this, resultado);
     fecharNaCriacao();
-    return;
+    return nullptr;
   }
   if (!consulta->isEmpty()) {
     consulta->first();
@@ -286,7 +316,7 @@ void TfrmClassifica::FormCreate() {
 
   // 2. The pages.
   ConsultarDB(nullptr,
-              "SELECT a.doc_codigo, b.doc_titulo, a.dod_pagina, a.dod_extencao, a.dod_ordem "
+              "SELECT a.doc_codigo, b.doc_titulo, a.dod_pagina, a.dod_owner, a.dod_extencao, a.dod_ordem "
               "FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = b.doc_codigo "
               "AND a.dod_arquivo IS NOT NULL AND a.dod_owner = " +
                   TextoSQL(pacOwner_.empty() ? estacao : pacOwner_) + " ORDER BY a.dod_ordem",
@@ -294,99 +324,89 @@ void TfrmClassifica::FormCreate() {
   if (resultado != "True") {
     mensagem(this, resultado);
     fecharNaCriacao();
-    return;
+    return nullptr;
   }
   // 3.
   if (consulta->isEmpty() || pacId_.empty()) {
     mensagem(this, kSemImagens);
     fecharNaCriacao();
-    return;
+    return nullptr;
   }
+  return consulta;
+}
 
-  // 4. The thumbnails.
-  const QRect tela =
-      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-  resize(tela.size());
-  const int larguraEsquerda = tela.width() / 3;
-  const int larguraMini = 2 * larguraEsquerda / 3 - 20;
-  const int alturaMini = (tela.height() - kAlturaPnBaixo - 20) / 3;
-  const std::string pasta = PastaPacote(pacId_);
-  QDir().mkpath(q(pasta));
-  int i = 0;
-  for (consulta->first(); !consulta->eof(); consulta->next(), ++i) {
-    const int codigo = consulta->fieldByName("doc_codigo").asInteger();
-    const int pagina = consulta->fieldByName("dod_pagina").asInteger();
-    const std::string legenda = consulta->fieldByName("doc_titulo").asString() + " - Pag: " + std::to_string(pagina);
-    const std::string extensao =
-        QString::fromStdString(consulta->fieldByName("dod_extencao").asString()).trimmed().toLower().toStdString();
-    const std::string arquivo =
-        pasta + std::to_string(codigo) + "-" + std::to_string(pagina) + "." + (extensao.empty() ? "jpg" : extensao);
-    QAction* entrada = nullptr;
-    if (codigo != 1) {
-      entrada = popDocumento->addAction(q(legenda));
-      entrada->setToolTip(q(legenda));
-      entrada->setProperty("Tag", i);
-      entrada->setProperty("Legenda", q(legenda));
-      entrada->setProperty("Documento", codigo);
-      entrada->setProperty("PaginaDoc", pagina);
-      entrada->setProperty("Arquivo", q(arquivo));
-      connect(entrada, &QAction::triggered, this, [this, entrada] { prcMenuItemClick(entrada); });
-    }
-    const int p = i % 6;
-    auto* mini = new TMiniatura(pnlImagem);
-    mini->setObjectName(QStringLiteral("imgMiniatura%1").arg(i));
-    mini->Tag = i;
-    mini->setGeometry(p % 3 == 0 ? 10 : (p % 3 == 1 ? 20 + larguraMini : 30 + 2 * larguraMini),
-                      p / 3 == 0 ? 10 : alturaMini + 51 + 17, larguraMini, alturaMini);
-    connect(mini, &ui::ImageView::clicked, this, [this, i] { Img1Click(i); });
-    auto* rotulo = new QLabel(pnlImagem);
-    rotulo->setObjectName(QStringLiteral("lblPagina%1").arg(i));
-    rotulo->setAlignment(Qt::AlignCenter);
-    rotulo->setWordWrap(true);
-    rotulo->setAutoFillBackground(true);
-    rotulo->setStyleSheet(QStringLiteral("QLabel { color: black; background: white; }"));
-    QFont fonte(QStringLiteral("Verdana"), 8);
-    fonte.setBold(true);
-    rotulo->setFont(fonte);
-    auto* botaoDoc = new QToolButton(pnlImagem);
-    botaoDoc->setObjectName(QStringLiteral("btnDocumento%1").arg(i));
-    botaoDoc->setArrowType(Qt::DownArrow);
-    botaoDoc->setStyleSheet(QStringLiteral("QToolButton { background: silver; }"));
-    botaoDoc->resize(btnPadrao->size());
-    botaoDoc->setProperty("Tag", i);
-    botaoDoc->setEnabled(false);
-    connect(botaoDoc, &QToolButton::clicked, this, [this, botaoDoc] {
-      const int tag = botaoDoc->property("Tag").toInt();
-      if (tag < 0) return;
-      btnPadraoDropDown(tag);
-      popDocumento->exec(botaoDoc->mapToGlobal(QPoint(0, botaoDoc->height())));
-    });
-    auto* caixa = new QCheckBox(QStringLiteral("Imprimir"), pnlImagem);
-    caixa->setObjectName(QStringLiteral("chkImprimir%1").arg(i));
-    caixa->setStyleSheet(QStringLiteral("QCheckBox { color: black; font-weight: bold; }"));
-    caixa->setVisible(gloImprimir);
-    miniaturas_.push_back(mini);
-    rotulos_.push_back(rotulo);
-    botoes_.push_back(botaoDoc);
-    imprimir_.push_back(caixa);
-    legendas_.push_back(legenda);
-    arquivos_.push_back(arquivo);
-    documentos_.push_back(codigo);
-    paginasDoc_.push_back(pagina);
-    entradas_.push_back(entrada);
-    // The stored page, as stored (enciphered), through the layer's file routine.
-    std::string copia;
-    RecuperarArquivoDB(nullptr, gloArquivoLog, arquivo.substr(pasta.size()), gloNomeDB, "tab_documentos_digitalizados",
-                       "doc_codigo = " + std::to_string(codigo) + " AND dod_pagina = " + std::to_string(pagina) +
-                           " AND dod_owner = " + TextoSQL(pacOwner_),
-                       "dod_arquivo", pasta, ChaveDados, copia);
-    if (copia != "True") SalvarLog("FormCreate", gloArquivoLog, "Página " + arquivo + ": " + copia);
-    ExibirMiniatura(i, legenda, codigo);
+void TfrmClassifica::criarMiniatura(int i, const engine::Query& Linha, const std::string& Pasta,
+                                    const QSize& TamanhoMini) {
+  const IdPagina id = IdPaginaDaLinha(Linha);
+  const int codigo = id.Documento;
+  const int pagina = id.Pagina;
+  const std::string legenda = Linha.fieldByName("doc_titulo").asString() + " - Pag: " + std::to_string(pagina);
+  const std::string extensao =
+      QString::fromStdString(Linha.fieldByName("dod_extencao").asString()).trimmed().toLower().toStdString();
+  const std::string arquivo = Pasta + NomeArquivoPagina(id, extensao.empty() ? "jpg" : extensao);
+  QAction* entrada = nullptr;
+  if (codigo != 1) {
+    entrada = popDocumento->addAction(q(legenda));
+    entrada->setToolTip(q(legenda));
+    entrada->setProperty("Tag", i);
+    entrada->setProperty("Legenda", q(legenda));
+    entrada->setProperty("Documento", codigo);
+    entrada->setProperty("PaginaDoc", pagina);
+    entrada->setProperty("Arquivo", q(arquivo));
+    connect(entrada, &QAction::triggered, this, [this, entrada] { prcMenuItemClick(entrada); });
   }
-  pendentes_ = arquivos_;
-  legendasConfirmadas_ = legendas_;
-  entradasConfirmadas_ = entradas_;
+  const int p = i % 6;
+  const int larguraMini = TamanhoMini.width();
+  const int alturaMini = TamanhoMini.height();
+  auto* mini = new TMiniatura(pnlImagem);
+  mini->setObjectName(QStringLiteral("imgMiniatura%1").arg(i));
+  mini->Tag = i;
+  mini->setGeometry(p % 3 == 0 ? 10 : (p % 3 == 1 ? 20 + larguraMini : 30 + 2 * larguraMini),
+                    p / 3 == 0 ? 10 : alturaMini + 51 + 17, larguraMini, alturaMini);
+  connect(mini, &ui::ImageView::clicked, this, [this, i] { Img1Click(i); });
+  auto* rotulo = new QLabel(pnlImagem);
+  rotulo->setObjectName(QStringLiteral("lblPagina%1").arg(i));
+  rotulo->setAlignment(Qt::AlignCenter);
+  rotulo->setWordWrap(true);
+  rotulo->setAutoFillBackground(true);
+  rotulo->setStyleSheet(QStringLiteral("QLabel { color: black; background: white; }"));
+  QFont fonte(QStringLiteral("Verdana"), 8);
+  fonte.setBold(true);
+  rotulo->setFont(fonte);
+  auto* botaoDoc = new QToolButton(pnlImagem);
+  botaoDoc->setObjectName(QStringLiteral("btnDocumento%1").arg(i));
+  botaoDoc->setArrowType(Qt::DownArrow);
+  botaoDoc->setStyleSheet(QStringLiteral("QToolButton { background: silver; }"));
+  botaoDoc->resize(btnPadrao->size());
+  botaoDoc->setProperty("Tag", i);
+  botaoDoc->setEnabled(false);
+  connect(botaoDoc, &QToolButton::clicked, this, [this, botaoDoc] {
+    const int tag = botaoDoc->property("Tag").toInt();
+    if (tag < 0) return;
+    btnPadraoDropDown(tag);
+    popDocumento->exec(botaoDoc->mapToGlobal(QPoint(0, botaoDoc->height())));
+  });
+  auto* caixa = new QCheckBox(QStringLiteral("Imprimir"), pnlImagem);
+  caixa->setObjectName(QStringLiteral("chkImprimir%1").arg(i));
+  caixa->setStyleSheet(QStringLiteral("QCheckBox { color: black; font-weight: bold; }"));
+  caixa->setVisible(gloImprimir);
+  miniaturas_.push_back(mini);
+  rotulos_.push_back(rotulo);
+  botoes_.push_back(botaoDoc);
+  imprimir_.push_back(caixa);
+  legendas_.push_back(legenda);
+  arquivos_.push_back(arquivo);
+  documentos_.push_back(codigo);
+  paginasDoc_.push_back(pagina);
+  entradas_.push_back(entrada);
+  // The stored page, as stored (enciphered), through the layer's file routine.
+  std::string copia;
+  RecuperarPagina(id, arquivo, copia);
+  if (copia != "True") SalvarLog("FormCreate", gloArquivoLog, "Página " + arquivo + ": " + copia);
+  ExibirMiniatura(i, legenda, codigo);
+}
 
+void TfrmClassifica::aplicarGlifos() {
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
   glifo(btnG1, zlt02, "clr90esq");
   glifo(btnG2, zlt02, "clr180girar");
@@ -399,7 +419,6 @@ void TfrmClassifica::FormCreate() {
   glifo(btnCancelar, zlt02, "voltar");
   glifo(btnImprimir, zlt02, "clrImprimir");
   glifo(btnOk, zlt02, "clrConfirmarEnvio");
-  FormResize();
 }
 
 bool TfrmClassifica::carregarPagina(const std::string& Arquivo, QImage& Imagem) {
@@ -808,21 +827,18 @@ void TfrmClassifica::btnImprimirClick() {
 
 void TfrmClassifica::btnOkClick() {
   if (alterado_) {
-    const std::string estacao = nomeComputador();
+    // The pages are the open package's, of this station.
+    const std::string& estacao = pacOwner_;
     for (const std::string& arquivo : arquivos_) {
       const std::string nome = RetirarPasta(arquivo);
       const std::string documento = DocumentoArquivo(nome);
       const std::string pagina = PaginaArquivo(nome);
       std::string resultado = "Nome de página inválido.";
-      const bool numeros = !documento.empty() && !pagina.empty() &&
-                           std::all_of(documento.begin(), documento.end(), ::isdigit) &&
-                           std::all_of(pagina.begin(), pagina.end(), ::isdigit);
-      if (numeros) {
+      const std::optional<int> numeroDocumento = numeroDoNome(documento);
+      const std::optional<int> numeroPagina = numeroDoNome(pagina);
+      if (numeroDocumento && numeroPagina) {
         ReconectarServidorDB();
-        InserirArquivoDB(
-            nullptr, gloNomeDB, "tab_documentos_digitalizados",
-            "doc_codigo = " + documento + " AND dod_pagina = " + pagina + " AND dod_owner = " + TextoSQL(estacao),
-            "dod_arquivo", arquivo, gloArquivoLog, ChaveDados, resultado);
+        ArmazenarPagina({*numeroDocumento, *numeroPagina, estacao}, arquivo, resultado);
       }
       if (resultado != "True") {
         SalvarLog("btnOkClick", gloArquivoLog, resultado);

@@ -15,17 +15,17 @@
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/mask_edit.h"
-#include "workflow/estado_conexao.h"
+#include "shell/avisar_assistente.h"
 #include "shell/grupos/acessos_indexador.h"
 #include "shell/grupos/configurar_pdv.h"
 #include "shell/grupos/grupo_acao_marketing.h"
 #include "shell/grupos/grupo_indexador.h"
-#include "workflow/operador.h"
-#include "shell/avisar_assistente.h"
+#include "workflow/atendimento.h"
+#include "workflow/estado_conexao.h"
 #include "workflow/lista_documentos.h"
+#include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
@@ -141,10 +141,10 @@ bool validarCanal(const TAcao& Acao, TGrupoIndexador* p) {
   }
   if (canal == "V" || canal == "D") {
     if (codigo.size() == 11 && selecionada) return gravar(antesDoHifen());
-    return recusar(canal == "V"
-                       ? "O Atributo \"Código de Varejista\" ou a \"Lista de Promotores\" é de preenchimento obrigatório."
-                       : "O Atributo \"Código do Distribuidor\" ou a \"Lista de PDVs\" é de preenchimento obrigatório.",
-                   agente);
+    return recusar(
+        canal == "V" ? "O Atributo \"Código de Varejista\" ou a \"Lista de Promotores\" é de preenchimento obrigatório."
+                     : "O Atributo \"Código do Distribuidor\" ou a \"Lista de PDVs\" é de preenchimento obrigatório.",
+        agente);
   }
   if (canal == "X") {
     if (!codigo.empty() && selecionada) return gravar(antesDoHifen());
@@ -189,8 +189,8 @@ bool validarIndexador(const TAcao& Acao) {
     std::int64_t id = 0;
     if (!pacoteOuAviso(id)) return false;
     if (gloEtapa == 1) {
-      if (!gravarOuAviso("UPDATE tab_pacotes SET pac_cpfcnpj = " + TextoSQL(cpfCnpj) + " WHERE pac_id = " +
-                         std::to_string(id)))
+      if (!gravarOuAviso("UPDATE tab_pacotes SET pac_cpfcnpj = " + TextoSQL(cpfCnpj) +
+                         " WHERE pac_id = " + std::to_string(id)))
         return false;
     } else {
       const QStringList linhas = linhasLista(p->ListaAcessos());
@@ -211,8 +211,7 @@ bool validarIndexador(const TAcao& Acao) {
     if (!gravarOuAviso("INSERT INTO tab_acessos(pac_id,ace_acesso) VALUES(" + std::to_string(id) + "," +
                        TextoSQL(acesso) + ")"))
       return false;
-    if (!gravarOuAviso(atualizacaoAdicional(id, cpfCnpj, acesso, textoEdit(p->Componente(edtProtocolo)))))
-      return false;
+    if (!gravarOuAviso(atualizacaoAdicional(id, cpfCnpj, acesso, textoEdit(p->Componente(edtProtocolo))))) return false;
     return moverAdiante(Acao);
   }
 
@@ -220,8 +219,7 @@ bool validarIndexador(const TAcao& Acao) {
 
   const QStringList linhas = linhasLista(p->ListaAcessos());
   const bool temAcesso = !linhas.isEmpty() && !linhas.front().trimmed().isEmpty();
-  if (!temAcesso && gloExigeAcesso == 1)
-    return recusar(mensagemAcesso(gloLabelCompAcesso), p->Componente(edtAcesso));
+  if (!temAcesso && gloExigeAcesso == 1) return recusar(mensagemAcesso(gloLabelCompAcesso), p->Componente(edtAcesso));
   const bool temSegundo = linhas.size() % 2 == 0 && temAcesso;
   if (!temSegundo && gloExigeAcesso2 == 1)
     return recusar(mensagemAcesso(gloLabelCompAcesso2), p->Componente(edtAcesso2));
@@ -234,8 +232,8 @@ bool validarIndexador(const TAcao& Acao) {
     return recusar("O Atributo \"Promoção\" é de preenchimento obrigatório.", promocao);
   QWidget* edit = p->Componente(edtCpfCnpj);
   const std::size_t tamanho = trim(cpfCnpj).size();
-  const bool completo = !edit->isHidden() && ((gloTipoPessoa == "F" && tamanho == 11) ||
-                                              (gloTipoPessoa == "J" && tamanho == 14));
+  const bool completo =
+      !edit->isHidden() && ((gloTipoPessoa == "F" && tamanho == 11) || (gloTipoPessoa == "J" && tamanho == 14));
   if (!completo && gloExigeCpfCnpj == 1)
     return recusar(gloTipoPessoa == "F" ? "O Atributo \"CPF\" é de preenchimento obrigatório."
                                         : "O Atributo \"CNPJ\" é de preenchimento obrigatório.",
@@ -243,8 +241,8 @@ bool validarIndexador(const TAcao& Acao) {
   if (VerificarConexao()) return false;
   std::int64_t id = 0;
   if (!pacoteOuAviso(id)) return false;
-  if (!gravarOuAviso("UPDATE tab_pacotes SET pac_cpfcnpj = " + TextoSQL(cpfCnpj) + " WHERE pac_id = " +
-                     std::to_string(id)))
+  if (!gravarOuAviso("UPDATE tab_pacotes SET pac_cpfcnpj = " + TextoSQL(cpfCnpj) +
+                     " WHERE pac_id = " + std::to_string(id)))
     return false;
   return moverAdiante(Acao);
 }
@@ -268,7 +266,8 @@ bool validarFoto(const TAcao& Acao) {
   auto q = consultar("SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + DonoSQL() +
                      " AND doc_codigo = 1 AND dod_digitalizar = True");
   for (q->first(); !q->eof(); q->next())
-    if (q->fieldByName("dod_arquivo").isNull()) return recusar(kMensagemFotoPendente, ComponentePainel(primeiroPainel(), 2));
+    if (q->fieldByName("dod_arquivo").isNull())
+      return recusar(kMensagemFotoPendente, ComponentePainel(primeiroPainel(), 2));
   return moverAdiante(Acao);
 }
 
@@ -301,14 +300,15 @@ bool validarMarketing(const TAcao& Acao, const TGrupo& Grupo) {
   if (VerificarConexao()) return false;
   const std::int64_t id = pacoteOuFim();
   exigir(AlterarPacote("INSERT INTO tab_acao_marketing VALUES(" + std::to_string(id) + "," +
-                       std::to_string(Grupo.Consulta) + "," + std::to_string(codigoAcao) + "," + TextoSQL(texto) + ")"));
+                       std::to_string(Grupo.Consulta) + "," + std::to_string(codigoAcao) + "," + TextoSQL(texto) +
+                       ")"));
   return moverAdiante(Acao);
 }
 
 bool validarPaginador(const TAcao& Acao) {
   if (VerificarConexao()) return false;
-  auto q = consultar("SELECT COUNT(*) as total  FROM tab_documentos_digitalizados  WHERE dod_owner = " +
-                     DonoSQL() + " AND ( dod_arquivo IS NOT NULL" + "  OR dod_digitalizar = True)");
+  auto q = consultar("SELECT COUNT(*) as total  FROM tab_documentos_digitalizados  WHERE dod_owner = " + DonoSQL() +
+                     " AND ( dod_arquivo IS NOT NULL" + "  OR dod_digitalizar = True)");
   q->first();
   if (!q->eof() && q->fieldByName("total").asInteger() != 0) return moverAdiante(Acao);
   return recusar(kMensagemSemDocumento);
@@ -321,8 +321,7 @@ bool validarDigitalizador(const TAcao& Acao) {
   bool pendente = false;
   for (q->first(); !q->eof() && !pendente; q->next()) pendente = q->fieldByName("dod_arquivo").isNull();
   if (!pendente) return moverAdiante(Acao);
-  return recusar(kMensagemDocumentosPendentes,
-                 gloEstacaoIsolada ? ComponentePainel(primeiroPainel(), 2) : nullptr);
+  return recusar(kMensagemDocumentosPendentes, gloEstacaoIsolada ? ComponentePainel(primeiroPainel(), 2) : nullptr);
 }
 
 }  // namespace
@@ -337,7 +336,8 @@ std::string ProtocoloSQL(const std::string& Protocolo) {
 std::string IncluirPDV(const std::string& CodigoAgente, const std::string& NomePDV) {
   const auto interrogacao = gloUrlConsulta.find('?');
   const std::string endereco = gloUrlConsulta.substr(0, interrogacao);
-  const std::string prefixo = interrogacao == std::string::npos ? std::string() : gloUrlConsulta.substr(interrogacao + 1);
+  const std::string prefixo =
+      interrogacao == std::string::npos ? std::string() : gloUrlConsulta.substr(interrogacao + 1);
   std::string resposta;
   ConsultarWEB(endereco,
                prefixo + "&cod=6&pdv=" + CodificarValorWEB(TextoSQL(CodigoAgente)) +

@@ -14,10 +14,11 @@
 #include "foundation/rotinas.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
+#include "workflow/documento_historico.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/parametros.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -217,19 +218,13 @@ void MesclarRequisitosIndexacaoMassa() {
   auto exigencia = [](int& destino, int valor) {
     if (valor == 0 || valor == 1) destino = valor;
   };
-  for (int e = 0; e <= gloTopo && e < static_cast<int>(gloSequencia.size()); ++e) {
-    const int t = LocalizarTela(gloSequencia[static_cast<std::size_t>(e)].Tela);
-    if (t < 0) continue;
-    for (const TGrupo& grupo : gloTelas[static_cast<std::size_t>(t)].Grupos)
-      for (const TOpcao& o : grupo.Opcoes) {
-        if (!o.Selecionada || !o.Visivel) continue;
-        exigencia(gloExigeAcesso, o.ExigeAcesso);
-        exigencia(gloExigeCpfCnpj, o.ExigeCpfCnpj);
-        exigencia(gloExigeAcesso2, o.ExigeAcesso2);
-        if (!o.LabelCompAcesso.empty()) gloLabelCompAcesso = o.LabelCompAcesso;
-        if (!o.LabelCompAcesso2.empty()) gloLabelCompAcesso2 = o.LabelCompAcesso2;
-      }
-  }
+  ParaCadaOpcaoEscolhida([&exigencia](const TTela&, const TGrupo&, const TOpcao& o) {
+    exigencia(gloExigeAcesso, o.ExigeAcesso);
+    exigencia(gloExigeCpfCnpj, o.ExigeCpfCnpj);
+    exigencia(gloExigeAcesso2, o.ExigeAcesso2);
+    if (!o.LabelCompAcesso.empty()) gloLabelCompAcesso = o.LabelCompAcesso;
+    if (!o.LabelCompAcesso2.empty()) gloLabelCompAcesso2 = o.LabelCompAcesso2;
+  });
 }
 
 std::string LerListaMassa() {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <filesystem>
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
@@ -13,12 +12,9 @@
 #include "foundation/untDialog.h"
 #include "foundation/untProcessos.h"
 #include "foundation/untSalvarLogTxt.h"
-#include "platform/os/process_end.h"
-#include "workflow/assistente.h"
-#include "workflow/operador.h"
+#include "workflow/documento_historico.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/parametros.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -75,11 +71,12 @@ void ConsultarBancoAssistente(const std::string& Operacao, const std::string& Sq
   if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
 }
 
-void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& Mensagem) {
+void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& Mensagem, QObject* Owner) {
   SalvarLog(Operacao, gloArquivoLog, Mensagem);
   Janelas().FecharProgresso();
   std::string resposta;
-  MostraDialogo(nullptr, kCaptionAtencao, Mensagem, {bdOk}, idInformacao, resposta);
+  MostraDialogo(Owner ? Janelas().ComoWidget(Owner) : nullptr, kCaptionAtencao, Mensagem, {bdOk}, idInformacao,
+                resposta);
   FinalizarProgramaProprio();
 }
 
@@ -201,68 +198,8 @@ void OrdenarLinhasDocumentos(std::vector<std::string>& Linhas, std::size_t Inici
 
 std::string TextoSelecao() {
   std::string r;
-  for (int e = 0; e <= gloTopo && e < static_cast<int>(gloSequencia.size()); ++e) {
-    const int t = LocalizarTela(gloSequencia[static_cast<std::size_t>(e)].Tela);
-    if (t < 0) continue;
-    const TTela& tela = gloTelas[static_cast<std::size_t>(t)];
-    for (const TGrupo& grupo : tela.Grupos)
-      for (const TOpcao& opcao : grupo.Opcoes)
-        if (opcao.Selecionada && opcao.Visivel)
-          r += n(tela.Codigo) + ";" + n(grupo.Codigo) + ";" + n(opcao.Codigo) + "|";
-  }
+  ParaCadaOpcaoEscolhida([&r](const TTela& tela, const TGrupo& grupo, const TOpcao& opcao) {
+    r += n(tela.Codigo) + ";" + n(grupo.Codigo) + ";" + n(opcao.Codigo) + "|";
+  });
   return r;
-}
-
-ResultadoListaDocumentos MontarListaDocumentos(const TGrupo& Grupo) {
-  ResultadoListaDocumentos resultado;
-  try {
-    verificarConexao();
-    const std::string dono = DonoSQL();
-    AlterarBancoAssistente("MontarGrupo", "DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono);
-
-    ListaDocumentos lista{FormaListaDocumentos::Texto, {Grupo.Titulo, ""}};
-    MesclarPedidoAtual([&lista](const TOpcao& opcao) {
-      for (const TDocumento& d : opcao.Documentos)
-        if (!AplicarDocumento(d, lista)) throw PassoAbandonado{};
-    });
-    const std::string selecao = TextoSelecao();
-
-    verificarConexao();
-    auto q = CriarQueryDB("qryListaDocumentosPacote");
-    ConsultarBancoAssistente("MontarGrupo",
-                             "SELECT * FROM tab_pacotes WHERE pac_owner = " + dono + " AND pac_status = -1", *q);
-    if (!q->isEmpty()) {
-      AlterarBancoAssistente("MontarGrupo", "UPDATE tab_pacotes SET pac_selecao = " + TextoSQL(selecao) +
-                                                ", pac_tipo = " + TextoSQL(gloTipoOperacao) +
-                                                " WHERE pac_owner = " + dono + " AND pac_status = -1");
-    } else {
-      const bool comPdv = gloTipoOperacao != "G";
-      const std::string infPdv = gloTipoInfPDV == 0 || gloTipoInfPDV == 1 ? n(gloTipoInfPDV) : "NULL";
-      AlterarBancoAssistente(
-          "MontarGrupo",
-          std::string("INSERT INTO tab_pacotes (pac_owner, pac_status, pac_tipo, pac_usuario, ") +
-              (comPdv ? "pac_pdv, pac_tipo_infpdv, " : "") +
-              "pac_selecao, pac_versao, pac_insp_online, pac_processamento_online, pac_tentativas) VALUES (" + dono +
-              ", -1, " + TextoSQL(gloTipoOperacao) + ", " + TextoSQL(gloUsuario) + ", " +
-              (comPdv ? TextoSQL(gloCodigoPDV) + ", " + infPdv + ", " : "") + TextoSQL(selecao) + ", " +
-              TextoSQL(gloVersaoRegra) + ", " + n(gloEtapa) + ", " + (gloProcessamentoOnline ? "True" : "False") +
-              ", 0)");
-    }
-
-    if ((gloTipoOperacao == "C" || gloTipoOperacao == "CP") &&
-        (gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar"))
-      resultado.RepetirMovimento = true;
-
-    gloQtdDocumentos = static_cast<int>(lista.Linhas.size()) - 2;
-    if (gloDocDigOrdem && gloQtdDocumentos >= 2) OrdenarLinhasDocumentos(lista.Linhas, 2);
-    resultado.Linhas = std::move(lista.Linhas);
-  } catch (const PassoAbandonado&) {
-    resultado = {};
-    resultado.Abandonado = true;
-  } catch (const os::ProcessEndRequested&) {
-    throw;
-  } catch (const std::exception& e) {
-    FalhaFatalBancoAssistente("MontarGrupo", e.what());
-  }
-  return resultado;
 }

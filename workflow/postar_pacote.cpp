@@ -233,5 +233,6 @@ ResultadoPostagem PostarPacote(QObject* Owner, const PacoteGuardado& Linha, cons
   }
   resultado.Desfecho = DesfechoPostagem::Recebido;
   resultado.Mensagem = "True";
+  resultado.Protocolo = recibo.Protocolo;
   return resultado;
 }

@@ -12,9 +12,9 @@
 #include "shell/globais.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
+#include "workflow/atendimento.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/pacote_aberto.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/validar_ddd.h"
 
@@ -53,8 +53,7 @@ bool existe(const std::string& SQL) {
 }
 
 std::string insercao(const std::string& pacId, const std::string& acesso, const std::string& imei) {
-  if (imei.empty())
-    return "INSERT INTO tab_acessos(pac_id,ace_acesso) VALUES(" + pacId + "," + TextoSQL(acesso) + ")";
+  if (imei.empty()) return "INSERT INTO tab_acessos(pac_id,ace_acesso) VALUES(" + pacId + "," + TextoSQL(acesso) + ")";
   return "INSERT INTO tab_acessos(pac_id,ace_acesso,ace_imei) VALUES(" + pacId + "," + TextoSQL(acesso) + "," +
          TextoSQL(imei) + ")";
 }
@@ -103,7 +102,8 @@ void ListaAcessosExit(QPlainTextEdit* Lista) {
   }
   const ListaAcessosLimpa limpa = LimparListaAcessos(LinhasLista(Lista), gloUsaIMEI, gloQuantidade);
   if (limpa.Excesso) AvisarAssistente(MensagemLimiteAcessos(gloQuantidade, gloCaptionMsisdn, true));
-  if (limpa.Linhas != LinhasLista(Lista)) DefinirLinhasLista(Lista, limpa.Linhas.empty() ? std::vector<std::string>{""} : limpa.Linhas);
+  if (limpa.Linhas != LinhasLista(Lista))
+    DefinirLinhasLista(Lista, limpa.Linhas.empty() ? std::vector<std::string>{""} : limpa.Linhas);
 
   for (const std::string& linha : limpa.Linhas) {
     if (VerificarConexao()) return;
@@ -152,9 +152,9 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
   if (!aparar(gloMensagemMsisdn).empty()) AvisarAssistente(gloMensagemMsisdn);
   if (VerificarConexao()) return;
   if (existe("SELECT ace_acesso FROM tab_acessos WHERE ace_acesso = " + TextoSQL(acesso))) {
-    if (!PerguntarOperador(gloCaptionMsisdn + " " + TextoSQL(acesso) +
-                               " já cadastrado na base local, deseja prosseguir assim mesmo?",
-                           idPergunta))
+    if (!PerguntarOperador(
+            gloCaptionMsisdn + " " + TextoSQL(acesso) + " já cadastrado na base local, deseja prosseguir assim mesmo?",
+            idPergunta))
       return recusar({}, true);
   }
   if (LimiteAcessosAtingido(linhas, gloQuantidade))

@@ -31,21 +31,21 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/untValidacoes.h"
 #include "platform/ui/mask_edit.h"
-#include "workflow/estado_conexao.h"
+#include "shell/avisar_assistente.h"
 #include "shell/globais.h"
 #include "shell/grupos/acessos_indexador.h"
 #include "shell/grupos/configurar_pdv.h"
 #include "shell/grupos/grupo_paginador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/grupos/verificar_indexador.h"
-#include "shell/avisar_assistente.h"
 #include "shell/validar_tela.h"
+#include "workflow/atendimento.h"
+#include "workflow/estado_conexao.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
@@ -266,44 +266,58 @@ QAbstractButton* TGrupoIndexador::BotaoTeclado(int Tag) const {
   return nullptr;
 }
 
-void TGrupoIndexador::criarControles() {
-  const ParametrosIndexador& par = gloParametrosIndexador;
-  const std::string& caption = par.CaptionMsisdn;
-  int n = 0;
-  auto guardar = [this, &n](QWidget* w, const char* nome) {
+namespace {
+
+// Creates the panel's controls in their positions' order, each hidden under its object name:
+// labels, mask edits with their events, and picture buttons.
+class FabricaControles {
+ public:
+  FabricaControles(QWidget* Painel, std::array<QPointer<QWidget>, kQuantidadeControles>& Componentes)
+      : painel_(Painel), componentes_(Componentes) {}
+
+  QWidget* Painel() const { return painel_; }
+
+  template <typename W>
+  W* guardar(W* w, const char* nome) {
     w->setObjectName(QString::fromLatin1(nome));
     w->hide();
-    componentes_[static_cast<std::size_t>(n++)] = w;
+    componentes_[static_cast<std::size_t>(n_++)] = w;
     return w;
-  };
-  auto rotulo = [&](const std::string& t, const char* nome) {
-    auto* l = new QLabel(q(t), this);
+  }
+  QLabel* rotulo(const std::string& t, const char* nome) {
+    auto* l = new QLabel(q(t), painel_);
     l->adjustSize();
-    guardar(l, nome);
-    return l;
-  };
-  auto edit = [&](const char* mascara, const char* nome, unsigned eventos) {
-    auto* e = new ui::MaskEdit(this);
+    return guardar(l, nome);
+  }
+  ui::MaskEdit* edit(const char* mascara, const char* nome, unsigned eventos) {
+    auto* e = new ui::MaskEdit(painel_);
     e->resize(150, e->sizeHint().height());
     e->setSelectAllOnEntry(true);
     if (mascara) e->setEditMask(QString::fromLatin1(mascara));
     guardar(e, nome);
     LigarEventosEdit(e, eventos);
     return e;
-  };
-  auto botao = [&](const char* figura, const char* nome) {
-    auto* b = new QPushButton(this);
+  }
+  QPushButton* botao(const char* figura, const char* nome) {
+    auto* b = new QPushButton(painel_);
     b->setIcon(glifo(figura));
-    guardar(b, nome);
-    return b;
-  };
-  const unsigned comuns = evChange | evClick | evMouseActivate;
+    return guardar(b, nome);
+  }
 
-  // 0, 1: the quantity sold.
-  rotulo(
+ private:
+  QWidget* painel_;
+  std::array<QPointer<QWidget>, kQuantidadeControles>& componentes_;
+  int n_ = 0;
+};
+
+constexpr unsigned kEventosComuns = evChange | evClick | evMouseActivate;
+
+// 0, 1: the quantity sold.
+void criarQuantidade(FabricaControles& f, TGrupoIndexador* painel, const std::string& caption) {
+  f.rotulo(
       trim(caption).empty() ? std::string() : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
       "lblQuantidade");
-  auto* spin = new QSpinBox(this);
+  auto* spin = new QSpinBox(painel);
   spin->resize(150, spin->sizeHint().height());
   {
     const QSignalBlocker bloqueio(spin);
@@ -316,48 +330,52 @@ void TGrupoIndexador::criarControles() {
     linha->setMaxLength(static_cast<int>(std::to_string(spin->maximum()).size()));
   }
   spin->setContextMenuPolicy(Qt::NoContextMenu);
-  guardar(spin, "spnQuantidade");
+  f.guardar(spin, "spnQuantidade");
   // valueChanged fires for the program's changes too; the operator's steps come as edits.
-  connect(spin, &QSpinBox::valueChanged, this, [this] { QuantidadeChange(); });
+  QObject::connect(spin, &QSpinBox::valueChanged, painel, [painel] { painel->QuantidadeChange(); });
+}
 
-  // 2, 3, 4: the access and its add button.
-  rotulo(" " + caption + " " + gloLabelCompAcesso, "lblAcesso");
-  auto* acesso = edit(m::kAcesso, "edtAcesso", evKeyDown | evKeyPress | evExit | comuns);
-  acesso->setProperty(kTag, btnIncluirAcesso);
-  auto* incluir = botao("db_register16_hd", "btnIncluirAcesso");
-  incluir->setProperty(kTag, edtAcesso);
-  connect(incluir, &QPushButton::clicked, this, [incluir] { incluirAcessoClick(incluir); });
+// An access edit (its Enter presses the add button that follows it) and that button.
+void criarAcesso(FabricaControles& f, const std::string& rotulo, const char* nomeRotulo, const char* nomeEdit,
+                 const char* nomeBotao, unsigned eventos, int posicaoEdit, int posicaoBotao) {
+  f.rotulo(rotulo, nomeRotulo);
+  auto* acesso = f.edit(m::kAcesso, nomeEdit, eventos | kEventosComuns);
+  acesso->setProperty(kTag, posicaoBotao);
+  auto* incluir = f.botao("db_register16_hd", nomeBotao);
+  incluir->setProperty(kTag, posicaoEdit);
+  QObject::connect(incluir, &QPushButton::clicked, f.Painel(), [incluir] { incluirAcessoClick(incluir); });
+}
 
-  // 5, 6: CPF or CNPJ.
+// 5 to 15: CPF or CNPJ, RG (its exit writes pac_rg), the protocol with its verify button, the
+// access list and the IMEI.
+void criarCliente(FabricaControles& f, const std::string& caption) {
   const bool pessoaFisica = gloTipoPessoa == "F";
-  rotulo(pessoaFisica ? "CPF" : "CNPJ", "lblCpfCnpj");
-  edit(pessoaFisica ? m::kCpf : m::kCnpj, "edtCpfCnpj", evExit | comuns);
+  f.rotulo(pessoaFisica ? "CPF" : "CNPJ", "lblCpfCnpj");
+  f.edit(pessoaFisica ? m::kCpf : m::kCnpj, "edtCpfCnpj", evExit | kEventosComuns);
 
-  // 7, 8: RG (its exit writes pac_rg).
-  rotulo("RG", "lblRG");
-  edit(m::kRG, "edtRG", evExit | comuns);
+  f.rotulo("RG", "lblRG");
+  f.edit(m::kRG, "edtRG", evExit | kEventosComuns);
 
-  // 9, 10, 11: protocol and the verify button.
-  rotulo("Protocolo Origem", "lblProtocolo");
-  edit(m::kProtocolo, "edtProtocolo", evKeyPress | comuns);
-  auto* verificar = botao("db_find16_hd", "btnVerificar");
-  connect(verificar, &QPushButton::clicked, this, [verificar] { verificarClick(verificar); });
+  f.rotulo("Protocolo Origem", "lblProtocolo");
+  f.edit(m::kProtocolo, "edtProtocolo", evKeyPress | kEventosComuns);
+  auto* verificar = f.botao("db_find16_hd", "btnVerificar");
+  QObject::connect(verificar, &QPushButton::clicked, f.Painel(), [verificar] { verificarClick(verificar); });
 
-  // 12, 13: the access list.
   std::string legendaLista = caption;
   if (!trim(caption).empty()) legendaLista += "(s)";
   if (gloUsaIMEI) legendaLista += "|IMEI(s)";
-  rotulo(legendaLista, "lblListaAcessos");
-  auto* lista = new TListaAcessos(this);
+  f.rotulo(legendaLista, "lblListaAcessos");
+  auto* lista = new TListaAcessos(f.Painel());
   lista->resize(200, lista->height());
-  guardar(lista, "memListaAcessos");
+  f.guardar(lista, "memListaAcessos");
 
-  // 14, 15: IMEI.
-  rotulo("IMEI", "lblIMEI");
-  edit(m::kIMEI, "edtIMEI", evKeyDown | evKeyPress | evExit | comuns);
+  f.rotulo("IMEI", "lblIMEI");
+  f.edit(m::kIMEI, "edtIMEI", evKeyDown | evKeyPress | evExit | kEventosComuns);
+}
 
-  // 16: the message label.
-  auto* mensagem = new QLabel(this);
+// 16: the message label.
+void criarMensagem(FabricaControles& f) {
+  auto* mensagem = new QLabel(f.Painel());
   mensagem->resize(340, 250);
   QFont fonte = mensagem->font();
   fonte.setBold(true);
@@ -366,74 +384,87 @@ void TGrupoIndexador::criarControles() {
   mensagem->setStyleSheet(QStringLiteral("color: red;"));
   mensagem->setAlignment(Qt::AlignCenter);
   mensagem->setWordWrap(true);
-  guardar(mensagem, "lblMensagem");
+  f.guardar(mensagem, "lblMensagem");
+}
 
-  // 17, 18: the agent, retailer or distributor code.
+// 17 to 20: the agent, retailer or distributor code and the list of points of sale.
+void criarCanal(FabricaControles& f) {
   const std::string& canal = gloTipoCanal;
   const char* mascaraAgente = canal == "A"   ? m::kAgenteA
                               : canal == "V" ? m::kAgenteV
                               : canal == "D" ? m::kAgenteD
                               : canal == "X" ? m::kAgenteX
                                              : nullptr;
-  rotulo(canal == "A"   ? "Código de Agente Credenciado"
-         : canal == "V" ? "Código de Varejista"
-         : canal == "D" ? "Código do Distribuidor"
-         : canal == "X" ? "Código do Distribuidor/Varejista/Agente"
-                        : "",
-         "lblCodigoAgente");
-  edit(mascaraAgente, "edtCodigoAgente", evKeyPress | evExit | comuns);
+  f.rotulo(canal == "A"   ? "Código de Agente Credenciado"
+           : canal == "V" ? "Código de Varejista"
+           : canal == "D" ? "Código do Distribuidor"
+           : canal == "X" ? "Código do Distribuidor/Varejista/Agente"
+                          : "",
+           "lblCodigoAgente");
+  f.edit(mascaraAgente, "edtCodigoAgente", evKeyPress | evExit | kEventosComuns);
 
-  // 19, 20: the list of points of sale.
-  rotulo(canal == "V"   ? "Lista de Promotores"
-         : canal == "D" ? "Lista de PDVs"
-         : canal == "X" ? "Lista de PDVs/Promotores"
-                        : "",
-         "lblListaPDV");
+  f.rotulo(canal == "V"   ? "Lista de Promotores"
+           : canal == "D" ? "Lista de PDVs"
+           : canal == "X" ? "Lista de PDVs/Promotores"
+                          : "",
+           "lblListaPDV");
   // Not editable until a look-up of channel "X" makes it so (TornarListaPDVEditavel).
-  auto* pdvs = new QComboBox(this);
+  auto* pdvs = new QComboBox(f.Painel());
   pdvs->setInsertPolicy(QComboBox::NoInsert);
   pdvs->setItemDelegate(new QStyledItemDelegate(pdvs));
   pdvs->setContextMenuPolicy(Qt::NoContextMenu);
-  guardar(pdvs, "cbxListaPDV");
+  f.guardar(pdvs, "cbxListaPDV");
+}
 
-  // 21, 22: the promotional code.
-  rotulo("Promoção", "lblPromocao");
-  auto* promocao = edit(m::kPromocao, "edtPromocao", evKeyPress | evExit | comuns);
+// 21 to 23: the promotional code and the inspection status button.
+void criarPromocao(FabricaControles& f) {
+  f.rotulo("Promoção", "lblPromocao");
+  auto* promocao = f.edit(m::kPromocao, "edtPromocao", evKeyPress | evExit | kEventosComuns);
   promocao->setMaskedText(q(gloCodigoPromocao));
 
-  // 23: the inspection status button.
-  auto* status = botao("report", "btnStatusInspecao");
+  auto* status = f.botao("report", "btnStatusInspecao");
   status->resize(120, 21);
+}
 
-  // 24 to 27: the operator's point of sale.
-  rotulo("Código PDV", "lblCodPDV");
-  auto* codPDV = edit(nullptr, "edtCodPDV", evClick | evChange | evMouseActivate);
-  connect(codPDV, &QLineEdit::textEdited, codPDV, [codPDV](const QString& t) {
+// 24 to 27: the operator's point of sale, its code typed in upper case.
+void criarPdvOperador(FabricaControles& f) {
+  f.rotulo("Código PDV", "lblCodPDV");
+  auto* codPDV = f.edit(nullptr, "edtCodPDV", evClick | evChange | evMouseActivate);
+  QObject::connect(codPDV, &QLineEdit::textEdited, codPDV, [codPDV](const QString& t) {
     const QString maiusculo = t.toUpper();
     if (maiusculo == t) return;
     const int cursor = codPDV->cursorPosition();
     codPDV->setText(maiusculo);
     codPDV->setCursorPosition(cursor);
   });
-  rotulo("Nome PDV", "lblNomePDV");
-  auto* nomePDV = edit(nullptr, "edtNomePDV", evClick | evMouseActivate);
+  f.rotulo("Nome PDV", "lblNomePDV");
+  auto* nomePDV = f.edit(nullptr, "edtNomePDV", evClick | evMouseActivate);
   QFont negrito = nomePDV->font();
   negrito.setBold(true);
   nomePDV->setFont(negrito);
   nomePDV->setReadOnly(true);
   nomePDV->setStyleSheet(QStringLiteral("background-color: silver;"));
+}
 
+}  // namespace
+
+void TGrupoIndexador::criarControles() {
+  const std::string& caption = gloParametrosIndexador.CaptionMsisdn;
+  FabricaControles f(this, componentes_);
+  criarQuantidade(f, this, caption);
+  // 2, 3, 4: the access and its add button.
+  criarAcesso(f, " " + caption + " " + gloLabelCompAcesso, "lblAcesso", "edtAcesso", "btnIncluirAcesso",
+              evKeyDown | evKeyPress | evExit, edtAcesso, btnIncluirAcesso);
+  criarCliente(f, caption);
+  criarMensagem(f);
+  criarCanal(f);
+  criarPromocao(f);
+  criarPdvOperador(f);
   // 28, 29, 30: the second access and its add button.
-  rotulo(" " + caption + " " + gloLabelCompAcesso2, "lblAcesso2");
-  auto* acesso2 = edit(m::kAcesso, "edtAcesso2", evKeyPress | evExit | comuns);
-  acesso2->setProperty(kTag, btnIncluirAcesso2);
-  auto* incluir2 = botao("db_register16_hd", "btnIncluirAcesso2");
-  incluir2->setProperty(kTag, edtAcesso2);
-  connect(incluir2, &QPushButton::clicked, this, [incluir2] { incluirAcessoClick(incluir2); });
-
+  criarAcesso(f, " " + caption + " " + gloLabelCompAcesso2, "lblAcesso2", "edtAcesso2", "btnIncluirAcesso2",
+              evKeyPress | evExit, edtAcesso2, btnIncluirAcesso2);
   // 31: the keypad of the kiosk layout.
-  QWidget* teclado = MontarTecladoNumerico(this, 600, 55);
-  guardar(teclado, "pnlTeclado");
+  f.guardar(MontarTecladoNumerico(this, 600, 55), "pnlTeclado");
 }
 
 void TGrupoIndexador::aplicarPilha() {

@@ -9,7 +9,7 @@
 
 #include "shell/botoes_assistente.h"
 #include "shell/grupos/montar_grupo.h"
-#include "workflow/lista_documentos.h"
+#include "workflow/atendimento.h"
 #include "workflow/telas.h"
 
 namespace {
@@ -46,7 +46,7 @@ QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget
   const QWidget* area = Container->parentWidget() ? Container->parentWidget() : Container;
   lista->setGeometry(0, 0, area->width(), area->height());
 
-  const ResultadoListaDocumentos r = MontarListaDocumentos(Grupo);
+  const ResultadoListaDocumentos r = atendimentoAtual.AbrirPedido(Grupo);
   if (r.Abandonado) {
     lista->deleteLater();
     return nullptr;

@@ -29,11 +29,12 @@
 #include "shell/grupos/grupo_indexador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/configuracao_estacao.h"
+#include "workflow/documento_historico.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/parametros.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -105,14 +106,9 @@ void preencherListaPaginas(const std::string& dono) {
   ListaDocumentos& lista = gloListaDocumentosPaginas;
   lista = {FormaListaDocumentos::Itens, {}};
   if (gloTipoOperacao != "C" && gloTipoOperacao != "CP") {
-    for (int e = 0; e <= gloTopo && e < static_cast<int>(gloSequencia.size()); ++e) {
-      const int t = LocalizarTela(gloSequencia[static_cast<std::size_t>(e)].Tela);
-      if (t < 0) continue;
-      for (const TGrupo& g : gloTelas[static_cast<std::size_t>(t)].Grupos)
-        for (const TOpcao& o : g.Opcoes)
-          if (o.Selecionada && o.Visivel)
-            for (const TDocumento& d : o.Documentos) AplicarDocumento(d, lista);
-    }
+    ParaCadaOpcaoEscolhida([&lista](const TTela&, const TGrupo&, const TOpcao& o) {
+      for (const TDocumento& d : o.Documentos) AplicarDocumento(d, lista);
+    });
     return;
   }
   auto q = CriarQueryDB("qryPaginadorLinhas");

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "contract/untContratoVexa.h"
+#include "database/manutencao_db.h"
 #include "foundation/janelas.h"
 #include "foundation/rotinas.h"
 #include "foundation/untDialog.h"
@@ -33,10 +34,11 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   gloAbrirRelatorioEnvios = nullptr;
   gloVisualizarRelTransfer = nullptr;
   Janelas() = {};
+  ServidorPerdidoDB() = nullptr;
   TabelaRotinas tabela;
   const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
-  for (const char* gancho : {"ConfirmarConexaoWEB",
-                             "PreencherContratoVexa",
+  for (const char* gancho : {"PreencherContratoVexa",
+                             "ServidorPerdidoDB",
                              "AcaoValidarTela",
                              "TratadoresFormularioLigados",
                              "PoolTimersZaltor().AoDisparar",

@@ -20,21 +20,21 @@
 #include "platform/os/process_end.h"
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "shell/untZaltor.h"
+#include "shell/validar_tela.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"
-#include "shell/grupos/grupo_indexador.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
-#include "shell/validar_tela.h"
 
 namespace indexacao_teste {
 
@@ -131,9 +131,7 @@ class Indexacao : public ::testing::Test {
         TextoSQL(acesso) + ", " + (imei.empty() ? "NULL" : TextoSQL(imei)) + ")");
   }
 
-  void respostasScript(const std::string& texto) {
-    servico->setScript(archive_service::ReplyScript::parse(texto));
-  }
+  void respostasScript(const std::string& texto) { servico->setScript(archive_service::ReplyScript::parse(texto)); }
   std::vector<archive_service::ReceivedRequest> consultas() { return servico->received("consulta"); }
 
   std::string log() const {

@@ -19,10 +19,10 @@
 #include "platform/zip/zip_archive.h"
 #include "shell/globais.h"
 #include "tests/support/banco_teste.h"
+#include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/pacote_arquivos.h"
-#include "workflow/pedido_atual.h"
 
 namespace pacote_teste {
 
