@@ -358,11 +358,7 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
 
   // 21, 22. Stored packages go out again in the foreground, with the packages an earlier run
   // built but never sent.
-  {
-    std::string estacao;
-    ObterNomeComputador(estacao);
-    GuardarPacotesNaoEnviados(form, gloDiretorioTemp, estacao);
-  }
+  GuardarPacotesNaoEnviados(form, gloDiretorioTemp, NomeComputador());
   FecharProgresso();
   ReenviarPacotesGuardados(form);
 

@@ -17,6 +17,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/rotinas.h"
+#include "foundation/texto.h"
 #include "foundation/ui/untPopUp.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -93,16 +94,6 @@ void avisar(const std::string& mensagem) {
   MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
 }
 
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
-bool maiusculasIguais(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 std::string alterar(const std::string& sql) {
   std::string r;
   AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
@@ -155,7 +146,7 @@ void servidorIndisponivel(const std::string& resposta) {
   std::string fechado;
   InicializaDB(frmZaltorQZ, false, 1, fechado);
   std::string aberto;
-  abrirComoServidor(nomeComputador(), aberto);
+  abrirComoServidor(NomeComputador(), aberto);
   if (aberto != "True") {
     FinalizarComMensagem(frmZaltorQZ, "Erro inicializando o banco de dados." + kFimSuporte, kOperacaoInicializacao,
                          aberto);
@@ -243,7 +234,7 @@ void Inicializar() {
   std::string resultado;
   InicializaDB(form, false, 1, resultado);
 
-  const std::string computador = nomeComputador();
+  const std::string computador = NomeComputador();
   const bool cliente = !gloEstacaoServidor && !gloEstacaoIsolada;
   if (cliente) {
     // 5. A remote session on the scan server.
@@ -253,7 +244,7 @@ void Inicializar() {
                  gloSessaoCliente, gloServidorDB, ChaveDados, gloScriptBanco, resultado);
     std::string disponivel;
     ConsultarDisponibilidadeDB(form, gloServidorDB, gloArquivoLog, ChaveDados, disponivel);
-    if (!maiusculasIguais(disponivel, "True")) {
+    if (!IgualSemCaixa(disponivel, "True")) {
       servidorIndisponivel(disponivel);
       return;
     }

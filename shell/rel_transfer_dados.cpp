@@ -7,6 +7,7 @@
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
+#include "foundation/texto.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "platform/engine/engine_error.h"
@@ -14,12 +15,6 @@
 #include "shell/globais.h"
 
 namespace {
-
-std::string aparar(const std::string& s) {
-  const auto inicio = s.find_first_not_of(' ');
-  if (inicio == std::string::npos) return {};
-  return s.substr(inicio, s.find_last_not_of(' ') - inicio + 1);
-}
 
 void avisar(QWidget* owner, const std::string& caption, const std::string& mensagem) {
   std::string r;
@@ -104,7 +99,7 @@ std::string NomeQueryRelTransfer(const std::string& computador) {
 }
 
 bool DataVaziaRelTransfer(const std::string& texto) {
-  const std::string t = aparar(texto);
+  const std::string t = ApararEspacos(texto);
   return t.empty() || t == "/  /" || t == "-  -" || t == ".  .";
 }
 
@@ -113,7 +108,7 @@ bool DataIncompletaRelTransfer(const std::string& texto) {
 }
 
 std::string DataISORelTransfer(const std::string& texto) {
-  const std::string t = aparar(texto);
+  const std::string t = ApararEspacos(texto);
   if (t.size() != 10 || t[2] != '/' || t[5] != '/') return {};
   for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
     if (!std::isdigit(static_cast<unsigned char>(t[i]))) return {};
@@ -186,7 +181,9 @@ ConsultaRelTransfer MontarConsultaRelTransfer(const FiltroRelTransfer& f, const 
 
 namespace {
 
-std::string textoParametro(const std::string& data) { return DataVaziaRelTransfer(data) ? "Todos" : aparar(data); }
+std::string textoParametro(const std::string& data) {
+  return DataVaziaRelTransfer(data) ? "Todos" : ApararEspacos(data);
+}
 
 // The accesses of the listed packages, as stored, in their order of entry.
 void lerAcessos(const std::string& filtro, std::map<std::int64_t, std::vector<AcessoRelTransfer>>& porPacote) {
@@ -236,10 +233,9 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
     return ResultadoBuscaRelTransfer::Recusada;
   }
 
-  std::string nomeComputador;
-  ObterNomeComputador(nomeComputador);
+  const std::string computador = NomeComputador();
   ReconectarServidorDB();
-  auto query = CriarQueryDB(NomeQueryRelTransfer(nomeComputador));
+  auto query = CriarQueryDB(NomeQueryRelTransfer(computador));
   std::string r;
   ConsultarDB(nullptr, consulta.sql, gloArquivoLog, gloNomeDB, ChaveDados, query.get(), r);
   if (r != "True") {

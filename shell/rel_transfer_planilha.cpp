@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "foundation/texto.h"
 #include "foundation/untDialog.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/globais.h"
@@ -28,8 +29,6 @@ std::string decifrar(const std::string& armazenado) {
   return fsrRelatorioUserFunction("CryptString", {"False", armazenado, ""});
 }
 
-std::string maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
-
 }  // namespace
 
 PlanilhaRelTransfer MontarPlanilhaRelTransfer(const DadosRelTransfer& dados, bool usaIMEI,
@@ -41,7 +40,7 @@ PlanilhaRelTransfer MontarPlanilhaRelTransfer(const DadosRelTransfer& dados, boo
   p.push_back({texto("EMITIDO EM:"), dataHora(emitidoEm)});
   p.push_back({texto("SERVIDOR:"), texto(dados.parametros.servidor)});
 
-  std::vector<CelulaPlanilha> titulos{texto("PROTOCOLO"), texto(maiusculas(captionMsisdn))};
+  std::vector<CelulaPlanilha> titulos{texto("PROTOCOLO"), texto(Maiusculas(captionMsisdn))};
   if (usaIMEI) titulos.push_back(texto("IMEI"));
   for (const char* t : {"CPF/CNPJ", "TIPO", "USUÁRIO", "DATA DIGITALIZAÇÃO", "DATA ENVIO", "ADICIONAL", "TENTATIVAS",
                         "ÚLTIMA MENSAGEM"})

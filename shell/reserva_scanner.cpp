@@ -28,12 +28,6 @@
 
 namespace {
 
-std::string computadorLocal() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
 // A database step of the view that fails ends the program with the layer's message.
 void exigir(const std::string& resultado) {
   if (resultado != "True") FinalizarComMensagem(frmZaltorQZ, resultado);
@@ -134,7 +128,7 @@ void cancelarReserva(TVisaoReserva* v) {
     return;
   }
   const std::string computador = q->fieldByName("res_computador").asString();
-  consultar("SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + TextoSQL(computadorLocal()),
+  consultar("SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + TextoSQL(NomeComputador()),
             q.get());
   std::vector<std::string> pacotes;
   for (q->first(); !q->eof(); q->next()) pacotes.push_back(std::to_string(q->fieldByName("pac_id").asLargeInt()));
@@ -159,7 +153,7 @@ void reservar(TVisaoReserva* v) {
   habilitarVoltar(false);
   QPointer<TVisaoReserva> viva(v);
   if (VerificarConexao() || !viva) return;
-  const std::string computador = computadorLocal();
+  const std::string computador = NomeComputador();
   alterar(
       "INSERT INTO tab_reserva(res_usuario, res_computador, res_hora, res_status, res_versaoexe, res_statusbkp) "
       "SELECT " +
@@ -286,7 +280,7 @@ void ReservaTimer(TVisaoReserva* v) {
 
   // 4.
   consultar("SELECT * FROM tab_reserva WHERE res_id <> 0 AND res_status IN (1,2) ORDER BY res_id", q.get());
-  const std::string computador = computadorLocal();
+  const std::string computador = NomeComputador();
   const bool livre = q->isEmpty();
   std::string usuario, reservante;
   int status = 0;

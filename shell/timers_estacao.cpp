@@ -51,12 +51,6 @@ const std::string kPerguntaReconfigurar =
     "Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso contrario será "
     "finalizada. Deseja reconfigurar agora?";
 
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
 void avisar(const std::string& mensagem) {
   std::string resposta;
   MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
@@ -129,7 +123,7 @@ void enviarPendentes() {
   // Archives whose row could not take them go in first; then one worker per stored package, each
   // handing its send to this thread in turn.
   habilitarSair(false);
-  GuardarPacotesNaoEnviados(frmZaltorQZ, gloDiretorioTemp, nomeComputador());
+  GuardarPacotesNaoEnviados(frmZaltorQZ, gloDiretorioTemp, NomeComputador());
   IniciarReenvioPendentes();
   habilitarSair(true);
 
@@ -143,7 +137,7 @@ void enviarPendentes() {
   if (!reservas->isEmpty()) return;
 
   // The scanner reserved for this station while the update check runs.
-  const std::string computador = nomeComputador();
+  const std::string computador = NomeComputador();
   r = alterar(
       "INSERT INTO tab_reserva(res_usuario, res_computador, res_hora, res_status, res_versaoexe, "
       "res_statusbkp) VALUES(" +

@@ -22,6 +22,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -49,15 +50,7 @@ const std::string kFalhaAtualizar = "Problemas Autalizando as alterações do ar
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
-
-bool paginaFoto(const std::string& Legenda) { return maiusculas(Legenda).rfind("FOTO", 0) == 0; }
-
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
+bool paginaFoto(const std::string& Legenda) { return Maiusculas(Legenda).rfind("FOTO", 0) == 0; }
 
 void mensagem(QWidget* Owner, const std::string& Texto, int Icone = idInformacao) {
   std::string resposta;
@@ -264,7 +257,7 @@ int TfrmClassifica::exec() {
 void TfrmClassifica::FormCreate() {
   // 1. The open package of this station.
   ReconectarServidorDB();
-  const std::string estacao = nomeComputador();
+  const std::string estacao = NomeComputador();
   alterado_ = false;
   fechandoPorBotao_ = false;
   std::string resultado;
@@ -808,7 +801,7 @@ void TfrmClassifica::btnImprimirClick() {
 
 void TfrmClassifica::btnOkClick() {
   if (alterado_) {
-    const std::string estacao = nomeComputador();
+    const std::string estacao = NomeComputador();
     for (const std::string& arquivo : arquivos_) {
       const std::string nome = RetirarPasta(arquivo);
       const std::string documento = DocumentoArquivo(nome);

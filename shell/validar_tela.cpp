@@ -11,6 +11,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/rotinas.h"
+#include "foundation/texto.h"
 #include "foundation/untConsultarWEB.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -33,13 +34,6 @@
 using namespace indexador;
 
 namespace {
-
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  const auto b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
 
 // The text of an edit of the panel as the form reads it.
 std::string textoEdit(QWidget* w) {
@@ -117,7 +111,7 @@ std::string atualizacaoAdicional(std::int64_t id, const std::string& cpfCnpj, co
 
 bool validarCanal(const TAcao& Acao, TGrupoIndexador* p) {
   QWidget* agente = p->Componente(edtCodigoAgente);
-  const std::string codigo = trim(textoEdit(agente));
+  const std::string codigo = Aparar(textoEdit(agente));
   QComboBox* lista = p->ListaPDV();
   const bool selecionada =
       lista && lista->currentIndex() >= 0 && lista->currentText() == lista->itemText(lista->currentIndex());
@@ -131,7 +125,7 @@ bool validarCanal(const TAcao& Acao, TGrupoIndexador* p) {
     return moverAdiante(Acao);
   };
   auto antesDoHifen = [&] {
-    const std::string t = trim(lista->currentText().toStdString());
+    const std::string t = Aparar(lista->currentText().toStdString());
     return t.substr(0, t.find('-'));
   };
 
@@ -148,7 +142,7 @@ bool validarCanal(const TAcao& Acao, TGrupoIndexador* p) {
   }
   if (canal == "X") {
     if (!codigo.empty() && selecionada) return gravar(antesDoHifen());
-    const std::string digitado = lista ? trim(lista->currentText().toStdString()) : std::string();
+    const std::string digitado = lista ? Aparar(lista->currentText().toStdString()) : std::string();
     if (!codigo.empty() && !digitado.empty()) {
       VisaoAssistente* v = gloVisaoAssistente;
       const std::string anterior = v ? v->IniciarEspera(kEsperaIncluirPDV) : std::string();
@@ -175,7 +169,7 @@ bool validarIndexador(const TAcao& Acao) {
 
   if (par.ValidaPDV > 0) {
     QWidget* pdv = p->Componente(edtCodPDV);
-    const std::string codigo = trim(textoEdit(pdv));
+    const std::string codigo = Aparar(textoEdit(pdv));
     if (codigo.empty()) return recusar("O Atributo \"PDV\" é de preenchimento obrigatório.", pdv);
     if (codigo != gloCodigoPDV) ConfigurarPDV();
     if (!vivo) return false;
@@ -230,10 +224,10 @@ bool validarIndexador(const TAcao& Acao) {
     if (!vivo) return false;
   }
   QWidget* promocao = p->Componente(edtPromocao);
-  if (gloExigeCodPromocao == 1 && trim(textoEdit(promocao)).empty())
+  if (gloExigeCodPromocao == 1 && Aparar(textoEdit(promocao)).empty())
     return recusar("O Atributo \"Promoção\" é de preenchimento obrigatório.", promocao);
   QWidget* edit = p->Componente(edtCpfCnpj);
-  const std::size_t tamanho = trim(cpfCnpj).size();
+  const std::size_t tamanho = Aparar(cpfCnpj).size();
   const bool completo = !edit->isHidden() && ((gloTipoPessoa == "F" && tamanho == 11) ||
                                               (gloTipoPessoa == "J" && tamanho == 14));
   if (!completo && gloExigeCpfCnpj == 1)
@@ -289,7 +283,7 @@ bool validarMarketing(const TAcao& Acao, const TGrupo& Grupo) {
   const int escolhida = indiceSelecionado(lista);
   if (lista && lista->isEnabled() && escolhida < 0)
     return recusar("É obrigatório o preenchimento da \"" + Grupo.LabelConsulta + "\".", lista);
-  const std::string texto = trim(textoEdit(codigo));
+  const std::string texto = Aparar(textoEdit(codigo));
   if (codigo && codigo->property("Tag").toInt() == 2 && texto.empty())
     return recusar("É obrigatório o preenchimento do \"Código Promocional\".", codigo);
   if (escolhida < 0) return moverAdiante(Acao);
@@ -328,7 +322,7 @@ bool validarDigitalizador(const TAcao& Acao) {
 }  // namespace
 
 std::string ProtocoloSQL(const std::string& Protocolo) {
-  const std::string t = trim(Protocolo);
+  const std::string t = Aparar(Protocolo);
   if (t.empty() || !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
     return "NULL";
   return t;

@@ -1,11 +1,10 @@
 #include "workflow/acoes_assistente.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "database/manutencao_db.h"
 #include "foundation/pasta_programa.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -19,11 +18,6 @@
 #include "workflow/visao_assistente.h"
 
 namespace {
-
-std::string maiusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
 
 template <typename V>
 bool dentro(int i, const V& v) {
@@ -90,7 +84,7 @@ void AcaoOcultarOpcao(const TAcao& a) {
   if (!localizarAlvo(a, alvo)) return;
   VisaoAssistente* v = visao("AcaoOcultarOpcao");
   if (v) {
-    const std::string tipo = maiusculas(alvo.grupo->Tipo);
+    const std::string tipo = MaiusculasAscii(alvo.grupo->Tipo);
     const int g = alvo.Grupo, o = alvo.Opcao;
     if (tipo == "MIX 1R..NC") {
       v->ExibirControle(g, o, false);
@@ -119,7 +113,7 @@ void AcaoExibirOpcao(const TAcao& a) {
   if (!localizarAlvo(a, alvo)) return;
   VisaoAssistente* v = visao("AcaoExibirOpcao");
   if (v) {
-    const std::string tipo = maiusculas(alvo.grupo->Tipo);
+    const std::string tipo = MaiusculasAscii(alvo.grupo->Tipo);
     const int g = alvo.Grupo, o = alvo.Opcao;
     if (tipo == "MIX 1R..NC") {
       v->ExibirControle(g, o, true);
@@ -154,7 +148,7 @@ void AcaoInverterOpcao(const TAcao& a) {
   gloReaplicandoSelecao = true;
   VisaoAssistente* v = visao("AcaoInverterOpcao");
   if (!v) return;
-  const std::string tipo = maiusculas(alvo.grupo->Tipo);
+  const std::string tipo = MaiusculasAscii(alvo.grupo->Tipo);
   const int g = alvo.Grupo, o = alvo.Opcao;
   TOpcao* dona = opcaoDona(a);
   if (tipo == "CHECK") {

@@ -8,6 +8,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/rotinas.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"

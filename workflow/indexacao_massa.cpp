@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "foundation/dialog_layout.h"
 #include "foundation/janelas.h"
 #include "foundation/rotinas.h"
+#include "foundation/texto.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "workflow/assistente.h"
 #include "workflow/montar_pacote.h"
@@ -25,11 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 bool terminaCom(const std::string& texto, const std::string& fim) {
   return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
@@ -54,12 +49,12 @@ std::vector<std::string> ArquivosPastaPacote(const std::string& Pasta) {
     std::error_code ecTipo;
     if (!it->is_regular_file(ecTipo)) continue;
     const std::string nome = it->path().filename().string();
-    const std::string baixa = minusculas(nome);
+    const std::string baixa = MinusculasAscii(nome);
     if (baixa == "arquivos.dat" || terminaCom(baixa, ".zlt")) continue;
     nomes.push_back(nome);
   }
   std::sort(nomes.begin(), nomes.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = minusculas(a), lb = minusculas(b);
+    const std::string la = MinusculasAscii(a), lb = MinusculasAscii(b);
     return la != lb ? la < lb : a < b;
   });
   const std::string pasta = comBarra(Pasta);
@@ -70,7 +65,7 @@ std::vector<std::string> ArquivosPastaPacote(const std::string& Pasta) {
 std::vector<std::string> ImagensPastaPacote(const std::string& Pasta) {
   std::vector<std::string> imagens;
   for (const std::string& a : ArquivosPastaPacote(Pasta))
-    if (terminaCom(minusculas(fs::path(a).filename().string()), ".jpg")) imagens.push_back(a);
+    if (terminaCom(MinusculasAscii(fs::path(a).filename().string()), ".jpg")) imagens.push_back(a);
   return imagens;
 }
 
@@ -148,7 +143,7 @@ bool MontarPacoteIndexado(QObject* Owner, const std::string& Pasta, std::vector<
     std::string codigos;
     for (const std::string& arquivo : ArquivosPastaPacote(pasta)) {
       const std::string nome = fs::path(arquivo).filename().string();
-      if (terminaCom(minusculas(nome), ".jpg")) {
+      if (terminaCom(MinusculasAscii(nome), ".jpg")) {
         const std::string codigo = CodigoDocumentoMassa(nome);
         std::string ri;
         IncluirImagem(Owner, arquivo, codigo, ChaveDados, linhasImagens, Descriptografar, Criptografar, ri);

@@ -10,6 +10,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/janelas.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
@@ -27,11 +28,6 @@ std::function<QDateTime()> gRelogio;
 
 QDateTime agora() { return MomentoPacote(); }
 
-std::string maiusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
 bool tipoSemAcessos() { return gloTipoOperacao == "C" || gloTipoOperacao == "CP" || gloTipoOperacao == "G"; }
 
 // The value, or the keyword written with its double quotes when the value is empty.
@@ -44,7 +40,7 @@ std::vector<std::string> linhasDados(const engine::Query& q, std::size_t qtdAces
                                      const std::string& ultimoImei, const QDateTime& momento, std::string& Erro) {
   auto col = [&q](const char* nome) { return q.fieldByName(nome).asString(); };
   std::vector<std::string> l;
-  const bool pessoaFisica = maiusculas(gloTipoPessoa) == "F";
+  const bool pessoaFisica = MaiusculasAscii(gloTipoPessoa) == "F";
 
   std::string cpf = col("pac_cpfcnpj");
   if (gloExigeCpfCnpj == 0) {

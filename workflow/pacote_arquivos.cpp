@@ -3,14 +3,13 @@
 #include <openssl/evp.h>
 
 #include <QString>
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
 
 #include "foundation/janelas.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -52,10 +51,6 @@ std::string Md5Arquivo(const std::string& Arquivo) {
     r += kHex[digest[i] & 0x0F];
   }
   return r;
-}
-
-bool SomenteDigitos(const std::string& Texto) {
-  return !Texto.empty() && std::all_of(Texto.begin(), Texto.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 bool ExcluirPastaPacote(const std::string& PacId) {

@@ -26,10 +26,6 @@ void IncluirImagem(QObject* Owner, const std::string& Arquivo, const std::string
 void MontaZIP(QObject* Owner, const std::string& NomeArquivo, const std::vector<std::string>& Arquivos,
               const std::string& Pasta, std::string& Resultado);
 
-// Whether Texto is digits only and not empty: a package number or a count as it may go into
-// statements and paths.
-bool SomenteDigitos(const std::string& Texto);
-
 // Deletes the package's work folder with everything in it (ExcluirPasta). A package number that
 // is empty or not all digits is refused and logged: its folder would be the temporary folder
 // itself or lie outside it. True when the folder is gone.

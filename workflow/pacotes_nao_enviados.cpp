@@ -6,6 +6,7 @@
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "workflow/pacote_arquivos.h"

@@ -1,13 +1,12 @@
 #include "workflow/paginas_digitalizadas.h"
 
-#include <algorithm>
-#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -16,15 +15,10 @@ namespace {
 
 const char* const kTabelaPaginas = "tab_documentos_digitalizados";
 
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 }  // namespace
 
 std::string NomeArquivoPagina(int CodigoDocumento, int Pagina, const std::string& Extensao) {
-  return std::to_string(CodigoDocumento) + "-" + std::to_string(Pagina) + "." + minusculas(Extensao);
+  return std::to_string(CodigoDocumento) + "-" + std::to_string(Pagina) + "." + MinusculasAscii(Extensao);
 }
 
 std::string ArquivoTrabalhoPagina(int CodigoDocumento, int Pagina, const std::string& Extensao) {
@@ -36,11 +30,7 @@ std::string FiltroPagina(int CodigoDocumento, int Pagina, const std::string& Don
          " AND dod_owner = " + TextoSQL(Dono);
 }
 
-std::string DonoSQL() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return TextoSQL(nome);
-}
+std::string DonoSQL() { return TextoSQL(NomeComputador()); }
 
 void ArmazenarPagina(int CodigoDocumento, int Pagina, const std::string& Dono, const std::string& Arquivo,
                      std::string& Resultado) {

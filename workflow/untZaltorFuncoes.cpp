@@ -2,13 +2,13 @@
 
 #include <QString>
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <stdexcept>
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -18,11 +18,6 @@
 #include "workflow/visao_assistente.h"
 
 namespace {
-
-std::string maiusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
 
 // The view, or a log line under Operacao when the program has none.
 VisaoAssistente* visao(const std::string& Operacao) {
@@ -179,7 +174,7 @@ void OpcaoClick(int Grupo, int Controle) {
   TGrupoSeq& selecao = entrada->Grupos[static_cast<std::size_t>(Grupo)];
   auto& opcoes = grupo.Opcoes;
   const int quantidade = static_cast<int>(opcoes.size());
-  const std::string tipo = maiusculas(grupo.Tipo);
+  const std::string tipo = MaiusculasAscii(grupo.Tipo);
 
   if (tipo == "RADIO") {
     if (!v->ControleVisivel(Grupo, -1)) return;
@@ -260,9 +255,7 @@ void ButtonNovoClienteClick() {
 
 void DescartarPacote() {
   try {
-    std::string dono;
-    ObterNomeComputador(dono);
-    const std::string donoSQL = TextoSQL(dono);
+    const std::string donoSQL = TextoSQL(NomeComputador());
     std::string r;
 
     ReconectarServidorDB();

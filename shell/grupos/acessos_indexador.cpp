@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "database/sql_texto.h"
+#include "foundation/texto.h"
 #include "foundation/untDialog.h"
 #include "platform/engine/query.h"
 #include "platform/ui/mask_edit.h"
@@ -43,8 +44,6 @@ std::string semBrancos(std::string s) {
   s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }), s.end());
   return s;
 }
-
-std::string aparar(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
 bool existe(const std::string& SQL) {
   auto q = ConsultarOuFinalizar(SQL);
@@ -117,7 +116,7 @@ void ListaAcessosExit(QPlainTextEdit* Lista) {
 
 void IncluirAcessoClick(const ControlesAcesso& C) {
   if (!C.Acesso || !C.Lista) return;
-  const std::string imei = aparar(textoEdit(C.IMEI));
+  const std::string imei = ApararUnicode(textoEdit(C.IMEI));
   if (!imei.empty() && imei.size() < 15) {
     if (!PerguntarOperador("IMEI para relacionamento com o " + gloCaptionMsisdn +
                                " pode estar incompleto, deseja prosseguir assim mesmo?",
@@ -149,7 +148,7 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
   if (AcessoListado(linhas, acesso)) return recusar({}, false);
   if (!ValidarDDD(acesso, gloListaDDD))
     return recusar("DDD não permitido pela operadora!\r\nDDDs disponíveis: |" + gloListaDDD, false);
-  if (!aparar(gloMensagemMsisdn).empty()) AvisarAssistente(gloMensagemMsisdn);
+  if (!ApararUnicode(gloMensagemMsisdn).empty()) AvisarAssistente(gloMensagemMsisdn);
   if (VerificarConexao()) return;
   if (existe("SELECT ace_acesso FROM tab_acessos WHERE ace_acesso = " + TextoSQL(acesso))) {
     if (!PerguntarOperador(gloCaptionMsisdn + " " + TextoSQL(acesso) +

@@ -38,12 +38,6 @@ namespace {
 
 ExecutarClassifica gExecucao;
 
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
 QWidget* janela() { return frmZaltorQZ; }
 
 int executarFormulario(std::string& PacId, std::string& PacOwner) {
@@ -91,7 +85,7 @@ std::string montarEEnviar(const std::string& PacId, const std::string& PacOwner)
   const PacoteEmEnvio emEnvio(PacId);
   // Archives an earlier send could not store in their rows go in now (a client station has no
   // resend timer of its own).
-  GuardarPacotesNaoEnviados(janela(), gloDiretorioTemp, nomeComputador());
+  GuardarPacotesNaoEnviados(janela(), gloDiretorioTemp, NomeComputador());
   std::string resultado = "Erro Inesperado.";
   MontarPacote(janela(), PacId, PacOwner, resultado);
   if (resultado != "True") {
@@ -238,7 +232,7 @@ QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* 
     return painel;
   }
 
-  const std::string estacao = nomeComputador();
+  const std::string estacao = NomeComputador();
   if (resultado == mrRetry) {
     habilitarSair(true);
     gloBotaoAcionado = "btnVoltar";

@@ -37,12 +37,6 @@ constexpr const char* kColunasCopiadas =
     "pac_owner, pac_status, pac_tipo, pac_usuario, pac_pdv, pac_tipo_infpdv, pac_selecao, pac_versao, "
     "pac_insp_online, pac_processamento_online, pac_tentativas";
 
-std::string computadorLocal() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
 void habilitarVoltar(bool sim) {
   if (gloVisaoAssistente) gloVisaoAssistente->HabilitarVoltar(sim);
 }
@@ -121,7 +115,7 @@ QWidget* MontarGrupoDigMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* C
   ConsultarDB(frmZaltorQZ,
               "SELECT a.*, b.doc_titulo FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = "
               "b.doc_codigo AND doc_codigo <> 1 AND dod_digitalizar = True AND a.dod_owner = " +
-                  TextoSQL(computadorLocal()) + " ORDER BY dod_ordem, dod_pagina",
+                  TextoSQL(NomeComputador()) + " ORDER BY dod_ordem, dod_pagina",
               gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery.get(), r);
   if (r != "True") FinalizarComMensagem(frmZaltorQZ, r);
   gloDBQuery->first();
@@ -279,7 +273,7 @@ void FinalizarDigMassaClick(TPainelDigMassa* p) {
   AtualizarProgresso("\r\n\r\nMontando pacote para indexação. Aguarde...", 10);
 
   // 2. One waiting package per sheet.
-  const std::string dono = TextoSQL(computadorLocal());
+  const std::string dono = TextoSQL(NomeComputador());
   for (const std::string& pasta : PastasDigMassa()) {
     const std::string nome = fs::path(pasta).parent_path().filename().string();
     std::string r;

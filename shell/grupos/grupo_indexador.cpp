@@ -26,6 +26,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -57,18 +58,7 @@ namespace {
 
 const char* const kTag = "Tag";
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  const auto b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
 std::string texto(const ui::MaskEdit* e) { return e ? e->maskedText().toStdString() : std::string(); }
-
-bool soDigitos(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
 
 int tag(const QObject* o) { return o ? o->property(kTag).toInt() : 0; }
 
@@ -300,9 +290,9 @@ void TGrupoIndexador::criarControles() {
   const unsigned comuns = evChange | evClick | evMouseActivate;
 
   // 0, 1: the quantity sold.
-  rotulo(
-      trim(caption).empty() ? std::string() : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
-      "lblQuantidade");
+  rotulo(Aparar(caption).empty() ? std::string()
+                                 : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
+         "lblQuantidade");
   auto* spin = new QSpinBox(this);
   spin->resize(150, spin->sizeHint().height());
   {
@@ -345,7 +335,7 @@ void TGrupoIndexador::criarControles() {
 
   // 12, 13: the access list.
   std::string legendaLista = caption;
-  if (!trim(caption).empty()) legendaLista += "(s)";
+  if (!Aparar(caption).empty()) legendaLista += "(s)";
   if (gloUsaIMEI) legendaLista += "|IMEI(s)";
   rotulo(legendaLista, "lblListaAcessos");
   auto* lista = new TListaAcessos(this);
@@ -604,7 +594,7 @@ void incluirAcesso(ui::MaskEdit* edit, ui::MaskEdit* imei) {
 
 void cpfCnpjMudou(ui::MaskEdit* e, bool cpf) {
   const std::string t = texto(e);
-  if (static_cast<int>(t.size()) == (cpf ? 11 : 14) && soDigitos(t)) {
+  if (static_cast<int>(t.size()) == (cpf ? 11 : 14) && SomenteDigitos(t)) {
     std::string r;
     if (cpf)
       ValidarCPF(t, r);
@@ -647,7 +637,7 @@ void EditKeyPress(QObject* Sender, char16_t& Key) {
     auto* imei = irmaoEdit(e, edtIMEI);
     auto* lista = ComponenteIrmao(e, memListaAcessos);
     const bool imeiOculto = !imei || imei->isHidden();
-    if ((imei && !trim(texto(imei)).empty()) || (imeiOculto && lista && !lista->isHidden())) {
+    if ((imei && !Aparar(texto(imei)).empty()) || (imeiOculto && lista && !lista->isHidden())) {
       QPointer<ui::MaskEdit> vivo(e);
       incluirAcesso(e, imei);
       if (vivo) focar(e);
@@ -655,7 +645,7 @@ void EditKeyPress(QObject* Sender, char16_t& Key) {
       focar(imei);
     }
   } else if (mascara(e, m::kIMEI)) {
-    if (trim(texto(e)).empty()) return;
+    if (Aparar(texto(e)).empty()) return;
     auto* acesso = irmaoEdit(e, edtAcesso);
     if (acesso && texto(acesso).size() == 10) {
       QPointer<ui::MaskEdit> vivo(e);
@@ -685,7 +675,7 @@ void EditChange(QObject* Sender) {
   }
   if (e->objectName() == QLatin1String("edtCodPDV")) {
     const std::string t = e->maskedText().toStdString();
-    const std::string aparado = trim(t);
+    const std::string aparado = Aparar(t);
     auto* nome = irmaoEdit(e, edtNomePDV);
     if (gloParametrosIndexador.ValidaPDV > 0 && aparado != gloCodigoPDV && !aparado.empty() && t.size() == 4) {
       ConfigurarPDV();
@@ -725,11 +715,11 @@ void EditExit(QObject* Sender) {
     return;
   }
   if (mascara(e, m::kRG)) {
-    gravarColuna("pac_rg", trim(texto(e)));
+    gravarColuna("pac_rg", Aparar(texto(e)));
     return;
   }
   if (mascara(e, m::kAgenteA)) {
-    const std::string t = trim(texto(e));
+    const std::string t = Aparar(texto(e));
     if (t.empty()) {
       avisar("O Atributo \"Código do Agente Credenciado\" é de preenchimento obrigatório.");
       return;
@@ -738,7 +728,7 @@ void EditExit(QObject* Sender) {
     return;
   }
   if (mascara(e, m::kPromocao)) {
-    gloCodigoPromocao = trim(texto(e));
+    gloCodigoPromocao = Aparar(texto(e));
     gravarColuna("pac_codigo_auxiliar", gloCodigoPromocao);
     return;
   }

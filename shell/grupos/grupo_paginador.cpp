@@ -17,6 +17,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -42,11 +43,6 @@
 namespace {
 
 std::string n(int v) { return std::to_string(v); }
-
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 }  // namespace
 
@@ -385,8 +381,8 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
             "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
             "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
             "dod_intensidadeg,dod_intensidadeb,dod_ordem) VALUES(" +
-                codigo + "," + n(maior + 1) + "," + TextoSQL(minusculas(campos[ciExtensao])) + "," + dono + ",True" +
-                valores + ")");
+                codigo + "," + n(maior + 1) + "," + TextoSQL(MinusculasAscii(campos[ciExtensao])) + "," + dono +
+                ",True" + valores + ")");
         if (VerificarConexao()) return;
         ConsultarBancoAssistente(
             "EditExit",

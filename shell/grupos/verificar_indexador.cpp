@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "database/sql_texto.h"
+#include "foundation/texto.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/engine/query.h"
 #include "platform/ui/code_button.h"
@@ -37,8 +38,6 @@ std::string textoEdit(const QLineEdit* e) {
   if (const auto* m = qobject_cast<const ui::MaskEdit*>(e)) return m->maskedText().toStdString();
   return e->text().toStdString();
 }
-
-std::string aparar(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
 std::size_t digitos(const std::string& s) {
   std::size_t n = 0;
@@ -216,7 +215,7 @@ void avisarSeHouver(const std::string& m) {
 
 void listaPDVs(const ControlesVerificar& C) {
   const std::string canal = gloTipoCanal;
-  const std::string codigo = aparar(textoEdit(C.Agente));
+  const std::string codigo = ApararUnicode(textoEdit(C.Agente));
   const TextosCanal t = textosCanal(canal, codigo);
   if (((canal == "V" || canal == "D") && codigo.size() == 1) || (canal == "X" && codigo.empty())) {
     AvisarAssistente(obrigatorio(t.Atributo));
