@@ -31,18 +31,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kErroInesperado = "Erro Inesperado.";
 const std::string kCaptionAutoCorrecao = "Auto Correção DB";
 
 // The owner of a message when it is a window. QObject is the first base of every widget, so a
 // widget's QObject address is its own; the check needs no widget library.
 QWidget* janela(QObject* Owner) {
   return Owner != nullptr && Owner->isWidgetType() ? reinterpret_cast<QWidget*>(Owner) : nullptr;
-}
-
-void informar(const std::string& caption, const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(nullptr, caption, mensagem, {bdOk}, idInformacao, resposta);
 }
 
 // The program ends: every process of this program file, this one last.
@@ -322,13 +316,14 @@ void AutoCorrecaoDB(const engine::EngineError& E) {
       sessao.execute(banco, "SELECT 1");
     } catch (const engine::EngineError&) {
     }
-    informar(kCaptionAutoCorrecao,
-             "Base de dados corrompida. Recriando base de dados. Para consultar suas digitalizações utilize o site.");
+    MostraAviso(
+        nullptr, kCaptionAutoCorrecao,
+        "Base de dados corrompida. Recriando base de dados. Para consultar suas digitalizações utilize o site.");
     return;
   }
 
   if (numeroDeCorrupcao(E.number())) {
-    informar(kCaptionAutoCorrecao, E.what());
+    MostraAviso(nullptr, kCaptionAutoCorrecao, E.what());
     // A damaged file may fail the questions themselves: that counts as failing verification.
     auto integro = [&](const std::string& alvo) {
       try {
@@ -344,7 +339,7 @@ void AutoCorrecaoDB(const engine::EngineError& E) {
     }
     const std::string alvo = daTabela ? tabela : std::string();
     if (integro(alvo)) return;
-    informar(kCaptionAutoCorrecao, "Corrompida");
+    MostraAviso(nullptr, kCaptionAutoCorrecao, "Corrompida");
     // Damage in the indexes only goes with rebuilding them; damaged rows need the copy.
     try {
       sessao.execute(banco, daTabela ? "REINDEX " + engine::dialect::quoteName(tabela) : std::string("REINDEX"));

@@ -22,8 +22,6 @@
 
 namespace {
 
-const std::string kErroInesperado = "Erro Inesperado.";
-
 std::atomic<int> gJanelaConexaoPerdidaMs{3000};
 std::atomic<int> gPausaConexaoPerdidaMs{250};
 

@@ -88,6 +88,10 @@ void OcultarFormularioPrincipal() {
 
 void btnSairClick() { OcultarFormularioPrincipal(); }
 
+void HabilitarSair(bool Habilitado) {
+  if (frmZaltorQZ != nullptr && frmZaltorQZ->Sair1 != nullptr) frmZaltorQZ->Sair1->setEnabled(Habilitado);
+}
+
 void FormHide() {
   gloLogado = false;
   ReconectarServidorDB();

@@ -31,6 +31,7 @@
 #include "shell/globais.h"
 #include "shell/inicializacao.h"
 #include "shell/inicializacao_regras.h"
+#include "shell/passos_pacote.h"
 #include "shell/pool_timers.h"
 #include "shell/servidor_ftp.h"
 #include "shell/status_estacao.h"
@@ -49,9 +50,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kOperacao = "Inicializar";
-const std::string kOperacaoInicializacao = "Inicialização";
-const std::string& kFimSuporte = kFimMensagemSuporte;
+const std::string kOperacaoInicializar = "Inicializar";
+const std::string& kFimSuporteEstacao = kFimMensagemSuporte;
 const std::string kMarcaServidor = "§:";
 
 PassosEstacao passosReais() {
@@ -78,23 +78,12 @@ std::function<void()>& inicializarSubstituto() {
   return corpo;
 }
 
-void progresso(int percentual) {
+void progressoEstacao(int percentual) {
   if (!JanelaProgresso.isNull()) JanelaProgresso->barra()->show();
   AtualizarProgresso(TextoProgressoEstacao(percentual), percentual);
 }
 
-std::string perguntar(const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdSim, bdNao}, idPergunta, resposta);
-  return resposta;
-}
-
-void avisar(const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
-}
-
-std::string alterar(const std::string& sql) {
+std::string alterarEstacao(const std::string& sql) {
   std::string r;
   AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
   return r;
@@ -115,14 +104,14 @@ void atalhos() {
     const std::string desktop = ComBarraFinal(todos) + "Desktop/";
     std::error_code erro;
     fs::remove(desktop + "Zaltor.desktop", erro);
-    if (erro) avisar("Falha removendo atalho do Zaltor.\r\n" + erro.message());
+    if (erro) InformarOperador("Falha removendo atalho do Zaltor.\r\n" + erro.message());
     try {
       AtalhoInternet(desktop + "ZaltorWEB.desktop", programa, gloUrlClienteWeb, true);
     } catch (const std::exception& e) {
-      avisar(std::string("Falha criando atalho para o ZaltorWEB.\r\n") + e.what());
+      InformarOperador(std::string("Falha criando atalho para o ZaltorWEB.\r\n") + e.what());
     }
     if (!gloUsarServico) {
-      avisar(
+      InformarOperador(
           "Por favor, realize suas digitalização utilizando o ZaltorWEB.\r\n"
           "Utilize esta aplicação somente na indisponibilidade a aplicação Web, após abrir chamado no Helvox ou "
           "Fonvox.");
@@ -136,11 +125,11 @@ void atalhos() {
 // again in the new role, or end.
 void servidorIndisponivel(const std::string& resposta) {
   FecharProgresso();
-  SalvarLog(kOperacao, gloArquivoLog, resposta);
-  if (perguntar(
+  SalvarLog(kOperacaoInicializar, gloArquivoLog, resposta);
+  if (!PerguntarOperador(
           "Erro conectando ao servidor \"" + gloServidorDB +
-          "\".\r\nA aplicação deve ser reconfigurada, caso contrario será finalizada. Deseja configurar agora?") !=
-      "mrYes") {
+              "\".\r\nA aplicação deve ser reconfigurada, caso contrario será finalizada. Deseja configurar agora?",
+          idPergunta)) {
     FinalizarZaltor();
   }
   std::string fechado;
@@ -148,8 +137,8 @@ void servidorIndisponivel(const std::string& resposta) {
   std::string aberto;
   abrirComoServidor(NomeComputador(), aberto);
   if (aberto != "True") {
-    FinalizarComMensagem(frmZaltorQZ, "Erro inicializando o banco de dados." + kFimSuporte, kOperacaoInicializacao,
-                         aberto);
+    FinalizarComMensagem(frmZaltorQZ, "Erro inicializando o banco de dados." + kFimSuporteEstacao,
+                         kOperacaoInicializacao, aberto);
   }
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(false);
   passos().Configurar();
@@ -161,42 +150,42 @@ void servidorIndisponivel(const std::string& resposta) {
 void descartarPendencias(const std::string& nome) {
   const std::string dono = TextoSQL(nome);
   auto registrarFalha = [](const std::string& r) {
-    if (r != "True") SalvarLog(kOperacao, gloArquivoLog, r);
+    if (r != "True") SalvarLog(kOperacaoInicializar, gloArquivoLog, r);
   };
-  progresso(79);
+  progressoEstacao(79);
   ReconectarServidorDB();
   engine::Query pacotes("qryPacotesAbertos");
   std::string r;
   ConsultarDB(frmZaltorQZ, "SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono,
               gloArquivoLog, gloNomeDB, ChaveDados, &pacotes, r);
   registrarFalha(r);
-  progresso(80);
+  progressoEstacao(80);
   if (r == "True") {
     std::vector<std::string> ids;
     for (pacotes.first(); !pacotes.eof(); pacotes.next())
       ids.push_back(std::to_string(pacotes.fieldByName("pac_id").asLargeInt()));
     for (const std::string& id : ids) {
       ReconectarServidorDB();
-      registrarFalha(alterar("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id));
+      registrarFalha(alterarEstacao("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id));
       ReconectarServidorDB();
-      registrarFalha(alterar("DELETE FROM tab_acessos WHERE pac_id = " + id));
+      registrarFalha(alterarEstacao("DELETE FROM tab_acessos WHERE pac_id = " + id));
     }
   }
-  progresso(82);
+  progressoEstacao(82);
   ReconectarServidorDB();
-  registrarFalha(alterar("DELETE FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono));
-  progresso(83);
+  registrarFalha(alterarEstacao("DELETE FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono));
+  progressoEstacao(83);
   ReconectarServidorDB();
-  registrarFalha(alterar("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono));
-  progresso(84);
+  registrarFalha(alterarEstacao("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono));
+  progressoEstacao(84);
   ReconectarServidorDB();
-  registrarFalha(alterar("DELETE FROM tab_reserva WHERE res_computador = " + dono));
-  progresso(85);
+  registrarFalha(alterarEstacao("DELETE FROM tab_reserva WHERE res_computador = " + dono));
+  progressoEstacao(85);
 }
 
 // Replays "config.bkp"; an unreadable backup counts as a damaged one: the station then asks for
 // its configuration.
-void restaurarBackup() {
+void restaurarBackupConfiguracao() {
   try {
     RestaurarConfigBkp();
   } catch (const std::exception& e) {
@@ -253,7 +242,7 @@ void Inicializar() {
     // 6. This station serves its own database.
     abrirComoServidor(gloServidorDB, resultado);
     if (resultado != "True") {
-      FinalizarComMensagem(form, "Erro inicializando servidor." + kFimSuporte, kOperacao, resultado);
+      FinalizarComMensagem(form, "Erro inicializando servidor." + kFimSuporteEstacao, kOperacaoInicializar, resultado);
     }
     pool.Tag = 5;
     pool.Adicionar(kItemEnviarPendentes, 60000);
@@ -261,9 +250,9 @@ void Inicializar() {
   }
 
   // 7.
-  progresso(25);
+  progressoEstacao(25);
   AtualizarStatus(form);
-  SalvarLog(kOperacao, gloArquivoLog,
+  SalvarLog(kOperacaoInicializar, gloArquivoLog,
             form && form->pnlInformacoesAdd ? form->pnlInformacoesAdd->text().toStdString() : TextoStatusPapel());
   TestarConexaoWEB();
 
@@ -272,8 +261,8 @@ void Inicializar() {
   CarregarTelas(form, gloArquivoLog, gloNomeDB, resultado, {gloInspecaoOnline, gloReinicializando, gloAmbiente});
   if (resultado != "True") {
     FecharProgresso();
-    SalvarLog(kOperacao, gloArquivoLog, resultado);
-    avisar(resultado);
+    SalvarLog(kOperacaoInicializar, gloArquivoLog, resultado);
+    InformarOperador(resultado);
     FinalizarZaltor();
   }
 
@@ -281,7 +270,8 @@ void Inicializar() {
   IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
   const int primeira = LocalizarTela(gloTelaInicial);
   if (primeira < 0) {
-    SalvarLog(kOperacao, gloArquivoLog, "A tela inicial " + std::to_string(gloTelaInicial) + " não existe nas regras.");
+    SalvarLog(kOperacaoInicializar, gloArquivoLog,
+              "A tela inicial " + std::to_string(gloTelaInicial) + " não existe nas regras.");
   } else {
     p.PrimeiraTela(primeira);
     if (form && form->pnlLink)
@@ -295,25 +285,28 @@ void Inicializar() {
   // 11. A scan server announces itself and starts its intake.
   if (gloEstacaoServidor) {
     ReconectarServidorDB();
-    resultado = alterar("INSERT INTO tab_reserva VALUES(0," + TextoSQL(gloUsuario) + "," + TextoSQL(computador) + "," +
-                        TextoSQL(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString()) + ",0," +
-                        std::to_string(gloVersaoSistema) + "," + TextoSQL("0") + ");");
+    resultado =
+        alterarEstacao("INSERT INTO tab_reserva VALUES(0," + TextoSQL(gloUsuario) + "," + TextoSQL(computador) + "," +
+                       TextoSQL(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString()) + ",0," +
+                       std::to_string(gloVersaoSistema) + "," + TextoSQL("0") + ");");
     if (resultado != "True") {
-      FinalizarComMensagem(form, "Erro inicializando tabela de reservas." + kFimSuporte, kOperacao, resultado);
+      FinalizarComMensagem(form, "Erro inicializando tabela de reservas." + kFimSuporteEstacao, kOperacaoInicializar,
+                           resultado);
     }
-    progresso(87);
+    progressoEstacao(87);
     if (gloModoFTP) {
       AtivarServidorFTP();
       pool.Adicionar(kItemReserva, 500);
     } else {
-      progresso(89);
+      progressoEstacao(89);
       const bool driver = CarregarDriverCaixa();
-      progresso(90);
+      progressoEstacao(90);
       const bool lampadas = driver && ApagarLampadasCaixa();
       if (!driver || !lampadas) {
         FecharProgresso();
-        if (perguntar("Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso "
-                      "contrario será finalizada. Deseja reconfigurar agora?") != "mrYes") {
+        if (!PerguntarOperador("Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser "
+                               "reconfigurada, caso contrario será finalizada. Deseja reconfigurar agora?",
+                               idPergunta)) {
           FinalizarZaltor();
         }
         p.BotaoConfigurar();
@@ -324,7 +317,7 @@ void Inicializar() {
   }
 
   // 12.
-  progresso(100);
+  progressoEstacao(100);
   FecharProgresso();
   if (!gloUsarServico) {
     if (!gloModoQuiosque) {
@@ -348,15 +341,16 @@ void CarregarConfiguracao() {
     ConsultarDB(form, "SELECT * FROM tab_config_sistema", gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery.get(),
                 resultado);
     if (resultado != "True") {
-      FinalizarComMensagem(form, "Erro consultando configuração do sistema." + kFimSuporte, kOperacaoInicializacao,
-                           resultado);
+      FinalizarComMensagem(form, "Erro consultando configuração do sistema." + kFimSuporteEstacao,
+                           kOperacaoInicializacao, resultado);
     }
     const int linhas = gloDBQuery->recordCount();
     if (linhas > 1) {
       // The configuration keeps one row; the newest one stands for the station.
       SalvarLog("CarregarConfiguracao", gloArquivoLog,
                 "A configuração do sistema tinha " + std::to_string(linhas) + " linhas; mantida a mais recente.");
-      resultado = alterar("DELETE FROM tab_config_sistema WHERE rowid <> (SELECT MAX(rowid) FROM tab_config_sistema)");
+      resultado =
+          alterarEstacao("DELETE FROM tab_config_sistema WHERE rowid <> (SELECT MAX(rowid) FROM tab_config_sistema)");
       if (resultado == "True") continue;
       SalvarLog("CarregarConfiguracao", gloArquivoLog, resultado);
       gloDBQuery->last();
@@ -372,11 +366,11 @@ void CarregarConfiguracao() {
     if (!restaurado && fs::exists(backup, erro)) {
       // A backup is replayed once; a backup that brings no row counts as none.
       restaurado = true;
-      restaurarBackup();
+      restaurarBackupConfiguracao();
       continue;
     }
-    if (perguntar("A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?") !=
-        "mrYes") {
+    if (!PerguntarOperador("A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?",
+                           idPergunta)) {
       FinalizarZaltor();
     }
     if (!p.Configurar.Instalada()) {

@@ -1,7 +1,6 @@
 #include "shell/rel_transfer_dados.h"
 
 #include <QDate>
-#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -13,15 +12,6 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/table.h"
 #include "shell/globais.h"
-
-namespace {
-
-void avisar(QWidget* owner, const std::string& caption, const std::string& mensagem) {
-  std::string r;
-  MostraDialogo(owner, caption, mensagem, {bdOk}, idInformacao, r);
-}
-
-}  // namespace
 
 std::vector<std::string> ItensOperacaoRelTransfer(const std::string& cliente) {
   if (cliente == "TOVELA")
@@ -211,12 +201,12 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
       lerAcessos("ace_acesso = " + TextoSQL(CryptString(true, filtro.acesso, ChaveDados)), achados);
     } catch (const std::exception& e) {
       SalvarLog("RelTransfer", gloArquivoLog, e.what());
-      avisar(owner, kCaptionAtencao, "Erro consultando " + gloCaptionMsisdn);
+      MostraAviso(owner, kCaptionAtencao, "Erro consultando " + gloCaptionMsisdn);
       foco = CampoRelTransfer::Acesso;
       return ResultadoBuscaRelTransfer::Recusada;
     }
     if (achados.empty()) {
-      avisar(owner, kCaptionRelTransfer, gloCaptionMsisdn + " não cadastrado");
+      MostraAviso(owner, kCaptionRelTransfer, gloCaptionMsisdn + " não cadastrado");
       foco = CampoRelTransfer::Acesso;
       return ResultadoBuscaRelTransfer::Recusada;
     }
@@ -228,7 +218,7 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
 
   const ConsultaRelTransfer consulta = MontarConsultaRelTransfer(filtro, idsAcesso, gloCaptionMsisdn);
   if (!consulta.mensagem.empty()) {
-    avisar(owner, kCaptionRelTransfer, consulta.mensagem);
+    MostraAviso(owner, kCaptionRelTransfer, consulta.mensagem);
     foco = consulta.foco;
     return ResultadoBuscaRelTransfer::Recusada;
   }
@@ -239,7 +229,7 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
   std::string r;
   ConsultarDB(nullptr, consulta.sql, gloArquivoLog, gloNomeDB, ChaveDados, query.get(), r);
   if (r != "True") {
-    avisar(owner, kCaptionAtencao, r);
+    MostraAviso(owner, kCaptionAtencao, r);
     return ResultadoBuscaRelTransfer::Recusada;
   }
 
@@ -248,7 +238,7 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
     lerAcessos({}, acessos);
   } catch (const std::exception& e) {
     SalvarLog("RelTransfer", gloArquivoLog, e.what());
-    avisar(owner, kCaptionAtencao, e.what());
+    MostraAviso(owner, kCaptionAtencao, e.what());
     return ResultadoBuscaRelTransfer::Recusada;
   }
 
@@ -279,18 +269,20 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
   query->close();
 
   if (dados.pacotes.empty()) {
-    avisar(owner, kCaptionRelTransfer, "Sem registros para o filtro informado.");
+    MostraAviso(owner, kCaptionRelTransfer, "Sem registros para o filtro informado.");
     return ResultadoBuscaRelTransfer::SemRegistros;
   }
   return ResultadoBuscaRelTransfer::Listou;
 }
 
 std::string fsrRelatorioUserFunction(const std::string& nome, const std::vector<std::string>& parametros) {
-  std::string minusculo = nome;
-  std::transform(minusculo.begin(), minusculo.end(), minusculo.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (minusculo != "cryptstring" || parametros.size() < 2) return {};
+  if (MinusculasAscii(nome) != "cryptstring" || parametros.size() < 2) return {};
   const std::string& direcao = parametros[0];
   const bool cifrar = direcao == "True" || direcao == "true" || direcao == "1";
   return CryptString(cifrar, parametros[1], ChaveDados);
+}
+
+std::string DecifrarRelTransfer(const std::string& armazenado) {
+  if (armazenado.empty()) return {};
+  return fsrRelatorioUserFunction("CryptString", {"False", armazenado, ""});
 }

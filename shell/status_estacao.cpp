@@ -49,7 +49,6 @@ void painelConexao(const char* texto, const QColor& cor) {
 
 // The probe: the version service's address and body, 2 seconds at most.
 constexpr int kTempoSondagem = 2;
-const std::string kTipoFormulario = "application/x-www-form-urlencoded";
 
 std::pair<std::string, std::string> sondagem() {
   const std::size_t interrogacao = gloUrlVersaoExe.find('?');
@@ -96,7 +95,7 @@ std::string TextoStatusPapel() {
 bool SondarConexaoWEB() {
   const auto [endereco, corpo] = sondagem();
   std::string resposta;
-  ConsultarWEB(endereco, corpo, kTempoSondagem, gloArquivoLog, kTipoFormulario, resposta);
+  ConsultarWEB(endereco, corpo, kTempoSondagem, gloArquivoLog, kTipoFormularioWEB, resposta);
   return resposta.compare(0, 3, "ok:") == 0;
 }
 
@@ -116,7 +115,7 @@ void TestarConexaoWEB() {
 void AnteciparTesteConexaoWEB() {
   if (conexaoJaConfirmada()) return;
   const auto [endereco, corpo] = sondagem();
-  AnteciparConsultaWEB(endereco, corpo, kTempoSondagem, kTipoFormulario);
+  AnteciparConsultaWEB(endereco, corpo, kTempoSondagem, kTipoFormularioWEB);
 }
 
 void DefinirCores(int FormR, int FormG, int FormB, int PainelR, int PainelG, int PainelB) {

@@ -32,8 +32,8 @@
 #include "platform/imaging/rotation.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/image_view.h"
-#include "workflow/parametros.h"
 #include "workflow/pacote_arquivos.h"
+#include "workflow/parametros.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
@@ -48,14 +48,7 @@ const std::string kNenhumaPagina = "Nenhuma página selecionada para impressão.
 const std::string kFalhaImpressora = "Falha na comunicação com a impressora.";
 const std::string kFalhaAtualizar = "Problemas Autalizando as alterações do arquivo:";
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 bool paginaFoto(const std::string& Legenda) { return Maiusculas(Legenda).rfind("FOTO", 0) == 0; }
-
-void mensagem(QWidget* Owner, const std::string& Texto, int Icone = idInformacao) {
-  std::string resposta;
-  MostraDialogo(Owner, kCaptionAtencao, Texto, {bdOk}, Icone, resposta);
-}
 
 // The picture of an unassigned menu entry.
 QIcon iconeSemDono() {
@@ -67,11 +60,6 @@ QIcon iconeSemDono() {
   pintor.setPen(Qt::NoPen);
   pintor.drawEllipse(3, 3, 10, 10);
   return QIcon(p);
-}
-
-// Each picture holds the normal glyph and its disabled copy side by side.
-void glifo(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
-  AplicarGlifoBotao(botao, zlt02, nome);
 }
 
 QColor corPrincipal() {
@@ -267,7 +255,7 @@ void TfrmClassifica::FormCreate() {
       "SELECT pac_id, pac_owner FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) + " AND pac_status = -1",
       gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
   if (resultado != "True") {
-    mensagem(this, resultado);
+    MostraAviso(this, kCaptionAtencao, resultado);
     fecharNaCriacao();
     return;
   }
@@ -285,13 +273,13 @@ void TfrmClassifica::FormCreate() {
                   TextoSQL(pacOwner_.empty() ? estacao : pacOwner_) + " ORDER BY a.dod_ordem",
               gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
   if (resultado != "True") {
-    mensagem(this, resultado);
+    MostraAviso(this, kCaptionAtencao, resultado);
     fecharNaCriacao();
     return;
   }
   // 3.
   if (consulta->isEmpty() || pacId_.empty()) {
-    mensagem(this, kSemImagens);
+    MostraAviso(this, kCaptionAtencao, kSemImagens);
     fecharNaCriacao();
     return;
   }
@@ -304,7 +292,7 @@ void TfrmClassifica::FormCreate() {
   const int larguraMini = 2 * larguraEsquerda / 3 - 20;
   const int alturaMini = (tela.height() - kAlturaPnBaixo - 20) / 3;
   const std::string pasta = PastaPacote(pacId_);
-  QDir().mkpath(q(pasta));
+  QDir().mkpath(QString::fromStdString(pasta));
   int i = 0;
   for (consulta->first(); !consulta->eof(); consulta->next(), ++i) {
     const int codigo = consulta->fieldByName("doc_codigo").asInteger();
@@ -316,13 +304,13 @@ void TfrmClassifica::FormCreate() {
         pasta + std::to_string(codigo) + "-" + std::to_string(pagina) + "." + (extensao.empty() ? "jpg" : extensao);
     QAction* entrada = nullptr;
     if (codigo != 1) {
-      entrada = popDocumento->addAction(q(legenda));
-      entrada->setToolTip(q(legenda));
+      entrada = popDocumento->addAction(QString::fromStdString(legenda));
+      entrada->setToolTip(QString::fromStdString(legenda));
       entrada->setProperty("Tag", i);
-      entrada->setProperty("Legenda", q(legenda));
+      entrada->setProperty("Legenda", QString::fromStdString(legenda));
       entrada->setProperty("Documento", codigo);
       entrada->setProperty("PaginaDoc", pagina);
-      entrada->setProperty("Arquivo", q(arquivo));
+      entrada->setProperty("Arquivo", QString::fromStdString(arquivo));
       connect(entrada, &QAction::triggered, this, [this, entrada] { prcMenuItemClick(entrada); });
     }
     const int p = i % 6;
@@ -381,17 +369,17 @@ void TfrmClassifica::FormCreate() {
   entradasConfirmadas_ = entradas_;
 
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
-  glifo(btnG1, zlt02, "clr90esq");
-  glifo(btnG2, zlt02, "clr180girar");
-  glifo(btnG3, zlt02, "clr90dir");
-  glifo(btnAnt, zlt02, "clrPaginaAnterior");
-  glifo(btnPro, zlt02, "clrProximaPagina");
-  glifo(btnNConf, zlt02, "cancel");
-  glifo(btnCancelatudo, zlt02, "cancel");
-  glifo(btnConf, zlt02, "clrConfirmarAlteracoes");
-  glifo(btnCancelar, zlt02, "voltar");
-  glifo(btnImprimir, zlt02, "clrImprimir");
-  glifo(btnOk, zlt02, "clrConfirmarEnvio");
+  AplicarGlifoBotao(btnG1, zlt02, "clr90esq");
+  AplicarGlifoBotao(btnG2, zlt02, "clr180girar");
+  AplicarGlifoBotao(btnG3, zlt02, "clr90dir");
+  AplicarGlifoBotao(btnAnt, zlt02, "clrPaginaAnterior");
+  AplicarGlifoBotao(btnPro, zlt02, "clrProximaPagina");
+  AplicarGlifoBotao(btnNConf, zlt02, "cancel");
+  AplicarGlifoBotao(btnCancelatudo, zlt02, "cancel");
+  AplicarGlifoBotao(btnConf, zlt02, "clrConfirmarAlteracoes");
+  AplicarGlifoBotao(btnCancelar, zlt02, "voltar");
+  AplicarGlifoBotao(btnImprimir, zlt02, "clrImprimir");
+  AplicarGlifoBotao(btnOk, zlt02, "clrConfirmarEnvio");
   FormResize();
 }
 
@@ -430,8 +418,8 @@ void TfrmClassifica::ExibirMiniatura(int i, const std::string& Legenda, int Codi
   }
   rotulo->setGeometry(mini->x(), mini->y() + mini->height() + 3, mini->width() + margem_ - btnPadrao->width() - 5,
                       kAlturaRotulo);
-  rotulo->setText(q(Legenda));
-  rotulo->setToolTip(q(Legenda));
+  rotulo->setText(QString::fromStdString(Legenda));
+  rotulo->setToolTip(QString::fromStdString(Legenda));
   botao->setGeometry(rotulo->x() + rotulo->width(), rotulo->y(), btnPadrao->width(), kAlturaRotulo);
   caixa->setGeometry(rotulo->x(), rotulo->y() + kAlturaRotulo + 3, rotulo->width(), 17);
   QImage imagem;
@@ -439,7 +427,7 @@ void TfrmClassifica::ExibirMiniatura(int i, const std::string& Legenda, int Codi
     mini->setImage(imagem);
   else {
     mini->clear();
-    mensagem(this, kFalhaLerImagem, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaLerImagem, idErro);
   }
   // A photo page is never printed.
   if (foto) {
@@ -593,7 +581,7 @@ void TfrmClassifica::BtnG2Click(int Tag) {
   // The file is written plain over the enciphered one, then enciphered again.
   if (!imaging::SaveImage(girada, arquivo, ajustes, &erro)) {
     SalvarLog("BtnG2Click", gloArquivoLog, arquivo + ": " + erro);
-    mensagem(this, kFalhaLerImagem, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaLerImagem, idErro);
     return;
   }
   const QImage salva = imaging::LoadImage(arquivo, &erro);
@@ -601,7 +589,7 @@ void TfrmClassifica::BtnG2Click(int Tag) {
   CryptFile(true, arquivo, PastaPacote(pacId_), ChaveDados, resultado);
   if (resultado != "True") {
     SalvarLog("BtnG2Click", gloArquivoLog, resultado);
-    mensagem(this, resultado, idErro);
+    MostraAviso(this, kCaptionAtencao, resultado, idErro);
   }
   imgPrincipal->setImage(salva);
   miniaturas_[static_cast<std::size_t>(i)]->setImage(salva);
@@ -689,17 +677,17 @@ bool RenomearJuntos(const std::vector<std::pair<std::string, std::string>>& Troc
   std::vector<std::string> temporarios;
   auto desfazer = [&](std::size_t movidosAoLado, std::size_t renomeados) {
     for (std::size_t k = renomeados; k-- > 0;)
-      if (!QFile::rename(q(Trocas[k].second), q(temporarios[k])))
+      if (!QFile::rename(QString::fromStdString(Trocas[k].second), QString::fromStdString(temporarios[k])))
         SalvarLog("btnConfClick", gloArquivoLog, "Não voltou " + Trocas[k].second + " para " + temporarios[k]);
     for (std::size_t k = movidosAoLado; k-- > 0;)
-      if (!QFile::rename(q(temporarios[k]), q(Trocas[k].first)))
+      if (!QFile::rename(QString::fromStdString(temporarios[k]), QString::fromStdString(Trocas[k].first)))
         SalvarLog("btnConfClick", gloArquivoLog, "Não voltou " + temporarios[k] + " para " + Trocas[k].first);
   };
   for (std::size_t k = 0; k < Trocas.size(); ++k) {
     std::string temporario = Trocas[k].first + "zaltor";
-    for (int n = 1; QFile::exists(q(temporario)) && n < 1000; ++n)
+    for (int n = 1; QFile::exists(QString::fromStdString(temporario)) && n < 1000; ++n)
       temporario = Trocas[k].first + "zaltor" + std::to_string(n);
-    if (!QFile::rename(q(Trocas[k].first), q(temporario))) {
+    if (!QFile::rename(QString::fromStdString(Trocas[k].first), QString::fromStdString(temporario))) {
       Erro = Trocas[k].first;
       desfazer(k, 0);
       return false;
@@ -707,7 +695,7 @@ bool RenomearJuntos(const std::vector<std::pair<std::string, std::string>>& Troc
     temporarios.push_back(temporario);
   }
   for (std::size_t k = 0; k < Trocas.size(); ++k) {
-    if (!QFile::rename(q(temporarios[k]), q(Trocas[k].second))) {
+    if (!QFile::rename(QString::fromStdString(temporarios[k]), QString::fromStdString(Trocas[k].second))) {
       Erro = Trocas[k].second;
       desfazer(Trocas.size(), k);
       return false;
@@ -735,7 +723,7 @@ void TfrmClassifica::btnConfClick() {
   if (erro.empty()) RenomearJuntos(trocas, erro);
   if (!erro.empty()) {
     SalvarLog("btnConfClick", gloArquivoLog, "Alterações não confirmadas: " + erro);
-    mensagem(this, kFalhaAtualizar + erro, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaAtualizar + erro, idErro);
     return;
   }
   alterado_ = true;
@@ -773,7 +761,7 @@ void TfrmClassifica::btnImprimirClick() {
   for (int i = 0; i < QuantidadePaginas(); ++i)
     if (imprimir_[static_cast<std::size_t>(i)]->isChecked()) marcadas.push_back(i);
   if (marcadas.empty()) {
-    mensagem(this, kNenhumaPagina);
+    MostraAviso(this, kCaptionAtencao, kNenhumaPagina);
     return;
   }
   std::unique_ptr<ImpressoraPaginas> impressora = escolherImpressora_ ? escolherImpressora_(this) : nullptr;
@@ -795,7 +783,7 @@ void TfrmClassifica::btnImprimirClick() {
   QApplication::restoreOverrideCursor();
   if (resultado != "OK") {
     SalvarLog("btnImprimirClick", gloArquivoLog, resultado);
-    mensagem(this, kFalhaImpressora, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaImpressora, idErro);
   }
 }
 
@@ -819,7 +807,7 @@ void TfrmClassifica::btnOkClick() {
       }
       if (resultado != "True") {
         SalvarLog("btnOkClick", gloArquivoLog, resultado);
-        mensagem(this, kFalhaAtualizar + arquivo, idErro);
+        MostraAviso(this, kCaptionAtencao, kFalhaAtualizar + arquivo, idErro);
         return;
       }
     }

@@ -29,11 +29,11 @@
 #include "foundation/untNetworkManeger.h"
 #include "platform/ui/progresso.h"
 #include "shell/config_backup.h"
-#include "workflow/configuracao_estacao.h"
+#include "shell/controles_codigo.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/lista_scanners.h"
-#include "shell/controles_codigo.h"
+#include "workflow/configuracao_estacao.h"
 
 namespace {
 

@@ -35,11 +35,6 @@ std::string comBarra(std::string pasta) {
   return pasta;
 }
 
-// The value, or the keyword written with its double quotes when the value is empty.
-std::string ouPalavra(const std::string& valor, const std::string& palavra) {
-  return valor.empty() ? "\"" + palavra + "\"" : valor;
-}
-
 }  // namespace
 
 std::vector<std::string> ArquivosPastaPacote(const std::string& Pasta) {
@@ -123,16 +118,16 @@ bool MontarPacoteIndexado(QObject* Owner, const std::string& Pasta, std::vector<
         primeiroAcesso,
         "\"CONTRATO\"",
         col("pac_tipo"),
-        ouPalavra(col("pac_pdv"), "OFFLINE"),
+        ValorOuPalavra(col("pac_pdv"), "OFFLINE"),
         momento.toString("dd/MM/yyyy").toStdString(),
         momento.toString("HH:mm:ss").toStdString(),
         "\"CANAL\"",
         "\"IMEI\"",
         "\"RG\"",
-        ouPalavra(col("pac_selecao"), "SELECAO"),
+        ValorOuPalavra(col("pac_selecao"), "SELECAO"),
         "\"IMEIACESSO\"",
-        ouPalavra(col("pac_codigo_auxiliar"), "CODAUXILIAR"),
-        ouPalavra(col("pac_tipo_infpdv"), "TIPOINFPDV"),
+        ValorOuPalavra(col("pac_codigo_auxiliar"), "CODAUXILIAR"),
+        ValorOuPalavra(col("pac_tipo_infpdv"), "TIPOINFPDV"),
     };
     if (!EscreverArquivoIndice(pasta + "data.dat", dados, cifrar, ChaveDados))
       return falhar("Faltando o arquivo <<data.dat>>");

@@ -64,6 +64,10 @@ bool ExcluirPastaPacote(const std::string& PacId) {
   return !fs::exists(pasta, ec);
 }
 
+std::string ValorOuPalavra(const std::string& Valor, const std::string& Palavra) {
+  return Valor.empty() ? "\"" + Palavra + "\"" : Valor;
+}
+
 void IncluirImagem(QObject* /*Owner*/, const std::string& Arquivo, const std::string& CodigoDocumento,
                    const std::string& Chave, std::vector<std::string>& Linhas, bool Descriptografar, bool Criptografar,
                    std::string& Resultado) {

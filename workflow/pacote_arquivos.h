@@ -12,6 +12,10 @@ class QObject;
 // that nobody can take the temporary folder itself for a package's folder.
 std::string PastaPacote(const std::string& PacId);
 
+// A line of a package's data.dat: the value, or the keyword between double quotes when the
+// value is empty ("\"OFFLINE\"" for an empty point of sale).
+std::string ValorOuPalavra(const std::string& Valor, const std::string& Palavra);
+
 // Appends the five arquivos.dat lines of one image (name, document code, width, height, size of
 // the stored form) to Linhas. The file is deciphered in place when Descriptografar is set; it is
 // enciphered again (Criptografar) and the lines enciphered with Chave unless the parameter

@@ -19,20 +19,9 @@
 
 namespace {
 
-// The view, or a log line under Operacao when the program has none.
-VisaoAssistente* visao(const std::string& Operacao) {
-  if (!gloVisaoAssistente) SalvarLog(Operacao, gloArquivoLog, "Nenhuma tela do assistente disponível.");
-  return gloVisaoAssistente;
-}
-
 TSequenciaZaltor* entradaAtual() {
   if (gloTopo < 0 || gloTopo >= static_cast<int>(gloSequencia.size())) return nullptr;
   return &gloSequencia[static_cast<std::size_t>(gloTopo)];
-}
-
-template <typename V>
-bool dentro(int i, const V& v) {
-  return i >= 0 && i < static_cast<int>(v.size());
 }
 
 // Runs the option's actions in order, except the types the caller names.
@@ -131,7 +120,7 @@ int TelaAtual() {
 }
 
 void MostrarTela(const TTela& Tela) {
-  if (VisaoAssistente* v = visao("MostrarTela")) v->MostrarTela(Tela);
+  if (VisaoAssistente* v = VisaoAtual("MostrarTela")) v->MostrarTela(Tela);
 }
 
 bool MudarTela(int TelaDestino) {
@@ -158,18 +147,18 @@ bool VoltarTela() {
 }
 
 void AvancarAssistente() {
-  if (VisaoAssistente* v = visao("AvancarAssistente")) v->ClicarAvancar();
+  if (VisaoAssistente* v = VisaoAtual("AvancarAssistente")) v->ClicarAvancar();
 }
 
 // ---- Option click ---------------------------------------------------------------------------
 
 void OpcaoClick(int Grupo, int Controle) {
-  VisaoAssistente* v = visao("OpcaoClick");
+  VisaoAssistente* v = VisaoAtual("OpcaoClick");
   TSequenciaZaltor* entrada = entradaAtual();
   const int t = TelaAtual();
   if (!v || !entrada || t < 0) return;
   TTela& tela = gloTelas[static_cast<std::size_t>(t)];
-  if (!dentro(Grupo, tela.Grupos) || !dentro(Grupo, entrada->Grupos)) return;
+  if (!IndiceValido(Grupo, tela.Grupos) || !IndiceValido(Grupo, entrada->Grupos)) return;
   TGrupo& grupo = tela.Grupos[static_cast<std::size_t>(Grupo)];
   TGrupoSeq& selecao = entrada->Grupos[static_cast<std::size_t>(Grupo)];
   auto& opcoes = grupo.Opcoes;
@@ -225,7 +214,7 @@ void OpcaoClick(int Grupo, int Controle) {
 
 void ReiniciarAssistente(const std::string& Operacao) {
   try {
-    VisaoAssistente* v = visao(Operacao);
+    VisaoAssistente* v = VisaoAtual(Operacao);
     if (!v) return;
     gloTopo = 0;
     if (gloSequencia.empty()) gloSequencia.resize(1);
@@ -293,7 +282,7 @@ bool VerificarConexao() {
   try {
     if (ReconectarServidorDB() != 1) return false;
     DescartarPacote();
-    if (VisaoAssistente* v = visao("VerificarConexao")) v->OcultarMontandoTela();
+    if (VisaoAssistente* v = VisaoAtual("VerificarConexao")) v->OcultarMontandoTela();
   } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include "platform/ui/mask_edit.h"
 #include "shell/avisar_assistente.h"
 #include "shell/globais.h"
+#include "shell/grupos/apoio_grupos.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
 #include "workflow/lista_acessos.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-std::string textoEdit(const QLineEdit* e) {
-  if (!e) return {};
-  if (const auto* m = qobject_cast<const ui::MaskEdit*>(e)) return m->maskedText().toStdString();
-  return e->text().toStdString();
-}
-
 void limpar(QLineEdit* e) {
   if (!e) return;
   if (auto* m = qobject_cast<ui::MaskEdit*>(e)) {
@@ -34,10 +29,6 @@ void limpar(QLineEdit* e) {
   } else {
     e->clear();
   }
-}
-
-void focar(QLineEdit* e) {
-  if (e && e->isVisible() && e->isEnabled()) e->setFocus();
 }
 
 std::string semBrancos(std::string s) {
@@ -116,12 +107,12 @@ void ListaAcessosExit(QPlainTextEdit* Lista) {
 
 void IncluirAcessoClick(const ControlesAcesso& C) {
   if (!C.Acesso || !C.Lista) return;
-  const std::string imei = ApararUnicode(textoEdit(C.IMEI));
+  const std::string imei = ApararUnicode(TextoEdit(C.IMEI));
   if (!imei.empty() && imei.size() < 15) {
     if (!PerguntarOperador("IMEI para relacionamento com o " + gloCaptionMsisdn +
                                " pode estar incompleto, deseja prosseguir assim mesmo?",
                            idPergunta)) {
-      focar(C.IMEI);
+      FocarSeVisivel(C.IMEI);
       return;
     }
   }
@@ -130,17 +121,17 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
     if (!PerguntarOperador("IMEI " + TextoSQL(imei) + " já cadastrado na base local, deseja prosseguir assim mesmo?",
                            idPergunta)) {
       limpar(C.IMEI);
-      focar(C.IMEI);
+      FocarSeVisivel(C.IMEI);
       return;
     }
   }
 
-  const std::string acesso = semBrancos(textoEdit(C.Acesso));
+  const std::string acesso = semBrancos(TextoEdit(C.Acesso));
   auto recusar = [&C](const std::string& mensagem, bool imeiTambem) {
     if (!mensagem.empty()) AvisarAssistente(mensagem);
     limpar(C.Acesso);
     if (imeiTambem) limpar(C.IMEI);
-    focar(C.Acesso);
+    FocarSeVisivel(C.Acesso);
   };
   if (acesso.size() < 10)
     return recusar(gloCaptionMsisdn + " " + TextoSQL(acesso) + " é inválido. Deve conter no mínimo 10 digitos.", true);
@@ -166,7 +157,7 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
     AvisarAssistente(kSemPacoteAberto);
     return;
   }
-  const std::string imeiLinha = textoEdit(C.IMEI);
+  const std::string imeiLinha = TextoEdit(C.IMEI);
   const std::string linha = imeiLinha.empty() ? acesso : acesso + "|" + imeiLinha;
   if (linhas.empty() || linhas.back().empty()) {
     if (linhas.empty()) linhas.emplace_back();
@@ -178,5 +169,5 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
   AlterarOuFinalizar(insercao(*pacId, acesso, imei));
   limpar(C.Acesso);
   limpar(C.IMEI);
-  focar(C.Acesso);
+  FocarSeVisivel(C.Acesso);
 }

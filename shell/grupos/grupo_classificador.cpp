@@ -55,11 +55,6 @@ void alterar(const std::string& Sql) {
   if (r != "True") FinalizarComMensagem(janela(), r, "Classificador", r);
 }
 
-void habilitarSair(bool Habilitado) {
-  if (!frmZaltorQZ) return;
-  if (frmZaltorQZ->Sair1) frmZaltorQZ->Sair1->setEnabled(Habilitado);
-}
-
 void glifo(QPushButton* botao, const char* nome, int glifos) {
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
   const QImage imagem = LerBitmapZlt02(zlt02, nome);
@@ -211,7 +206,7 @@ QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* 
 
   if (resultado == mrOk) {
     if (frmZaltorQZ) frmZaltorQZ->btnSair->setEnabled(false);
-    habilitarSair(false);
+    HabilitarSair(false);
     gloPermiteAvancar = false;
     TPainelFechamento* painel = painelFechamento(Container);
     painel->DefinirTexto(montarEEnviar(pacId, pacOwner));
@@ -227,14 +222,14 @@ QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* 
       painel->Organizar();
     }
     if (frmZaltorQZ) frmZaltorQZ->btnSair->setEnabled(!gloModoQuiosque);
-    habilitarSair(true);
+    HabilitarSair(true);
     painel->tmrNovoCliente->start();
     return painel;
   }
 
   const std::string estacao = NomeComputador();
   if (resultado == mrRetry) {
-    habilitarSair(true);
+    HabilitarSair(true);
     gloBotaoAcionado = "btnVoltar";
     if (!VerificarConexao())
       alterar("UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE dod_owner = " + TextoSQL(estacao) +
@@ -250,7 +245,7 @@ QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* 
   }
 
   // Cancelled: the open package goes, with its accesses and marketing actions.
-  habilitarSair(true);
+  HabilitarSair(true);
   gloPermiteAvancar = false;
   TPainelFechamento* painel = painelFechamento(Container);
   painel->DefinirTexto(kTextoCancelado);

@@ -32,15 +32,15 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/untValidacoes.h"
 #include "platform/ui/mask_edit.h"
-#include "workflow/estado_conexao.h"
+#include "shell/avisar_assistente.h"
 #include "shell/globais.h"
 #include "shell/grupos/acessos_indexador.h"
 #include "shell/grupos/configurar_pdv.h"
 #include "shell/grupos/grupo_paginador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/grupos/verificar_indexador.h"
-#include "shell/avisar_assistente.h"
 #include "shell/validar_tela.h"
+#include "workflow/estado_conexao.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/operador.h"
@@ -94,9 +94,6 @@ void esvaziar(ui::MaskEdit* e) {
 
 bool inspecao() { return ModoInspecao(gloInspecaoOnline, gloEtapa); }
 
-// A check that stops the handler: the message, the field's focus.
-void avisar(const std::string& mensagem, QWidget* foco = nullptr) { AvisarAssistente(mensagem, foco); }
-
 // A database step of a handler: a failure shows its message and ends the program.
 void exigirBanco(const std::string& r) {
   if (r != "True") FalhaFatalBancoAssistente("Indexador", r);
@@ -106,7 +103,7 @@ void exigirBanco(const std::string& r) {
 bool pacoteParaGravar(std::int64_t& id) {
   const std::string r = LerPacoteAberto(id);
   if (r == kSemPacoteAberto) {
-    avisar(r);
+    AvisarAssistente(r);
     return false;
   }
   exigirBanco(r);
@@ -126,8 +123,6 @@ QIcon glifo(const char* nome) {
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
   return GlifoBotao(LerBitmapZlt02(zlt02, nome), 2);
 }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // Routes an edit's events to the shared handlers.
 class EventosEdit : public QObject {
@@ -267,7 +262,7 @@ void TGrupoIndexador::criarControles() {
     return w;
   };
   auto rotulo = [&](const std::string& t, const char* nome) {
-    auto* l = new QLabel(q(t), this);
+    auto* l = new QLabel(QString::fromStdString(t), this);
     l->adjustSize();
     guardar(l, nome);
     return l;
@@ -389,7 +384,7 @@ void TGrupoIndexador::criarControles() {
   // 21, 22: the promotional code.
   rotulo("Promoção", "lblPromocao");
   auto* promocao = edit(m::kPromocao, "edtPromocao", evKeyPress | evExit | comuns);
-  promocao->setMaskedText(q(gloCodigoPromocao));
+  promocao->setMaskedText(QString::fromStdString(gloCodigoPromocao));
 
   // 23: the inspection status button.
   auto* status = botao("report", "btnStatusInspecao");
@@ -461,8 +456,9 @@ void TGrupoIndexador::aplicarPilha() {
     w->setEnabled(l.Habilitado);
     w->setVisible(l.Visivel);
   }
-  if (!pilha_.LegendaVerificar.empty()) Botao(btnVerificar)->setText(q(pilha_.LegendaVerificar));
-  if (!pilha_.LegendaStatusInspecao.empty()) Botao(btnStatusInspecao)->setText(q(pilha_.LegendaStatusInspecao));
+  if (!pilha_.LegendaVerificar.empty()) Botao(btnVerificar)->setText(QString::fromStdString(pilha_.LegendaVerificar));
+  if (!pilha_.LegendaStatusInspecao.empty())
+    Botao(btnStatusInspecao)->setText(QString::fromStdString(pilha_.LegendaStatusInspecao));
   {
     QSpinBox* spin = Quantidade();
     const QSignalBlocker bloqueio(spin);
@@ -471,7 +467,7 @@ void TGrupoIndexador::aplicarPilha() {
   }
   QuantidadeMostrada();
   // Its change handler shows the operator's point-of-sale name.
-  if (gloParametrosIndexador.ValidaPDV > 0) Edit(edtCodPDV)->setMaskedText(q(gloCodigoPDV));
+  if (gloParametrosIndexador.ValidaPDV > 0) Edit(edtCodPDV)->setMaskedText(QString::fromStdString(gloCodigoPDV));
   for (std::size_t i = 1; i < pilha_.OrdemTab.size(); ++i)
     QWidget::setTabOrder(Componente(pilha_.OrdemTab[i - 1]), Componente(pilha_.OrdemTab[i]));
   if (pilha_.Foco >= 0) Componente(pilha_.Foco)->setFocus(Qt::OtherFocusReason);
@@ -488,8 +484,8 @@ void TGrupoIndexador::CarregarPacoteAberto() {
   consulta->first();
   if (consulta->eof()) return;
   const std::int64_t id = consulta->fieldByName("pac_id").asLargeInt();
-  Edit(edtCpfCnpj)->setMaskedText(q(consulta->fieldByName("pac_cpfcnpj").asString()));
-  Edit(edtCodigoAgente)->setMaskedText(q(consulta->fieldByName("pac_pdv").asString()));
+  Edit(edtCpfCnpj)->setMaskedText(QString::fromStdString(consulta->fieldByName("pac_cpfcnpj").asString()));
+  Edit(edtCodigoAgente)->setMaskedText(QString::fromStdString(consulta->fieldByName("pac_pdv").asString()));
   if (!vivo || VerificarConexao() || !vivo) return;
   ConsultarDB(nullptr, "SELECT * FROM tab_acessos WHERE pac_id = " + std::to_string(id), gloArquivoLog, gloNomeDB,
               ChaveDados, consulta.get(), r);
@@ -498,7 +494,7 @@ void TGrupoIndexador::CarregarPacoteAberto() {
   for (consulta->first(); !consulta->eof(); consulta->next()) {
     const std::string acesso = consulta->fieldByName("ace_acesso").asString();
     const std::string imei = consulta->fieldByName("ace_imei").asString();
-    linhas << q(imei.empty() ? acesso : acesso + "|" + imei);
+    linhas << QString::fromStdString(imei.empty() ? acesso : acesso + "|" + imei);
   }
   // The stored accesses' count; a package without accesses keeps the maximum.
   if (!linhas.isEmpty()) {
@@ -602,7 +598,7 @@ void cpfCnpjMudou(ui::MaskEdit* e, bool cpf) {
       ValidarCNPJ(t, r);
     if (r != "True" && r != "False") FalhaFatalBancoAssistente("EditChange", r);
     if (r == "False") {
-      avisar(cpf ? "CPF Inválido!" : "CNPJ Inválido!");
+      AvisarAssistente(cpf ? "CPF Inválido!" : "CNPJ Inválido!");
       esvaziar(e);
       focar(e);
     }
@@ -680,7 +676,7 @@ void EditChange(QObject* Sender) {
     if (gloParametrosIndexador.ValidaPDV > 0 && aparado != gloCodigoPDV && !aparado.empty() && t.size() == 4) {
       ConfigurarPDV();
     } else if (nome) {
-      nome->setMaskedText(t == gloCodigoPDV ? q(gloNomePDV) : QString());
+      nome->setMaskedText(t == gloCodigoPDV ? QString::fromStdString(gloNomePDV) : QString());
     }
   }
 }
@@ -721,7 +717,7 @@ void EditExit(QObject* Sender) {
   if (mascara(e, m::kAgenteA)) {
     const std::string t = Aparar(texto(e));
     if (t.empty()) {
-      avisar("O Atributo \"Código do Agente Credenciado\" é de preenchimento obrigatório.");
+      AvisarAssistente("O Atributo \"Código do Agente Credenciado\" é de preenchimento obrigatório.");
       return;
     }
     gravarColuna("pac_pdv", texto(e));
