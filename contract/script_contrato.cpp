@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <filesystem>
-#include <fstream>
 
 #include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
@@ -11,6 +10,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
+#include "platform/os/file_streams.h"
 #include "platform/ui/mask_edit.h"
 
 namespace {
@@ -57,8 +57,8 @@ class Escritor {
   void Cliente(const std::vector<std::pair<std::string, std::string>>& Colunas, int Impresso) {
     auto colunas = Colunas;
     colunas.emplace_back("tip_contrato_impresso", std::to_string(Impresso));
-    Insercao("  INSERT INTO dossia.imp_cliente(prk_cliente", 32, "VALUES (dossia.imp_seq_cliente.nextval", 26,
-             colunas, ")");
+    Insercao("  INSERT INTO dossia.imp_cliente(prk_cliente", 32, "VALUES (dossia.imp_seq_cliente.nextval", 26, colunas,
+             ")");
     Linha("  RETURNING prk_cliente INTO nCliente;");
     Contagem();
   }
@@ -68,8 +68,8 @@ class Escritor {
     Contagem();
   }
   std::vector<std::string> Final() {
-    std::vector<std::string> r = {"DECLARE", "  nCliente dossia.imp_cliente.prk_cliente%TYPE;", "  nTotal INTEGER := 0;",
-                                  "BEGIN"};
+    std::vector<std::string> r = {"DECLARE", "  nCliente dossia.imp_cliente.prk_cliente%TYPE;",
+                                  "  nTotal INTEGER := 0;", "BEGIN"};
     r.insert(r.end(), linhas_.begin(), linhas_.end());
     for (const char* l : {"  COMMIT;", "  :retorno := nTotal;", "  EXCEPTION WHEN OTHERS THEN", "  BEGIN",
                           "    ROLLBACK;", "    :retorno := 0;", "  END;", "END;"})
@@ -133,9 +133,9 @@ void Tipo0(Escritor& e, std::string& CpfCnpj) {
     if (!e.Marcada(nome.c_str())) continue;
     e.Servico(n == 12 ? e.Q("taText18") : TextoSQL(e.Legenda(nome.c_str())));
   }
-  for (const char* l : {"  /** Aba de Estação Móvel", "    * Tipo de Linha:", "            1 - Linha 1;",
-                        "            2 - Linha 2;", "            3 - Linha 3;", "            4 - Linha 4;",
-                        "            5 - Linha 5;", "  **/"})
+  for (const char* l :
+       {"  /** Aba de Estação Móvel", "    * Tipo de Linha:", "            1 - Linha 1;", "            2 - Linha 2;",
+        "            3 - Linha 3;", "            4 - Linha 4;", "            5 - Linha 5;", "  **/"})
     e.Linha(l);
   // The grid's controls of each line, in the order of the device columns ("Tecnologia" is not
   // written).
@@ -144,11 +144,16 @@ void Tipo0(Escritor& e, std::string& CpfCnpj) {
                                     {43, 44, 45, 46, 47, 48, 50, 51, 52, 53, 78},
                                     {54, 55, 56, 57, 58, 59, 61, 62, 63, 64, 79},
                                     {65, 66, 67, 68, 69, 70, 72, 73, 74, 75, 80}};
-  static const char* const colunas[11] = {"cod_acesso",           "des_marca",
-                                          "des_nota_fiscal",      "des_plano_servico",
-                                          "des_pacote_vantagem1", "des_pacote_vantagem2",
-                                          "des_numero_homologacao", "des_titular_dependente",
-                                          "des_aquisicao",        "des_beneficio_estacao",
+  static const char* const colunas[11] = {"cod_acesso",
+                                          "des_marca",
+                                          "des_nota_fiscal",
+                                          "des_plano_servico",
+                                          "des_pacote_vantagem1",
+                                          "des_pacote_vantagem2",
+                                          "des_numero_homologacao",
+                                          "des_titular_dependente",
+                                          "des_aquisicao",
+                                          "des_beneficio_estacao",
                                           "des_beneficio_servico"};
   for (int k = 0; k < 5; ++k) {
     const std::string acesso = "taText" + std::to_string(linhas[k][0]);
@@ -269,7 +274,7 @@ void GerarScriptContrato(TfrmContratoVexa& Form) {
   gloCpfCnpjContrato = cpfCnpj;
   const std::string arquivo = Form.DiretorioTemp + "contrato.sql";
   {
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+    os::OutputFile saida(arquivo);
     const std::string bytes = BytesScriptContrato(linhas);
     saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     saida.close();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "database/portas_servidor_db.h"
@@ -412,14 +413,44 @@ void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, con
   if (eraServidor) reabrirServidor();
 }
 
+namespace {
+// The remote session was made again and nobody has asked since.
+bool gSessaoRestabelecida = false;
+}  // namespace
+
+bool SessaoRestabelecidaDB() { return std::exchange(gSessaoRestabelecida, false); }
+
+std::string NomeSessaoCliente(const std::string& Computador) { return "sesClient_" + Computador; }
+
+bool EstacaoConectadaDB(const std::string& Computador) {
+  std::string computador;
+  try {
+    ObterNomeComputador(computador);
+  } catch (const std::exception&) {
+  }
+  if (!gloDBEngine || MaiusculasAscii(Computador) == MaiusculasAscii(computador)) return true;
+  const auto sessoes = engine::server::connectedSessions(*gloDBEngine);
+  if (!sessoes) return true;
+  const std::string procurada = MaiusculasAscii(NomeSessaoCliente(Computador));
+  return std::any_of(sessoes->begin(), sessoes->end(),
+                     [&](const std::string& s) { return MaiusculasAscii(s) == procurada; });
+}
+
 int ReconectarServidorDB() {
   if (const auto& corpo = reconectarParaTeste()) return corpo();
   if (gloEstacaoServidor || gloEstacaoIsolada || !gloPermiteReconexao) return 0;
+  const std::string servidor = "Servidor de digitalização " + EntreAspas(gloServidorDB);
   int resultado = 0;
+  bool perdido = false;
   for (;;) {
     std::string r;
     ConsultarDisponibilidadeDB(nullptr, gloServidorDB, gloArquivoLog, ChaveDados, r);
-    if (MaiusculasAscii(r) == "TRUE") return resultado;
+    if (MaiusculasAscii(r) == "TRUE") {
+      if (perdido) SalvarLog("ReconectarServidorDB", gloArquivoLog, servidor + ": comunicação restabelecida.");
+      return resultado;
+    }
+    if (!perdido) SalvarLog("ReconectarServidorDB", gloArquivoLog, servidor + " sem comunicação: " + r);
+    perdido = true;
 
     gloContadorPagina = 0;
     std::string resposta;
@@ -429,7 +460,10 @@ int ReconectarServidorDB() {
                       "finalizada.\r\nDeseja realizar uma nova tentativa?",
                   {bdSim, bdNao}, idInformacao, resposta);
     if (resposta != "mrYes") {
+      SalvarLog("ReconectarServidorDB", gloArquivoLog,
+                servidor + " sem comunicação; o operador não quis tentar de novo.");
       Rotinas().DesligarIconeBandeja();
+      SalvarLog("ReconectarServidorDB", gloArquivoLog, kTextoZaltorFinalizado);
       finalizarPrograma();
     }
     std::string ip;
@@ -437,6 +471,7 @@ int ReconectarServidorDB() {
     if (TestarPortaTCP(ip, PortaPrincipalDB(), 1000)) {
       InicializaDB(nullptr, false, 2, r);
       resultado = 1;
+      gSessaoRestabelecida = true;
     }
   }
 }

@@ -27,11 +27,24 @@ void AutoCorrecaoDB(const engine::EngineError& E);
 void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, const std::string& ArquivoLog,
                                 const std::string& Chave, std::string& Resultado);
 
+// The session a client station opens on its scan server's database: "sesClient_" + its computer name.
+std::string NomeSessaoCliente(const std::string& Computador);
+
+// On the station that serves the database: whether the client station Computador holds a session
+// on it now (one that left, was cut off or went silent for too long does not). True for this
+// station itself, and when this process serves no network, which cannot tell.
+bool EstacaoConectadaDB(const std::string& Computador);
+
 // On a client station that may ask: probes the server and, while it does not answer, asks the
 // operator to try again (any other answer switches the tray icon off, through DesligarIconeBandeja
 // of the routine table, and ends the program). 1 when it re-activated the remote session, 0
 // otherwise.
 int ReconectarServidorDB();
+
+// Whether ReconectarServidorDB re-activated the remote session since the last call (also where
+// its caller did not look, such as a statement's own retry); the mark is cleared. The wizard's
+// connection check uses it, and whatever discards the unfinished package anyway clears it.
+bool SessaoRestabelecidaDB();
 
 // Installs the engine's network side: a server engine listens for its clients, a client station
 // reaches its server, and the server's refusals go to the log. The program calls it once, before

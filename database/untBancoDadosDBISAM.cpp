@@ -373,6 +373,20 @@ int PortaServidorEmUsoDB() { return gPortaEmUso.load(); }
 
 std::string NomeSessaoAtualDB() { return gloDBSession ? gloDBSession->name() : std::string(); }
 
+bool ServidorDBAbertoComo(const std::string& NomeServidor, const std::string& DiretorioDB,
+                          const std::string& SenhaCriptografia, int PortaPrincipal, int PortaAdmin,
+                          const std::string& DatabaseName, const std::string& SessionName) {
+  if (!gloDBEngine || !gloDBEngine->active() || !gloDBEngine->isServer()) return false;
+  const engine::EngineSettings& s = gloDBEngine->settings();
+  const bool engineIgual = s.serverName == NomeServidor && s.mainPort == PortaPrincipal && s.adminPort == PortaAdmin &&
+                           s.serverEncryptionPassword == SenhaCriptografia &&
+                           s.serverConfigurationFile == (std::filesystem::path(DiretorioDB) / "zaltor.scf").string() &&
+                           s.mainAddress == EnderecoEscutaEstacao() && s.adminAddress == EnderecoEscutaEstacao();
+  return engineIgual && gloDBSession && gloDBSession->active() && !gloDBSession->remote() &&
+         gloDBSession->name() == SessionName && gloDBDatabase && gloDBDatabase->connected() &&
+         gloDBDatabase->databaseName == DatabaseName && gloDBDatabase->directory == DiretorioDB && gloDBQuery;
+}
+
 void InicializaDB(QObject* /*Owner*/, bool Servidor, int Modo, bool RodarScript, int Timeout, int PortaAdmin,
                   int PortaPrincipal, const std::string& ArquivoLog, const std::string& DiretorioDB,
                   const std::string& SenhaCriptografia, const std::string& NomeServidor, const std::string& Usuario,

@@ -158,6 +158,12 @@ std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome);
 // The name of the session every routine works in (empty while none is open).
 std::string NomeSessaoAtualDB();
 
+// Whether the database is open as a server (InicializaDB mode 0 with Servidor set) with exactly
+// these values, its session and database included: opening it so again would end where it is.
+bool ServidorDBAbertoComo(const std::string& NomeServidor, const std::string& DiretorioDB,
+                          const std::string& SenhaCriptografia, int PortaPrincipal, int PortaAdmin,
+                          const std::string& DatabaseName, const std::string& SessionName);
+
 namespace bd_testing {
 // How long AlterarDB retries a lost connection before it asks ReconectarServidorDB, and the
 // pause between tries.

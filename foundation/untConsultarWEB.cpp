@@ -99,6 +99,13 @@ std::string CodificarValorWEB(const std::string& valor) { return web::percentEnc
 
 void CarregarConfiguracaoWeb() { web::setExtraCaFile(LerConfiguracao("web", "ca_extra").value_or("")); }
 
+void AnteciparAutoridadesWeb() {
+  // Kept, never waited for here: the future of a background task waits for it when it goes.
+  static std::future<void> leitura;
+  std::lock_guard lock(gMutex);
+  leitura = IniciarEmSegundoPlano([] { web::prepareAuthorities(); });
+}
+
 void consultar_web_testing::DefinirValidadeAntecipada(std::chrono::milliseconds Validade) {
   std::lock_guard lock(gMutex);
   gValidade = Validade;

@@ -37,6 +37,11 @@ std::string CodificarValorWEB(const std::string& valor);
 // to the system's own. A missing key means the system's authorities only. Called once at start-up.
 void CarregarConfiguracaoWeb();
 
+// Reads, in the background, the certificate authorities that CarregarConfiguracaoWeb made every
+// call trust: the first post no longer reads the system's bundle while the start-up waits for its
+// reply. The main program calls it once, right after CarregarConfiguracaoWeb.
+void AnteciparAutoridadesWeb();
+
 namespace consultar_web_testing {
 // How old an anticipated reply may be to be taken (ten seconds).
 void DefinirValidadeAntecipada(std::chrono::milliseconds Validade);

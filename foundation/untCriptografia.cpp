@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "foundation/windows1252.h"
+#include "platform/os/file_streams.h"
 
 namespace {
 
@@ -254,7 +254,7 @@ void CryptFile(bool Criptografar, const std::string& Arquivo, const std::string&
     src = ::open(Arquivo.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (src >= 0 && ::fstat(src, &st) == 0 && S_ISREG(st.st_mode)) {
-      dst = ::mkstemp(tempName.data());
+      dst = ::mkostemp(tempName.data(), O_CLOEXEC);
       if (dst >= 0) {
         const CipherKey key(utf8ToWindows1252(Frase));
         ok = ::fchmod(dst, st.st_mode & 07777) == 0 && cipherFileInto(src, dst, key, Criptografar) && ::fsync(dst) == 0;
@@ -281,7 +281,7 @@ void CryptFile(bool Criptografar, const std::string& Arquivo, const std::string&
 void CryptFileLines(bool Tipo, const std::string& Arquivo, const std::string& Frase) {
   namespace fs = std::filesystem;
   const std::string phrase = utf8ToWindows1252(Frase);
-  std::ifstream in(Arquivo, std::ios::binary);
+  os::InputFile in(Arquivo);
   if (!in) throw std::ios_base::failure("Não foi possível abrir o arquivo " + Arquivo);
   std::string text;
   std::string line;
@@ -300,7 +300,7 @@ void CryptFileLines(bool Tipo, const std::string& Arquivo, const std::string& Fr
   if (::stat(Arquivo.c_str(), &st) != 0) throw std::ios_base::failure("Não foi possível abrir o arquivo " + Arquivo);
   std::string tempName = (fs::path(Arquivo).parent_path() / ".cryptfile.XXXXXX").string();
   if (fs::path(Arquivo).parent_path().empty()) tempName = ".cryptfile.XXXXXX";
-  const int dst = ::mkstemp(tempName.data());
+  const int dst = ::mkostemp(tempName.data(), O_CLOEXEC);
   if (dst < 0) throw std::ios_base::failure("Não foi possível gravar o arquivo " + Arquivo);
   bool ok = ::fchmod(dst, st.st_mode & 07777) == 0 &&
             writeAll(dst, reinterpret_cast<const unsigned char*>(text.data()), text.size()) && ::fsync(dst) == 0;

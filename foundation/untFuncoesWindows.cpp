@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -21,6 +20,7 @@
 #include "foundation/estacao_local.h"
 #include "foundation/texto.h"
 #include "platform/os/desktop_entry.h"
+#include "platform/os/file_streams.h"
 #include "platform/os/proc_table.h"
 #include "platform/os/version_block_reader.h"
 
@@ -42,7 +42,7 @@ std::string homeFolder() {
 
 // LANG of a shell-style settings file ("LANG=pt_BR.UTF-8", quotes allowed).
 std::string langFromFile(const char* path) {
-  std::ifstream in(path);
+  os::InputFile in(path);
   std::string line;
   while (std::getline(in, line)) {
     line = Aparar(line);

@@ -36,7 +36,7 @@ bool aplicarNoDescritor(int fd, const IdentificadorGrupo& Sid, MascaraAcesso Mas
 // walk is never followed to somewhere else.
 bool conteudoDoDescritor(int dirfd, const IdentificadorGrupo& Sid, MascaraAcesso Mascara) {
   if (!aplicarNoDescritor(dirfd, Sid, Mascara)) return false;
-  const int lista = ::dup(dirfd);
+  const int lista = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
   if (lista < 0) return false;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(lista), ::closedir);
   if (!dir) {

@@ -24,3 +24,6 @@ bool ExecutavelCorresponde(const std::string& Executavel, const std::string& Cam
 // Ends the program: every process of this user started from this same program file (other copies
 // of this installation), then this one with exit code 0.
 [[noreturn]] void FinalizarProgramaProprio();
+
+// The log's last line of a program that ends on the operator's word.
+inline const std::string kTextoZaltorFinalizado = "Zaltor finalizado.";

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string_view>
 
 #include "foundation/texto.h"
 #include "platform/os/program_path.h"
+#include "platform/os/file_streams.h"
 
 Configuracao parseConfiguracao(const std::string& text) {
   Configuracao out;
@@ -50,7 +50,7 @@ std::string arquivoConfiguracao() {
 }
 
 std::optional<std::string> LerConfiguracao(const std::string& secao, const std::string& chave) {
-  std::ifstream in(arquivoConfiguracao(), std::ios::binary);
+  os::InputFile in(arquivoConfiguracao());
   if (!in) return std::nullopt;
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto all = parseConfiguracao(text);

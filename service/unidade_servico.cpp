@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
+#include "platform/os/file_streams.h"
 #include "platform/os/subprocess.h"
 #include "service/untService.h"
 
@@ -64,7 +64,7 @@ bool InstalarServico(const std::string& Programa, std::string& Erro) {
   const fs::path unidade = pasta / kUnidade;
   const fs::path temporario = pasta / ("." + kUnidade + ".novo");
   {
-    std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
+    os::OutputFile f(temporario);
     f << TextoUnidade(Programa);
     if (!f.flush()) {
       Erro = "Erro gravando \"" + unidade.string() + "\"";

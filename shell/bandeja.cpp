@@ -11,6 +11,7 @@
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
+#include "foundation/untProcessos.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/icone_bandeja.h"
 #include "shell/finalizar_zaltor.h"
@@ -121,7 +122,7 @@ void FormClose() {
   std::string r;
   InicializaDB(frmZaltorQZ, true, 1, r);
   DesligarIconeBandeja();
-  SalvarLog(kOperacao, gloArquivoLog, "Zaltor finalizado.");
+  SalvarLog(kOperacao, gloArquivoLog, kTextoZaltorFinalizado);
   FinalizarZaltor();
 }
 

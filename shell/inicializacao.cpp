@@ -191,6 +191,9 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloDiretorioExe = pastaDoArquivo(programa);
   gloVersaoArquivo.clear();
   CarregarConfiguracaoWeb();
+  // The first web posts (step 15) would read the certificate authorities themselves, while the
+  // start-up waits for their replies: they are read meanwhile.
+  AnteciparAutoridadesWeb();
   // Every station opens its database as a server at step 13, whose keys take long to work out:
   // they are worked out meanwhile, while the first steps run and the work folder's pause passes.
   {

@@ -38,6 +38,7 @@
 #include "shell/untAtualizarZaltor.h"
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
+#include "workflow/atendimento_descartado.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/estado_conexao.h"
@@ -146,30 +147,23 @@ void servidorIndisponivel(const std::string& resposta) {
   Inicializar();
 }
 
-// Step 10: this station's unfinished package, its pages and its reservations.
-void descartarPendencias(const std::string& nome) {
+// Step 10: this station's unfinished package, its pages and its reservations. Answers what the
+// package and its pages held, for the operator.
+AtendimentoAberto descartarPendencias(const std::string& nome) {
   const std::string dono = TextoSQL(nome);
   auto registrarFalha = [](const std::string& r) {
     if (r != "True") SalvarLog(kOperacaoInicializar, gloArquivoLog, r);
   };
   progressoEstacao(79);
   ReconectarServidorDB();
-  engine::Query pacotes("qryPacotesAbertos");
-  std::string r;
-  ConsultarDB(frmZaltorQZ, "SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono,
-              gloArquivoLog, gloNomeDB, ChaveDados, &pacotes, r);
-  registrarFalha(r);
+  const AtendimentoAberto aberto = LerAtendimentoAberto(nome, kOperacaoInicializar);
   progressoEstacao(80);
-  if (r == "True") {
-    std::vector<std::string> ids;
-    for (pacotes.first(); !pacotes.eof(); pacotes.next())
-      ids.push_back(std::to_string(pacotes.fieldByName("pac_id").asLargeInt()));
-    for (const std::string& id : ids) {
-      ReconectarServidorDB();
-      registrarFalha(alterarEstacao("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id));
-      ReconectarServidorDB();
-      registrarFalha(alterarEstacao("DELETE FROM tab_acessos WHERE pac_id = " + id));
-    }
+  for (std::int64_t pacote : aberto.Pacotes) {
+    const std::string id = std::to_string(pacote);
+    ReconectarServidorDB();
+    registrarFalha(alterarEstacao("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id));
+    ReconectarServidorDB();
+    registrarFalha(alterarEstacao("DELETE FROM tab_acessos WHERE pac_id = " + id));
   }
   progressoEstacao(82);
   ReconectarServidorDB();
@@ -181,6 +175,8 @@ void descartarPendencias(const std::string& nome) {
   ReconectarServidorDB();
   registrarFalha(alterarEstacao("DELETE FROM tab_reserva WHERE res_computador = " + dono));
   progressoEstacao(85);
+  SessaoRestabelecidaDB();  // a session made again meanwhile has nothing more to discard
+  return aberto;
 }
 
 // Replays "config.bkp"; an unreadable backup counts as a damaged one: the station then asks for
@@ -218,16 +214,21 @@ void Inicializar() {
   MostrarProgresso(form,
                    gloReinicializando ? "\r\n\r\nReinicializando. Aguarde..." : "\r\n\r\nInicializando. Aguarde...");
 
-  // 3, 4.
+  // 3, 4. A station that serves its own database finds it open as step 6 would open it (the
+  // start-up opened it so): closing it and opening it again would end where it is, and would drop
+  // the connections of the scan server's clients meanwhile.
   atalhos();
   std::string resultado;
-  InicializaDB(form, false, 1, resultado);
-
   const std::string computador = NomeComputador();
   const bool cliente = !gloEstacaoServidor && !gloEstacaoIsolada;
+  const bool servidorAberto =
+      !cliente && ServidorDBAbertoComo(gloServidorDB, gloDiretorioDB, gloSenhaCriptografiaDB, PortaPrincipalDB(),
+                                       PortaAdminDB(), gloNomeDB, gloSessaoServidor);
+  if (!servidorAberto) InicializaDB(form, false, 1, resultado);
+
   if (cliente) {
     // 5. A remote session on the scan server.
-    gloSessaoCliente = "sesClient_" + computador;
+    gloSessaoCliente = NomeSessaoCliente(computador);
     InicializaDB(form, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
                  gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, gloDescricaoDB,
                  gloSessaoCliente, gloServidorDB, ChaveDados, gloScriptBanco, resultado);
@@ -240,8 +241,8 @@ void Inicializar() {
     p.VerificarAtualizacao(kMarcaServidor + gloServidorDB);
   } else {
     // 6. This station serves its own database.
-    abrirComoServidor(gloServidorDB, resultado);
-    if (resultado != "True") {
+    if (!servidorAberto) abrirComoServidor(gloServidorDB, resultado);
+    if (!servidorAberto && resultado != "True") {
       FinalizarComMensagem(form, "Erro inicializando servidor." + kFimSuporteEstacao, kOperacaoInicializar, resultado);
     }
     pool.Tag = 5;
@@ -280,7 +281,7 @@ void Inicializar() {
   ConfigurarServico(gloDiretorioExe);
 
   // 10.
-  descartarPendencias(computador);
+  const AtendimentoAberto deixado = descartarPendencias(computador);
 
   // 11. A scan server announces itself and starts its intake.
   if (gloEstacaoServidor) {
@@ -316,9 +317,12 @@ void Inicializar() {
     }
   }
 
-  // 12.
+  // 12. What the station left unfinished is told once the progress window is gone.
   progressoEstacao(100);
   FecharProgresso();
+  if (!deixado.Vazio())
+    AvisarAtendimentoDescartado(kOperacaoInicializar, "Um atendimento desta estação ficou em andamento e não pôde ser retomado.",
+                                deixado);
   if (!gloUsarServico) {
     if (!gloModoQuiosque) {
       std::string ignorado;

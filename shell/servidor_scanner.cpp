@@ -19,6 +19,7 @@
 #include "shell/passos_pacote.h"
 #include "shell/pool_timers.h"
 #include "shell/reserva_scanner.h"
+#include "shell/reservas_abandonadas.h"
 #include "shell/untZaltor.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/untDispositivo.h"
@@ -53,6 +54,24 @@ bool linhaPaginaExiste(const TrabalhoDigitalizar& t) {
   const std::string r =
       ConsultarReconectando("SELECT doc_codigo FROM tab_documentos_digitalizados WHERE " + filtroPagina(t), q.get());
   return r != "True" || !q->isEmpty();
+}
+
+// The page file into its row of the client's pages. A failure ends the program, unless the row is
+// gone: the client logged off while its page was being scanned, the page has nowhere to go, and
+// the operator at the scanner is told so.
+void guardarPagina(const TrabalhoDigitalizar& t) {
+  std::string r;
+  ReconectarServidorDB();
+  InserirArquivoDB(frmZaltorQZ, gloNomeDB, "tab_documentos_digitalizados", filtroPagina(t), "dod_arquivo", t.Arquivo,
+                   t.ArquivoLog, ChaveDados, r);
+  if (r == "True") return;
+  if (linhaPaginaExiste(t)) FinalizarComMensagem(frmZaltorQZ, r);
+  const std::string aviso = "A página " + t.Pagina + " do documento " + t.DocCodigo + " da estação \"" + t.Dono +
+                            "\" não foi guardada: a estação não tem mais essa página a digitalizar.";
+  SalvarLog("ThreadDigitalizar", t.ArquivoLog, aviso);
+  std::error_code ec;
+  std::filesystem::remove(t.Arquivo, ec);
+  InformarOperador(aviso);
 }
 
 }  // namespace
@@ -143,22 +162,14 @@ void ThreadDigitalizar(const TrabalhoDigitalizar& t) {
     return;
   }
 
-  // 4. The page, enciphered, into the client's row.
+  // 4. The page, enciphered, into the client's row, unless the client is gone meanwhile.
   CryptFile(true, t.Arquivo, gloDiretorioTemp, ChaveDados, r);
   if (r != "True") FinalizarComMensagem(frmZaltorQZ, r);
-  ReconectarServidorDB();
-  InserirArquivoDB(frmZaltorQZ, gloNomeDB, "tab_documentos_digitalizados", filtroPagina(t), "dod_arquivo", t.Arquivo,
-                   t.ArquivoLog, ChaveDados, r);
-  if (r != "True") {
-    if (linhaPaginaExiste(t)) FinalizarComMensagem(frmZaltorQZ, r);
-    // The client logged off while its page was being scanned: the page has nowhere to go, and the
-    // operator at the scanner is told so.
-    const std::string aviso = "A página " + t.Pagina + " do documento " + t.DocCodigo + " da estação \"" + t.Dono +
-                              "\" não foi guardada: a estação não tem mais essa página a digitalizar.";
-    SalvarLog("ThreadDigitalizar", t.ArquivoLog, aviso);
+  if (EstacaoRecebePagina(t.Dono, t.DocCodigo, t.Pagina)) {
+    guardarPagina(t);
+  } else {
     std::error_code ec;
     std::filesystem::remove(t.Arquivo, ec);
-    InformarOperador(aviso);
   }
 
   // 5. The next page; the server waits for the button again.

@@ -25,6 +25,7 @@
 #include "shell/inicializacao_estacao.h"
 #include "shell/passos_pacote.h"
 #include "shell/pool_timers.h"
+#include "shell/reservas_abandonadas.h"
 #include "shell/servidor_ftp.h"
 #include "shell/servidor_scanner.h"
 #include "shell/status_estacao.h"
@@ -204,6 +205,7 @@ void ligarItemDigitalizacao(int item) {
 void reserva() {
   ui::TPoolTimers& pool = PoolTimersZaltor();
   pool.Habilitar(kItemReserva, false);
+  VigiarReservas();
   engine::Query* reservas = consultaGlobal(gloDBQueryTimerReserva, "gloDBQueryTimerReserva");
   std::string r = ConsultarReconectando(
       "SELECT res_computador, res_status FROM tab_reserva WHERE res_id <> 0 AND res_status in (1,2)", reservas);
@@ -217,6 +219,12 @@ void reserva() {
     return;
   }
   reservas->first();
+  const std::string estacao = reservas->fieldByName("res_computador").asString();
+  // A station without its session gets no page: the watch frees its reservation soon.
+  if (!EstacaoConectadaDB(estacao)) {
+    pool.Habilitar(kItemReserva, true);
+    return;
+  }
   // A reservation at state 2 while no scan job runs belongs to a server that stopped in the middle
   // of a page (killed or cut off): it waits for the button again, or nobody would ever scan the
   // rest of its pages.
@@ -228,7 +236,6 @@ void reserva() {
       return;
     }
   }
-  const std::string estacao = reservas->fieldByName("res_computador").asString();
   engine::Query* paginas = consultaGlobal(gloDBQuery4, "gloDBQuery4");
   r = ConsultarReconectando(
       "SELECT a.*    , b.doc_titulo  FROM tab_documentos_digitalizados a  , tab_documentos b  WHERE a.doc_codigo = "
@@ -284,6 +291,7 @@ std::string estacaoDaLista() { return fimDaLista() ? std::string() : gloDBQuery4
 bool reservaAguardando(int item, const char* nomeLog, bool& aguardando) {
   aguardando = false;
   if (fimDaLista()) return true;
+  VigiarReservas();
   engine::Query* reservas = consultaGlobal(gloDBQueryTimerReserva, "gloDBQueryTimerReserva");
   const std::string r = ConsultarReconectando(
       "SELECT res_computador  FROM tab_reserva  WHERE res_id <> 0  AND res_status = 1 AND res_computador = " +
@@ -296,7 +304,8 @@ bool reservaAguardando(int item, const char* nomeLog, bool& aguardando) {
     PoolTimersZaltor().Habilitar(item, true);
     return false;
   }
-  aguardando = !reservas->isEmpty();
+  // A station that lost its session gets no more pages: the job is over for it.
+  aguardando = !reservas->isEmpty() && EstacaoConectadaDB(estacaoDaLista());
   if (aguardando) reservas->first();
   return true;
 }
@@ -396,6 +405,10 @@ void intakeFTP() {
     r = "Não foi possível mover " + ftp::logText(arquivo, 600) + ": " + ftp::logText(erroMover, 1200);
   if (r == "True") {
     CryptFile(true, destino, gloDiretorioTemp, ChaveDados, r);
+  }
+  if (r == "True" && !EstacaoRecebePagina(estacao, codigo, numero)) {
+    fs::remove(destino, ec);
+    return;
   }
   if (r == "True") {
     ReconectarServidorDB();

@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -27,6 +26,7 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untNetworkManeger.h"
+#include "platform/os/file_streams.h"
 #include "platform/ui/progresso.h"
 #include "shell/config_backup.h"
 #include "shell/controles_codigo.h"
@@ -433,7 +433,7 @@ void SalvarConfigBkp() {
   std::filesystem::path temporario = arquivo;
   temporario += ".novo";
   {
-    std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
+    os::OutputFile saida(temporario);
     saida << cifrado << "\r\n";
     saida.close();
     if (!saida) {
@@ -455,7 +455,7 @@ void RestaurarConfigBkp() {
   const std::filesystem::path arquivo = std::filesystem::path(gloDiretorioExe) / kArquivoConfigBkp;
   std::error_code ec;
   if (!std::filesystem::exists(arquivo, ec)) return;
-  std::ifstream entrada(arquivo, std::ios::binary);
+  os::InputFile entrada(arquivo);
   if (!entrada) throw std::runtime_error("Erro lendo " + arquivo.string());
   std::string linha;
   std::getline(entrada, linha);

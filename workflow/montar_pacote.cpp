@@ -5,7 +5,6 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
@@ -14,6 +13,7 @@
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
+#include "platform/os/file_streams.h"
 #include "platform/os/process_end.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/parametros.h"
@@ -89,7 +89,7 @@ bool EscreverArquivoIndice(const std::string& Arquivo, const std::vector<std::st
     bytes += Cifrar ? CryptString(true, l, Chave) : utf8ToWindows1252(l);
     bytes += "\r\n";
   }
-  std::ofstream out(Arquivo, std::ios::binary | std::ios::trunc);
+  os::OutputFile out(Arquivo);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   return static_cast<bool>(out);

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -13,6 +12,7 @@
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "platform/os/file_streams.h"
 #include "platform/zip/zip_archive.h"
 #include "workflow/parametros.h"
 
@@ -31,7 +31,7 @@ std::int64_t TamanhoArquivo(const std::string& Arquivo) {
 }
 
 std::string Md5Arquivo(const std::string& Arquivo) {
-  std::ifstream in(Arquivo, std::ios::binary);
+  os::InputFile in(Arquivo);
   if (!in) return {};
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return {};

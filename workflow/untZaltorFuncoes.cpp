@@ -14,6 +14,7 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
 #include "workflow/acoes_assistente.h"
+#include "workflow/atendimento_descartado.h"
 #include "workflow/limpeza_pasta_trabalho.h"
 #include "workflow/visao_assistente.h"
 
@@ -275,14 +276,27 @@ void DescartarPacote() {
     // The next restart discards again.
     SalvarLog("DescartarPacote", gloArquivoLog, e.what());
   }
+  // A session made again meanwhile has nothing more to discard.
+  SessaoRestabelecidaDB();
   ButtonNovoClienteClick();
 }
 
 bool VerificarConexao() {
   try {
-    if (ReconectarServidorDB() != 1) return false;
+    // A session made again inside an earlier statement's retry counts as well.
+    const bool agora = ReconectarServidorDB() == 1;
+    if (!SessaoRestabelecidaDB() && !agora) return false;
+    // What the operator loses is read first, and told once the wizard stands at its start again.
+    std::string dono;
+    ObterNomeComputador(dono);
+    const bool emAndamento = gloTopo > 0;
+    const AtendimentoAberto aberto = LerAtendimentoAberto(dono, "VerificarConexao");
     DescartarPacote();
     if (VisaoAssistente* v = VisaoAtual("VerificarConexao")) v->OcultarMontandoTela();
+    if (emAndamento || !aberto.Vazio())
+      AvisarAtendimentoDescartado(
+          "VerificarConexao",
+          "A comunicação com o servidor de digitalização \"" + gloServidorDB + "\" foi restabelecida.", aberto);
   } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {

@@ -54,5 +54,6 @@ void ReiniciarAssistente(const std::string& Operacao);
 // Deletes this station's unfinished package, its accesses, pages and reservations, then restarts.
 void DescartarPacote();
 // Before a database step: true when the scan-server connection had been lost and came back (the
-// package was discarded and the wizard restarted, so the caller abandons its step).
+// package was discarded, the wizard restarted and the operator told what went, so the caller
+// abandons its step).
 bool VerificarConexao();

@@ -10,13 +10,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "platform/engine/derivation_cache.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/name_case.h"
+#include "platform/os/file_streams.h"
 
 namespace engine {
 
@@ -169,7 +169,7 @@ ServerConfiguration::Data ServerConfiguration::load() const {
     data.users.push_back({ServerUser{kBuiltInUser, "", true, 0}, "!"});
     return data;
   }
-  std::ifstream in(path_, std::ios::binary);
+  os::InputFile in(path_);
   if (!in || std::filesystem::is_directory(path_, ec)) configurationError(path_, "cannot be read");
   std::string line;
   while (std::getline(in, line)) {
@@ -208,7 +208,7 @@ void ServerConfiguration::save(const Data& data) const {
   // installation's settings at every server start (four writes each time), so a copy lost to a
   // power cut costs nothing, while a wait for the disk would slow every start.
   std::string temp = path_ + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) configurationError(path_, std::string("cannot be written (") + std::strerror(errno) + ")");
   bool ok = ::fchmod(fd, 0600) == 0;
   for (std::size_t done = 0; ok && done < text.size();) {

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "platform/engine/dialect.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/session.h"
+#include "platform/os/file_streams.h"
 
 namespace engine {
 
@@ -79,7 +79,7 @@ void Table::setValue(std::string_view field, Value value) {
 }
 
 void Table::loadBlobFromFile(std::string_view field, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  os::InputFile in(path);
   if (!in) throw EngineError(kFileError, "Cannot open file \"" + path + "\" (" + std::strerror(errno) + ")");
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw EngineError(kFileError, "Cannot read file \"" + path + "\"");
@@ -110,7 +110,7 @@ void Table::post() {
 void Table::saveBlobToFile(std::string_view field, const std::string& path) const {
   requireRow();
   const std::string bytes = fieldByName(field).asBytes();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  os::OutputFile out(path);
   if (!out) throw EngineError(kFileError, "Cannot create file \"" + path + "\" (" + std::strerror(errno) + ")");
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();

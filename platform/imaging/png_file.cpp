@@ -46,7 +46,7 @@ bool WritePng(const QImage& image, const std::string& path, const SaveSettings& 
   const QImage img = kind == PageKind::BlackAndWhite ? AsBlackIsOne(image)
                      : kind == PageKind::Gray        ? AsGray8(image)
                                                      : AsRgb888(image);
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = std::fopen(path.c_str(), "wbe");
   if (!file) {
     *error = "cannot create " + path;
     return false;

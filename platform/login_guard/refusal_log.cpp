@@ -3,16 +3,20 @@
 namespace login_guard {
 
 RefusalLog::RefusalLog(std::function<void(const std::string&)> write, std::chrono::milliseconds interval,
-                       int linesPerInterval)
+                       int linesPerInterval, Summary summary)
     : write_(std::move(write)),
+      summary_(std::move(summary)),
       interval_(interval.count() > 0 ? interval : std::chrono::milliseconds(1)),
       linesPerInterval_(linesPerInterval > 0 ? linesPerInterval : 1) {}
 
 void RefusalLog::summarise(Clock::time_point now) {
   if (suppressed_ > 0) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start_).count();
-    write_(std::to_string(suppressed_) + " ocorrências a mais nos últimos " + std::to_string(seconds) +
-           " s não foram registradas uma a uma");
+    if (summary_)
+      write_(summary_(suppressed_, seconds));
+    else
+      write_(std::to_string(suppressed_) + " ocorrências a mais nos últimos " + std::to_string(seconds) +
+             " s não foram registradas uma a uma");
   }
   suppressed_ = 0;
   written_ = 0;

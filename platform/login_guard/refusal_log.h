@@ -13,7 +13,12 @@ class RefusalLog {
  public:
   using Clock = std::chrono::steady_clock;
 
-  RefusalLog(std::function<void(const std::string&)> write, std::chrono::milliseconds interval, int linesPerInterval);
+  // The summary line from the count of lines not written and the seconds they span.
+  using Summary = std::function<std::string(long long count, long long seconds)>;
+
+  // Without a summary of its own, the summary line is worded in English.
+  RefusalLog(std::function<void(const std::string&)> write, std::chrono::milliseconds interval, int linesPerInterval,
+             Summary summary = {});
 
   void refused(const std::string& line, Clock::time_point now = Clock::now());
   // Writes the summary of an interval that is over (call it now and then).
@@ -25,6 +30,7 @@ class RefusalLog {
   void summarise(Clock::time_point now);
 
   std::function<void(const std::string&)> write_;
+  Summary summary_;
   const std::chrono::milliseconds interval_;
   const int linesPerInterval_;
   std::mutex mutex_;

@@ -59,7 +59,7 @@ bool createFileExclusive(const std::string& path, std::string_view content, unsi
   ec.clear();
   const std::filesystem::path target(path);
   std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     ec.assign(errno, std::generic_category());
     return false;

@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string_view>
+
+#include "platform/os/file_streams.h"
 
 namespace os {
 namespace {
@@ -40,7 +41,7 @@ std::string readLink(const std::string& path) {
 
 // Access mode of descriptor fd of process pid, from the "flags:" line of its fdinfo (octal).
 int accessModeOf(const std::string& pidDir, const char* fd) {
-  std::ifstream in(pidDir + "/fdinfo/" + fd);
+  InputFile in(pidDir + "/fdinfo/" + fd);
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("flags:", 0) == 0) return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8)) & O_ACCMODE;

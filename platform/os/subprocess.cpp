@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -57,6 +59,10 @@ void resetSignals(posix_spawnattr_t* attr, short extraFlags) {
   posix_spawnattr_setflags(attr, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extraFlags));
 }
 
+// The child keeps its standard input, output and error and nothing else of this process: a
+// descriptor opened here without close-on-exec (a library's) is closed before the program runs.
+void closeTheRest(posix_spawn_file_actions_t* actions) { posix_spawn_file_actions_addclosefrom_np(actions, 3); }
+
 // More than any answer of the programs run here; the rest is read and dropped.
 constexpr std::size_t kMaxOutput = 1 << 20;
 
@@ -74,6 +80,7 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
   posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), fds[1], 1);
   posix_spawn_file_actions_addopen(actions.get(), 2, "/dev/null", O_WRONLY, 0);
+  closeTheRest(actions.get());
   SpawnAttributes attr;
   resetSignals(attr.get(), 0);
 
@@ -137,6 +144,7 @@ bool startDetached(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(actions.get(), 2, "/dev/null", O_WRONLY, 0);
+  closeTheRest(actions.get());
   SpawnAttributes attr;
   resetSignals(attr.get(), POSIX_SPAWN_SETSID);
 
@@ -149,6 +157,24 @@ bool startDetached(const std::vector<std::string>& argv) {
     }
   }).detach();
   return true;
+}
+
+std::string findProgram(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  if (!path) return name;
+  const std::string folders = path;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = folders.find(':', start);
+    std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (folder.empty()) folder = ".";  // an empty entry is the current folder
+    const std::string candidate = folder + "/" + name;
+    struct stat info {};
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    if (end == std::string::npos) return name;
+    start = end + 1;
+  }
 }
 
 }  // namespace os

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -142,6 +143,12 @@ int reportProgress(void* callback, curl_off_t dlTotal, curl_off_t dlNow, curl_of
   }
 }
 
+// The connection's socket, closed in every program this one starts (libcurl's own is not).
+curl_socket_t openSocketClosedOnExec(void*, curlsocktype, curl_sockaddr* address) {
+  const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
 // One call's client: created per request, freed when it goes out of scope.
 class Call {
  public:
@@ -158,6 +165,7 @@ class Call {
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, openSocketClosedOnExec);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // A call that starts on HTTPS stays on it: a redirect to plain HTTP would let anyone on the way
     // read what is sent and hand over another reply or file.
@@ -304,6 +312,10 @@ std::string extraCaFile() {
   return caFile;
 }
 
+void prepareAuthorities() {
+  if (X509_STORE* store = authorities().get(extraCaFile())) X509_STORE_free(store);
+}
+
 Reply postForm(const std::string& url, const std::string& body, const std::string& contentType,
                const RequestOptions& options) {
   Call call(url, options);
@@ -354,7 +366,7 @@ Reply get(const std::string& url, const RequestOptions& options) {
 
 Reply download(const std::string& url, const std::string& localPath, const RequestOptions& options) {
   Call call(url, options);
-  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(localPath.c_str(), "wb"), std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(localPath.c_str(), "wbe"), std::fclose);
   if (!out) throw WebError(WebError::Kind::Local, 0, "cannot write the file " + localPath);
   call.bodyTo(out.get());
   try {

@@ -14,12 +14,13 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
+
+#include "platform/os/file_streams.h"
 
 namespace fs = std::filesystem;
 
@@ -159,7 +160,7 @@ void copyRawEntry(unzFile from, zipFile to) {
 }
 
 void addFile(zipFile to, const fs::path& source, const std::string& name) {
-  std::ifstream in(source, std::ios::binary);
+  os::InputFile in(source);
   if (!in) throw ZipError("Arquivo não encontrado: \"" + source.string() + "\"");
   struct stat st {};
   if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))

@@ -40,6 +40,7 @@
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/esperar_eventos.h"
+#include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
@@ -182,20 +183,9 @@ TEST(ClienteInstalado, Filho) {
   const std::string nome = std::getenv("ZALTOR_CLIENTE_NOME");
   std::ofstream saida(pasta + "/resultado.txt");
   os::ScopedEndThrows fim;
-  nome_computador_testing::DefinirNomeComputador(nome);
-  gloArquivoLog = pasta + "/zaltor.log";
-  gloDiretorioTemp = pasta + "/tmp/";
-  fs::create_directories(gloDiretorioTemp);
-  ChaveDados = kChaveTeste;
+  UsarEstacaoClienteTeste(nome, pasta, kChaveTeste, "maria", std::atoi(std::getenv("ZALTOR_CLIENTE_PORTA")),
+                          std::atoi(std::getenv("ZALTOR_CLIENTE_ADMIN")));
   ChaveBase = kChaveBase;
-  UsarCredenciaisBancoTeste();
-  gloUsuario = "maria";
-  gloSessaoCliente = "sesClient_" + nome;
-  gloEstacaoServidor = false;
-  gloEstacaoIsolada = false;
-  gloTimeoutReserva = 10;
-  portas_db_testing::DefinirPortasServidorDB(std::atoi(std::getenv("ZALTOR_CLIENTE_PORTA")),
-                                             std::atoi(std::getenv("ZALTOR_CLIENTE_ADMIN")));
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);

@@ -574,6 +574,14 @@ TEST_F(Manutencao, ReconnectAsksUntilTheOperatorSaysNoAndThenEndsTheProgram) {
   }
   EXPECT_EQ(bandeja, 1);
   EXPECT_EQ(gloContadorPagina, 0);
+  // The log tells why the program ended and ends with its shutdown line; the loss is logged once.
+  const std::string registro = log();
+  EXPECT_EQ(registro.find("sem comunicação: "), registro.rfind("sem comunicação: ")) << registro;
+  EXPECT_NE(registro.find("RECONECTARSERVIDORDB=> Servidor de digitalização \"127.0.0.1\" sem comunicação; o "
+                          "operador não quis tentar de novo."),
+            std::string::npos)
+      << registro;
+  EXPECT_TRUE(registro.ends_with("RECONECTARSERVIDORDB=> Zaltor finalizado.\r\n")) << registro;
   // "Yes" while the port stayed closed never touched the session.
   ASSERT_TRUE(gloDBSession);
   EXPECT_TRUE(gloDBSession->active());
@@ -664,7 +672,7 @@ TEST_F(Manutencao, ServerRefusalsGoToTheStationLog) {
   errada.timeoutSeconds = 5;
   auto sessao = engine::createRemoteSession(errada);
   EXPECT_THROW(sessao->activate(), engine::EngineError);
-  EXPECT_NE(log().find("SERVIDORDB=> Login of user 'zaltor' from 127.0.0.1 refused: Invalid user name or password"),
+  EXPECT_NE(log().find("SERVIDORDB=> Login do usuário 'zaltor' de 127.0.0.1 recusado: usuário ou senha inválidos"),
             std::string::npos)
       << log();
   EXPECT_EQ(log().find("senha-errada"), std::string::npos);

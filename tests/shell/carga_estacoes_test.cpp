@@ -28,6 +28,7 @@
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/esperar_eventos.h"
+#include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
@@ -94,18 +95,9 @@ TEST(EstacaoCarga, Filho) {
   const std::string nome = std::getenv("ZALTOR_CARGA_NOME");
   std::ofstream saida(pasta + "/resultado.txt");
   os::ScopedEndThrows fim;
-  nome_computador_testing::DefinirNomeComputador(nome);
-  gloArquivoLog = pasta + "/zaltor.log";
-  gloDiretorioTemp = pasta + "/tmp/";
-  fs::create_directories(gloDiretorioTemp);
-  ChaveDados = kChaveTeste;
-  UsarCredenciaisBancoTeste();
-  gloUsuario = "operador";
+  UsarEstacaoClienteTeste(nome, pasta, kChaveTeste, "operador", std::atoi(std::getenv("ZALTOR_CARGA_PORTA")),
+                          std::atoi(std::getenv("ZALTOR_CARGA_ADMIN")));
   gloSenha = "senha-do-operador";
-  gloSessaoCliente = "sesClient_" + nome;
-  gloEstacaoServidor = false;
-  gloEstacaoIsolada = false;
-  gloTimeoutReserva = 10;
   gloProcessamentoOnline = false;
   gloInspecaoOnline = false;
   gloTipoOperacao = "V";
@@ -114,8 +106,6 @@ TEST(EstacaoCarga, Filho) {
   gloQuantidade = 1;
   gloTamanhoPacote = 20 * 1024 * 1024;
   web::setExtraCaFile(std::getenv("ZALTOR_CARGA_CA"));
-  portas_db_testing::DefinirPortasServidorDB(std::atoi(std::getenv("ZALTOR_CARGA_PORTA")),
-                                             std::atoi(std::getenv("ZALTOR_CARGA_ADMIN")));
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);

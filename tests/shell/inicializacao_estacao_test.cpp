@@ -29,6 +29,8 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/windows1252.h"
+#include "platform/engine/server/engine_server.h"
+#include "platform/engine/session.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
@@ -269,6 +271,52 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
   EXPECT_FALSE(ServidorFTPAtivo());
 }
 
+TEST_F(EstacaoTest, AServingStationKeepsTheServerTheStartUpOpenedAndItsClients) {
+  // The station's database served on the network, as the program serves it.
+  InstalarRedeDB();
+  std::string fechado;
+  InicializaDB(nullptr, true, 1, fechado);
+  ASSERT_EQ(AbrirBancoEstacao(gloServidorDB, kChave), "True");
+  // A client of this station's server, connected before the initialisation.
+  const auto portas = engine::server::listeningPorts(*gloDBEngine);
+  ASSERT_TRUE(portas);
+  engine::RemoteSettings r;
+  r.sessionName = "sesClienteTeste";
+  r.host = "127.0.0.1";
+  r.port = portas->main;
+  r.encryptionPassword = gloSenhaCriptografiaDB;
+  r.user = gloUsuarioDB;
+  r.password = gloSenhaUsuarioDB;
+  r.timeoutSeconds = 5;
+  auto cliente = engine::createRemoteSession(r);
+  cliente->activate();
+  const std::string consulta = "SELECT tel_codigo FROM tab_telas WHERE tel_codigo = 7";
+  ASSERT_EQ(cliente->execute(gloNomeDB, consulta).rows.size(), 1u);
+
+  for (Papel papel : {Papel::Isolada, Papel::ServidorLocal}) {
+    definirPapel(papel);
+    Inicializar();
+    ASSERT_TRUE(gloDBSession);
+    EXPECT_FALSE(gloDBSession->remote());
+    EXPECT_EQ(gloDBSession->name(), gloSessaoServidor);
+    // The server was neither closed nor opened again: the client goes on as it was.
+    EXPECT_EQ(cliente->execute(gloNomeDB, consulta).rows.size(), 1u);
+    EXPECT_EQ(engine::server::listeningPorts(*gloDBEngine)->main, portas->main);
+  }
+
+  // Opened otherwise (another server name), the database is closed and opened as the role asks.
+  cliente.reset();
+  InicializaDB(nullptr, true, 1, fechado);
+  ASSERT_EQ(AbrirBancoEstacao("OUTRO", kChave), "True");
+  definirPapel(Papel::Isolada);
+  Inicializar();
+  ASSERT_TRUE(gloDBEngine);
+  EXPECT_EQ(gloDBEngine->settings().serverName, gloServidorDB);
+  EXPECT_EQ(gloTelas.size(), 2u);
+  InicializaDB(nullptr, true, 1, fechado);
+  engine::server::uninstall();
+}
+
 TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
   Inicializar();
   ASSERT_EQ(gloTelas.size(), 2u);
@@ -345,6 +393,12 @@ TEST_F(EstacaoTest, DiscardsOnlyThisStationsUnfinishedWork) {
     ASSERT_EQ(alterar(sql), "True") << sql;
   }
   Inicializar();
+  // The operator is told what went, and so is the log.
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem,
+            "Um atendimento desta estação ficou em andamento e não pôde ser retomado.\r\nO atendimento em andamento "
+            "foi descartado e deve ser feito novamente.\r\nLinha(s): 11999990000");
+  EXPECT_NE(log().find("Atendimento em andamento descartado (pacote 10): 1 linha(s)."), std::string::npos) << log();
   EXPECT_EQ(linhas("SELECT pac_id FROM tab_pacotes ORDER BY pac_id"),
             (std::vector<std::vector<std::string>>{{"11"}, {"12"}}));
   EXPECT_EQ(linhas("SELECT pac_id FROM tab_acessos"), (std::vector<std::vector<std::string>>{{"11"}}));
@@ -395,24 +449,28 @@ TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
   EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
 }
 
-// A client works in a remote session on its scan server's database.
-TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
-  ServerFixture servidor;
-  {
-    std::vector<std::string> schema;
-    MontarScriptBanco(schema);
-    auto& s = servidor.local();
-    for (const auto& sql : schema) s.execute("zaltor", sql);
-    for (const auto& sql : kRegras) s.execute("zaltor", CriptografarSQL(sql, kChave));
-    s.execute("zaltor",
-              CriptografarSQL("INSERT INTO tab_reserva VALUES (0, '', 'SERVIDOR', '2026-01-01', 0, 1, '0')", kChave));
-    s.execute("zaltor", CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" +
-                                            NomeComputadorTeste() + "', 0)",
-                                        kChave));
-  }
+// The scan server's database with the schema, the rules, its presence row and this station's
+// reservation; this station a client of it.
+void prepararServidorDoCliente(ServerFixture& servidor) {
+  std::vector<std::string> schema;
+  MontarScriptBanco(schema);
+  auto& s = servidor.local();
+  for (const auto& sql : schema) s.execute("zaltor", sql);
+  for (const auto& sql : kRegras) s.execute("zaltor", CriptografarSQL(sql, kChave));
+  s.execute("zaltor",
+            CriptografarSQL("INSERT INTO tab_reserva VALUES (0, '', 'SERVIDOR', '2026-01-01', 0, 1, '0')", kChave));
+  s.execute("zaltor", CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" +
+                                          NomeComputadorTeste() + "', 0)",
+                                      kChave));
   portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   definirPapel(Papel::Cliente);
   gloServidorDB = "127.0.0.1";
+}
+
+// A client works in a remote session on its scan server's database.
+TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
+  ServerFixture servidor;
+  prepararServidorDoCliente(servidor);
 
   Inicializar();
   ASSERT_TRUE(gloDBSession);
@@ -426,6 +484,43 @@ TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
   EXPECT_TRUE(dialogos.empty());
   // The discard ran on the server: its presence row stays, this station's reservation went.
   EXPECT_EQ(linhas("SELECT res_computador FROM tab_reserva"), (std::vector<std::vector<std::string>>{{"SERVIDOR"}}));
+}
+
+// A client killed in the middle of a customer starts again: the customer it left on the server
+// is discarded, and the operator is told what went (the log says so without the customer's data).
+TEST_F(EstacaoTest, AClientThatFindsItsUnfinishedCustomerAtItsStartTellsTheOperator) {
+  ServerFixture servidor;
+  prepararServidorDoCliente(servidor);
+  const std::string eu = "'" + NomeComputadorTeste() + "'";
+  auto& s = servidor.local();
+  for (const std::string& sql : {
+           "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_cpfcnpj, pac_rg) VALUES (30, " + eu +
+               ", -1, '52998224725', 'MG123456')",
+           std::string("INSERT INTO tab_acessos (pac_id, ace_acesso) VALUES (30, '11999990001')"),
+           std::string("INSERT INTO tab_acessos (pac_id, ace_acesso) VALUES (30, '11999990002')"),
+           "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (7, 1, " + eu + ")",
+           "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (7, 2, " + eu + ")",
+           "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (9, 1, " + eu + ")",
+       })
+    s.execute("zaltor", CriptografarSQL(sql, kChave));
+  s.execute("zaltor", "UPDATE tab_documentos_digitalizados SET dod_arquivo = x'00' WHERE doc_codigo = 7");
+
+  Inicializar();
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].Mensagem,
+            "Um atendimento desta estação ficou em andamento e não pôde ser retomado.\r\nO atendimento em andamento "
+            "foi descartado e deve ser feito novamente.\r\nCPF/CNPJ: 52998224725\r\nRG: MG123456\r\nLinha(s): "
+            "11999990001, 11999990002\r\nPáginas digitalizadas: 2");
+  EXPECT_EQ(dialogos[0].Botoes, std::vector<TBotaoDialogo>{bdOk});
+  const std::string registro = log();
+  EXPECT_NE(registro.find("Atendimento em andamento descartado (pacote 30): CPF/CNPJ informado, RG informado, 2 "
+                          "linha(s), 2 página(s) digitalizada(s)."),
+            std::string::npos)
+      << registro;
+  EXPECT_EQ(registro.find("52998224725"), std::string::npos) << "the customer's data went into the log";
+  EXPECT_TRUE(chamou("login"));
+  EXPECT_TRUE(linhas("SELECT pac_id FROM tab_pacotes").empty());
+  EXPECT_TRUE(linhas("SELECT doc_codigo FROM tab_documentos_digitalizados").empty());
 }
 
 TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {

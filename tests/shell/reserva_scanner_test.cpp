@@ -11,9 +11,11 @@
 #include <QThread>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "database/manutencao_db.h"
@@ -26,14 +28,17 @@
 #include "shell/digitalizacao.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
+#include "shell/reservas_abandonadas.h"
 #include "shell/servidor_scanner.h"
 #include "shell/timers_estacao.h"
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/esperar_eventos.h"
+#include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
+#include "tests/support/relogio_falso.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/paginas_teste.h"
 #include "tests/workflow/visao_falsa.h"
@@ -485,6 +490,71 @@ TEST_F(Reserva, AClientLoggingOffMidScanLeavesTheServerRunning) {
   EXPECT_FALSE(pool.Habilitado(kItemDispositivo));
 }
 
+// ---- The server's watch over the reservations --------------------------------------------------
+
+// A station without its session loses its reservation once that has lasted the tolerance; any
+// reservation goes a minute after its own time-out, counted from the first pass that saw it.
+TEST(VigiaReservas, FreesAStationWithoutSessionAfterTheToleranceAndAnyReservationAfterItsTimeOut) {
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  struct Passo {
+    seconds quando;
+    bool conectada;
+  };
+  struct Caso {
+    const char* nome;
+    int tempoReserva;
+    std::vector<Passo> passos;
+    std::optional<MotivoLiberacao> esperado;  // at the last pass
+  } casos[] = {
+      {"connected and young", 10, {{seconds(0), true}, {minutes(5), true}}, std::nullopt},
+      {"without session for less than the tolerance",
+       10,
+       {{seconds(0), true}, {seconds(1), false}, {seconds(10), false}},
+       std::nullopt},
+      {"without session for the tolerance",
+       10,
+       {{seconds(0), true}, {seconds(1), false}, {seconds(11), false}},
+       MotivoLiberacao::SemSessao},
+      {"a session back within the tolerance starts it again",
+       10,
+       {{seconds(0), false}, {seconds(9), true}, {seconds(10), false}, {seconds(19), false}},
+       std::nullopt},
+      {"connected, a second short of the time-out and its minute",
+       10,
+       {{seconds(0), true}, {minutes(11) - seconds(1), true}},
+       std::nullopt},
+      {"connected at the time-out and its minute",
+       10,
+       {{seconds(0), true}, {minutes(11), true}},
+       MotivoLiberacao::TempoEsgotado},
+      {"a time-out of 0 minutes", 0, {{seconds(0), true}, {minutes(1), true}}, MotivoLiberacao::TempoEsgotado},
+  };
+  const VigiaReservas::Instante inicio{std::chrono::hours(100)};
+  const ReservaCliente reserva{42, "maria", "CLIENTE1"};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    VigiaReservas vigia;
+    std::vector<ReservaALiberar> liberar;
+    for (const Passo& p : c.passos) {
+      liberar = vigia.Avaliar(
+          {reserva}, [&p](const std::string& estacao) { return estacao == "CLIENTE1" && p.conectada; },
+          inicio + p.quando, minutes(c.tempoReserva));
+    }
+    if (!c.esperado) {
+      EXPECT_TRUE(liberar.empty());
+      continue;
+    }
+    ASSERT_EQ(liberar.size(), 1u);
+    EXPECT_EQ(liberar[0].Reserva.Id, 42);
+    EXPECT_EQ(liberar[0].Motivo, *c.esperado);
+  }
+  // The log names the station, the operator and why.
+  EXPECT_EQ(TextoReservaLiberada({reserva, MotivoLiberacao::TempoEsgotado}, 10),
+            "Reserva do scanner liberada: estação \"CLIENTE1\", usuário \"maria\"; o tempo de reserva de 10 "
+            "minuto(s) se esgotou sem que a estação a cancelasse.");
+}
+
 // ---- Two stations -----------------------------------------------------------------------------
 
 // The client station, run as a child process of this program (skipped when run directly).
@@ -495,19 +565,9 @@ TEST(EstacaoClienteReserva, Filho) {
   const std::string nome = std::getenv("ZALTOR_RESERVA_NOME");
   std::ofstream saida(pasta + "/resultado.txt");
   os::ScopedEndThrows fim;
-  nome_computador_testing::DefinirNomeComputador(nome);
-  gloArquivoLog = pasta + "/zaltor.log";
-  gloDiretorioTemp = pasta + "/tmp/";
-  fs::create_directories(gloDiretorioTemp);
-  ChaveDados = kChaveTeste;
-  UsarCredenciaisBancoTeste();
-  gloUsuario = std::getenv("ZALTOR_RESERVA_USUARIO");
-  gloSessaoCliente = "sesClient_" + nome;
-  gloEstacaoServidor = false;
-  gloEstacaoIsolada = false;
-  gloTimeoutReserva = 10;
-  portas_db_testing::DefinirPortasServidorDB(std::atoi(std::getenv("ZALTOR_RESERVA_PORTA")),
-                                             std::atoi(std::getenv("ZALTOR_RESERVA_ADMIN")));
+  UsarEstacaoClienteTeste(nome, pasta, kChaveTeste, std::getenv("ZALTOR_RESERVA_USUARIO"),
+                          std::atoi(std::getenv("ZALTOR_RESERVA_PORTA")),
+                          std::atoi(std::getenv("ZALTOR_RESERVA_ADMIN")));
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
@@ -529,6 +589,9 @@ TEST(EstacaoClienteReserva, Filho) {
   v->btnReservar->click();
   if (std::string(modo) == "digitalizar") {
     EsperarEventos([&avancos] { return avancos > 0; }, 90s);
+  } else if (std::string(modo) == "segurar") {
+    // Holds the scanner until it is killed.
+    EsperarEventos([] { return false; }, 120s);
   } else {
     EsperarEventos([] { return false; }, 1500ms);
   }
@@ -645,6 +708,101 @@ TEST_F(DuasEstacoes, GreenPressesStoreEveryPageAndTheClientMovesOn) {
            TThreadDigitalizar::Ativos() == 0;
   }));
   EXPECT_TRUE(pedidos.empty());
+}
+
+// A client station that holds the scanner and is killed: the server finds its session gone.
+class EstacaoMorta : public DuasEstacoes {
+ protected:
+  void SetUp() override {
+    DuasEstacoes::SetUp();
+    nome_computador_testing::DefinirNomeComputador("SERVIDOR");
+    ASSERT_EQ(alterar(sqlPaginas("CLIENTE1")), "True");
+    auto& pool = PoolTimersZaltor();
+    pool.RemoverTodos();
+    pool.Adicionar(kItemReserva, 500);
+    pool.Habilitar(kItemReserva, false);
+    filho = cliente("CLIENTE1", "maria", "segurar");
+    // Its view's first tick puts the reservation in state 1: the server may scan for it.
+    ASSERT_TRUE(EsperarEventos([this] { return reservas() == estado1; }, 60s)) << registro("CLIENTE1");
+    ASSERT_TRUE(EstacaoConectadaDB("CLIENTE1"));
+  }
+
+  void matarCliente() {
+    ::kill(filho->pid(), SIGKILL);
+    ASSERT_TRUE(filho->waitExit(10s));
+    ASSERT_TRUE(EsperarEventos([] { return !EstacaoConectadaDB("CLIENTE1"); }, 10s));
+  }
+
+  const std::vector<std::vector<std::string>> estado1{{"maria", "CLIENTE1", "1"}};
+  std::unique_ptr<ChildProcess> filho;
+};
+
+// The client is killed while the ready lamp waits for the green button: a press stores nothing in
+// its rows, and its reservation is freed (and logged) once it has been without its session for a
+// moment; then the server's own scanning screen can reserve the scanner.
+TEST_F(EstacaoMorta, AClientKilledHoldingTheScannerGetsNoPageAndLosesItsReservation) {
+  SaneTestFolder sane;
+  gloScanner = "test:0";
+  RelogioFalso relogio;
+  TimerReserva();
+  ASSERT_EQ(porta.writes, (std::vector<uint8_t>{0x01}));
+  ASSERT_TRUE(PoolTimersZaltor().Existe(kItemDispositivo));
+
+  matarCliente();
+  porta.SetPin(10, false);
+  TimerDispositivo();
+  EXPECT_TRUE(EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }));
+  EXPECT_EQ(paginasSemImagem("CLIENTE1"), 3) << "a page was stored for a station that is gone";
+  EXPECT_EQ(porta.writes.back(), 0x00);  // both lamps off: the job is over
+  porta.SetPin(10, true);
+
+  // Without its session the station gets no job; a moment later its reservation goes.
+  relogio.Avancar(2s);
+  porta.writes.clear();
+  TimerReserva();
+  EXPECT_TRUE(porta.writes.empty());
+  EXPECT_EQ(reservas(), estado1);
+  relogio.Avancar(VigiaReservas::kToleranciaSemSessao);
+  TimerReserva();
+  EXPECT_TRUE(reservas().empty());
+  EXPECT_NE(log().find("Reserva do scanner liberada: estação \"CLIENTE1\", usuário \"maria\"; a estação não está "
+                       "mais conectada ao servidor."),
+            std::string::npos)
+      << log();
+  EXPECT_TRUE(pedidos.empty());
+
+  TVisaoReserva* v = MontarReservaScanner(&painel);
+  ReservaTimer(v);
+  ASSERT_TRUE(v->btnReservar->isEnabled());
+  v->btnReservar->click();
+  EXPECT_EQ(reservas(), (std::vector<std::vector<std::string>>{{"operador", "SERVIDOR", "0"}}));
+}
+
+// The client is killed while its page is being scanned: the page is not stored as its page, the
+// operator at the scanner is told, and the reservation is freed at once.
+TEST_F(EstacaoMorta, APageScannedWhileItsClientDiesIsNotStoredSilently) {
+  auto scanner = std::make_shared<imaging::FakeScannerState>();
+  DefinirFonteScanner([scanner] { return std::make_unique<imaging::FakeScannerSource>(scanner); });
+  gloScanner = "Fake Scanner";
+  scanner->onRead = [this](int) { matarCliente(); };
+  TimerReserva();
+  porta.SetPin(10, false);
+  PoolTimersZaltor().Habilitar(kItemDispositivo, false);
+  TimerDispositivo();
+  ASSERT_TRUE(EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }));
+  EXPECT_EQ(paginasSemImagem("CLIENTE1"), 3);
+  const std::string aviso =
+      "A página 1 do documento 7 da estação \"CLIENTE1\" não foi guardada: a estação não está mais conectada ao "
+      "servidor. A reserva do scanner foi liberada.";
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Mensagem, aviso);
+  EXPECT_NE(log().find(aviso), std::string::npos) << log();
+  EXPECT_TRUE(reservas().empty());
+  EXPECT_FALSE(fs::exists(gloDiretorioTemp + "7-1.jpg"));
+  // The next tick finds nobody waiting: lamps off, the watch again.
+  TimerDispositivo();
+  EXPECT_EQ(porta.writes.back(), 0x00);
+  EXPECT_FALSE(PoolTimersZaltor().Habilitado(kItemDispositivo));
 }
 
 // Two stations click "&Reservar Scanner" at the same moment: one reservation, and the other

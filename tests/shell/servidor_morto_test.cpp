@@ -34,6 +34,7 @@
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/esperar_eventos.h"
+#include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/porta_reservada.h"
@@ -172,21 +173,10 @@ TEST(EstacaoServidorMorto, Cliente) {
   const std::string pasta = env("ZALTOR_SM_PASTA");
   std::ofstream saida(pasta + "/resultado.txt");
   os::ScopedEndThrows fim;
-  nome_computador_testing::DefinirNomeComputador(kCliente);
-  gloArquivoLog = pasta + "/zaltor.log";
-  gloDiretorioTemp = pasta + "/tmp/";
-  fs::create_directories(gloDiretorioTemp);
-  ChaveDados = kChaveTeste;
-  UsarCredenciaisBancoTeste();
-  gloUsuario = "maria";
-  gloSessaoCliente = std::string("sesClient_") + kCliente;
-  gloEstacaoServidor = false;
-  gloEstacaoIsolada = false;
+  UsarEstacaoClienteTeste(kCliente, pasta, kChaveTeste, "maria", std::atoi(env("ZALTOR_SM_PORTA").c_str()),
+                          std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
   gloPermiteReconexao = true;
   gloServidorDB = "127.0.0.1";
-  gloTimeoutReserva = 10;
-  portas_db_testing::DefinirPortasServidorDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()),
-                                             std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
   int falhas = 0;
   DefinirRespondedorDialogo([&](const PedidoDialogo& p) {
     saida << "mensagem=" << p.Mensagem.substr(0, p.Mensagem.find('\r')) << "\n" << std::flush;
@@ -262,7 +252,7 @@ class ServidorMorto : public ::testing::Test {
 };
 
 // congelarCliente: the client is held still (SIGSTOP) from just before the kill until the server is
-// back and has had time to go on, so that it never sees the server gone.
+// back and has freed its reservation, so that it never sees the server gone meanwhile.
 void ServidorMorto::rodar(bool congelarCliente) {
   const std::string pastaServidor = dir.file("servidor");
   const std::string pastaCliente = dir.file("cliente");
@@ -295,12 +285,22 @@ void ServidorMorto::rodar(bool congelarCliente) {
   reservaPorta.liberar();
   reservaAdmin.liberar();
   if (congelarCliente) {
-    // The server goes on by itself: the rest of the pages are stored while the client is still.
-    const bool todas = EsperarEventos([&] { return contar(eventos(pastaServidor), "guardada") >= kPaginas; }, 60s);
+    // The client lost its session with the server that died: the server that came back scans
+    // nothing for it and frees its reservation, in its log.
+    const auto liberada = [&] {
+      std::error_code ec;
+      return fs::exists(pastaServidor + "/servidor.log", ec) &&
+             windows1252ToUtf8(readFileBytes(pastaServidor + "/servidor.log"))
+                     .find("Reserva do scanner liberada: estação \"CLIENTE1\"") != std::string::npos;
+    };
+    const bool livre = EsperarEventos(liberada, 60s);
+    const auto depois = eventos(pastaServidor);
+    int apertosDepois = 0;
+    for (std::size_t i = linhasAntes; i < depois.size(); ++i)
+      if (depois[i].rfind("apertou", 0) == 0) ++apertosDepois;
     ::kill(cliente->pid(), SIGCONT);
-    std::string todasLinhas;
-    for (const auto& l : eventos(pastaServidor)) todasLinhas += l + "\n";
-    EXPECT_TRUE(todas) << "the server did not go on with the client's pages after it came back\n" << todasLinhas;
+    EXPECT_TRUE(livre) << "the server that came back did not free the reservation of a client without session";
+    EXPECT_EQ(apertosDepois, 0) << "the server scanned for a client without its session";
   }
   const bool clienteAcabou = EsperarEventos([&] { return cliente->waitExit(1ms).has_value(); }, 120s);
   // Let the server print what it stored last, then stop it and read the database it served.
@@ -371,7 +371,9 @@ void ServidorMorto::rodar(bool congelarCliente) {
 
 TEST_F(ServidorMorto, PagesAreStoredOnceOrTheClientIsToldAfterTheServerIsKilledMidScan) { rodar(false); }
 
-TEST_F(ServidorMorto, ServerBackOnItsPortsGoesOnWithTheRemainingPagesAndScansNoneTwice) { rodar(true); }
+TEST_F(ServidorMorto, ServerBackOnItsPortsScansNothingForAClientWithoutItsSessionAndFreesItsReservation) {
+  rodar(true);
+}
 
 // What the restarted server finds, in one process: a reservation left at state 2 by the server
 // that died, and pages already stored.

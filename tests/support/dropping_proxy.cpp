@@ -3,10 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -47,6 +50,12 @@ DroppingProxy::~DroppingProxy() {
   ::close(listener_);
 }
 
+void DroppingProxy::trickle(std::chrono::milliseconds gap) {
+  const sched_param first{1};
+  pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &first);  // refused without the right: no matter
+  trickleMs_ = static_cast<int>(gap.count());
+}
+
 void DroppingProxy::run() {
   while (!stopping_) {
     pollfd p{listener_, POLLIN, 0};
@@ -59,26 +68,40 @@ void DroppingProxy::run() {
 void DroppingProxy::relay(int client) {
   int upstream = connectLoopback(upstreamPort_);
   std::size_t sent = 0;
+  std::string held;  // what the client sent and the relay has not passed on yet
+  auto next = std::chrono::steady_clock::now();
   char buffer[4096];
   bool open = upstream >= 0;
   while (open && !stopping_) {
     pollfd p[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
-    if (::poll(p, 2, 50) <= 0) continue;
+    if (::poll(p, 2, held.empty() ? 50 : 1) < 0) continue;
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = ::read(client, buffer, sizeof buffer);
       if (n <= 0) break;
-      const bool before = sent < cutAfter_;
-      std::size_t pass = std::min<std::size_t>(static_cast<std::size_t>(n), cutAfter_ - sent);
-      if (pass > 0 && ::send(upstream, buffer, pass, MSG_NOSIGNAL) != static_cast<ssize_t>(pass)) break;
-      sent += pass;
-      if (sent >= cutAfter_) {
-        if (before) ++cuts_;
-        if (after_ == AfterBytes::Cut) break;
-      }
+      held.append(buffer, static_cast<std::size_t>(n));
     }
     if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = ::read(upstream, buffer, sizeof buffer);
       if (n <= 0 || ::send(client, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) break;
+    }
+    if (held.empty()) continue;
+    const bool before = sent < cutAfter_;
+    std::size_t pass = std::min(held.size(), cutAfter_ - sent);
+    if (trickleMs_ > 0 && pass > 0) {
+      const auto now = std::chrono::steady_clock::now();
+      pass = now >= next ? 1 : 0;
+      if (pass > 0) {
+        next = now + std::chrono::milliseconds(trickleMs_);
+        ++trickled_;
+      }
+    }
+    if (pass > 0 && ::send(upstream, held.data(), pass, MSG_NOSIGNAL) != static_cast<ssize_t>(pass)) break;
+    sent += pass;
+    held.erase(0, pass);
+    if (sent >= cutAfter_) {
+      held.clear();  // swallowed
+      if (before) ++cuts_;
+      if (after_ == AfterBytes::Cut) break;
     }
   }
   // A reset rather than an orderly end: the peer sees the connection dropped.

@@ -853,8 +853,9 @@ TEST_F(Assistente, ConnectionCheckOnAStationThatServesItsOwnDatabase) {
 }
 
 // A client station whose scan server went away and came back while the operator was asked: the
-// unfinished package on the server is discarded, the wizard restarts and the step is abandoned.
-TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsAndRestarts) {
+// unfinished package on the server is discarded, the wizard restarts and the step is abandoned;
+// the operator is told what went with it, and the log keeps the loss, the return and the discard.
+TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsRestartsAndTellsWhatWent) {
   PortasLivresDB portasLivres;
   TempDir dir;
   UsarPastaTeste(dir);
@@ -871,10 +872,11 @@ TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsAndRestarts) {
   ServerFixture servidor;
   for (const char* sql : {"CREATE TABLE tab_reserva (res_id INTEGER, res_computador VARCHAR(100))",
                           "INSERT INTO tab_reserva VALUES (0, 'SRV')",
-                          "CREATE TABLE tab_pacotes (pac_id INTEGER, pac_owner VARCHAR(100), pac_status INTEGER)",
+                          "CREATE TABLE tab_pacotes (pac_id INTEGER, pac_owner VARCHAR(100), pac_status INTEGER, "
+                          "pac_cpfcnpj VARCHAR(100), pac_rg VARCHAR(100))",
                           "CREATE TABLE tab_acessos (ace_id INTEGER, pac_id INTEGER, ace_acesso VARCHAR(100))",
                           "CREATE TABLE tab_documentos_digitalizados (doc_codigo INTEGER, dod_pagina INTEGER, "
-                          "dod_owner VARCHAR(100))",
+                          "dod_owner VARCHAR(100), dod_arquivo BLOB)",
                           "CREATE TABLE tab_acao_marketing (amk_pacote INTEGER)"})
     servidor.local().execute("zaltor", sql);
   portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
@@ -883,11 +885,18 @@ TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsAndRestarts) {
                gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,
                gloServidorDB, ChaveDados, {}, r);
   ASSERT_EQ(r, "True");
-  AlterarDB(
-      nullptr, 1, "zaltor", gloArquivoLog, ChaveDados,
-      "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status) VALUES (8, " + TextoSQL(NomeComputadorTeste()) + ", -1)",
-      r);
+  const std::string eu = TextoSQL(NomeComputadorTeste());
+  AlterarDB(nullptr, 1, "zaltor", gloArquivoLog, ChaveDados,
+            "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_cpfcnpj, pac_rg) VALUES (8, " + eu +
+                ", -1, '52998224725', 'SP998877');"
+                "INSERT INTO tab_acessos (ace_id, pac_id, ace_acesso) VALUES (1, 8, '11988887777');"
+                "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (7, 1, " +
+                eu + ");INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (7, 2, " +
+                eu + ")",
+            r);
   ASSERT_EQ(r, "True");
+  servidor.local().execute("zaltor",
+                           "UPDATE tab_documentos_digitalizados SET dod_arquivo = x'00' WHERE dod_pagina = 1");
 
   // Two screens, the history on the second.
   gloTelas.assign(2, TTela{});
@@ -915,12 +924,53 @@ TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsAndRestarts) {
 
   servidor.stop();
   EXPECT_TRUE(VerificarConexao());
-  EXPECT_EQ(pedidos.size(), 1u);
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_TRUE(pedidos[0].Mensagem.starts_with("Falha de comunicação com o servidor de digitalização \"127.0.0.1\""));
+  EXPECT_EQ(pedidos[1].Mensagem,
+            "A comunicação com o servidor de digitalização \"127.0.0.1\" foi restabelecida.\r\nO atendimento em "
+            "andamento foi descartado e deve ser feito novamente.\r\nCPF/CNPJ: 52998224725\r\nRG: SP998877\r\n"
+            "Linha(s): 11988887777\r\nPáginas digitalizadas: 1");
+  EXPECT_EQ(pedidos[1].Botoes, std::vector<TBotaoDialogo>{bdOk});
   EXPECT_EQ(servidor.local().execute("zaltor", "SELECT count(*) FROM tab_pacotes").rows[0][0],
             engine::Value(std::int64_t{0}));
   EXPECT_EQ(gloTopo, 0);
   EXPECT_EQ(visao.telasMostradas, (std::vector<int>{1}));
   EXPECT_EQ(visao.montandoOcultado, 1);
+  const std::string registro = windows1252ToUtf8(readFileBytes(gloArquivoLog));
+  for (const char* linha :
+       {"RECONECTARSERVIDORDB=> Servidor de digitalização \"127.0.0.1\" sem comunicação: ",
+        "RECONECTARSERVIDORDB=> Servidor de digitalização \"127.0.0.1\": comunicação restabelecida.",
+        "VERIFICARCONEXAO=> A comunicação com o servidor de digitalização \"127.0.0.1\" foi restabelecida. Atendimento "
+        "em andamento descartado (pacote 8): CPF/CNPJ informado, RG informado, 1 linha(s), 1 página(s) "
+        "digitalizada(s)."})
+    EXPECT_NE(registro.find(linha), std::string::npos) << linha << "\n" << registro;
+  EXPECT_EQ(registro.find("52998224725"), std::string::npos) << "the customer's data went into the log";
+
+  // Lost and regained on the first screen with nothing open: nothing went, nothing to tell.
+  pedidos.clear();
+  respostas = {"mrYes"};
+  servidor.stop();
+  EXPECT_TRUE(VerificarConexao());
+  EXPECT_EQ(pedidos.size(), 1u);
+
+  // Lost and regained inside a statement's own retry: the statement goes through, and the next
+  // check still discards what the server may have lost meanwhile, and tells.
+  pedidos.clear();
+  respostas = {"mrYes"};
+  servidor.stop();
+  AlterarDB(
+      nullptr, 1, "zaltor", gloArquivoLog, ChaveDados,
+      "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_cpfcnpj) VALUES (9, " + eu + ", -1, '11144477735')",
+      r);
+  EXPECT_EQ(r, "True");
+  EXPECT_EQ(pedidos.size(), 1u);
+  EXPECT_TRUE(VerificarConexao());
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_NE(pedidos[1].Mensagem.find("\r\nCPF/CNPJ: 11144477735"), std::string::npos) << pedidos[1].Mensagem;
+  EXPECT_EQ(servidor.local().execute("zaltor", "SELECT count(*) FROM tab_pacotes").rows[0][0],
+            engine::Value(std::int64_t{0}));
+  EXPECT_FALSE(VerificarConexao());
+  EXPECT_EQ(pedidos.size(), 2u);
 
   InicializaDB(nullptr, false, 1, r);
   Rotinas() = {};

@@ -4,7 +4,8 @@
 // work folder's file system full; a damaged database file at start-up; another operator's password
 // after an outage and at mass indexing; the scan server's resend ticking while a client station
 // sends; a resend queued during the closing screen's send; a database that cannot take the
-// archive; the resend's timer ticking while the closing screen sends with its progress window).
+// archive; a client station killed mid-scan while it holds the scan server's scanner; the resend's
+// timer ticking while the closing screen sends with its progress window).
 // After each fault the station starts
 // again as it would (the last cases through the program's own start-up run on an installed
 // station) and its sends run with the service healthy. Every package must then be at status 3 and
@@ -34,29 +35,40 @@
 #include "platform/engine/server/engine_server.h"
 #include "platform/os/process_end.h"
 #include "platform/os/version_block_reader.h"
+#include "platform/ui/code_button.h"
 #include "platform/ui/progresso.h"
 #include "platform/web/web_client.h"
+#include "shell/digitalizacao.h"
 #include "shell/grupos/grupo_classificador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/inicializacao.h"
 #include "shell/inicializacao_estacao.h"
 #include "shell/pool_timers.h"
+#include "shell/reserva_scanner.h"
+#include "shell/servidor_scanner.h"
 #include "shell/timers_estacao.h"
 #include "shell/untClassifica.h"
 #include "shell/untZaltor.h"
 #include "tests/platform/os/child_process.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dropping_proxy.h"
+#include "tests/support/esperar_eventos.h"
+#include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/imaging/fake_scanner.h"
+#include "tests/support/lpt/fake_port.h"
 #include "tests/workflow/pacote_teste.h"
+#include "tests/workflow/visao_falsa.h"
 #include "tools/archive-service/package_reception.h"
 #include "tools/rules-script/rules_script_writer.h"
+#include "workflow/configuracao_estacao.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/pacotes_nao_enviados.h"
 #include "workflow/reenviar_pacote.h"
 #include "workflow/telas.h"
 #include "workflow/threads_envio.h"
+#include "workflow/untDispositivo.h"
 
 namespace {
 
@@ -165,6 +177,47 @@ std::string fecharPacote(const std::string& PacId, const std::string& Dono, cons
   DefinirExecucaoClassifica({});
   auto* painel = dynamic_cast<TPainelFechamento*>(fechamento.get());
   return painel ? painel->Texto() : "<sem painel>";
+}
+
+// A client station of the campaign's scan server, run as a child process (skipped when run
+// directly): it opens its customer (package row 7000, far from the campaign's own numbers, and two
+// pages to scan), reserves the scanner and holds it until it is killed.
+TEST(CampanhaFalhasCliente, ReservaEAguarda) {
+  const char* pasta = std::getenv("ZALTOR_CF_PASTA");
+  if (!pasta) GTEST_SKIP() << "só roda como estação cliente da campanha de falhas";
+  const std::string nome = std::getenv("ZALTOR_CF_NOME");
+  os::ScopedEndThrows fim;
+  UsarEstacaoClienteTeste(nome, pasta, std::getenv("ZALTOR_CF_CHAVE"), "joana",
+                          std::atoi(std::getenv("ZALTOR_CF_PORTA")), std::atoi(std::getenv("ZALTOR_CF_ADMIN")));
+  std::vector<PedidoDialogo> pedidos;
+  std::deque<std::string> respostas;
+  ResponderDialogos(pedidos, respostas);
+  InstalarRedeDB();
+  ASSERT_EQ(ConectarBancoCliente(), "True");
+  std::string r;
+  const std::string eu = TextoSQL(nome);
+  AlterarDB(nullptr, 1, gloNomeDB, gloArquivoLog, ChaveDados,
+            "INSERT INTO tab_pacotes (pac_id, pac_owner, pac_status, pac_cpfcnpj) VALUES (7000, " + eu +
+                ", -1, '11144477735');" +
+                "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
+                "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES "
+                "(77, 1, " +
+                eu + ", 'jpg', True, 50, 1, 80, 0, 0);" +
+                "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, "
+                "dod_digitalizar, dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_ordem) VALUES "
+                "(77, 2, " +
+                eu + ", 'jpg', True, 50, 1, 80, 0, 0);",
+            r);
+  ASSERT_EQ(r, "True");
+  VisaoFalsa visao;
+  gloVisaoAssistente = &visao;
+  QWidget painel;
+  painel.resize(600, 300);
+  TVisaoReserva* v = MontarReservaScanner(&painel);
+  ASSERT_TRUE(EsperarEventos([v] { return v->btnReservar->isEnabled(); }, 30s));
+  v->btnReservar->click();
+  EsperarEventos([] { return false; }, 120s);
+  gloVisaoAssistente = nullptr;
 }
 
 class CampanhaFalhas : public PacoteTeste {
@@ -410,6 +463,34 @@ class CampanhaFalhas : public PacoteTeste {
     return texto.empty() ? "<sem resultado>: " + readFileBytes(pastaCliente + "/zaltor.log") : texto;
   }
 
+  // A client station named nome, run as a child process on this station's database server, that
+  // holds the scanner (its reservation waits for the green button) once this answers.
+  std::unique_ptr<ChildProcess> clienteComReserva(const std::string& nome) {
+    const auto portas = engine::server::listeningPorts(*gloDBEngine);
+    EXPECT_TRUE(portas) << "this station serves no network";
+    if (!portas) return nullptr;
+    const std::string pasta = dir.file("cliente-" + nome);
+    fs::create_directories(pasta);
+    const std::map<std::string, std::string> ambiente = {{"ZALTOR_CF_PASTA", pasta},
+                                                         {"ZALTOR_CF_NOME", nome},
+                                                         {"ZALTOR_CF_CHAVE", ChaveDados},
+                                                         {"ZALTOR_CF_PORTA", std::to_string(portas->main)},
+                                                         {"ZALTOR_CF_ADMIN", std::to_string(portas->admin)}};
+    for (const auto& [variavel, valor] : ambiente) setenv(variavel.c_str(), valor.c_str(), 1);
+    auto filho = std::make_unique<ChildProcess>(std::vector<std::string>{
+        fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=CampanhaFalhasCliente.ReservaEAguarda"});
+    for (const auto& [variavel, valor] : ambiente) unsetenv(variavel.c_str());
+    const bool reservou = EsperarEventos(
+        [&] {
+          return !cru("SELECT res_id FROM tab_reserva WHERE res_status = 1 AND res_computador = '" +
+                      CryptString(true, nome, ChaveDados) + "'")
+                      .rows.empty();
+        },
+        60s);
+    EXPECT_TRUE(reservou) << "the client did not reserve the scanner";
+    return filho;
+  }
+
   HttpsTestService servico;
   archive_service::PackageReception recepcao{{"frase dos dados de teste", "senha-do-operador"}};
   archive_service::PackageReception* recepcaoAtual = &recepcao;
@@ -431,22 +512,14 @@ TEST(CampanhaFalhasCliente, Filho) {
   const std::string nome = std::getenv("ZALTOR_CLIENTE_NOME");
   const std::string pacote = std::getenv("ZALTOR_CLIENTE_PACOTE");
   const os::ScopedEndThrows fim;
-  nome_computador_testing::DefinirNomeComputador(nome);
-  gloArquivoLog = pasta + "/zaltor.log";
-  gloDiretorioTemp = pasta + "/tmp/";
-  ChaveDados = "frase dos dados de teste";
-  UsarCredenciaisBancoTeste();
-  gloSessaoCliente = "sesClient_" + nome;
-  gloEstacaoServidor = false;
-  gloEstacaoIsolada = false;
+  UsarEstacaoClienteTeste(nome, pasta, "frase dos dados de teste", "operador1",
+                          std::atoi(std::getenv("ZALTOR_CLIENTE_PORTA")),
+                          std::atoi(std::getenv("ZALTOR_CLIENTE_ADMIN")));
   DefinirPedidoTeste();
-  gloUsuario = "operador1";
   gloSenha = "senha-do-operador";
   gloLogado = true;
   gloUrlDestinoPacote = std::getenv("ZALTOR_CLIENTE_URL");
   web::setExtraCaFile(std::getenv("ZALTOR_CLIENTE_CA"));
-  portas_db_testing::DefinirPortasServidorDB(std::atoi(std::getenv("ZALTOR_CLIENTE_PORTA")),
-                                             std::atoi(std::getenv("ZALTOR_CLIENTE_ADMIN")));
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
@@ -746,6 +819,67 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     EXPECT_EQ(status(pacId), 3) << "the timer item sent it";
     retomar(pacotes);
     conferir("falha ao salvar o pacote no banco", pacotes);
+  }
+
+  // A client station killed in the middle of a scan while it holds the scanner: this station, its
+  // scan server, stores none of its pages and frees its reservation, and the customer waiting here
+  // reserves the scanner, has its page scanned and is sent.
+  {
+    const std::vector<int> pacotes{proximo};
+    const std::string cliente = "CLIENTE7";
+    sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo, doc_maximopagina) VALUES (77, 'Comprovante', 2)");
+    auto filho = clienteComReserva(cliente);
+    ASSERT_TRUE(filho);
+    lpt::FakePortState porta;
+    lpt::FakePortState* estadoPorta = &porta;
+    DefinirFabricaPortaLPT([estadoPorta] { return std::make_unique<lpt::FakePort>(estadoPorta); });
+    ASSERT_TRUE(CarregarDriverCaixa());
+    auto scanner = std::make_shared<imaging::FakeScannerState>();
+    DefinirFonteScanner([scanner] { return std::make_unique<imaging::FakeScannerSource>(scanner); });
+    gloScanner = "Fake Scanner";
+    // The client dies while the server scans its first page.
+    scanner->onRead = [&](int) {
+      ::kill(filho->pid(), SIGKILL);
+      for (int i = 0; i < 500 && EstacaoConectadaDB(cliente); ++i) std::this_thread::sleep_for(20ms);
+    };
+    auto& pool = PoolTimersZaltor();
+    pool.RemoverTodos();
+    pool.Adicionar(kItemReserva, 500);
+    pool.Habilitar(kItemReserva, false);
+    tmrZaltorTimer(kItemReserva);
+    porta.SetPin(10, false);
+    pool.Habilitar(kItemDispositivo, false);
+    tmrZaltorTimer(kItemDispositivo);
+    EXPECT_TRUE(EsperarEventos([] { return TThreadDigitalizar::Ativos() == 0; }, 60s));
+    porta.SetPin(10, true);
+    EXPECT_EQ(cru("SELECT doc_codigo FROM tab_documentos_digitalizados WHERE dod_arquivo IS NOT NULL AND dod_owner = "
+                  "'" +
+                  CryptString(true, cliente, ChaveDados) + "'")
+                  .rows.size(),
+              0u)
+        << "a page was stored as the dead client's";
+    pool.RemoverTodos();
+    DefinirFonteScanner(nullptr);
+    gloLPT.reset();
+    DefinirFabricaPortaLPT(nullptr);
+
+    // This station's customer: its scanning screen reserves the scanner once it is free.
+    QWidget tela;
+    tela.resize(600, 300);
+    TVisaoReserva* v = MontarReservaScanner(&tela);
+    ReservaTimer(v);
+    v->Timer->stop();
+    EXPECT_TRUE(v->btnReservar->isEnabled()) << "the dead client's reservation still holds the scanner";
+    if (v->btnReservar->isEnabled()) {
+      v->btnReservar->click();
+      v->Timer->stop();
+      novoPacote(proximo);
+      ASSERT_EQ(montar(), "True");
+      EXPECT_EQ(enviar(), "True");
+      sql("DELETE FROM tab_reserva WHERE res_id <> 0");
+    }
+    ++proximo;
+    conferir("cliente morto na digitalização, com o scanner reservado", pacotes);
   }
 
   // From here on the station is an installed one, and each start is the program's own start-up

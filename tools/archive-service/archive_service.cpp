@@ -274,6 +274,9 @@ int ArchiveService::start() {
     throw std::runtime_error("archive service: cannot use the certificate " + d.config.certificateFile);
   }
   d.server->set_keep_alive_timeout(1);
+  // A reply goes out in more than one write; without this each later write waits for the
+  // client's delayed acknowledgement of the first (some 40 ms on loopback).
+  d.server->set_tcp_nodelay(true);
   d.server->Get(".*", [&d](const httplib::Request& req, httplib::Response& res) { d.handle(req, res, nullptr); });
   d.server->Post(".*", [&d](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     d.handle(req, res, &reader);

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -26,6 +27,7 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/local_session.h"
 #include "platform/engine/name_case.h"
+#include "platform/engine/server/login_admission.h"
 #include "platform/engine/server/remote_errors.h"
 #include "platform/engine/server/remote_session.h"
 #include "platform/engine/server/tls_channel.h"
@@ -46,6 +48,8 @@ bool gInstalled = false;
 
 std::mutex gPortsMutex;
 std::map<const Engine*, ListeningPorts> gPorts;
+class EngineServer;
+std::map<const Engine*, const EngineServer*> gServers;  // under gPortsMutex
 
 int boundPort(int fd) {
   sockaddr_storage ss{};
@@ -68,34 +72,46 @@ int boundPort(int fd) {
   cannotListen(address, port, std::strerror(err), err == EADDRINUSE);
 }
 
+// Binds the socket and listens; 0, or the error. A listening socket this process closed a moment
+// ago may still live on in a child that another thread has just started: the child holds a copy
+// of every descriptor until it has replaced itself with its program. The port is taken only for
+// that moment, so a port in use is tried again for a while before it counts as taken.
+int bindAndListen(int fd, const sockaddr* address, socklen_t length) {
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  const auto giveUp = Clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    if (::bind(fd, address, length) == 0) return ::listen(fd, SOMAXCONN) == 0 ? 0 : errno;
+    if (errno != EADDRINUSE || Clock::now() >= giveUp) return errno;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // Empty address: every local address, IPv6 and IPv4 on one socket where the system allows it.
 int openListener(const std::string& address, int port) {
   if (port < 0 || port > 65535) cannotListen(address, port, "invalid port");
-  const int one = 1;
   if (address.empty()) {
     int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd >= 0) {
       const int zero = 0;
       ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
-      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
       sockaddr_in6 sa{};
       sa.sin6_family = AF_INET6;
       sa.sin6_addr = in6addr_any;
       sa.sin6_port = htons(static_cast<std::uint16_t>(port));
-      if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && ::listen(fd, 128) == 0) return fd;
-      const int err = errno;
+      const int err = bindAndListen(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+      if (err == 0) return fd;
       ::close(fd);
       if (err != EAFNOSUPPORT && err != EADDRNOTAVAIL) cannotListen(address, port, err);
     }
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) cannotListen(address, port, errno);
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_ANY);
     sa.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 128) != 0) {
-      const int err = errno;
+    const int err = bindAndListen(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    if (err != 0) {
       ::close(fd);
       cannotListen(address, port, err);
     }
@@ -113,13 +129,13 @@ int openListener(const std::string& address, int port) {
   for (addrinfo* ai = list; ai; ai = ai->ai_next) {
     const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
     if (fd < 0) continue;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 128) == 0) {
+    const int err = bindAndListen(fd, ai->ai_addr, ai->ai_addrlen);
+    if (err == 0) {
       ::freeaddrinfo(list);
       return fd;
     }
-    inUse = inUse || errno == EADDRINUSE;
-    why = std::strerror(errno);
+    inUse = inUse || err == EADDRINUSE;
+    why = std::strerror(err);
     ::close(fd);
   }
   ::freeaddrinfo(list);
@@ -176,11 +192,9 @@ constexpr int kLingerMs = 20;
 struct Connection {
   enum class Stage { Handshake, Login, Session };
 
-  Connection(std::atomic<int>& total, std::atomic<int>& pending)
-      : counted(total), pendingLogin(std::in_place, pending) {}
+  explicit Connection(std::atomic<int>& total) : counted(total) {}
 
   Counted counted;
-  std::optional<Counted> pendingLogin;  // until the login is accepted
   std::unique_ptr<TlsChannel> channel;
   std::string peer;
   bool adminPort = false;
@@ -188,6 +202,12 @@ struct Connection {
   Clock::time_point accepted;
   Deadline deadline;  // while parked: the end of the wait
   short waitFor = POLLIN;
+
+  // Before the login: a place in service while the handshake and login are under way, or none
+  // while the connection waits its turn (not served, its socket not even watched).
+  std::optional<LoginPlaces::Place> place;
+  bool waiting = false;
+  Clock::time_point lastNews;  // when it was served or its socket last had news
 
   // After the login.
   std::string user;
@@ -206,6 +226,7 @@ struct Connection {
     session.reset();
     if (channel) channel->close();
     if (releaseSlot) releaseSlot();
+    place.reset();  // after the socket is closed: a waiting connection may take its place
   }
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -218,9 +239,16 @@ class EngineServer : public ServerListener {
         configuration_(engine.settings().serverConfigurationFile),
         folder_(std::filesystem::path(engine.settings().serverConfigurationFile).parent_path().string()),
         refusals_([this](const std::string& line) { log(line); }, std::chrono::seconds(options_.refusalLogSeconds),
-                  options_.refusalLogLines),
+                  options_.refusalLogLines,
+                  [](long long count, long long seconds) {
+                    return std::to_string(count) + " conexões recusadas a mais nos últimos " + std::to_string(seconds) +
+                           " s não foram registradas uma a uma";
+                  }),
         throttle_(options_.failedLoginsBeforeDelay, std::chrono::milliseconds(options_.failedLoginDelayMs),
                   std::chrono::milliseconds(options_.maxFailedLoginDelayMs)),
+        limits_{options_.maxConnections, options_.maxPendingLogins, options_.maxPendingLoginsPerAddress,
+                options_.maxWaitingLoginsPerAddress, std::chrono::milliseconds(options_.loginStallMs)},
+        places_([this] { wake(); }),
         pool_(options_.workerThreads) {
     const EngineSettings& s = engine.settings();
     if (s.serverEncryptionPassword.empty())
@@ -245,16 +273,23 @@ class EngineServer : public ServerListener {
     }
     std::lock_guard lock(gPortsMutex);
     gPorts[&engine_] = {boundPort(mainFd_), boundPort(adminFd_)};
+    gServers[&engine_] = this;
   }
 
   ~EngineServer() override {
     {
       std::lock_guard lock(gPortsMutex);
       gPorts.erase(&engine_);
+      gServers.erase(&engine_);
     }
     stopThreads();
     refusals_.flush();
     closeListeners();
+  }
+
+  std::vector<std::string> sessionNames() const {
+    std::lock_guard lock(sessionsMutex_);
+    return {sessions_.begin(), sessions_.end()};
   }
 
  private:
@@ -262,7 +297,7 @@ class EngineServer : public ServerListener {
     if (options_.log)
       options_.log(text);
     else
-      std::cerr << "database server: " << text << std::endl;
+      std::cerr << "servidor de banco de dados: " << text << std::endl;
   }
 
   // Every wait of every connection ends at once (the stop descriptor stays readable), running
@@ -321,9 +356,14 @@ class EngineServer : public ServerListener {
       fds.push_back({listening ? adminFd_ : -1, POLLIN, 0});
       Clock::time_point next = now + std::chrono::seconds(1);
       if (!listening) next = std::min(next, backoffUntil);
+      const bool someWait = std::any_of(parked.begin(), parked.end(), [](const auto& c) { return c->waiting; });
       for (const auto& c : parked) {
-        fds.push_back({c->channel->socket(), static_cast<short>(c->waitFor | POLLRDHUP), 0});
+        // A waiting connection's socket is not watched: its client's first bytes stay there until
+        // its turn.
+        fds.push_back({c->waiting ? -1 : c->channel->socket(), static_cast<short>(c->waitFor | POLLRDHUP), 0});
         next = std::min(next, c->deadline);
+        // Once it has stalled, a connection in service may give way to a waiting one.
+        if (someWait && c->place) next = std::min(next, c->lastNews + limits_.stall);
       }
       const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
       const int rc =
@@ -337,9 +377,10 @@ class EngineServer : public ServerListener {
       still.reserve(parked.size());
       for (std::size_t i = 0; i < parked.size(); ++i) {
         ConnectionPtr& c = parked[i];
-        if (rc > 0 && fds[4 + i].revents)
+        if (rc > 0 && fds[4 + i].revents) {
+          c->lastNews = now;
           dispatch(std::move(c));
-        else if (now >= c->deadline)
+        } else if (now >= c->deadline)
           expire(*c);
         else
           still.push_back(std::move(c));
@@ -366,8 +407,61 @@ class EngineServer : public ServerListener {
         }
         backoff = std::chrono::milliseconds(0);
       }
+      if (std::any_of(parked.begin(), parked.end(), [](const auto& c) { return c->waiting; }))
+        promote(parked, Clock::now());
     }
     for (auto& c : parked) c.reset();
+  }
+
+  void wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto w = ::write(wakeFd_, &one, sizeof one);
+  }
+
+  // The parked connections that have not logged in, as the admission sees them, and where each
+  // stands in `parked`.
+  std::vector<PendingConnection> pendingOf(const std::vector<ConnectionPtr>& parked,
+                                           std::vector<std::size_t>& where) const {
+    std::vector<PendingConnection> pending;
+    where.clear();
+    for (std::size_t i = 0; i < parked.size(); ++i) {
+      const Connection& c = *parked[i];
+      if (c.stage == Connection::Stage::Session) continue;
+      pending.push_back({c.peer, c.waiting, c.accepted, c.lastNews});
+      where.push_back(i);
+    }
+    return pending;
+  }
+
+  AdmissionCounts counts() const { return {connections_.load(), places_.perAddress()}; }
+
+  // Closes the parked connections the admission pushed out (indexes into its pending list).
+  void pushOut(std::vector<ConnectionPtr>& parked, const std::vector<std::size_t>& where,
+               std::vector<std::size_t> victims) {
+    std::vector<std::size_t> at;
+    for (const std::size_t v : victims) at.push_back(where[v]);
+    std::sort(at.rbegin(), at.rend());
+    for (const std::size_t i : at) {
+      const Connection& c = *parked[i];
+      refusals_.refused("Conexão de " + c.peer +
+                        (c.waiting ? " encerrada: conexões demais de lá aguardam a vez"
+                                   : " encerrada: ainda sem login enquanto outras aguardam"));
+      parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+
+  // Serves waiting connections as places free up or stalled ones give way.
+  void promote(std::vector<ConnectionPtr>& parked, Clock::time_point now) {
+    std::vector<std::size_t> where;
+    const auto pending = pendingOf(parked, where);
+    const Promotion promotion = promoteWaiting(pending, counts(), now, limits_);
+    for (const std::size_t i : promotion.serve) {
+      Connection& c = *parked[where[i]];
+      c.waiting = false;
+      c.place.emplace(places_.take(c.peer));
+      c.lastNews = now;
+    }
+    pushOut(parked, where, promotion.pushOut);
   }
 
   // Accepts what waits on a listener; false when accepting fails for lack of resources.
@@ -380,7 +474,7 @@ class EngineServer : public ServerListener {
         const int err = errno;
         if (err == EINTR || err == ECONNABORTED || err == EPROTO) continue;
         if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
-          refusals_.refused(std::string("Connections wait: cannot accept (") + std::strerror(err) + ")");
+          refusals_.refused(std::string("Conexões aguardam: não foi possível aceitá-las (") + std::strerror(err) + ")");
           return false;
         }
         return true;  // EAGAIN: nothing more waits
@@ -388,61 +482,56 @@ class EngineServer : public ServerListener {
       const std::string peer = addressOf(ss);
       if (throttle_.blocked(peer, now)) {
         ::close(fd);
-        refusals_.refused("Connection from " + peer + " refused: too many failed logins, retry later");
+        refusals_.refused("Conexão de " + peer + " recusada: logins com falha demais, tente mais tarde");
         continue;
       }
-      if (connections_ >= options_.maxConnections || pendingLogins_ >= options_.maxPendingLogins) {
-        if (!evictLongestWaiting(parked)) {
-          ::close(fd);
-          refusals_.refused("Connection from " + peer + " refused: too many connections (at most " +
-                            std::to_string(options_.maxConnections) + ", " + std::to_string(options_.maxPendingLogins) +
-                            " before login)");
-          continue;
-        }
+      std::vector<std::size_t> where;
+      const Admission admission = admitArrival(pendingOf(parked, where), counts(), peer, now, limits_);
+      pushOut(parked, where, admission.pushOut);
+      if (admission.verdict == Admission::Verdict::Refuse) {
+        ::close(fd);
+        refusals_.refused("Conexão de " + peer + " recusada: conexões demais (no máximo " +
+                          std::to_string(options_.maxConnections) + ")");
+        continue;
       }
       try {
-        auto c = std::make_shared<Connection>(connections_, pendingLogins_);
+        auto c = std::make_shared<Connection>(connections_);
         c->channel = std::make_unique<TlsChannel>(fd, context_.get(), true, stopFd_);
         c->peer = peer;
         c->adminPort = adminPort;
-        c->accepted = now;
+        c->accepted = c->lastNews = now;
+        // The login time runs from the arrival, also while the connection waits its turn: its
+        // client gives up as soon.
         c->deadline = now + std::chrono::seconds(options_.loginSeconds);
+        if (admission.verdict == Admission::Verdict::Serve)
+          c->place.emplace(places_.take(peer));
+        else
+          c->waiting = true;
         parked.push_back(std::move(c));
       } catch (const ChannelError& e) {
-        refusals_.refused("Connection from " + peer + " dropped: " + e.what());
+        refusals_.refused("Conexão de " + peer + " descartada: " + e.what());
       } catch (const std::bad_alloc&) {
         ::close(fd);
-        refusals_.refused("Connection from " + peer + " dropped: out of memory");
+        refusals_.refused("Conexão de " + peer + " descartada: memória insuficiente");
       }
     }
     return true;
   }
 
-  // Makes room for a new connection by dropping the one that has waited longest for its login.
-  bool evictLongestWaiting(std::vector<ConnectionPtr>& parked) {
-    auto oldest = parked.end();
-    for (auto it = parked.begin(); it != parked.end(); ++it)
-      if ((*it)->stage != Connection::Stage::Session &&
-          (oldest == parked.end() || (*it)->accepted < (*oldest)->accepted))
-        oldest = it;
-    if (oldest == parked.end()) return false;
-    refusals_.refused("Connection from " + (*oldest)->peer + " closed: no login yet while others wait");
-    parked.erase(oldest);
-    return true;
-  }
-
   void expire(Connection& c) {
     if (c.stage == Connection::Stage::Session)
-      log("Connection of user '" + printable(c.user) + "' from " + c.peer + " closed: idle for too long");
+      log("Conexão do usuário '" + printable(c.user) + "' de " + c.peer + " encerrada: ociosa por tempo demais");
+    else if (c.waiting)
+      refusals_.refused("Conexão de " + c.peer + " encerrada: a vez não chegou dentro do prazo do login");
     else if (c.channel->receivedAnything())
-      refusals_.refused("Connection from " + c.peer + " closed: no login in time");
+      refusals_.refused("Conexão de " + c.peer + " encerrada: sem login no prazo");
   }
 
   void dispatch(ConnectionPtr c) {
     const bool loggedIn = c->stage == Connection::Stage::Session;
     const std::string peer = c->peer;
     if (!pool_.post([this, c] { serve(c); }, loggedIn))
-      refusals_.refused("Connection from " + peer + " refused: no thread could be started to serve it");
+      refusals_.refused("Conexão de " + peer + " recusada: nenhuma thread pôde ser iniciada para atendê-la");
   }
 
   // A worker hands a connection back to be watched until it has news or the deadline passes.
@@ -453,8 +542,7 @@ class EngineServer : public ServerListener {
       std::lock_guard lock(returningMutex_);
       returning_.push_back(std::move(c));
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto w = ::write(wakeFd_, &one, sizeof one);
+    wake();
   }
 
   // ---- the heartbeat: "working" frames, clients that left, log summaries ----
@@ -509,17 +597,17 @@ class EngineServer : public ServerListener {
       }
     } catch (const ChannelError& e) {
       if (e.kind() == ChannelError::Kind::Garbled)
-        refusals_.refused("Connection from " + c->peer + " refused: garbled frame (" + e.what() + ")");
+        refusals_.refused("Conexão de " + c->peer + " recusada: mensagem ilegível (" + e.what() + ")");
       else if (e.kind() == ChannelError::Kind::Failed)
-        refusals_.refused("Connection from " + c->peer +
-                          " refused: the encryption handshake failed, the encryption password may differ (" + e.what() +
-                          ")");
+        refusals_.refused("Conexão de " + c->peer +
+                          " recusada: a negociação da criptografia falhou, a senha de criptografia pode ser outra (" +
+                          e.what() + ")");
       return;
     } catch (const wire::ProtocolError& e) {
-      refusals_.refused("Connection from " + c->peer + " refused: garbled login (" + e.what() + ")");
+      refusals_.refused("Conexão de " + c->peer + " recusada: login ilegível (" + e.what() + ")");
       return;
     } catch (const std::exception& e) {
-      refusals_.refused("Connection from " + c->peer + " failed before the login: " + e.what());
+      refusals_.refused("Conexão de " + c->peer + " falhou antes do login: " + e.what());
       return;
     }
     serveRequests(c);
@@ -543,13 +631,16 @@ class EngineServer : public ServerListener {
   bool login(Connection& c, const std::string& frame) {
     const wire::LoginRequest login = wire::decodeLogin(frame);
     std::string refusal, detail;
+    std::string reason;  // the refusal as the station's log says it
     bool badPassword = false;
     int limit = 0;
     try {
       if (login.version != wire::kProtocolVersion) {
         refusal = "Unsupported protocol version " + std::to_string(login.version);
+        reason = "versão de protocolo " + std::to_string(login.version) + " não suportada";
       } else if (!configuration_.verifyPassword(login.user, login.password)) {
         refusal = "Invalid user name or password";
+        reason = "usuário ou senha inválidos";
         badPassword = true;
       } else {
         bool known = false;
@@ -557,24 +648,33 @@ class EngineServer : public ServerListener {
           if (upperAscii(u.name) != upperAscii(login.user)) continue;
           known = true;
           limit = u.maxConnections;
-          if (c.adminPort && !u.administrator) refusal = "Only administrators may use the administration port";
+          if (c.adminPort && !u.administrator) {
+            refusal = "Only administrators may use the administration port";
+            reason = "só administradores podem usar a porta de administração";
+          }
         }
-        if (!known) refusal = "Invalid user name or password";
+        if (!known) {
+          refusal = "Invalid user name or password";
+          reason = "usuário ou senha inválidos";
+        }
       }
     } catch (const EngineError& e) {
       // What went wrong with the server's own files is for its log, not for the client.
       refusal = "The server cannot check logins at the moment";
+      reason = "o servidor não consegue verificar logins no momento";
       detail = e.text();
     }
-    if (refusal.empty() && !takeConnectionSlot(login.user, limit))
+    if (refusal.empty() && !takeConnectionSlot(login.user, limit)) {
       refusal = "The user '" + login.user + "' has reached its connection limit";
+      reason = "o usuário '" + printable(login.user) + "' atingiu seu limite de conexões";
+    }
     if (!refusal.empty()) {
-      std::string line = "Login of user '" + printable(login.user) + "' from " + c.peer + " refused: " + refusal;
+      std::string line = "Login do usuário '" + printable(login.user) + "' de " + c.peer + " recusado: " + reason;
       if (!detail.empty()) line += " (" + detail + ")";
       if (badPassword) {
         const auto delay = throttle_.failed(c.peer);
         if (delay.count() > 0)
-          line += "; further connections from there are refused for " + std::to_string(delay.count()) + " ms";
+          line += "; novas conexões de lá são recusadas por " + std::to_string(delay.count()) + " ms";
       }
       refusals_.refused(line);
       try {
@@ -586,7 +686,15 @@ class EngineServer : public ServerListener {
     }
     throttle_.succeeded(c.peer);
     c.user = login.user;
-    c.releaseSlot = [this, user = login.user] { releaseConnectionSlot(user); };
+    {
+      std::lock_guard lock(sessionsMutex_);
+      sessions_.insert(login.sessionName);
+    }
+    c.releaseSlot = [this, user = login.user, name = login.sessionName] {
+      releaseConnectionSlot(user);
+      std::lock_guard lock(sessionsMutex_);
+      sessions_.erase(sessions_.find(name));
+    };
     c.session = std::make_unique<LocalSession>(
         "ServidorDB_" + std::to_string(++sessionCounter_) + "_" + login.sessionName, folder_,
         [this](const std::string& database) { return databaseFolder(database); });
@@ -594,7 +702,7 @@ class EngineServer : public ServerListener {
         [this, user = login.user](const std::string& database) { return configuration_.rights(database, user); });
     c.session->activate();
     c.stage = Connection::Stage::Session;
-    c.pendingLogin.reset();
+    c.place.reset();
     // From now on a worker waits for the next request inside its read: one system call less for
     // every request. A stop is seen within the lingering time.
     c.channel->waitInsideReads(std::chrono::milliseconds(kLingerMs));
@@ -628,16 +736,16 @@ class EngineServer : public ServerListener {
     } catch (const ChannelError& e) {
       const std::string user = printable(c->user);
       if (e.kind() == ChannelError::Kind::Garbled)
-        log("Connection of user '" + user + "' from " + c->peer + " closed: garbled frame (" + e.what() + ")");
+        log("Conexão do usuário '" + user + "' de " + c->peer + " encerrada: mensagem ilegível (" + e.what() + ")");
       else if (e.kind() == ChannelError::Kind::Timeout)
-        log("Connection of user '" + user + "' from " + c->peer + " closed: idle for too long");
+        log("Conexão do usuário '" + user + "' de " + c->peer + " encerrada: ociosa por tempo demais");
       else if (e.kind() == ChannelError::Kind::Failed)
-        log("Connection of user '" + user + "' from " + c->peer + " lost: " + e.what());
+        log("Conexão do usuário '" + user + "' de " + c->peer + " perdida: " + e.what());
     } catch (const wire::ProtocolError& e) {
-      log("Connection of user '" + printable(c->user) + "' from " + c->peer + " closed: garbled frame (" + e.what() +
-          ")");
+      log("Conexão do usuário '" + printable(c->user) + "' de " + c->peer + " encerrada: mensagem ilegível (" +
+          e.what() + ")");
     } catch (const std::exception& e) {
-      log("Connection of user '" + printable(c->user) + "' from " + c->peer + " failed: " + e.what());
+      log("Conexão do usuário '" + printable(c->user) + "' de " + c->peer + " falhou: " + e.what());
     }
   }
 
@@ -664,7 +772,7 @@ class EngineServer : public ServerListener {
       throw ChannelError(ChannelError::Kind::Garbled, "frame of " + std::to_string(length) + " bytes refused");
     if (length > options_.maxRequestBytes) {
       c.channel->discard(length, idle);
-      log("Request of user '" + printable(c.user) + "' from " + c.peer + " refused: " + std::to_string(length) +
+      log("Pedido do usuário '" + printable(c.user) + "' de " + c.peer + " recusado: " + std::to_string(length) +
           " bytes");
       send(c, wire::encodeError({kRequestTooLarge,
                                  "The request of " + std::to_string(length) + " bytes is larger than the " +
@@ -720,7 +828,7 @@ class EngineServer : public ServerListener {
       busy_.erase(self);
     }
     if (c.gone) {
-      log("Request of user '" + printable(c.user) + "' from " + c.peer + " stopped: the client is gone");
+      log("Pedido do usuário '" + printable(c.user) + "' de " + c.peer + " interrompido: o cliente foi embora");
       return false;
     }
     send(c, reply);
@@ -754,7 +862,8 @@ class EngineServer : public ServerListener {
   int stopFd_ = -1;
   int wakeFd_ = -1;
   std::atomic<int> connections_{0};
-  std::atomic<int> pendingLogins_{0};
+  const AdmissionLimits limits_;
+  LoginPlaces places_;
   std::thread acceptThread_;
   std::thread heartbeatThread_;
   std::mutex heartbeatMutex_;
@@ -767,6 +876,8 @@ class EngineServer : public ServerListener {
   std::mutex slotsMutex_;
   std::map<std::string, int> slots_;
   std::atomic<int> sessionCounter_{0};
+  mutable std::mutex sessionsMutex_;
+  std::multiset<std::string> sessions_;  // the session names of the logged-in connections
   WorkerPool pool_;
 };
 
@@ -813,6 +924,13 @@ std::optional<ListeningPorts> listeningPorts(const Engine& engine) {
   auto it = gPorts.find(&engine);
   if (it == gPorts.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<std::vector<std::string>> connectedSessions(const Engine& engine) {
+  std::lock_guard lock(gPortsMutex);
+  auto it = gServers.find(&engine);
+  if (it == gServers.end()) return std::nullopt;
+  return it->second->sessionNames();
 }
 
 }  // namespace engine::server

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -27,11 +28,19 @@ struct ServerOptions {
   int workingIntervalMs = 1000;
   // Time a new connection has for the handshake and the login.
   int loginSeconds = 10;
-  // Connections at once, logged in or not; beyond it a new one is refused at once.
+  // Connections at once, logged in or not. When it is reached, a new connection takes the place
+  // of one that has not logged in (one waiting its turn, else one that has stalled), from the
+  // address that holds the most; when there is none, it is refused.
   int maxConnections = 256;
-  // Connections at once that have not logged in yet. When either limit is reached, the new
-  // connection takes the place of the one that has waited longest for its login, if any.
-  int maxPendingLogins = 32;
+  // Connections at once whose handshake and login are under way, from every address and from
+  // one. A connection beyond either limit waits its turn, accepted but not served, and is served
+  // as soon as a place frees; a connection in service that has had no news for loginStallMs gives
+  // its place to a waiting one. A flood from one address takes only that address's places.
+  int maxPendingLogins = 64;
+  int maxPendingLoginsPerAddress = 16;
+  // Connections of one address waiting their turn; beyond it the oldest of them is closed.
+  int maxWaitingLoginsPerAddress = 128;
+  int loginStallMs = 1000;
   // Threads that run handshakes, logins and requests.
   int workerThreads = 64;
   // The largest request a logged-in client may send; a larger one is read past and answered
@@ -64,5 +73,10 @@ struct ListeningPorts {
 };
 // The ports an active server engine listens on (useful when it was asked for port 0).
 std::optional<ListeningPorts> listeningPorts(const Engine& engine);
+
+// The session names the logged-in clients of an active server engine gave at their login, one per
+// connection; a client that left, was cut off or went idle for too long is no longer among them.
+// Nothing when the engine does not serve the network.
+std::optional<std::vector<std::string>> connectedSessions(const Engine& engine);
 
 }  // namespace engine::server

@@ -65,7 +65,8 @@ std::string lastSslError() {
 // layer writes through this socket method, which sends with MSG_NOSIGNAL: the write fails with
 // EPIPE instead, and no signal reaches any part of the program. It never waits inside the socket
 // either (MSG_DONTWAIT), also when reads do: a write that finds no room waits on the socket until
-// its deadline. It is the standard socket method in every other respect.
+// its deadline. Its reads keep to the channel's read window (receiveWithinWindow). It is the
+// standard socket method in every other respect.
 int sendWithoutSignal(BIO* bio, const char* data, int length) {
   int fd = -1;
   BIO_get_fd(bio, &fd);
@@ -82,6 +83,23 @@ int putsWithoutSignal(BIO* bio, const char* text) {
   return sendWithoutSignal(bio, text, static_cast<int>(std::strlen(text)));
 }
 
+// Reads the socket as the standard method does, unless the channel's read window (the BIO's
+// application data) has closed: then it answers "nothing yet", and the TLS call returns to the
+// channel's wait instead of reading on for as long as a peer keeps sending.
+int receiveWithinWindow(BIO* bio, char* out, int length) {
+  static const auto baseRead = BIO_meth_get_read(BIO_s_socket());
+  if (const auto* window = static_cast<const TlsReadWindow*>(BIO_get_app_data(bio))) {
+    const auto now = Clock::now();
+    if (now >= window->deadline || now >= window->lookAt) {
+      BIO_clear_retry_flags(bio);
+      BIO_set_retry_read(bio);
+      errno = EAGAIN;
+      return -1;
+    }
+  }
+  return baseRead(bio, out, length);
+}
+
 const BIO_METHOD* socketWithoutSignal() {
   static BIO_METHOD* method = [] {
     const BIO_METHOD* base = BIO_s_socket();
@@ -90,7 +108,7 @@ const BIO_METHOD* socketWithoutSignal() {
     if (!m) return m;
     BIO_meth_set_write(m, sendWithoutSignal);
     BIO_meth_set_puts(m, putsWithoutSignal);
-    BIO_meth_set_read(m, BIO_meth_get_read(base));
+    BIO_meth_set_read(m, receiveWithinWindow);
     BIO_meth_set_ctrl(m, BIO_meth_get_ctrl(base));
     BIO_meth_set_create(m, BIO_meth_get_create(base));
     BIO_meth_set_destroy(m, BIO_meth_get_destroy(base));
@@ -110,6 +128,7 @@ TlsChannel::TlsChannel(int fd, SSL_CTX* ctx, bool serverSide, int cancelFd) : fd
   BIO* bio = ssl_ && socketWithoutSignal() ? BIO_new(socketWithoutSignal()) : nullptr;
   if (bio) {
     BIO_set_fd(bio, fd_, BIO_NOCLOSE);
+    BIO_set_app_data(bio, &window_);
     SSL_set_bio(ssl_, bio, bio);
   }
   if (!ssl_ || !bio) {
@@ -162,10 +181,20 @@ void TlsChannel::failWith(int sslResult, const char* what) {
   throw ChannelError(ChannelError::Kind::Failed, std::string(what) + ": " + (ssl.empty() ? "TLS failure" : ssl));
 }
 
+void TlsChannel::openReadWindow(Deadline deadline) {
+  window_.deadline = deadline;
+  // A read waiting inside the socket sees no cancel descriptor: it is looked at between reads,
+  // every read limit.
+  window_.lookAt = readsWaitInside_ && cancelFd_ >= 0 ? Clock::now() + readLimit_ : Clock::time_point::max();
+}
+
 // Repeats one TLS call until it completes, waiting for the socket whenever the TLS layer wants to
-// read or write first (either can happen in any call); any other outcome fails the channel.
+// read or write first (either can happen in any call); any other outcome fails the channel. The
+// wait ends the call at its deadline or at a cancel, also when the call's reads were cut short by
+// the read window.
 template <typename Call>
 void TlsChannel::completeSslCall(const char* what, Deadline deadline, Call call) {
+  openReadWindow(deadline);
   for (;;) {
     ERR_clear_error();
     errno = 0;
@@ -178,6 +207,7 @@ void TlsChannel::completeSslCall(const char* what, Deadline deadline, Call call)
       waitFor(POLLOUT, deadline);
     else
       failWith(rc, what);
+    openReadWindow(deadline);
   }
 }
 
@@ -202,6 +232,7 @@ void TlsChannel::handshake(Deadline deadline) {
 
 bool TlsChannel::handshakeStep(bool& wantWrite) {
   wantWrite = false;
+  openReadWindow(Deadline::max());
   if (SSL_is_server(ssl_) && !receivedAnything_) {
     char peek;
     ssize_t n;
@@ -230,6 +261,7 @@ bool TlsChannel::handshakeStep(bool& wantWrite) {
 
 std::optional<std::string> TlsChannel::tryReadFrame(std::size_t maxSize, bool& wantWrite) {
   wantWrite = false;
+  openReadWindow(Deadline::max());
   for (;;) {
     std::size_t want = 4;
     if (partial_.size() >= 4) {
@@ -339,19 +371,20 @@ void TlsChannel::lookBriefly() {
   // Looking for it that long costs less than putting the thread to sleep in the read and waking it
   // again, which on an idle machine takes longer than the answer itself. On a busy machine the
   // peer often has no processor that soon: a look that finds nothing makes the next ones wait in
-  // the read at once for a while, so that looking never takes the processor the peer needs.
-  if (looksSkipped_ > 0) {
-    --looksSkipped_;
-    return;
-  }
+  // the read at once for a while, so that looking never takes the processor the peer needs. A lone
+  // miss on an idle machine (the peer woke late once, or had a longer request) skips only the next
+  // look: skipping a long run after it made every read of the run, on both sides, wait for a
+  // wake-up. Misses in a row, as on a busy machine, skip ever longer runs.
+  if (lookSkips_.skipThisLook()) return;
   const auto until = std::chrono::steady_clock::now() + kBriefLook;
   pollfd p{fd_, POLLIN, 0};
   while (::poll(&p, 1, 0) == 0) {
     if (std::chrono::steady_clock::now() >= until) {
-      looksSkipped_ = kLooksSkippedAfterAMiss;
+      lookSkips_.lookFoundNothing();
       return;
     }
   }
+  lookSkips_.lookFoundBytes();
 }
 
 void TlsChannel::waitInsideReads(std::chrono::milliseconds limit) {
@@ -363,12 +396,16 @@ void TlsChannel::waitInsideReads(std::chrono::milliseconds limit) {
   const int flags = ::fcntl(fd_, F_GETFL, 0);
   if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return;
   readsWaitInside_ = true;
+  readLimit_ = limit;
 }
 
 bool TlsChannel::awaitBytesWithinLimit() {
   if (hasBufferedBytes()) return true;
   lookBriefly();
-  // A peek decrypts what comes and leaves it for the read that follows.
+  // A peek decrypts what comes and leaves it for the read that follows. It waits at most the
+  // limit in all, also for a peer that sends its message a byte at a time: what came by then
+  // stays in the TLS layer for the read with the message's own deadline.
+  openReadWindow(readsWaitInside_ ? Clock::now() + readLimit_ : Deadline::max());
   char first;
   std::size_t got = 0;
   ERR_clear_error();

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/server/look_skips.h"
+
 namespace engine::server {
 
 using Clock = std::chrono::steady_clock;
@@ -31,6 +33,15 @@ class ChannelError : public std::runtime_error {
 
  private:
   Kind kind_;
+};
+
+// The TLS layer goes on reading the socket as long as bytes keep coming, until it has a whole
+// record. The channel's socket method looks at this before each of those reads: past `deadline`,
+// or once the cancel descriptor is due a look (`lookAt`), it answers as if the socket had nothing,
+// so that the call comes back to the channel's wait, which checks both.
+struct TlsReadWindow {
+  Deadline deadline = Deadline::max();
+  Clock::time_point lookAt = Clock::time_point::max();
 };
 
 class TlsChannel {
@@ -73,8 +84,9 @@ class TlsChannel {
   // From now on a read that finds nothing waits inside the socket, at most `limit` for each piece,
   // instead of a wait on the socket and then the read: one system call less for every message
   // awaited. A piece that does not come within `limit` ends the read as before (Timeout once its
-  // deadline has passed); the cancel descriptor is seen at the latest after `limit`. Writes still
-  // never wait inside the socket.
+  // deadline has passed). However the bytes come, even one at a time just inside `limit`, a read
+  // ends by its deadline, and the cancel descriptor is seen at the latest after `limit`. Writes
+  // still never wait inside the socket.
   void waitInsideReads(std::chrono::milliseconds limit);
   // Once reads wait inside the socket: waits at most their limit for the peer's next bytes and
   // takes them into the TLS layer; true once a message's bytes wait there, false when none came.
@@ -101,18 +113,21 @@ class TlsChannel {
   void waitFor(short events, Deadline deadline);
   [[noreturn]] void failWith(int sslResult, const char* what);
 
+  // Sets the window for the TLS call about to run.
+  void openReadWindow(Deadline deadline);
+
   int fd_;
   int cancelFd_;
   SSL* ssl_ = nullptr;
+  TlsReadWindow window_;
+  std::chrono::milliseconds readLimit_{0};
   std::string peer_;
   bool receivedAnything_ = false;
   std::string partial_;  // the part of a frame tryReadFrame has received
   bool readsWaitInside_ = false;
-  // Polls the socket for at most kBriefLook, until it has bytes; after a look that found nothing
-  // the next kLooksSkippedAfterAMiss looks are skipped.
+  // Polls the socket for at most kBriefLook, until it has bytes, unless lookSkips_ skips the look.
   void lookBriefly();
-  static constexpr int kLooksSkippedAfterAMiss = 32;
-  int looksSkipped_ = 0;
+  LookSkips lookSkips_;
 };
 
 // A TCP connection to host:port (name or address, IPv4 or IPv6) made before the deadline.

@@ -8,6 +8,7 @@
 #include "platform/engine/engine_error.h"
 #include "platform/engine/local_session.h"
 #include "platform/engine/salvage.h"
+#include "tests/platform/engine/journal_watch.h"
 #include "tests/support/temp_dir.h"
 
 using namespace engine;
@@ -211,6 +212,10 @@ TEST_F(EngineSql, SeveralStatementsAreOneUnit) {
 }
 
 TEST_F(EngineSql, DeferredDurabilityEndsWithEveryCommitOnDiskAndFullSyncAgain) {
+  // The session's database opened again, through a file layer that sees the journal's flushes.
+  JournalWatch watch;
+  session.attachDatabase("zaltor", dir.path().string());
+
   // Before anything was written there is no journal to flush: switching back is no error.
   session.deferDurability("zaltor", true);
   session.deferDurability("zaltor", false);
@@ -219,17 +224,26 @@ TEST_F(EngineSql, DeferredDurabilityEndsWithEveryCommitOnDiskAndFullSyncAgain) {
   run("CREATE TABLE t (a INTEGER)");
   session.deferDurability("zaltor", true);
   EXPECT_EQ(count("PRAGMA synchronous"), 1);
+  const int syncsBefore = watch.syncs(), writesBefore = watch.writes();
   for (int i = 0; i < 20; ++i) run("INSERT INTO t VALUES(" + std::to_string(i) + ")");
+  // Deferred: the commits went into the journal, and none waited for the disk.
+  EXPECT_GT(watch.writes(), writesBefore);
+  EXPECT_EQ(watch.syncs(), syncsBefore);
+  EXPECT_FALSE(watch.syncedSinceLastWrite());
   session.deferDurability("zaltor", false);
   EXPECT_EQ(count("PRAGMA synchronous"), 2);
+  // Switching back flushed the journal once, after the last of those commits.
+  EXPECT_EQ(watch.syncs(), syncsBefore + 1);
+  EXPECT_TRUE(watch.syncedSinceLastWrite());
 
-  // Another session sees every row, and the file takes commits as before.
+  // Another session sees every row, and the file takes commits as before, each flushed.
   LocalSession other("sesOutra", dir.path().string());
   other.activate();
   other.attachDatabase("zaltor", dir.path().string());
   EXPECT_EQ(std::get<std::int64_t>(other.execute("zaltor", "SELECT COUNT(*) FROM t").rows.at(0).at(0)), 20);
   run("INSERT INTO t VALUES(20)");
   EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 21);
+  EXPECT_TRUE(watch.syncedSinceLastWrite());
 }
 
 TEST_F(EngineSql, SubSelectsKeepTheirOwnColumns) {

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -144,12 +145,14 @@ TEST(RemoteSession, RefusalsAreLoggedAndTheServerKeepsServing) {
   second.sessionName = "sesOperador2";
   EXPECT_EQ(errorNumber([&] { activeRemote(second); }), server::kLoginRefused);
 
-  EXPECT_TRUE(server.logHas("encryption handshake failed")) << ::testing::PrintToString(server.log());
-  EXPECT_TRUE(server.logHas("Login of user 'zaltor' from 127.0.0.1 refused: Invalid user name or password"));
-  EXPECT_TRUE(server.logHas("Login of user 'ninguem'"));
-  EXPECT_TRUE(server.logHas("administration port"));
-  EXPECT_TRUE(server.logHas("connection limit"));
-  for (const auto& line : server.log()) EXPECT_EQ(line.find("senha"), std::string::npos) << line;
+  EXPECT_TRUE(server.logHas("a negociação da criptografia falhou")) << ::testing::PrintToString(server.log());
+  EXPECT_TRUE(server.logHas("Login do usuário 'zaltor' de 127.0.0.1 recusado: usuário ou senha inválidos"));
+  EXPECT_TRUE(server.logHas("Login do usuário 'ninguem'"));
+  EXPECT_TRUE(server.logHas("porta de administração"));
+  EXPECT_TRUE(server.logHas("limite de conexões"));
+  for (const auto& line : server.log())
+    for (const char* password : {"senha-errada", "outra-senha", ServerFixture::kPassword})
+      EXPECT_EQ(line.find(password), std::string::npos) << line;
 
   auto admin = RemoteSettings(server.remote("sesAdmin"));
   admin.port = server.adminPort();
@@ -168,9 +171,9 @@ TEST(RemoteSession, GarbledFramesEndOnlyThatConnection) {
     const char* logged;
   };
   const Case cases[] = {
-      {"frame longer than a login may be", server::wire::frameHeader(1 << 20) + "xx", "garbled frame"},
-      {"login cut short", server::wire::frameHeader(3) + std::string("\x01\x00\x00", 3), "garbled login"},
-      {"not a login", server::wire::frameHeader(1) + std::string("\x03", 1), "garbled login"},
+      {"frame longer than a login may be", server::wire::frameHeader(1 << 20) + "xx", "recusada: mensagem ilegível"},
+      {"login cut short", server::wire::frameHeader(3) + std::string("\x01\x00\x00", 3), "recusada: login ilegível"},
+      {"not a login", server::wire::frameHeader(1) + std::string("\x03", 1), "recusada: login ilegível"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,7 +197,7 @@ TEST(RemoteSession, GarbledFramesEndOnlyThatConnection) {
     raw.writeFrame(std::string("\x02\x00\x00", 3), deadline);
     EXPECT_THROW(raw.readFrame(1024, deadline), server::ChannelError);
   }
-  EXPECT_TRUE(server.logHas("Connection of user 'zaltor' from 127.0.0.1 closed: garbled frame"));
+  EXPECT_TRUE(server.logHas("Conexão do usuário 'zaltor' de 127.0.0.1 encerrada: mensagem ilegível"));
   EXPECT_EQ(good->execute(ServerFixture::kDatabase, "SELECT 1").rows.size(), 1u);
 
   // A bare port probe (connect and close) is not worth a log line.
@@ -389,7 +392,7 @@ TEST(RemoteSession, PingKeepsAnIdleLinkAlive) {
   std::this_thread::sleep_for(3500ms);
   EXPECT_EQ(withPing->execute(ServerFixture::kDatabase, "SELECT 1").rows.size(), 1u);
   EXPECT_EQ(errorNumber([&] { withoutPing->execute(ServerFixture::kDatabase, "SELECT 1"); }), kLostConnection);
-  EXPECT_TRUE(server.logHas("idle for too long"));
+  EXPECT_TRUE(server.logHas("encerrada: ociosa por tempo demais"));
 }
 
 TEST(RemoteSession, UnencryptedSessionsAreRefused) {
@@ -400,3 +403,45 @@ TEST(RemoteSession, UnencryptedSessionsAreRefused) {
 }
 
 }  // namespace
+
+// The server names the sessions of its logged-in clients; one that logs out, vanishes or goes idle
+// for too long is no longer among them.
+TEST(RemoteSession, TheServerListsTheSessionsOfItsConnectedClients) {
+  server::ServerOptions options;
+  options.idleLimitSeconds = 2;
+  ServerFixture server(options);
+  const auto sessoesAte = [&server](const std::vector<std::string>& esperadas) {
+    std::vector<std::string> atuais;
+    for (int i = 0; i < 100; ++i) {
+      atuais = server::connectedSessions(server.engine()).value_or(std::vector<std::string>{"(nenhum servidor)"});
+      std::sort(atuais.begin(), atuais.end());
+      if (atuais == esperadas) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return atuais;
+  };
+  EXPECT_EQ(sessoesAte({}), std::vector<std::string>{});
+
+  auto a = activeRemote(server.remote("sesClient_A"));
+  RemoteSettings comPing = server.remote("sesClient_B");
+  comPing.pingEnabled = true;
+  comPing.pingIntervalSeconds = 1;
+  auto b = activeRemote(comPing);
+  RawClient sumido(server.port());
+  ASSERT_TRUE(sumido.loggedIn());
+  RawClient calado(server.port());
+  ASSERT_TRUE(calado.loggedIn());
+  EXPECT_EQ(sessoesAte({"sesClient_A", "sesClient_B", "sesCru", "sesCru"}),
+            (std::vector<std::string>{"sesClient_A", "sesClient_B", "sesCru", "sesCru"}));
+
+  a->deactivate();
+  sumido.vanish();
+  EXPECT_EQ(sessoesAte({"sesClient_B", "sesCru"}), (std::vector<std::string>{"sesClient_B", "sesCru"}));
+  // The silent one goes once it has been idle for longer than the server allows.
+  EXPECT_EQ(sessoesAte({"sesClient_B"}), std::vector<std::string>{"sesClient_B"});
+  b->deactivate();
+  EXPECT_EQ(sessoesAte({}), std::vector<std::string>{});
+
+  server.stop();
+  EXPECT_FALSE(server::connectedSessions(server.engine()));
+}

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   server.stop();
   int noThread = 0;
   for (const auto& line : server.log())
-    if (line.find("no thread") != std::string::npos) ++noThread;
+    if (line.find("nenhuma thread") != std::string::npos) ++noThread;
   std::printf("nothread %d lines %zu\n", noThread, server.log().size());
   std::fflush(stdout);
   return 0;

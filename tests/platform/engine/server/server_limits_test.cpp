@@ -188,7 +188,7 @@ TEST(ServerLimits, TenThousandRefusedHandshakesGiveAFewLogLines) {
   EXPECT_LE(lines.size(), 15u) << ::testing::PrintToString(lines);
   long long counted = 0;
   for (const auto& l : lines)
-    if (l.find("ocorrências a mais") != std::string::npos) counted += std::stoll(l);
+    if (l.find("conexões recusadas a mais") != std::string::npos) counted += std::stoll(l);
   EXPECT_GE(counted + static_cast<long long>(lines.size()), 5000) << ::testing::PrintToString(lines);
   std::printf("[ limits   ] %d refused handshakes sent, %zu log lines\n", sent.load(), lines.size());
 }
@@ -205,9 +205,9 @@ TEST(ServerLimits, AVanishedClientsStatementIsInterrupted) {
   std::this_thread::sleep_for(300ms);
   raw.vanish();
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!server.logHas("stopped: the client is gone") && std::chrono::steady_clock::now() < deadline)
+  while (!server.logHas("interrompido: o cliente foi embora") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(server.logHas("Request of user 'zaltor' from 127.0.0.1 stopped: the client is gone"))
+  EXPECT_TRUE(server.logHas("Pedido do usuário 'zaltor' de 127.0.0.1 interrompido: o cliente foi embora"))
       << ::testing::PrintToString(server.log());
   EXPECT_TRUE(goodClientServed(server.port(), 5s));
 }

@@ -67,8 +67,8 @@ TEST(ServerLogin, FailedLoginsKeepTheirPeerOutForAWhile) {
   } catch (const EngineError& e) {
     EXPECT_EQ(e.number(), server::kCannotConnect) << e.what();
   }
-  EXPECT_TRUE(server.logHas("refused: too many failed logins")) << ::testing::PrintToString(server.log());
-  EXPECT_TRUE(server.logHas("refused for 1500 ms"));
+  EXPECT_TRUE(server.logHas("recusada: logins com falha demais")) << ::testing::PrintToString(server.log());
+  EXPECT_TRUE(server.logHas("recusadas por 1500 ms"));
   std::this_thread::sleep_for(1600ms);
   EXPECT_TRUE(goodClientServed(server.port(), 5s));
 }

@@ -1,0 +1,32 @@
+#pragma once
+// A client station as the tests run one in a child process of their own test program, beside the
+// scan server that the parent process runs.
+#include <filesystem>
+#include <string>
+
+#include "database/manutencao_db.h"
+#include "database/portas_servidor_db.h"
+#include "foundation/untFuncoesWindows.h"
+#include "tests/support/banco_teste.h"
+#include "workflow/operador.h"
+#include "workflow/parametros.h"
+
+// The station named Nome working in the folder Pasta (its log "zaltor.log", its work folder
+// "tmp/"), with the data key Chave, the test credentials, Operador logged in, its remote session
+// named after it, the client role, a reservation time-out of 10 minutes, and the ports of the
+// scan server it reaches.
+inline void UsarEstacaoClienteTeste(const std::string& Nome, const std::string& Pasta, const std::string& Chave,
+                                    const std::string& Operador, int Porta, int Admin) {
+  nome_computador_testing::DefinirNomeComputador(Nome);
+  gloArquivoLog = Pasta + "/zaltor.log";
+  gloDiretorioTemp = Pasta + "/tmp/";
+  std::filesystem::create_directories(gloDiretorioTemp);
+  ChaveDados = Chave;
+  UsarCredenciaisBancoTeste();
+  gloUsuario = Operador;
+  gloSessaoCliente = NomeSessaoCliente(Nome);
+  gloEstacaoServidor = false;
+  gloEstacaoIsolada = false;
+  gloTimeoutReserva = 10;
+  portas_db_testing::DefinirPortasServidorDB(Porta, Admin);
+}
