@@ -80,7 +80,7 @@ void TMiniatura::mouseMoveEvent(QMouseEvent* /*Evento*/) {}
 std::string RetirarPasta(const std::string& Caminho) {
   std::string resto = Caminho;
   if (!gloDiretorioTemp.empty() && resto.rfind(gloDiretorioTemp, 0) == 0) resto = resto.substr(gloDiretorioTemp.size());
-  return QString::fromStdString(resto).trimmed().toStdString();
+  return ApararUnicode(resto);
 }
 
 std::string DocumentoArquivo(const std::string& Caminho) {

@@ -316,8 +316,7 @@ bool validarDigitalizador(const TAcao& Acao) {
 
 std::string ProtocoloSQL(const std::string& Protocolo) {
   const std::string t = Aparar(Protocolo);
-  if (t.empty() || !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-    return "NULL";
+  if (!SomenteDigitos(t)) return "NULL";
   return t;
 }
 

@@ -299,7 +299,7 @@ ArgumentosAtualizacao LerParametrosAtualizacao(const std::string& Argumento, con
 }
 
 bool ModoCliente(const std::string& CampoServidor, std::string& Host) {
-  const std::string maiusculas = QString::fromStdString(CampoServidor).toUpper().toStdString();
+  const std::string maiusculas = Maiusculas(CampoServidor);
   const auto marca = maiusculas.find(MarcaServidor);
   if (marca == std::string::npos) return false;
   Host = CampoServidor.substr(marca + MarcaServidor.size());

@@ -111,7 +111,7 @@ void MontarPacote(QObject* Owner, const std::string& PacId, const std::string& N
 
   try {
     // The number goes into statements and paths: digits only.
-    if (pasta.empty() || !std::all_of(PacId.begin(), PacId.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (pasta.empty() || !SomenteDigitos(PacId))
       return falhar("Registro sem dados do usuário.");
     auto q = CriarQueryDB("qryMontarPacote" + PacId);
     std::string r;

@@ -16,6 +16,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -444,10 +445,7 @@ void AvancarIndexacaoMassa() {
   }
   const std::string acesso = p->edtAcesso->maskedText().trimmed().toStdString();
   const std::string cpf = p->edtCpf->maskedText().trimmed().toStdString();
-  auto digitos = [](const std::string& s, std::size_t n) {
-    return s.size() == n && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-  };
-  if (!digitos(acesso, 10) || !digitos(cpf, 11)) {
+  if (!(acesso.size() == 10 && SomenteDigitos(acesso)) || !(cpf.size() == 11 && SomenteDigitos(cpf))) {
     InformarOperador(
         "Os indexadores não foram preenchidos.\r\nO pacote não será enviado.\r\nAvançando para o próximo "
         "registro.");
