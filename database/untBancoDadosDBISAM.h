@@ -91,6 +91,9 @@ inline bool ConsultasCompartilhadasLivres() { return gloDBOcupado.load() == 0 &&
 // an engine error, the operator's reconnect question after a lost connection) are OrganizarDB,
 // AutoCorrecaoDB and ReconectarServidorDB of manutencao_db.h.
 
+// The result of a routine of this layer that failed in a way nobody foresaw.
+inline const std::string kErroInesperado = "Erro Inesperado.";
+
 // Modo 0 opens (as server with a local session, or as client with a remote session), 1 closes,
 // 2 re-activates the remote session. R gets "True" or the failure message.
 void InicializaDB(QObject* Owner, bool Servidor, int Modo, bool RodarScript, int Timeout, int PortaAdmin,

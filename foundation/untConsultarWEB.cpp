@@ -39,11 +39,11 @@ Desfecho postar(const std::string& URL, const std::string& Dados, int Timeout, c
 }
 
 using Chave = std::tuple<std::string, std::string, int, std::string>;
-using Relogio = std::chrono::steady_clock;
+using RelogioEstavel = std::chrono::steady_clock;
 
 struct Antecipada {
   std::shared_future<Desfecho> desfecho;
-  Relogio::time_point inicio;
+  RelogioEstavel::time_point inicio;
 };
 
 std::mutex gMutex;
@@ -65,7 +65,7 @@ std::optional<std::shared_future<Desfecho>> tomarAntecipada(const Chave& chave) 
     gAntecipadas.erase(it);
     validade = gValidade;
   }
-  if (Relogio::now() - a.inicio > validade) return std::nullopt;
+  if (RelogioEstavel::now() - a.inicio > validade) return std::nullopt;
   return a.desfecho;
 }
 
@@ -89,7 +89,7 @@ void AnteciparConsultaWEB(const std::string& URL, const std::string& Dados, int 
   };
   std::future<Desfecho> desfecho = IniciarEmSegundoPlano(std::move(post));
   if (!desfecho.valid()) return;  // the program is ending: nobody would take the reply
-  Antecipada a{desfecho.share(), Relogio::now()};
+  Antecipada a{desfecho.share(), RelogioEstavel::now()};
   std::lock_guard lock(gMutex);
   // An earlier post of the same values, swapped into `a`, is let go after the lock.
   std::swap(gAntecipadas[Chave{URL, Dados, Timeout, ContentType}], a);

@@ -15,6 +15,8 @@ inline std::string gloUrlConsulta;
 // Windows-1252 on the wire. Safe to call from any thread.
 void ConsultarWEB(const std::string& URL, const std::string& Dados, int Timeout, const std::string& ArquivoLog,
                   const std::string& ContentType, std::string& Resposta);
+// The content type of a form body, the one most posts send.
+inline const std::string kTipoFormularioWEB = "application/x-www-form-urlencoded";
 
 // Starts that very post now, in the background, for a step that will make it a little later: the
 // ConsultarWEB of the same four values then takes this reply (waiting for it while the post

@@ -36,3 +36,8 @@ void MostraDialogo(QWidget* Owner, const std::string& Caption, const std::string
   }
   SalvarLog("MostraDialogo", gloArquivoLog, "Diálogo sem janela instalada: " + Caption + " - " + Mensagem);
 }
+
+void MostraAviso(QWidget* Owner, const std::string& Caption, const std::string& Mensagem, int Icone) {
+  std::string resposta;
+  MostraDialogo(Owner, Caption, Mensagem, {bdOk}, Icone, resposta);
+}

@@ -45,6 +45,10 @@ bool ArquivoLivre(const std::string& Arquivo);
 // the settings give a second station on the same machine ([estacao] nome, estacao_local.h).
 // Throws std::runtime_error when the system gives no name; Nome is then left as it was.
 void ObterNomeComputador(std::string& Nome);
+// The same name as an answer; throws as ObterNomeComputador does.
+std::string NomeComputador();
+// The same name, or an empty text when the system gives none.
+std::string NomeComputadorOuVazio();
 
 namespace nome_computador_testing {
 // Makes ObterNomeComputador answer Nome (a second station in a test process); empty restores the

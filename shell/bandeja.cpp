@@ -28,15 +28,6 @@ bool gTratadoresLigados = false;
 // What the close path runs instead of its steps (tests).
 std::function<void()> gFormCloseSubstituto;
 
-std::string nomeComputador() {
-  std::string nome;
-  try {
-    ObterNomeComputador(nome);
-  } catch (const std::exception&) {
-  }
-  return nome;
-}
-
 void alterarIgnorando(const std::string& sql) {
   std::string r;
   AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
@@ -97,10 +88,14 @@ void OcultarFormularioPrincipal() {
 
 void btnSairClick() { OcultarFormularioPrincipal(); }
 
+void HabilitarSair(bool Habilitado) {
+  if (frmZaltorQZ != nullptr && frmZaltorQZ->Sair1 != nullptr) frmZaltorQZ->Sair1->setEnabled(Habilitado);
+}
+
 void FormHide() {
   gloLogado = false;
   ReconectarServidorDB();
-  const std::string computador = TextoSQL(nomeComputador());
+  const std::string computador = TextoSQL(NomeComputadorOuVazio());
   alterarIgnorando("DELETE FROM tab_reserva WHERE res_id > 0 AND res_computador = " + computador);
   alterarIgnorando("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + computador);
 }
@@ -118,7 +113,7 @@ void FormClose() {
     if (gloModoFTP && ServidorFTPAtivo()) PararServidorFTP();
   } else {
     ReconectarServidorDB();
-    const std::string computador = TextoSQL(nomeComputador());
+    const std::string computador = TextoSQL(NomeComputadorOuVazio());
     alterarIgnorando("DELETE FROM tab_reserva WHERE res_computador = " + computador);
     alterarIgnorando("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + computador);
   }

@@ -32,6 +32,8 @@ void FormHide();
 void FormClose();
 // "&Sair" of the tray menu: on a scan server only after the operator confirms.
 void Sair1Click();
+// Enables or disables that menu item (while a step must not be left half done).
+void HabilitarSair(bool Habilitado);
 
 // Whether the main form's close runs the close path and its hide the hide handler. The program's
 // install switches them on (InstalarBandeja); a main form that a test makes without that install

@@ -12,6 +12,7 @@
 
 #include "database/portas_servidor_db.h"
 #include "database/script_banco.h"
+#include "foundation/pasta_dados.h"
 #include "foundation/rotinas.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -39,17 +40,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kOperacaoInicializacao = "Inicialização";
-
 void progresso(int percentual) { AtualizarProgresso(TextoProgressoIntegridade(percentual), percentual); }
 
 std::string pastaDoArquivo(const std::string& arquivo) {
   return ComBarraFinal(fs::path(arquivo).parent_path().string());
-}
-
-std::string semBarraFinal(std::string pasta) {
-  while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
-  return pasta;
 }
 
 // Creates the folder with every missing parent. The work folder must moreover be a real folder
@@ -61,7 +55,7 @@ bool criarPasta(const std::string& pasta, bool privada) {
   struct stat info {};
   if (!privada) return ::stat(pasta.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   // Without the final "/", so that a symbolic link is seen as what it is.
-  if (::lstat(semBarraFinal(pasta).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if (::lstat(SemBarraFinal(pasta).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   return info.st_uid == ::geteuid() && ::chmod(pasta.c_str(), 0700) == 0;
 }
 
@@ -240,7 +234,7 @@ void recriarPastaTrabalho(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes)
   // A link in the work folder's place is removed itself; what it points to is left alone. The
   // archives of packages an earlier run built but never sent wait beside it (step 21).
   SepararPacotesNaoEnviados(gloDiretorioTemp);
-  ExcluirPasta(form, semBarraFinal(gloDiretorioTemp));
+  ExcluirPasta(form, SemBarraFinal(gloDiretorioTemp));
   if (Opcoes.EsperaPastaTrabalhoMs > 0) QThread::msleep(static_cast<unsigned long>(Opcoes.EsperaPastaTrabalhoMs));
   if (!criarPasta(gloDiretorioTemp, true)) falhaCriandoPasta(form, gloDiretorioTemp, false);
 }
@@ -376,9 +370,7 @@ void pacotesDeExecucaoAnterior(TfrmZaltorQZ* form) {
   if (resultado != "True") {
     FinalizarComMensagem(form, "Erro excluindo reservas." + kFimMensagemSuporte, kOperacaoInicializacao, resultado);
   }
-  std::string estacao;
-  ObterNomeComputador(estacao);
-  GuardarPacotesNaoEnviados(form, gloDiretorioTemp, estacao);
+  GuardarPacotesNaoEnviados(form, gloDiretorioTemp, NomeComputador());
   FecharProgresso();
   ReenviarPacotesGuardados(form);
 }

@@ -12,6 +12,7 @@
 
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/zaltor_conf.h"
 #include "login/zlt01_exports.h"
 #include "login/zlt01_identity.h"
@@ -61,13 +62,6 @@ void restaurarBackup() {
   std::error_code erro;
   fs::remove(caminhoScript(), erro);
   fs::copy_file(caminhoBackup(), caminhoScript(), fs::copy_options::overwrite_existing, erro);
-}
-
-std::string semBrancosNasPontas(const std::string& texto) {
-  const char* brancos = " \t\r\n\f\v";
-  const auto inicio = texto.find_first_not_of(brancos);
-  if (inicio == std::string::npos) return {};
-  return texto.substr(inicio, texto.find_last_not_of(brancos) - inicio + 1);
 }
 
 std::string lerArquivo(const std::string& arquivo) {
@@ -262,7 +256,7 @@ void ExecutarScriptRegras() {
           kTextoIntegridade + "\r\n\r\nExecutando script linha " + std::to_string(n) + " de " + std::to_string(total),
           n == 1, n == total);
       const std::string& linha = gloScriptBanco[n + 1];
-      if (semBrancosNasPontas(linha).empty()) continue;
+      if (ApararBrancos(linha).empty()) continue;
       std::string resultado;
       AlterarDB(nullptr, 3, gloNomeDB, gloArquivoLog, ChaveDados, CryptString(false, linha, ChaveBase), resultado);
       if (resultado != "True") {

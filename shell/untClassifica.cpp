@@ -23,6 +23,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -49,22 +50,7 @@ const std::string kNenhumaPagina = "Nenhuma página selecionada para impressão.
 const std::string kFalhaImpressora = "Falha na comunicação com a impressora.";
 const std::string kFalhaAtualizar = "Problemas Autalizando as alterações do arquivo:";
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
-
-bool paginaFoto(const std::string& Legenda) { return maiusculas(Legenda).rfind("FOTO", 0) == 0; }
-
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
-void mensagem(QWidget* Owner, const std::string& Texto, int Icone = idInformacao) {
-  std::string resposta;
-  MostraDialogo(Owner, kCaptionAtencao, Texto, {bdOk}, Icone, resposta);
-}
+bool paginaFoto(const std::string& Legenda) { return Maiusculas(Legenda).rfind("FOTO", 0) == 0; }
 
 // The picture of an unassigned menu entry.
 QIcon iconeSemDono() {
@@ -107,7 +93,7 @@ void TMiniatura::mouseMoveEvent(QMouseEvent* /*Evento*/) {}
 std::string RetirarPasta(const std::string& Caminho) {
   std::string resto = Caminho;
   if (!gloDiretorioTemp.empty() && resto.rfind(gloDiretorioTemp, 0) == 0) resto = resto.substr(gloDiretorioTemp.size());
-  return QString::fromStdString(resto).trimmed().toStdString();
+  return ApararUnicode(resto);
 }
 
 std::string DocumentoArquivo(const std::string& Caminho) {
@@ -280,7 +266,7 @@ void TfrmClassifica::FormCreate() {
   const int larguraEsquerda = tela.width() / 3;
   const QSize tamanhoMini(2 * larguraEsquerda / 3 - 20, (tela.height() - kAlturaPnBaixo - 20) / 3);
   const std::string pasta = PastaPacote(pacId_);
-  QDir().mkpath(q(pasta));
+  QDir().mkpath(QString::fromStdString(pasta));
   int i = 0;
   for (consulta->first(); !consulta->eof(); consulta->next(), ++i) criarMiniatura(i, *consulta, pasta, tamanhoMini);
   pendentes_ = arquivos_;
@@ -294,7 +280,7 @@ void TfrmClassifica::FormCreate() {
 std::unique_ptr<engine::Query> TfrmClassifica::lerPaginasDoPacote() {
   // 1. The open package of this station.
   ReconectarServidorDB();
-  const std::string estacao = nomeComputador();
+  const std::string estacao = NomeComputador();
   alterado_ = false;
   fechandoPorBotao_ = false;
   std::string resultado;
@@ -304,7 +290,7 @@ std::unique_ptr<engine::Query> TfrmClassifica::lerPaginasDoPacote() {
       "SELECT pac_id, pac_owner FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) + " AND pac_status = -1",
       gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
   if (resultado != "True") {
-    mensagem(this, resultado);
+    MostraAviso(this, kCaptionAtencao, resultado);
     fecharNaCriacao();
     return nullptr;
   }
@@ -322,13 +308,13 @@ std::unique_ptr<engine::Query> TfrmClassifica::lerPaginasDoPacote() {
                   TextoSQL(pacOwner_.empty() ? estacao : pacOwner_) + " ORDER BY a.dod_ordem",
               gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
   if (resultado != "True") {
-    mensagem(this, resultado);
+    MostraAviso(this, kCaptionAtencao, resultado);
     fecharNaCriacao();
     return nullptr;
   }
   // 3.
   if (consulta->isEmpty() || pacId_.empty()) {
-    mensagem(this, kSemImagens);
+    MostraAviso(this, kCaptionAtencao, kSemImagens);
     fecharNaCriacao();
     return nullptr;
   }
@@ -346,13 +332,13 @@ void TfrmClassifica::criarMiniatura(int i, const engine::Query& Linha, const std
   const std::string arquivo = Pasta + NomeArquivoPagina(id, extensao.empty() ? "jpg" : extensao);
   QAction* entrada = nullptr;
   if (codigo != 1) {
-    entrada = popDocumento->addAction(q(legenda));
-    entrada->setToolTip(q(legenda));
+    entrada = popDocumento->addAction(QString::fromStdString(legenda));
+    entrada->setToolTip(QString::fromStdString(legenda));
     entrada->setProperty("Tag", i);
-    entrada->setProperty("Legenda", q(legenda));
+    entrada->setProperty("Legenda", QString::fromStdString(legenda));
     entrada->setProperty("Documento", codigo);
     entrada->setProperty("PaginaDoc", pagina);
-    entrada->setProperty("Arquivo", q(arquivo));
+    entrada->setProperty("Arquivo", QString::fromStdString(arquivo));
     connect(entrada, &QAction::triggered, this, [this, entrada] { prcMenuItemClick(entrada); });
   }
   const int p = i % 6;
@@ -456,8 +442,8 @@ void TfrmClassifica::ExibirMiniatura(int i, const std::string& Legenda, int Codi
   }
   rotulo->setGeometry(mini->x(), mini->y() + mini->height() + 3, mini->width() + margem_ - btnPadrao->width() - 5,
                       kAlturaRotulo);
-  rotulo->setText(q(Legenda));
-  rotulo->setToolTip(q(Legenda));
+  rotulo->setText(QString::fromStdString(Legenda));
+  rotulo->setToolTip(QString::fromStdString(Legenda));
   botao->setGeometry(rotulo->x() + rotulo->width(), rotulo->y(), btnPadrao->width(), kAlturaRotulo);
   caixa->setGeometry(rotulo->x(), rotulo->y() + kAlturaRotulo + 3, rotulo->width(), 17);
   QImage imagem;
@@ -465,7 +451,7 @@ void TfrmClassifica::ExibirMiniatura(int i, const std::string& Legenda, int Codi
     mini->setImage(imagem);
   else {
     mini->clear();
-    mensagem(this, kFalhaLerImagem, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaLerImagem, idErro);
   }
   // A photo page is never printed.
   if (foto) {
@@ -619,7 +605,7 @@ void TfrmClassifica::BtnG2Click(int Tag) {
   // The file is written plain over the enciphered one, then enciphered again.
   if (!imaging::SaveImage(girada, arquivo, ajustes, &erro)) {
     SalvarLog("BtnG2Click", gloArquivoLog, arquivo + ": " + erro);
-    mensagem(this, kFalhaLerImagem, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaLerImagem, idErro);
     return;
   }
   const QImage salva = imaging::LoadImage(arquivo, &erro);
@@ -627,7 +613,7 @@ void TfrmClassifica::BtnG2Click(int Tag) {
   CryptFile(true, arquivo, PastaPacote(pacId_), ChaveDados, resultado);
   if (resultado != "True") {
     SalvarLog("BtnG2Click", gloArquivoLog, resultado);
-    mensagem(this, resultado, idErro);
+    MostraAviso(this, kCaptionAtencao, resultado, idErro);
   }
   imgPrincipal->setImage(salva);
   miniaturas_[static_cast<std::size_t>(i)]->setImage(salva);
@@ -715,17 +701,17 @@ bool RenomearJuntos(const std::vector<std::pair<std::string, std::string>>& Troc
   std::vector<std::string> temporarios;
   auto desfazer = [&](std::size_t movidosAoLado, std::size_t renomeados) {
     for (std::size_t k = renomeados; k-- > 0;)
-      if (!QFile::rename(q(Trocas[k].second), q(temporarios[k])))
+      if (!QFile::rename(QString::fromStdString(Trocas[k].second), QString::fromStdString(temporarios[k])))
         SalvarLog("btnConfClick", gloArquivoLog, "Não voltou " + Trocas[k].second + " para " + temporarios[k]);
     for (std::size_t k = movidosAoLado; k-- > 0;)
-      if (!QFile::rename(q(temporarios[k]), q(Trocas[k].first)))
+      if (!QFile::rename(QString::fromStdString(temporarios[k]), QString::fromStdString(Trocas[k].first)))
         SalvarLog("btnConfClick", gloArquivoLog, "Não voltou " + temporarios[k] + " para " + Trocas[k].first);
   };
   for (std::size_t k = 0; k < Trocas.size(); ++k) {
     std::string temporario = Trocas[k].first + "zaltor";
-    for (int n = 1; QFile::exists(q(temporario)) && n < 1000; ++n)
+    for (int n = 1; QFile::exists(QString::fromStdString(temporario)) && n < 1000; ++n)
       temporario = Trocas[k].first + "zaltor" + std::to_string(n);
-    if (!QFile::rename(q(Trocas[k].first), q(temporario))) {
+    if (!QFile::rename(QString::fromStdString(Trocas[k].first), QString::fromStdString(temporario))) {
       Erro = Trocas[k].first;
       desfazer(k, 0);
       return false;
@@ -733,7 +719,7 @@ bool RenomearJuntos(const std::vector<std::pair<std::string, std::string>>& Troc
     temporarios.push_back(temporario);
   }
   for (std::size_t k = 0; k < Trocas.size(); ++k) {
-    if (!QFile::rename(q(temporarios[k]), q(Trocas[k].second))) {
+    if (!QFile::rename(QString::fromStdString(temporarios[k]), QString::fromStdString(Trocas[k].second))) {
       Erro = Trocas[k].second;
       desfazer(Trocas.size(), k);
       return false;
@@ -761,7 +747,7 @@ void TfrmClassifica::btnConfClick() {
   if (erro.empty()) RenomearJuntos(trocas, erro);
   if (!erro.empty()) {
     SalvarLog("btnConfClick", gloArquivoLog, "Alterações não confirmadas: " + erro);
-    mensagem(this, kFalhaAtualizar + erro, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaAtualizar + erro, idErro);
     return;
   }
   alterado_ = true;
@@ -799,7 +785,7 @@ void TfrmClassifica::btnImprimirClick() {
   for (int i = 0; i < QuantidadePaginas(); ++i)
     if (imprimir_[static_cast<std::size_t>(i)]->isChecked()) marcadas.push_back(i);
   if (marcadas.empty()) {
-    mensagem(this, kNenhumaPagina);
+    MostraAviso(this, kCaptionAtencao, kNenhumaPagina);
     return;
   }
   std::unique_ptr<ImpressoraPaginas> impressora = escolherImpressora_ ? escolherImpressora_(this) : nullptr;
@@ -821,7 +807,7 @@ void TfrmClassifica::btnImprimirClick() {
   QApplication::restoreOverrideCursor();
   if (resultado != "OK") {
     SalvarLog("btnImprimirClick", gloArquivoLog, resultado);
-    mensagem(this, kFalhaImpressora, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaImpressora, idErro);
   }
 }
 
@@ -842,7 +828,7 @@ void TfrmClassifica::btnOkClick() {
       }
       if (resultado != "True") {
         SalvarLog("btnOkClick", gloArquivoLog, resultado);
-        mensagem(this, kFalhaAtualizar + arquivo, idErro);
+        MostraAviso(this, kCaptionAtencao, kFalhaAtualizar + arquivo, idErro);
         return;
       }
     }

@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <cctype>
 #include <exception>
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/janelas.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untProcessos.h"
@@ -24,17 +24,12 @@ namespace {
 // The wizard was restarted under a step (lost scan-server connection): the step is abandoned.
 struct PassoAbandonado {};
 
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 std::string n(int v) { return std::to_string(v); }
 
 // The page rows' scan settings as "dod_x = v" pairs, in the column order of the table.
 std::string atribuicoesPagina(const TDocumento& d) {
   const TProDocumento& p = d.Pro;
-  return "dod_extencao = " + TextoSQL(minusculas(p.Extensao)) +
+  return "dod_extencao = " + TextoSQL(MinusculasAscii(p.Extensao)) +
          ", dod_digitalizar = True, dod_resolucao = " + n(p.ResolucaoDpi) + ", dod_tipo = " + n(p.Tipo) +
          ", dod_qualidadejpeg = " + n(p.QualidadeJpeg) + ", dod_compressao = " + n(p.Compressao) +
          ", dod_sensibilidade = " + n(p.Sensibilidade) + ", dod_intensidader = " + n(p.IntensidadeR) +
@@ -163,7 +158,7 @@ bool IncluirDocumento(const TDocumento& d, ListaDocumentos& Lista) try {
       "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_extencao, dod_owner, dod_digitalizar, "
       "dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_sensibilidade, dod_intensidader, "
       "dod_intensidadeg, dod_intensidadeb, dod_ordem) VALUES (" +
-          n(d.Codigo) + ", 1, " + TextoSQL(minusculas(p.Extensao)) + ", " + dono + ", True, " + n(p.ResolucaoDpi) +
+          n(d.Codigo) + ", 1, " + TextoSQL(MinusculasAscii(p.Extensao)) + ", " + dono + ", True, " + n(p.ResolucaoDpi) +
           ", " + n(p.Tipo) + ", " + n(p.QualidadeJpeg) + ", " + n(p.Compressao) + ", " + n(p.Sensibilidade) + ", " +
           n(p.IntensidadeR) + ", " + n(p.IntensidadeG) + ", " + n(p.IntensidadeB) + ", " + n(ordem) + ")");
   return true;

@@ -11,6 +11,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/janelas.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
@@ -31,24 +32,14 @@ std::function<QDateTime()> gRelogio;
 
 QDateTime agora() { return MomentoPacote(); }
 
-std::string maiusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
 bool tipoSemAcessos() { return gloTipoOperacao == "C" || gloTipoOperacao == "CP" || gloTipoOperacao == "G"; }
-
-// The value, or the keyword written with its double quotes when the value is empty.
-std::string ouPalavra(const std::string& valor, const std::string& palavra) {
-  return valor.empty() ? "\"" + palavra + "\"" : valor;
-}
 
 // The 17 lines of data.dat from the row in Query; Erro gets the message of the first failure.
 std::vector<std::string> linhasDados(const engine::Query& q, std::size_t qtdAcessos, const std::string& ultimoAcesso,
                                      const std::string& ultimoImei, const QDateTime& momento, std::string& Erro) {
   auto col = [&q](const char* nome) { return q.fieldByName(nome).asString(); };
   std::vector<std::string> l;
-  const bool pessoaFisica = maiusculas(gloTipoPessoa) == "F";
+  const bool pessoaFisica = MaiusculasAscii(gloTipoPessoa) == "F";
 
   std::string cpf = col("pac_cpfcnpj");
   if (gloExigeCpfCnpj == 0) {
@@ -74,16 +65,16 @@ std::vector<std::string> linhasDados(const engine::Query& q, std::size_t qtdAces
     return {};
   }
   l.push_back(tipo);
-  l.push_back(ouPalavra(col("pac_pdv"), "OFFLINE"));
+  l.push_back(ValorOuPalavra(col("pac_pdv"), "OFFLINE"));
   l.push_back(momento.toString("dd/MM/yyyy").toStdString());
   l.push_back(momento.toString("HH:mm:ss").toStdString());
   l.push_back("\"CANAL\"");
-  l.push_back(ouPalavra(col("pac_imei"), "IMEI"));
-  l.push_back(ouPalavra(col("pac_rg"), "RG"));
-  l.push_back(ouPalavra(col("pac_selecao"), "SELECAO"));
+  l.push_back(ValorOuPalavra(col("pac_imei"), "IMEI"));
+  l.push_back(ValorOuPalavra(col("pac_rg"), "RG"));
+  l.push_back(ValorOuPalavra(col("pac_selecao"), "SELECAO"));
   l.push_back(pessoaFisica && !ultimoImei.empty() ? ultimoImei : "\"IMEIACESSO\"");
-  l.push_back(ouPalavra(col("pac_codigo_auxiliar"), "CODAUXILIAR"));
-  l.push_back(ouPalavra(col("pac_tipo_infpdv"), "TIPOINFPDV"));
+  l.push_back(ValorOuPalavra(col("pac_codigo_auxiliar"), "CODAUXILIAR"));
+  l.push_back(ValorOuPalavra(col("pac_tipo_infpdv"), "TIPOINFPDV"));
   return l;
 }
 

@@ -1,13 +1,12 @@
 #include "workflow/paginas_digitalizadas.h"
 
-#include <algorithm>
-#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -16,11 +15,6 @@
 namespace {
 
 const char* const kTabelaPaginas = "tab_documentos_digitalizados";
-
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 }  // namespace
 
@@ -45,7 +39,7 @@ PaginaCaptura PaginaCapturaDaLinha(const engine::Query& Linha) {
 }
 
 std::string NomeArquivoPagina(const IdPagina& Pagina, const std::string& Extensao) {
-  return std::to_string(Pagina.Documento) + "-" + std::to_string(Pagina.Pagina) + "." + minusculas(Extensao);
+  return std::to_string(Pagina.Documento) + "-" + std::to_string(Pagina.Pagina) + "." + MinusculasAscii(Extensao);
 }
 
 std::string ArquivoTrabalhoPagina(const IdPagina& Pagina, const std::string& Extensao) {
@@ -57,11 +51,7 @@ std::string FiltroPagina(const IdPagina& Pagina) {
          " AND dod_owner = " + TextoSQL(Pagina.Dono);
 }
 
-std::string DonoSQL() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return TextoSQL(nome);
-}
+std::string DonoSQL() { return TextoSQL(NomeComputador()); }
 
 void ArmazenarPagina(const IdPagina& Pagina, const std::string& Arquivo, std::string& Resultado) {
   InserirArquivoDB(nullptr, gloNomeDB, kTabelaPaginas, FiltroPagina(Pagina), "dod_arquivo", Arquivo, gloArquivoLog,

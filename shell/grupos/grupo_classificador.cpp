@@ -40,11 +40,6 @@ int executarFormulario(std::string& PacId, std::string& PacOwner) {
   return resultado;
 }
 
-void habilitarSair(bool Habilitado) {
-  if (!frmZaltorQZ) return;
-  if (frmZaltorQZ->Sair1) frmZaltorQZ->Sair1->setEnabled(Habilitado);
-}
-
 void glifo(QPushButton* botao, const char* nome, int glifos) {
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
   const QImage imagem = LerBitmapZlt02(zlt02, nome);
@@ -83,7 +78,7 @@ std::string textoConfirmacao(const ResultadoConfirmacao& Confirmacao) {
 // program cannot be closed meanwhile.
 TPainelFechamento* fechamentoConfirmado(QWidget* Container, const std::string& PacId, const std::string& PacOwner) {
   if (frmZaltorQZ) frmZaltorQZ->btnSair->setEnabled(false);
-  habilitarSair(false);
+  HabilitarSair(false);
   gloPermiteAvancar = false;
   TPainelFechamento* painel = painelFechamento(Container);
   painel->DefinirTexto(textoConfirmacao(atendimentoAtual.Confirmar(janela(), PacId, PacOwner)));
@@ -99,7 +94,7 @@ TPainelFechamento* fechamentoConfirmado(QWidget* Container, const std::string& P
     painel->Organizar();
   }
   if (frmZaltorQZ) frmZaltorQZ->btnSair->setEnabled(!gloModoQuiosque);
-  habilitarSair(true);
+  HabilitarSair(true);
   painel->tmrNovoCliente->start();
   return painel;
 }
@@ -107,7 +102,7 @@ TPainelFechamento* fechamentoConfirmado(QWidget* Container, const std::string& P
 // "&Voltar": the pages to look at again, on the screen before this one once this build has
 // returned.
 void voltarParaPaginas(const TGrupo& Grupo) {
-  habilitarSair(true);
+  HabilitarSair(true);
   gloBotaoAcionado = "btnVoltar";
   atendimentoAtual.VoltarParaPaginas(janela());
   const int t = TelaAtual();
@@ -121,7 +116,7 @@ void voltarParaPaginas(const TGrupo& Grupo) {
 // Cancelled: the open package goes, with its accesses and marketing actions; the idle timer starts
 // unless the wizard was restarted on the way.
 TPainelFechamento* fechamentoCancelado(QWidget* Container) {
-  habilitarSair(true);
+  HabilitarSair(true);
   gloPermiteAvancar = false;
   TPainelFechamento* painel = painelFechamento(Container);
   painel->DefinirTexto(kTextoCancelado);

@@ -26,6 +26,7 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
+#include "shell/avisar_assistente.h"
 #include "shell/botoes_assistente.h"
 #include "shell/carregar_pagina_cifrada.h"
 #include "shell/digitalizacao.h"
@@ -48,25 +49,16 @@
 
 namespace {
 
-std::string n(int v) { return std::to_string(v); }
-
 // The main form: the window of the loaded screens.
 QWidget* formularioPrincipal(QWidget* Container) {
   if (!gloTelas.empty() && frmZaltorQZ) return frmZaltorQZ;
   return Container ? Container->window() : nullptr;
 }
 
-void glifo(QPushButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
-  const QImage imagem = LerBitmapZlt02(zlt02, nome);
-  if (imagem.isNull()) return;
-  botao->setIcon(GlifoBotao(imagem, 2));
-  botao->setIconSize(QSize(imagem.width() / 2, imagem.height()));
-}
-
 // ---- The scanning screen's page list ----------------------------------------------------------
 
 std::string textoPagina(const engine::Query& q) {
-  return "   - " + TextoCampo(q, "doc_titulo") + " - Pag. " + n(InteiroCampo(q, "dod_pagina"));
+  return "   - " + TextoCampo(q, "doc_titulo") + " - Pag. " + std::to_string(InteiroCampo(q, "dod_pagina"));
 }
 
 bool linhaTemImagem(const engine::Query& q) { return !q.fieldByName("dod_arquivo").isNull(); }
@@ -175,16 +167,16 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->btnDigitalizar = new QPushButton(QStringLiteral("&Digitalizar"), g);
     g->btnDigitalizar->setObjectName(QStringLiteral("btnDigitalizar"));
     g->btnDigitalizar->setGeometry(esquerda + 90, topo + 25, 75 + 75 + 1, 25);
-    glifo(g->btnDigitalizar, zlt02, "SCANNER16_HD");
+    AplicarGlifoBotao(g->btnDigitalizar, zlt02, "SCANNER16_HD");
     g->btnAnterior = new QPushButton(QStringLiteral("A&nterior"), g);
     g->btnAnterior->setObjectName(QStringLiteral("btnAnterior"));
     g->btnAnterior->setGeometry(esquerda + 90, topo, 75, 25);
     g->btnAnterior->setLayoutDirection(Qt::RightToLeft);  // text left of the glyph
-    glifo(g->btnAnterior, zlt02, "ARROWLEFT_GREEN16_HD");
+    AplicarGlifoBotao(g->btnAnterior, zlt02, "ARROWLEFT_GREEN16_HD");
     g->btnProxima = new QPushButton(QStringLiteral("&Próxima"), g);
     g->btnProxima->setObjectName(QStringLiteral("btnProxima"));
     g->btnProxima->setGeometry(g->btnAnterior->x() + 75 + 1, topo, 75, 25);
-    glifo(g->btnProxima, zlt02, "ARROWRIGHT_GREEN16_HD");
+    AplicarGlifoBotao(g->btnProxima, zlt02, "ARROWRIGHT_GREEN16_HD");
 
     for (QPushButton* b : {g->btnAnterior, g->btnProxima, g->btnDigitalizar})
       QObject::connect(b, &QPushButton::clicked, g, [g, b] { PaginaClick(g, b); });
@@ -240,7 +232,7 @@ void PaginaClick(TGrupoDigitalizador* g, QPushButton* Botao) {
     Digitalizar(gloScanner, gloArquivoLog, pagina.Arquivo, pagina.Resolucao, pagina.Tipo, pagina.QualidadeJpeg,
                 pagina.Compressao, r);
     if (r != "True") {
-      AvisoAssistente(r);
+      AvisarAssistente(r);
       if (visao) visao->HabilitarVoltar(true);
       g->setEnabled(true);
       return;

@@ -26,6 +26,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -57,18 +58,7 @@ namespace {
 
 const char* const kTag = "Tag";
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  const auto b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
 std::string texto(const ui::MaskEdit* e) { return e ? e->maskedText().toStdString() : std::string(); }
-
-bool soDigitos(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
 
 int tag(const QObject* o) { return o ? o->property(kTag).toInt() : 0; }
 
@@ -104,9 +94,6 @@ void esvaziar(ui::MaskEdit* e) {
 
 bool inspecao() { return ModoInspecao(gloInspecaoOnline, gloEtapa); }
 
-// A check that stops the handler: the message, the field's focus.
-void avisar(const std::string& mensagem, QWidget* foco = nullptr) { AvisarAssistente(mensagem, foco); }
-
 // A database step of a handler: a failure shows its message and ends the program.
 void exigirBanco(const std::string& r) {
   if (r != "True") FalhaFatalBancoAssistente("Indexador", r);
@@ -116,7 +103,7 @@ void exigirBanco(const std::string& r) {
 bool pacoteParaGravar(std::int64_t& id) {
   const std::string r = LerPacoteAberto(id);
   if (r == kSemPacoteAberto) {
-    avisar(r);
+    AvisarAssistente(r);
     return false;
   }
   exigirBanco(r);
@@ -136,8 +123,6 @@ QIcon glifo(const char* nome) {
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
   return GlifoBotao(LerBitmapZlt02(zlt02, nome), 2);
 }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // Routes an edit's events to the shared handlers.
 class EventosEdit : public QObject {
@@ -285,7 +270,7 @@ class FabricaControles {
     return w;
   }
   QLabel* rotulo(const std::string& t, const char* nome) {
-    auto* l = new QLabel(q(t), painel_);
+    auto* l = new QLabel(QString::fromStdString(t), painel_);
     l->adjustSize();
     return guardar(l, nome);
   }
@@ -315,7 +300,7 @@ constexpr unsigned kEventosComuns = evChange | evClick | evMouseActivate;
 // 0, 1: the quantity sold.
 void criarQuantidade(FabricaControles& f, TGrupoIndexador* painel, const std::string& caption) {
   f.rotulo(
-      trim(caption).empty() ? std::string() : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
+      Aparar(caption).empty() ? std::string() : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
       "lblQuantidade");
   auto* spin = new QSpinBox(painel);
   spin->resize(150, spin->sizeHint().height());
@@ -362,7 +347,7 @@ void criarCliente(FabricaControles& f, const std::string& caption) {
   QObject::connect(verificar, &QPushButton::clicked, f.Painel(), [verificar] { verificarClick(verificar); });
 
   std::string legendaLista = caption;
-  if (!trim(caption).empty()) legendaLista += "(s)";
+  if (!Aparar(caption).empty()) legendaLista += "(s)";
   if (gloUsaIMEI) legendaLista += "|IMEI(s)";
   f.rotulo(legendaLista, "lblListaAcessos");
   auto* lista = new TListaAcessos(f.Painel());
@@ -420,7 +405,7 @@ void criarCanal(FabricaControles& f) {
 void criarPromocao(FabricaControles& f) {
   f.rotulo("Promoção", "lblPromocao");
   auto* promocao = f.edit(m::kPromocao, "edtPromocao", evKeyPress | evExit | kEventosComuns);
-  promocao->setMaskedText(q(gloCodigoPromocao));
+  promocao->setMaskedText(QString::fromStdString(gloCodigoPromocao));
 
   auto* status = f.botao("report", "btnStatusInspecao");
   status->resize(120, 21);
@@ -502,8 +487,9 @@ void TGrupoIndexador::aplicarPilha() {
     w->setEnabled(l.Habilitado);
     w->setVisible(l.Visivel);
   }
-  if (!pilha_.LegendaVerificar.empty()) Botao(btnVerificar)->setText(q(pilha_.LegendaVerificar));
-  if (!pilha_.LegendaStatusInspecao.empty()) Botao(btnStatusInspecao)->setText(q(pilha_.LegendaStatusInspecao));
+  if (!pilha_.LegendaVerificar.empty()) Botao(btnVerificar)->setText(QString::fromStdString(pilha_.LegendaVerificar));
+  if (!pilha_.LegendaStatusInspecao.empty())
+    Botao(btnStatusInspecao)->setText(QString::fromStdString(pilha_.LegendaStatusInspecao));
   {
     QSpinBox* spin = Quantidade();
     const QSignalBlocker bloqueio(spin);
@@ -512,7 +498,7 @@ void TGrupoIndexador::aplicarPilha() {
   }
   QuantidadeMostrada();
   // Its change handler shows the operator's point-of-sale name.
-  if (gloParametrosIndexador.ValidaPDV > 0) Edit(edtCodPDV)->setMaskedText(q(gloCodigoPDV));
+  if (gloParametrosIndexador.ValidaPDV > 0) Edit(edtCodPDV)->setMaskedText(QString::fromStdString(gloCodigoPDV));
   for (std::size_t i = 1; i < pilha_.OrdemTab.size(); ++i)
     QWidget::setTabOrder(Componente(pilha_.OrdemTab[i - 1]), Componente(pilha_.OrdemTab[i]));
   if (pilha_.Foco >= 0) Componente(pilha_.Foco)->setFocus(Qt::OtherFocusReason);
@@ -529,8 +515,8 @@ void TGrupoIndexador::CarregarPacoteAberto() {
   consulta->first();
   if (consulta->eof()) return;
   const std::int64_t id = consulta->fieldByName("pac_id").asLargeInt();
-  Edit(edtCpfCnpj)->setMaskedText(q(consulta->fieldByName("pac_cpfcnpj").asString()));
-  Edit(edtCodigoAgente)->setMaskedText(q(consulta->fieldByName("pac_pdv").asString()));
+  Edit(edtCpfCnpj)->setMaskedText(QString::fromStdString(consulta->fieldByName("pac_cpfcnpj").asString()));
+  Edit(edtCodigoAgente)->setMaskedText(QString::fromStdString(consulta->fieldByName("pac_pdv").asString()));
   if (!vivo || VerificarConexao() || !vivo) return;
   ConsultarDB(nullptr, "SELECT * FROM tab_acessos WHERE pac_id = " + std::to_string(id), gloArquivoLog, gloNomeDB,
               ChaveDados, consulta.get(), r);
@@ -539,7 +525,7 @@ void TGrupoIndexador::CarregarPacoteAberto() {
   for (consulta->first(); !consulta->eof(); consulta->next()) {
     const std::string acesso = consulta->fieldByName("ace_acesso").asString();
     const std::string imei = consulta->fieldByName("ace_imei").asString();
-    linhas << q(imei.empty() ? acesso : acesso + "|" + imei);
+    linhas << QString::fromStdString(imei.empty() ? acesso : acesso + "|" + imei);
   }
   // The stored accesses' count; a package without accesses keeps the maximum.
   if (!linhas.isEmpty()) {
@@ -635,7 +621,7 @@ void incluirAcesso(ui::MaskEdit* edit, ui::MaskEdit* imei) {
 
 void cpfCnpjMudou(ui::MaskEdit* e, bool cpf) {
   const std::string t = texto(e);
-  if (static_cast<int>(t.size()) == (cpf ? 11 : 14) && soDigitos(t)) {
+  if (static_cast<int>(t.size()) == (cpf ? 11 : 14) && SomenteDigitos(t)) {
     std::string r;
     if (cpf)
       ValidarCPF(t, r);
@@ -643,7 +629,7 @@ void cpfCnpjMudou(ui::MaskEdit* e, bool cpf) {
       ValidarCNPJ(t, r);
     if (r != "True" && r != "False") FalhaFatalBancoAssistente("EditChange", r);
     if (r == "False") {
-      avisar(cpf ? "CPF Inválido!" : "CNPJ Inválido!");
+      AvisarAssistente(cpf ? "CPF Inválido!" : "CNPJ Inválido!");
       esvaziar(e);
       focar(e);
     }
@@ -678,7 +664,7 @@ void EditKeyPress(QObject* Sender, char16_t& Key) {
     auto* imei = irmaoEdit(e, edtIMEI);
     auto* lista = ComponenteIrmao(e, memListaAcessos);
     const bool imeiOculto = !imei || imei->isHidden();
-    if ((imei && !trim(texto(imei)).empty()) || (imeiOculto && lista && !lista->isHidden())) {
+    if ((imei && !Aparar(texto(imei)).empty()) || (imeiOculto && lista && !lista->isHidden())) {
       QPointer<ui::MaskEdit> vivo(e);
       incluirAcesso(e, imei);
       if (vivo) focar(e);
@@ -686,7 +672,7 @@ void EditKeyPress(QObject* Sender, char16_t& Key) {
       focar(imei);
     }
   } else if (mascara(e, m::kIMEI)) {
-    if (trim(texto(e)).empty()) return;
+    if (Aparar(texto(e)).empty()) return;
     auto* acesso = irmaoEdit(e, edtAcesso);
     if (acesso && texto(acesso).size() == 10) {
       QPointer<ui::MaskEdit> vivo(e);
@@ -716,12 +702,12 @@ void EditChange(QObject* Sender) {
   }
   if (e->objectName() == QLatin1String("edtCodPDV")) {
     const std::string t = e->maskedText().toStdString();
-    const std::string aparado = trim(t);
+    const std::string aparado = Aparar(t);
     auto* nome = irmaoEdit(e, edtNomePDV);
     if (gloParametrosIndexador.ValidaPDV > 0 && aparado != gloCodigoPDV && !aparado.empty() && t.size() == 4) {
       ConfigurarPDV();
     } else if (nome) {
-      nome->setMaskedText(t == gloCodigoPDV ? q(gloNomePDV) : QString());
+      nome->setMaskedText(t == gloCodigoPDV ? QString::fromStdString(gloNomePDV) : QString());
     }
   }
 }
@@ -756,20 +742,20 @@ void EditExit(QObject* Sender) {
     return;
   }
   if (mascara(e, m::kRG)) {
-    gravarColuna("pac_rg", trim(texto(e)));
+    gravarColuna("pac_rg", Aparar(texto(e)));
     return;
   }
   if (mascara(e, m::kAgenteA)) {
-    const std::string t = trim(texto(e));
+    const std::string t = Aparar(texto(e));
     if (t.empty()) {
-      avisar("O Atributo \"Código do Agente Credenciado\" é de preenchimento obrigatório.");
+      AvisarAssistente("O Atributo \"Código do Agente Credenciado\" é de preenchimento obrigatório.");
       return;
     }
     gravarColuna("pac_pdv", texto(e));
     return;
   }
   if (mascara(e, m::kPromocao)) {
-    gloCodigoPromocao = trim(texto(e));
+    gloCodigoPromocao = Aparar(texto(e));
     gravarColuna("pac_codigo_auxiliar", gloCodigoPromocao);
     return;
   }

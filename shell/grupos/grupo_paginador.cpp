@@ -17,6 +17,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -25,6 +26,7 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
+#include "shell/avisar_assistente.h"
 #include "shell/grupos/apoio_grupos.h"
 #include "shell/grupos/grupo_indexador.h"
 #include "shell/grupos/montar_grupo.h"
@@ -39,17 +41,6 @@
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
-
-namespace {
-
-std::string n(int v) { return std::to_string(v); }
-
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-}  // namespace
 
 // ---- Keypad -------------------------------------------------------------------------------------
 
@@ -150,13 +141,13 @@ void ordenarListaPaginas(const std::string& dono) {
                    [&](const std::string& a, const std::string& b) { return titulo(a) < titulo(b); });
   for (std::size_t i = 0; i < itens.size(); ++i) {
     std::vector<std::string> campos = CamposItemDocumento(itens[i]);
-    campos[ciOrdem] = n(static_cast<int>(i));
+    campos[ciOrdem] = std::to_string(static_cast<int>(i));
     std::string item;
     for (std::size_t c = 0; c < campos.size(); ++c) item += (c ? "|" : "") + campos[c];
     itens[i] = item;
-    AlterarBancoAssistente("MontarGrupo",
-                           "UPDATE tab_documentos_digitalizados  SET dod_ordem = " + n(static_cast<int>(i)) +
-                               " WHERE doc_codigo = " + campos[ciCodigo] + " AND dod_owner = " + dono);
+    AlterarBancoAssistente(
+        "MontarGrupo", "UPDATE tab_documentos_digitalizados  SET dod_ordem = " + std::to_string(static_cast<int>(i)) +
+                           " WHERE doc_codigo = " + campos[ciCodigo] + " AND dod_owner = " + dono);
   }
 }
 
@@ -285,7 +276,7 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
   if (!Grupo || i < 0 || i >= static_cast<int>(Grupo->Linhas.size())) return;
   TGrupoPaginador::Linha& linha = Grupo->Linhas[static_cast<std::size_t>(i)];
   if (linha.Caixa->property("Tag").toInt() != 10) return;
-  const std::string codigo = n(linha.Codigo);
+  const std::string codigo = std::to_string(linha.Codigo);
   try {
     if (linha.Caixa->isChecked()) {
       std::string resposta;
@@ -329,7 +320,7 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
   const std::vector<std::string> campos = camposLinha(i);
   const int maximo = std::atoi(campos[ciMaximoPagina].c_str());
   const auto recusar = [edit](const std::string& texto) {
-    AvisoAssistente(texto);
+    AvisarAssistente(texto);
     edit->setFocus();
     edit->selectAll();
   };
@@ -345,13 +336,14 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       }
     }
     if (maximo < numero) {
-      recusar("Quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a " + n(maximo) + "!");
+      recusar("Quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a " + std::to_string(maximo) +
+              "!");
       return;
     }
   } else {
     if (!linha.Caixa->isEnabled()) {
       recusar("Documento obrigatório, quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a " +
-              n(maximo) + "!");
+              std::to_string(maximo) + "!");
       return;
     }
     if (linha.Caixa->isChecked()) linha.Caixa->setChecked(false);  // runs DocumentoChange
@@ -375,14 +367,14 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       for (int passo = 0; maior < numero && passo < numero; ++passo) {
         std::string valores;
         for (int c = ciResolucao; c <= ciOrdem; ++c)
-          valores += ", " + n(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
+          valores += ", " + std::to_string(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
         AlterarBancoAssistente(
             "EditExit",
             "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
             "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
             "dod_intensidadeg,dod_intensidadeb,dod_ordem) VALUES(" +
-                codigo + "," + n(maior + 1) + "," + TextoSQL(minusculas(campos[ciExtensao])) + "," + dono + ",True" +
-                valores + ")");
+                codigo + "," + std::to_string(maior + 1) + "," + TextoSQL(MinusculasAscii(campos[ciExtensao])) + "," +
+                dono + ",True" + valores + ")");
         if (VerificarConexao()) return;
         ConsultarBancoAssistente(
             "EditExit",
@@ -394,8 +386,8 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       }
     } else if (maior > numero) {
       AlterarBancoAssistente("EditExit", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + codigo +
-                                             " AND dod_owner = " + dono + " AND dod_pagina > " + n(numero) +
-                                             " AND dod_arquivo is null");
+                                             " AND dod_owner = " + dono + " AND dod_pagina > " +
+                                             std::to_string(numero) + " AND dod_arquivo is null");
     }
   } catch (const os::ProcessEndRequested&) {
     throw;

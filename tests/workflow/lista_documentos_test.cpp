@@ -13,7 +13,7 @@
 
 #include "database/script_banco.h"
 #include "platform/os/process_end.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "tests/support/banco_teste.h"
 #include "workflow/assistente.h"
 #include "workflow/atendimento.h"

@@ -17,7 +17,7 @@
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "platform/zip/zip_archive.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "tests/support/banco_teste.h"
 #include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"

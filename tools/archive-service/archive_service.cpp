@@ -100,15 +100,6 @@ std::string recordLine(const ReceivedRequest& request, const ServiceReply& reply
   return QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString() + "\n";
 }
 
-std::string nowText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &local);
-  return text;
-}
-
 // A plain file name inside the files folder: no folders, no way out of it.
 bool plainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -200,7 +191,7 @@ struct ArchiveService::Impl {
       for (std::size_t at; (at = reply.body.find("{protocolo}")) != std::string::npos;)
         reply.body.replace(at, 11, std::to_string(nextProtocol++));  // under the mutex: one number a use
       for (std::size_t at; (at = reply.body.find("{agora}")) != std::string::npos;)
-        reply.body.replace(at, 7, nowText());
+        reply.body.replace(at, 7, localTimeText());
       return reply;
     }
     return ServiceReply::text(kNoReplyText);
