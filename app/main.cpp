@@ -5,12 +5,16 @@
 #include "foundation/rotinas.h"
 #include "foundation/segundo_plano.h"
 #include "platform/os/session_bus.h"
+#include "platform/ui/font_configuration.h"
 #include "shell/prjZaltorQZ.h"
 #include "workflow/finalizacao_assistente.h"
 
 int main(int argc, char** argv) {
   // The first label drawn would otherwise try to launch a message bus where the user has none.
   os::useStandardSessionBus();
+  // The first text drawn (the main form's) would read the font configuration on this thread; it is
+  // read meanwhile, while the application connects to the display.
+  auto fontes = IniciarEmSegundoPlano([] { ui::loadFontConfiguration(); });
   QApplication aplicacao(argc, argv);
   // Every part connected before anything runs; a routine left empty is named in the log at
   // start-up and answers failure when called.

@@ -235,6 +235,9 @@ void recriarPastaTrabalho(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes)
   // archives of packages an earlier run built but never sent wait beside it (step 21).
   SepararPacotesNaoEnviados(gloDiretorioTemp);
   ExcluirPasta(form, SemBarraFinal(gloDiretorioTemp));
+  // The companion libraries' identity (step 16) needs nothing of the folders: it is asked
+  // during the pause.
+  AnteciparBibliotecasCompanheiras();
   if (Opcoes.EsperaPastaTrabalhoMs > 0) QThread::msleep(static_cast<unsigned long>(Opcoes.EsperaPastaTrabalhoMs));
   if (!criarPasta(gloDiretorioTemp, true)) falhaCriandoPasta(form, gloDiretorioTemp, false);
 }

@@ -7,11 +7,14 @@
 #include <QString>
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/segundo_plano.h"
 #include "foundation/texto.h"
 #include "foundation/zaltor_conf.h"
 #include "login/zlt01_exports.h"
@@ -113,6 +116,24 @@ bool bibliotecaReconhecida(const char* arquivo, const char* exportIdentidade, co
   const BibliotecaCompanheira biblioteca(arquivo);
   const auto resposta = biblioteca.textoLargo(exportIdentidade);
   return resposta && *resposta == esperada;
+}
+
+// Whether each companion library answered its identity export with the text this program was
+// built with.
+struct IdentidadesBibliotecas {
+  bool zlt01 = false;
+  bool zlt02 = false;
+};
+
+IdentidadesBibliotecas lerIdentidadesBibliotecas() {
+  return {bibliotecaReconhecida(kArquivoZlt01, kExportChaveKervado, kIdentidadeZlt01),
+          bibliotecaReconhecida(kArquivoZlt02, kExportChaveImagem, QString::fromWCharArray(kChaveImagem).toStdString())};
+}
+
+// The answers read ahead by AnteciparBibliotecasCompanheiras, until the check takes them.
+std::future<IdentidadesBibliotecas>& identidadesAntecipadas() {
+  static std::future<IdentidadesBibliotecas> antecipadas;
+  return antecipadas;
 }
 
 }  // namespace
@@ -226,10 +247,18 @@ void LerParametros() {
 }
 
 void VerificarBibliotecasCompanheiras() {
-  if (!bibliotecaReconhecida(kArquivoZlt01, kExportChaveKervado, kIdentidadeZlt01))
+  std::future<IdentidadesBibliotecas> antecipadas = std::exchange(identidadesAntecipadas(), {});
+  const IdentidadesBibliotecas identidades = antecipadas.valid() ? antecipadas.get() : lerIdentidadesBibliotecas();
+  if (!identidades.zlt01)
     FinalizarComMensagem(frmZaltorQZ, "Sistema corrompido.(COD050301)" + kFimMensagemCorrompido);
-  if (!bibliotecaReconhecida(kArquivoZlt02, kExportChaveImagem, QString::fromWCharArray(kChaveImagem).toStdString()))
+  if (!identidades.zlt02)
     FinalizarComMensagem(frmZaltorQZ, "Sistema corrompido.(COD050109)" + kFimMensagemCorrompido);
+}
+
+void AnteciparBibliotecasCompanheiras() {
+  // An earlier read that nobody took is let go first (its future waits for it).
+  identidadesAntecipadas() = {};
+  identidadesAntecipadas() = IniciarEmSegundoPlano(lerIdentidadesBibliotecas);
 }
 
 void ExecutarScriptRegras() {

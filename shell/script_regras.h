@@ -49,6 +49,10 @@ void LerParametros();
 // Checks that zlt01.so (export ChaveKervado) and zlt02.so (export ChaveImagem) in the program
 // folder are this system's libraries; ends the program with COD050301 or COD050109 otherwise.
 void VerificarBibliotecasCompanheiras();
+// Loads both libraries and asks their identity on a thread of its own, for the check above to
+// take the answers (the start-up does it before its pause after emptying the work folder). A check
+// with no answers read ahead asks the libraries itself.
+void AnteciparBibliotecasCompanheiras();
 
 // Runs lines 3 onwards of "script.zlt" with ChaveDados, showing each line number in the progress
 // window; then keeps the file as "script.bkp". A failing line ends the program and leaves the

@@ -201,12 +201,10 @@ void AtualizarZaltorEstacao(const std::string& CampoServidor, const std::string&
 void AtualizarZaltorEstacao(const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor, gloVersaoRegra); }
 
 void AnteciparConsultasAtualizacao() {
+  // Both at once: the check that follows asks the rules' version right after the program's reply
+  // whenever the program is up to date, and would otherwise wait for the two replies in turn.
   const auto [endereco, corpo] = partes(gloUrlVersaoExe);
-  AnteciparConsultaWEB(endereco, corpo, kTempoConsultaVersao, kTipoFormularioWEB,
-                       [versao = gloVersaoSistema, regra = gloUrlVersaoRegra](const std::string& resposta) {
-                         // The rules' version is asked only after a program that is up to date.
-                         if (!ProgramaEmDia(resposta, versao)) return;
-                         const auto [enderecoRegra, corpoRegra] = partes(regra);
-                         AnteciparConsultaWEB(enderecoRegra, corpoRegra, kTempoConsultaVersao, kTipoFormularioWEB);
-                       });
+  AnteciparConsultaWEB(endereco, corpo, kTempoConsultaVersao, kTipoFormularioWEB);
+  const auto [enderecoRegra, corpoRegra] = partes(gloUrlVersaoRegra);
+  AnteciparConsultaWEB(enderecoRegra, corpoRegra, kTempoConsultaVersao, kTipoFormularioWEB);
 }

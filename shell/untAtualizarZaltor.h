@@ -41,7 +41,8 @@ void AtualizarZaltorEstacao(const std::string& CampoServidor);
 // date, after which the check goes on to the rules' version.
 bool ProgramaEmDia(const std::string& RespostaPrograma, int VersaoSistema);
 
-// Starts in the background the requests the check of a server or stand-alone station sends the
-// version service (AnteciparConsultaWEB), for a check that follows shortly: the program's version,
-// and after a reply that tells the program is up to date, the rules' version.
+// Starts in the background, together, the requests the check of a server or stand-alone station
+// sends the version service (AnteciparConsultaWEB), for a check that follows shortly: the
+// program's version and the rules' version. A check that does not go on to the rules (a newer
+// program) leaves the rules' reply untaken.
 void AnteciparConsultasAtualizacao();

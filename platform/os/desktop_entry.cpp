@@ -57,6 +57,13 @@ std::string desktopEntryText(const std::vector<std::pair<std::string, std::strin
 
 bool createFileExclusive(const std::string& path, std::string_view content, unsigned mode, std::error_code& ec) {
   ec.clear();
+  // A name already taken (the autostart entry at every start after the first) is left at once,
+  // without writing and flushing a temporary file that the link below would refuse anyway.
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0) {
+    ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
   const std::filesystem::path target(path);
   std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);

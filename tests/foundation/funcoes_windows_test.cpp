@@ -1,5 +1,6 @@
 // The Windows-function stand-ins: environment folders, shortcuts as desktop entries, files by
 // mask, disk space, folder removal, computer name, language and version lines.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,25 @@ TEST(FuncoesWindows, AutostartEntryNamedUpToTheFirstDotCreatedOnceRemovedOnce) {
   EXPECT_FALSE(fs::exists(entry));
   EXPECT_FALSE(AtalhoInicializacao(program, false));
   EXPECT_EQ(fs::directory_iterator(dir.path() / "xdg" / "autostart"), fs::directory_iterator());  // no leftovers
+}
+
+TEST(FuncoesWindows, AnAutostartEntryThatExistsIsLeftWithoutWritingInItsFolder) {
+  SavedEnvironment saved({"XDG_CONFIG_DIRS"});
+  TempDir dir;
+  const fs::path pasta = dir.path() / "xdg" / "autostart";
+  fs::create_directories(pasta);
+  setOrUnset("XDG_CONFIG_DIRS", dir.file("xdg").c_str());
+  const std::string program = "/opt/Zaltor/Zaltor";
+  writeFileBytes(CaminhoAtalhoInicializacao(program), "existente");
+  // The folder's time set back: any file made and removed in it sets it to now.
+  const timespec antes[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, pasta.c_str(), antes, 0), 0);
+
+  EXPECT_FALSE(AtalhoInicializacao(program, true));
+  struct stat st {};
+  ASSERT_EQ(::stat(pasta.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(readFileBytes(CaminhoAtalhoInicializacao(program)), "existente");
 }
 
 TEST(FuncoesWindows, TestsKeepTheUsersFoldersInASandbox) {

@@ -4,6 +4,7 @@
 // argument as a recording stand-in "Atualiza" receives it; the watchdog stopped first.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -55,6 +56,9 @@ class AtualizarZaltorTest : public ::testing::Test {
           if (r.endpoint != "versao") return std::nullopt;
           const bool regra = r.path == "/versao/regra";
           (regra ? consultasRegra : consultasExe)++;
+          // Held back (for 5 seconds at most) until the rules' request has arrived, when asked.
+          for (int i = 0; !regra && segurarExeAteRegra && consultasRegra == 0 && i < 500; ++i)
+            std::this_thread::sleep_for(10ms);
           return archive_service::ServiceReply::text(regra ? respostaRegra : respostaExe);
         });
     os::setServiceManager(&servicos);
@@ -118,7 +122,8 @@ class AtualizarZaltorTest : public ::testing::Test {
   TempDir dir;
   HttpsTestService web;
   std::string respostaExe = "ok:20|0|1200", respostaRegra = "ok:312|30|";
-  int consultasExe = 0, consultasRegra = 0;
+  std::atomic<int> consultasExe = 0, consultasRegra = 0;
+  std::atomic<bool> segurarExeAteRegra = false;
   os::FakeServiceManager servicos;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
@@ -329,7 +334,7 @@ TEST(ProgramaEmDia, OnlyAReadableVersionNoNewerThanThisProgram) {
     EXPECT_EQ(ProgramaEmDia(c.resposta, c.versao), c.emDia) << c.resposta;
 }
 
-TEST_F(AtualizarZaltorTest, RequestsSentAheadAreTakenByTheCheckAndTheRulesFollowOnlyAnUpToDateProgram) {
+TEST_F(AtualizarZaltorTest, BothRequestsAreSentAheadTogetherAndTheCheckTakesTheReplies) {
   gloUrlVersaoExe = web.url("/versao/exe?cod=1&x=2");
   gloUrlVersaoRegra = web.url("/versao/regra");
   gloVersaoSistema = 20;
@@ -347,18 +352,30 @@ TEST_F(AtualizarZaltorTest, RequestsSentAheadAreTakenByTheCheckAndTheRulesFollow
   EXPECT_EQ(consultasRegra, 0);
   EXPECT_EQ(log(), "");
 
-  // A newer program: the rules' version is not asked ahead; the check asks it after the answer.
+  // The rules' request does not wait for the program's reply: held back until the rules' request
+  // has arrived, the program's reply still comes.
+  consultasExe = consultasRegra = 0;
+  segurarExeAteRegra = true;
+  AnteciparConsultasAtualizacao();
+  esperar([this] { return consultasExe == 1 && consultasRegra == 1; });
+  EXPECT_EQ(consultasRegra, 1);
+  r = rodar(Papel::Isolada, 20);
+  EXPECT_FALSE(r.terminou);
+  EXPECT_EQ(consultasExe, 0);
+  EXPECT_EQ(consultasRegra, 0);
+  segurarExeAteRegra = false;
+
+  // A newer program: the operator declines the optional update and the rules' reply sent ahead
+  // serves the check that follows.
   respostaExe = "ok:57|0|1200";
   consultasExe = consultasRegra = 0;
   AnteciparConsultasAtualizacao();
-  esperar([this] { return consultasExe == 1; });
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(consultasRegra, 0);
+  esperar([this] { return consultasExe == 1 && consultasRegra == 1; });
   respostas = {"mrNo"};
   r = rodar(Papel::Isolada, 20);
   EXPECT_EQ(perguntas(), std::vector<std::string>{kPerguntaOpcional});
   EXPECT_EQ(consultasExe, 0);
-  EXPECT_EQ(consultasRegra, 1);
+  EXPECT_EQ(consultasRegra, 0);
 }
 
 TEST_F(AtualizarZaltorTest, TheWatchdogStopsBeforeTheUpdaterStarts) {

@@ -482,7 +482,7 @@ struct CasoIdentidade {
 
 void PrintTo(const CasoIdentidade& caso, std::ostream* saida) { *saida << caso.zlt01 << "/" << caso.zlt02; }
 
-class IdentidadeBibliotecas : public ScriptRegras, public ::testing::WithParamInterface<CasoIdentidade> {
+class BibliotecasInstaladas : public ScriptRegras {
  protected:
   void instalar(const std::string& nome, const std::string& origem, const std::string& outra) {
     const std::string destino = gloDiretorioExe + nome;
@@ -493,6 +493,8 @@ class IdentidadeBibliotecas : public ScriptRegras, public ::testing::WithParamIn
     if (origem == "trocada") fs::copy_file(programa + "/" + outra, destino);
   }
 };
+
+class IdentidadeBibliotecas : public BibliotecasInstaladas, public ::testing::WithParamInterface<CasoIdentidade> {};
 
 TEST_P(IdentidadeBibliotecas, WrongOrMissingLibraryEndsTheProgram) {
   const auto& caso = GetParam();
@@ -517,6 +519,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CasoIdentidade>& info) {
       return std::string("zlt01_") + info.param.zlt01 + "_zlt02_" + info.param.zlt02;
     });
+
+TEST_F(BibliotecasInstaladas, TheCheckTakesTheAnswersReadAheadOnce) {
+  instalar("zlt01.so", "real", "zlt02.so");
+  instalar("zlt02.so", "real", "zlt01.so");
+  AnteciparBibliotecasCompanheiras();
+  VerificarBibliotecasCompanheiras();
+  EXPECT_TRUE(dialogos.empty());
+
+  // An impostor's answer read ahead ends the program as the check's own would.
+  instalar("zlt01.so", "impostora", "zlt02.so");
+  AnteciparBibliotecasCompanheiras();
+  esperarFim([] { VerificarBibliotecasCompanheiras(); }, "Sistema corrompido.(COD050301)" + kFimCorrompido);
+
+  // Once taken, the answers are gone: the next check asks the libraries again.
+  dialogos.clear();
+  instalar("zlt01.so", "real", "zlt02.so");
+  VerificarBibliotecasCompanheiras();
+  EXPECT_TRUE(dialogos.empty());
+}
 
 TEST(ChaveBaseConfigurada, ComesFromTheSettingsFile) {
   TempDir dir;
