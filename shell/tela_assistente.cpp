@@ -46,6 +46,19 @@ void logo(QLabel* figura, const BibliotecaCompanheira& zlt02, const char* nome) 
   if (!imagem.isNull()) figura->setPixmap(QPixmap::fromImage(imagem));
 }
 
+// The screen's position in the rules tree; -1 for a screen the caller holds elsewhere.
+int posicaoNaArvore(const TTela& Tela) {
+  for (std::size_t t = 0; t < gloTelas.size(); ++t)
+    if (&gloTelas[t] == &Tela) return static_cast<int>(t);
+  return -1;
+}
+
+// The screen of that code at that position of the rules tree; nullptr when it stands there no more.
+const TTela* telaNaPosicao(int Posicao, int Codigo) {
+  const auto p = static_cast<std::size_t>(Posicao);
+  return p < gloTelas.size() && gloTelas[p].Codigo == Codigo ? &gloTelas[p] : nullptr;
+}
+
 }  // namespace
 
 TTelaAssistente::TTelaAssistente(TfrmZaltorQZ* Form) : QObject(Form), form_(Form) {
@@ -100,11 +113,17 @@ void TTelaAssistente::MostrarTela(const TTela& Tela) {
   QWidget* area = form_->sbxCentral->widget();
   area->setMinimumSize(0, 0);
   area->resize(form_->sbxCentral->viewport()->size());
-  const TTela tela = Tela;  // an action run below may reload nothing, but may show another screen
-  for (std::size_t i = 0; i < tela.Grupos.size(); ++i) {
+  // The screen is read where the rules hold it, not copied. A builder that lets the event loop run
+  // may see the rules loaded again: the rest of the screen then comes from the rules as they are
+  // now, and the build stops when they no longer hold the screen in its place.
+  const int posicao = posicaoNaArvore(Tela);
+  const int codigo = Tela.Codigo;
+  const TTela* tela = &Tela;
+  for (std::size_t i = 0; i < tela->Grupos.size(); ++i) {
     const int g = static_cast<int>(i);
-    QWidget* controle = MontarGrupo(tela.Grupos[i], g, area);
-    if (geracao != geracaoTela_) {
+    QWidget* controle = MontarGrupo(tela->Grupos[i], g, area);
+    if (posicao >= 0) tela = telaNaPosicao(posicao, codigo);
+    if (geracao != geracaoTela_ || !tela) {
       if (controle) {
         controle->hide();
         controle->deleteLater();
