@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -102,11 +103,14 @@ void TTelaAssistente::MostrarTela(const TTela& Tela) {
   grupos_.clear();
 
   form_->setWindowTitle(QString::fromStdString(Tela.Titulo + " - " + Tela.Versao));
-  form_->edtInstrucoesConteudo->clear();
+  // New instructions replace the old ones as they are set; a strip already empty stays as it is.
+  QTextEdit* instrucoes = form_->edtInstrucoesConteudo;
   if (!Tela.Instrucoes.empty()) {
     QStringList linhas;
     for (const std::string& l : Tela.Instrucoes) linhas << QString::fromStdString(l);
-    form_->edtInstrucoesConteudo->setPlainText(linhas.join(QLatin1Char('\n')));
+    instrucoes->setPlainText(linhas.join(QLatin1Char('\n')));
+  } else if (!instrucoes->document()->isEmpty()) {
+    instrucoes->clear();
   }
 
   // The new screen's panels fill the visible area, whatever the last screen made it scroll to.

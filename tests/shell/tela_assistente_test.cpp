@@ -305,6 +305,27 @@ TEST_F(TelaAssistente, ScreenOfEachGroupKind) {
   EXPECT_NE(log().find("TIPOQUALQUER"), std::string::npos);
 }
 
+// The instructions strip shows the instructions of the screen shown, and nothing for a screen
+// without them, however the screens follow one another.
+TEST_F(TelaAssistente, InstructionsFollowTheScreen) {
+  TTela com;
+  com.Codigo = 90;
+  com.Titulo = "Com";
+  com.Instrucoes = {"Primeira linha.", "Segunda linha."};
+  TTela sem;
+  sem.Codigo = 91;
+  sem.Titulo = "Sem";
+  const std::string ambas = "Primeira linha.\nSegunda linha.";
+  const struct {
+    const TTela& tela;
+    std::string instrucoes;
+  } passos[] = {{com, ambas}, {com, ambas}, {sem, ""}, {sem, ""}, {com, ambas}};
+  for (const auto& p : passos) {
+    t()->MostrarTela(p.tela);
+    EXPECT_EQ(f()->edtInstrucoesConteudo->toPlainText().toStdString(), p.instrucoes) << p.tela.Titulo;
+  }
+}
+
 // The wizard tests' fake screen builds what the main form builds: hidden options of the rules
 // tree come back shown, a mixed box's default radio button and placeholder, a radio group's item 0.
 TEST_F(TelaAssistente, TheFakeScreenBuildsWhatTheRealOneBuilds) {
