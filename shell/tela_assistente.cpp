@@ -85,6 +85,7 @@ TGrupoEscolha* TTelaAssistente::escolha(int g) const { return qobject_cast<TGrup
 
 std::vector<QWidget*> TTelaAssistente::Componentes() const {
   std::vector<QWidget*> r;
+  r.reserve(grupos_.size());
   for (const auto& g : grupos_)
     if (g) r.push_back(g.data());
   return r;
@@ -234,6 +235,7 @@ void TTelaAssistente::AjustarGrupo(int g) {
     AjusteGrupo a;
     if (e->tipo() == TGrupoEscolha::Tipo::Misto) {
       std::vector<ItemGrupo> itens;
+      itens.reserve(static_cast<std::size_t>(e->quantidade()));
       for (int i = 0; i < e->quantidade(); ++i) {
         const QWidget* w = e->item(i);
         itens.push_back({!w->isHidden(), w->height(), qobject_cast<const QCheckBox*>(w) != nullptr});
@@ -241,6 +243,7 @@ void TTelaAssistente::AjustarGrupo(int g) {
       a = AjustarGrupoMisto(itens);
     } else {
       std::vector<bool> visiveis;
+      visiveis.reserve(static_cast<std::size_t>(e->quantidade()));
       for (int i = 0; i < e->quantidade(); ++i) visiveis.push_back(!e->item(i)->isHidden());
       a = AjustarGrupoItens(visiveis);
     }
@@ -262,6 +265,7 @@ void TTelaAssistente::AjustarGrupo(int g) {
 void TTelaAssistente::reempilhar() {
   const std::vector<QWidget*> componentes = Componentes();
   std::vector<ComponenteTela> entrada;
+  entrada.reserve(componentes.size());
   for (const QWidget* w : componentes) entrada.push_back({!w->isHidden(), w->height()});
   const std::vector<int> topos = EmpilharGrupos(entrada);
   int fundo = 0;
