@@ -84,7 +84,7 @@ void BM_MostrarTela(benchmark::State& state) {
 // The same screen, built and placed by hand: the window's title and the instructions, a box per
 // group in tab navigation, a radio button or check box per option, each connected to a click
 // handler, the first radio button of a group chosen, the screen area sized so that it scrolls to
-// every group, the previous screen deleted.
+// every group, the previous screen hidden and deleted after the round.
 void BM_QtDireto(benchmark::State& state) {
   TfrmZaltorQZ& form = formulario();
   QWidget* area = form.sbxCentral->widget();
@@ -92,7 +92,12 @@ void BM_QtDireto(benchmark::State& state) {
   std::vector<QGroupBox*> anteriores;
   int cliques = 0;
   for (auto _ : state) {
-    for (QGroupBox* g : anteriores) delete g;
+    // The previous screen goes once the click that replaced it has returned, as it must for any
+    // screen whose own options move the wizard: deleting a button inside its own click would crash.
+    for (QGroupBox* g : anteriores) {
+      g->hide();
+      g->deleteLater();
+    }
     anteriores.clear();
     form.setWindowTitle(QString::fromStdString(t.Titulo + " - " + t.Versao));
     form.edtInstrucoesConteudo->clear();
