@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -81,8 +82,9 @@ void BM_MostrarTela(benchmark::State& state) {
 }
 
 // The same screen, built and placed by hand: the window's title and the instructions, a box per
-// group, a radio button or check box per option, each connected to a click handler, the first radio
-// button of a group chosen, the previous screen deleted.
+// group in tab navigation, a radio button or check box per option, each connected to a click
+// handler, the first radio button of a group chosen, the screen area sized so that it scrolls to
+// every group, the previous screen hidden and deleted after the round.
 void BM_QtDireto(benchmark::State& state) {
   TfrmZaltorQZ& form = formulario();
   QWidget* area = form.sbxCentral->widget();
@@ -90,13 +92,23 @@ void BM_QtDireto(benchmark::State& state) {
   std::vector<QGroupBox*> anteriores;
   int cliques = 0;
   for (auto _ : state) {
-    for (QGroupBox* g : anteriores) delete g;
+    // The previous screen goes once the click that replaced it has returned, as it must for any
+    // screen whose own options move the wizard: deleting a button inside its own click would crash.
+    for (QGroupBox* g : anteriores) {
+      g->hide();
+      g->deleteLater();
+    }
     anteriores.clear();
     form.setWindowTitle(QString::fromStdString(t.Titulo + " - " + t.Versao));
     form.edtInstrucoesConteudo->clear();
+    area->setMinimumSize(0, 0);
+    area->resize(form.sbxCentral->viewport()->size());
     int topo = 0;
+    int direita = 0;
+    int fundo = 0;
     for (std::size_t g = 0; g < t.Grupos.size(); ++g) {
       auto* caixa = new QGroupBox(QString::fromStdString(t.Grupos[g].Titulo), area);
+      caixa->setFocusPolicy(Qt::TabFocus);
       const bool radio = g == 0 || g == 3;
       const bool misto = g == 2;
       int y = misto ? 20 : 15;
@@ -117,9 +129,12 @@ void BM_QtDireto(benchmark::State& state) {
       }
       caixa->setGeometry(g == 0 ? 0 : 425, topo, g == 0 ? 420 : 317, y + 5);
       caixa->show();
+      direita = std::max(direita, caixa->x() + caixa->width());
+      fundo = std::max(fundo, caixa->y() + caixa->height());
       if (g > 0) topo += y + 10;
       anteriores.push_back(caixa);
     }
+    area->setMinimumSize(direita, fundo);
     DespacharEventos();
   }
   for (QGroupBox* g : anteriores) delete g;

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -42,6 +43,19 @@ void logo(QLabel* figura, const BibliotecaCompanheira& zlt02, const char* nome) 
   if (!imagem.isNull()) figura->setPixmap(QPixmap::fromImage(imagem));
 }
 
+// The screen's position in the rules tree; -1 for a screen the caller holds elsewhere.
+int posicaoNaArvore(const TTela& Tela) {
+  for (std::size_t t = 0; t < gloTelas.size(); ++t)
+    if (&gloTelas[t] == &Tela) return static_cast<int>(t);
+  return -1;
+}
+
+// The screen of that code at that position of the rules tree; nullptr when it stands there no more.
+const TTela* telaNaPosicao(int Posicao, int Codigo) {
+  const auto p = static_cast<std::size_t>(Posicao);
+  return p < gloTelas.size() && gloTelas[p].Codigo == Codigo ? &gloTelas[p] : nullptr;
+}
+
 }  // namespace
 
 TTelaAssistente::TTelaAssistente(TfrmZaltorQZ* Form) : QObject(Form), form_(Form) {
@@ -67,6 +81,7 @@ TGrupoEscolha* TTelaAssistente::escolha(int g) const { return qobject_cast<TGrup
 
 std::vector<QWidget*> TTelaAssistente::Componentes() const {
   std::vector<QWidget*> r;
+  r.reserve(grupos_.size());
   for (const auto& g : grupos_)
     if (g) r.push_back(g.data());
   return r;
@@ -85,22 +100,31 @@ void TTelaAssistente::MostrarTela(const TTela& Tela) {
   grupos_.clear();
 
   form_->setWindowTitle(QString::fromStdString(Tela.Titulo + " - " + Tela.Versao));
-  form_->edtInstrucoesConteudo->clear();
+  // New instructions replace the old ones as they are set; a strip already empty stays as it is.
+  QTextEdit* instrucoes = form_->edtInstrucoesConteudo;
   if (!Tela.Instrucoes.empty()) {
     QStringList linhas;
     for (const std::string& l : Tela.Instrucoes) linhas << QString::fromStdString(l);
-    form_->edtInstrucoesConteudo->setPlainText(linhas.join(QLatin1Char('\n')));
+    instrucoes->setPlainText(linhas.join(QLatin1Char('\n')));
+  } else if (!instrucoes->document()->isEmpty()) {
+    instrucoes->clear();
   }
 
   // The new screen's panels fill the visible area, whatever the last screen made it scroll to.
   QWidget* area = form_->sbxCentral->widget();
   area->setMinimumSize(0, 0);
   area->resize(form_->sbxCentral->viewport()->size());
-  const TTela tela = Tela;  // an action run below may reload nothing, but may show another screen
-  for (std::size_t i = 0; i < tela.Grupos.size(); ++i) {
+  // The screen is read where the rules hold it, not copied. A builder that lets the event loop run
+  // may see the rules loaded again: the rest of the screen then comes from the rules as they are
+  // now, and the build stops when they no longer hold the screen in its place.
+  const int posicao = posicaoNaArvore(Tela);
+  const int codigo = Tela.Codigo;
+  const TTela* tela = &Tela;
+  for (std::size_t i = 0; i < tela->Grupos.size(); ++i) {
     const int g = static_cast<int>(i);
-    QWidget* controle = MontarGrupo(tela.Grupos[i], g, area);
-    if (geracao != geracaoTela_) {
+    QWidget* controle = MontarGrupo(tela->Grupos[i], g, area);
+    if (posicao >= 0) tela = telaNaPosicao(posicao, codigo);
+    if (geracao != geracaoTela_ || !tela) {
       if (controle) {
         controle->hide();
         controle->deleteLater();
@@ -207,6 +231,7 @@ void TTelaAssistente::AjustarGrupo(int g) {
     AjusteGrupo a;
     if (e->tipo() == TGrupoEscolha::Tipo::Misto) {
       std::vector<ItemGrupo> itens;
+      itens.reserve(static_cast<std::size_t>(e->quantidade()));
       for (int i = 0; i < e->quantidade(); ++i) {
         const QWidget* w = e->item(i);
         itens.push_back({!w->isHidden(), w->height(), qobject_cast<const QCheckBox*>(w) != nullptr});
@@ -214,6 +239,7 @@ void TTelaAssistente::AjustarGrupo(int g) {
       a = AjustarGrupoMisto(itens);
     } else {
       std::vector<bool> visiveis;
+      visiveis.reserve(static_cast<std::size_t>(e->quantidade()));
       for (int i = 0; i < e->quantidade(); ++i) visiveis.push_back(!e->item(i)->isHidden());
       a = AjustarGrupoItens(visiveis);
     }
@@ -235,6 +261,7 @@ void TTelaAssistente::AjustarGrupo(int g) {
 void TTelaAssistente::reempilhar() {
   const std::vector<QWidget*> componentes = Componentes();
   std::vector<ComponenteTela> entrada;
+  entrada.reserve(componentes.size());
   for (const QWidget* w : componentes) entrada.push_back({!w->isHidden(), w->height()});
   const std::vector<int> topos = EmpilharGrupos(entrada);
   int fundo = 0;

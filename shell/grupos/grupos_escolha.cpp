@@ -15,19 +15,24 @@ TGrupoEscolha* grupoItens(TGrupoEscolha::Tipo tipo, const TGrupo& grupo, QWidget
     QAbstractButton* b = tipo == TGrupoEscolha::Tipo::Radio ? static_cast<QAbstractButton*>(new QRadioButton(g))
                                                             : static_cast<QAbstractButton*>(new QCheckBox(g));
     b->setText(QString::fromStdString(o.Titulo));
+    // Item 0 of a radio group starts selected, checked before its siblings exist; the layout pass
+    // records the choice.
+    if (tipo == TGrupoEscolha::Tipo::Radio && g->quantidade() == 0) b->setChecked(true);
     g->adicionarItem(b);
   }
-  // Item 0 of a radio group starts selected; the layout pass records the choice.
-  if (tipo == TGrupoEscolha::Tipo::Radio && g->quantidade() > 0) g->marcar(0, true);
   return g;
 }
 
 TGrupoEscolha* grupoMisto(const TGrupo& grupo, QWidget* container) {
   auto* g = new TGrupoEscolha(TGrupoEscolha::Tipo::Misto, QString::fromStdString(grupo.Titulo), container);
+  bool escolhido = false;  // the first radio button is checked as it is made
   for (const TOpcao& o : grupo.Opcoes) {
     QWidget* item = nullptr;
     if (o.TipoMix == "RADIO") {
-      item = new QRadioButton(QString::fromStdString(o.Titulo), g);
+      auto* radio = new QRadioButton(QString::fromStdString(o.Titulo), g);
+      if (!escolhido) radio->setChecked(true);
+      escolhido = true;
+      item = radio;
     } else if (o.TipoMix == "CHECK") {
       item = new QCheckBox(QString::fromStdString(o.Titulo), g);
     } else {
@@ -38,11 +43,6 @@ TGrupoEscolha* grupoMisto(const TGrupo& grupo, QWidget* container) {
     item->setGeometry(6, 20, 250, 25);
     g->adicionarItem(item);
   }
-  for (int i = 0; i < g->quantidade(); ++i)
-    if (qobject_cast<QRadioButton*>(g->item(i))) {
-      g->marcar(i, true);
-      break;
-    }
   return g;
 }
 

@@ -46,7 +46,7 @@ QWidget* MontarGrupo(const TGrupo& Grupo, int Indice, QWidget* Container) {
   }
   QWidget* controle = it->second(Grupo, Indice, Container);
   if (controle) {
-    controle->setObjectName(QStringLiteral("grupo%1").arg(Indice));
+    controle->setObjectName(QStringLiteral("grupo") + QString::number(Indice));
     controle->show();
   }
   return controle;

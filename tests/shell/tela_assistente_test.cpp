@@ -305,6 +305,27 @@ TEST_F(TelaAssistente, ScreenOfEachGroupKind) {
   EXPECT_NE(log().find("TIPOQUALQUER"), std::string::npos);
 }
 
+// The instructions strip shows the instructions of the screen shown, and nothing for a screen
+// without them, however the screens follow one another.
+TEST_F(TelaAssistente, InstructionsFollowTheScreen) {
+  TTela com;
+  com.Codigo = 90;
+  com.Titulo = "Com";
+  com.Instrucoes = {"Primeira linha.", "Segunda linha."};
+  TTela sem;
+  sem.Codigo = 91;
+  sem.Titulo = "Sem";
+  const std::string ambas = "Primeira linha.\nSegunda linha.";
+  const struct {
+    const TTela& tela;
+    std::string instrucoes;
+  } passos[] = {{com, ambas}, {com, ambas}, {sem, ""}, {sem, ""}, {com, ambas}};
+  for (const auto& p : passos) {
+    t()->MostrarTela(p.tela);
+    EXPECT_EQ(f()->edtInstrucoesConteudo->toPlainText().toStdString(), p.instrucoes) << p.tela.Titulo;
+  }
+}
+
 // The wizard tests' fake screen builds what the main form builds: hidden options of the rules
 // tree come back shown, a mixed box's default radio button and placeholder, a radio group's item 0.
 TEST_F(TelaAssistente, TheFakeScreenBuildsWhatTheRealOneBuilds) {
@@ -483,6 +504,46 @@ TEST_F(TelaAssistente, ARestartInsideABuilderAbandonsTheScreenBeingBuilt) {
   EXPECT_TRUE(f()->btnAvancar->isEnabled());
   EXPECT_FALSE(f()->btnVoltar->isEnabled());
   gloConstrutoresGrupo().erase("RECONEXAO");
+}
+
+// A builder that lets the event loop run may see the rules loaded again: the rest of the screen
+// comes from the rules as they are now, and nothing more is built once they no longer hold it.
+TEST_F(TelaAssistente, RulesLoadedAgainInsideABuilder) {
+  executar({tela(4, "Recarga"), grupo(40, "Antes", 1, "RADIO", 4), opcao(401, "Uma"), ligar(40, 401, 1),
+            grupo(41, "Recarga", 2, "RECARGA", 4), grupo(42, "Sobra", 2, "CHECK", 4), opcao(421, "Outra"),
+            ligar(42, 421, 1), acaoOpcao(40, 102, 1, 4)});
+  struct Caso {
+    const char* nome;
+    std::function<void(std::vector<TTela>&, std::size_t)> relidas;  // the rules read again, the screen's place
+    std::vector<std::string> caixas;                                // the group boxes left on the screen
+    std::size_t componentes;
+  } casos[] = {
+      {"the screen in its place", [](std::vector<TTela>& t, std::size_t p) { t[p].Grupos[2].Titulo = "Sobra relida"; },
+       {"Antes", "Sobra relida"}, 3},
+      {"the screen gone", [](std::vector<TTela>& t, std::size_t p) { t.erase(t.begin() + static_cast<long>(p)); },
+       {"Antes"}, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    carregar();
+    gloConstrutoresGrupo()["RECARGA"] = [&c](const TGrupo&, int, QWidget* Container) -> QWidget* {
+      std::vector<TTela> relidas = gloTelas;
+      c.relidas(relidas, static_cast<std::size_t>(LocalizarTela(4)));
+      gloTelas = std::move(relidas);  // as a load of the rules replaces the tree
+      return new QFrame(Container);
+    };
+    t()->Marcar(0, 1, true);
+    f()->btnAvancar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gloTopo, 1);
+    EXPECT_EQ(titulo(), "Recarga - " + gloTelas[0].Versao);
+    std::vector<std::string> caixas;
+    for (QGroupBox* caixa : f()->sbxCentral->widget()->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+      caixas.push_back(caixa->title().toStdString());
+    EXPECT_EQ(caixas, c.caixas);
+    EXPECT_EQ(t()->Componentes().size(), c.componentes);
+  }
+  gloConstrutoresGrupo().erase("RECARGA");
 }
 
 TEST_F(TelaAssistente, ConnectionChangeOnTheFirstScreenInitialisesAfterTheLayoutPass) {
