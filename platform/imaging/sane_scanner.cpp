@@ -355,7 +355,7 @@ class SaneDevice final : public ScannerDevice {
       data.clear();
       if (!helper_->Next(message, waitMs())) return ScanStatus::Failed;
     }
-    QImage image = frames.Image();
+    QImage image = frames.TakeImage();
     if (image.isNull()) return helper_->Drop(ScanStatus::Damaged);
     if (threshold_) image = AsBlackIsOne(image);
     if (page->dpi > 0) {
