@@ -135,6 +135,9 @@ class Device {
       // Lines not known in advance (a hand scanner) are -1.
       const std::uint64_t announced =
           p.lines >= 0 ? std::uint64_t(p.lines) * std::uint64_t(p.bytes_per_line) : UINT64_MAX;
+      // Told first, so that the program takes the frame's memory at once instead of growing it.
+      const std::int32_t told = announced <= std::uint64_t(INT32_MAX) ? std::int32_t(announced) : -1;
+      if (!wire::Send(kOut, wire::Writer(wire::kFrameSize).Int(told).Bytes())) return false;
       std::uint64_t sent = 0;
       for (;;) {
         SANE_Int got = 0;
