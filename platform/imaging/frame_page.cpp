@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace imaging {
 namespace {
@@ -68,8 +69,8 @@ bool FramePage::Add(const FrameLayout& layout, std::string& data) {
   return true;
 }
 
-QImage FramePage::Image() const {
-  if (!image_.isNull()) return image_;
+QImage FramePage::TakeImage() {
+  if (!image_.isNull()) return std::exchange(image_, QImage());
   if (!havePlane_[0] || !havePlane_[1] || !havePlane_[2]) return {};
   QImage image(planeWidth_, planeLines_, QImage::Format_RGB888);
   if (image.isNull()) return image;

@@ -16,8 +16,9 @@ class FramePage {
   // the page (a frame after a whole page, a plane given twice or of another size than the
   // planes before it, a mix of planes and whole frames): the page is to be refused.
   bool Add(const FrameLayout& layout, std::string& data);
-  // The page once its frames are complete; null while they are not.
-  QImage Image() const;
+  // The page once its frames are complete; null while they are not. The image is handed over,
+  // not shared: the caller may change it (its resolution, say) without a copy of the pixels.
+  QImage TakeImage();
 
  private:
   QImage image_;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,18 +135,20 @@ class Device {
       // Lines not known in advance (a hand scanner) are -1.
       const std::uint64_t announced =
           p.lines >= 0 ? std::uint64_t(p.lines) * std::uint64_t(p.bytes_per_line) : UINT64_MAX;
+      // Told first, so that the program takes the frame's memory at once instead of growing it.
+      const std::int32_t told = announced <= std::uint64_t(INT32_MAX) ? std::int32_t(announced) : -1;
+      if (!wire::Send(kOut, wire::Writer(wire::kFrameSize).Int(told).Bytes())) return false;
       std::uint64_t sent = 0;
-      std::vector<SANE_Byte> chunk(1 << 20);
       for (;;) {
         SANE_Int got = 0;
-        status = sane_read(handle_, chunk.data(), SANE_Int(chunk.size()), &got);
+        status = sane_read(handle_, chunk_.get(), kChunk, &got);
         if (status == SANE_STATUS_EOF) break;
         if (status != SANE_STATUS_GOOD) return Stop(FromSane(status));
         if (got <= 0) continue;
-        if (std::uint64_t(got) > chunk.size()) return Stop(ScanStatus::Damaged);
+        if (got > kChunk) return Stop(ScanStatus::Damaged);
         sent += std::uint64_t(got);
         if (sent > announced) return Stop(ScanStatus::Damaged);
-        if (!wire::SendData(kOut, chunk.data(), std::size_t(got))) return false;
+        if (!wire::SendData(kOut, chunk_.get(), std::size_t(got))) return false;
       }
       wire::Writer w(wire::kFrame);
       w.Int(p.format).Int(p.last_frame ? 1 : 0).Int(p.bytes_per_line).Int(p.pixels_per_line).Int(p.depth);
@@ -235,6 +238,10 @@ class Device {
   }
 
   SANE_Handle handle_ = nullptr;
+  // The block each read fills, taken once for the whole session and never cleared: a read
+  // touches only the memory it writes, and a new process pays for no more than that.
+  static constexpr SANE_Int kChunk = 1 << 20;
+  std::unique_ptr<SANE_Byte[]> chunk_ = std::make_unique_for_overwrite<SANE_Byte[]>(kChunk);
 };
 
 // Answers one request; false when the program is gone.

@@ -320,6 +320,16 @@ class SaneDevice final : public ScannerDevice {
     data.reserve(std::min<std::uint64_t>(helper_->LastPageSize(), pageLimit));
     for (;;) {
       wire::Reader r(message);
+      if (r.MessageKind() == wire::kFrameSize) {
+        // The memory of the frame to come is taken at once, up to what the page may still carry:
+        // what the device announced is only a hint.
+        const std::int32_t announced = r.Int();
+        if (!r.Ok()) return helper_->Drop(ScanStatus::Failed);
+        if (announced > 0)
+          data.reserve(data.size() + std::min<std::uint64_t>(std::uint64_t(announced), pageLimit - received));
+        if (!helper_->Next(message, waitMs())) return ScanStatus::Failed;
+        continue;
+      }
       if (r.MessageKind() == wire::kData) {
         const std::size_t before = data.size();
         r.AppendText(data);
@@ -355,7 +365,7 @@ class SaneDevice final : public ScannerDevice {
       data.clear();
       if (!helper_->Next(message, waitMs())) return ScanStatus::Failed;
     }
-    QImage image = frames.Image();
+    QImage image = frames.TakeImage();
     if (image.isNull()) return helper_->Drop(ScanStatus::Damaged);
     if (threshold_) image = AsBlackIsOne(image);
     if (page->dpi > 0) {

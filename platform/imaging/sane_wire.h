@@ -8,14 +8,16 @@
 namespace imaging::sane_wire {
 
 // Requests of the scanner layer; each answer carries the same kind, except a page read, answered
-// by its frames (their data blocks, then the frame's parameters) and then one kPageEnd.
+// by its frames (the size the device announced, the data blocks, then the frame's parameters) and
+// then one kPageEnd.
 enum Kind : char {
   kList = 'L',        // -> count, then name, vendor, model of each device
   kOpen = 'O',        // name -> status
   kPixelType = 'P',   // type -> accepted, threshold here (grey that the layer makes black and white)
   kResolution = 'R',  // dpi -> the resolution the device reports
   kFeeder = 'F',      // duplex -> has a feeder, duplex on
-  kReadPage = 'S',    // -> (kData... kFrame)..., kPageEnd
+  kReadPage = 'S',    // -> (kFrameSize kData... kFrame)..., kPageEnd
+  kFrameSize = 'b',   // before a frame's data: the bytes the device announced for it, -1 when unknown
   kData = 'd',        // a block of the current frame's data, sent as the device delivers it
   kFrame = 'f',       // the end of a frame: format, last frame, bytes per line, pixels per line, depth
   kPageEnd = 'e',     // status, resolution

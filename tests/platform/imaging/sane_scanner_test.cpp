@@ -359,6 +359,8 @@ namespace {
 
 using fake_sane::Data;
 using fake_sane::Frame;
+using fake_sane::FrameSize;
+using fake_sane::Message;
 using fake_sane::PageEnd;
 
 // One page read from the fake helper, which sends `steps`, at the settings given.
@@ -376,7 +378,8 @@ ScanStatus ReadFakePage(fake_sane::FakeSaneHelper& helper, const std::vector<fak
 }  // namespace
 
 // Every frame is checked against the data that arrived before it is used: sizes that do not fit
-// refuse the page, nothing is read beyond its data, and frames that fit still make their page.
+// refuse the page, nothing is read beyond its data, and frames that fit still make their page,
+// whatever size the helper announced for them.
 TEST(SaneScanner, AFrameThatDoesNotFitItsDataIsRefused) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
   TempDir dir;
@@ -431,6 +434,14 @@ TEST(SaneScanner, AFrameThatDoesNotFitItsDataIsRefused) {
       {"one bit a pixel, 100 pixels in 13 bytes", Data(13 * 4) + Frame(kFrameGray, 13, 100, 1) + PageEnd(),
        ScanStatus::Good, 100, 4},
       {"16-bit colour", Data(60 * 2) + Frame(kFrameRgb, 60, 10, 16) + PageEnd(), ScanStatus::Good, 10, 2},
+      {"grey whose size came first", FrameSize(100) + Data(100) + Frame(kFrameGray, 10, 10, 8) + PageEnd(),
+       ScanStatus::Good, 10, 10},
+      {"a size far beyond a page", FrameSize(0x7fffffff) + Data(100) + Frame(kFrameGray, 10, 10, 8) + PageEnd(),
+       ScanStatus::Good, 10, 10},
+      {"a size not known", FrameSize(-1) + Data(100) + Frame(kFrameGray, 10, 10, 8) + PageEnd(), ScanStatus::Good, 10,
+       10},
+      {"a size message without its size", Message("b") + Data(100) + Frame(kFrameGray, 10, 10, 8) + PageEnd(),
+       ScanStatus::Failed},
       {"colour planes in any order",
        plane100 + Frame(kFrameBlue, 20, 20, 8) + Data(125, '\x20') + Frame(kFrameRed, 25, 20, 8) + plane100 +
            Frame(kFrameGreen, 20, 20, 8) + PageEnd(),

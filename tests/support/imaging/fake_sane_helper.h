@@ -28,6 +28,7 @@ inline std::string Message(const std::string& bytes) {
 }
 inline std::string Data(const std::string& block) { return Message(wire::Writer(wire::kData).Text(block).Bytes()); }
 inline std::string Data(std::size_t size, char fill = '\x80') { return Data(std::string(size, fill)); }
+inline std::string FrameSize(int bytes) { return Message(wire::Writer(wire::kFrameSize).Int(bytes).Bytes()); }
 inline std::string Frame(int format, int bytesPerLine, int pixelsPerLine, int depth) {
   return Message(wire::Writer(wire::kFrame).Int(format).Int(1).Int(bytesPerLine).Int(pixelsPerLine).Int(depth).Bytes());
 }
