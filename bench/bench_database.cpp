@@ -10,6 +10,7 @@
 #include "bench/ratio_reporter.h"
 #include "database/portas_servidor_db.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/untCriptografia.h"
 
 namespace {
@@ -85,6 +86,7 @@ BENCHMARK(BM_RawSqliteAndDecipher)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstalarColaboradoresSistema();
   prepareDatabase();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

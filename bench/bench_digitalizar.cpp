@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "foundation/colaboradores_sistema.h"
 #include "shell/digitalizacao.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +67,7 @@ BENCHMARK(BM_Digitalizar_Tiff)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Scanimage_Tiff)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+  InstalarColaboradoresSistema();
   Folder();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

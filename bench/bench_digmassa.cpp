@@ -14,12 +14,13 @@
 #include "database/portas_servidor_db.h"
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/ui/instalar_janelas.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
-#include "workflow/configuracao_estacao.h"
-#include "shell/grupos/grupo_digitalizacao_massa.h"
 #include "shell/globais.h"
+#include "shell/grupos/grupo_digitalizacao_massa.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/telas.h"
 
@@ -116,6 +117,7 @@ BENCHMARK(BM_DigitalizarMassa)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanimageBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+  InstalarColaboradoresSistema();
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication aplicacao(argc, argv);
   InstalarJanelas();

@@ -19,6 +19,7 @@
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/ui/instalar_janelas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
@@ -192,6 +193,7 @@ BENCHMARK(BM_FerramentasZipOpensslCurl)->Unit(benchmark::kMillisecond)->MinTime(
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstalarColaboradoresSistema();
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   InstalarJanelas();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "foundation/colaboradores_sistema.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/local_session.h"
 #include "platform/engine/server/engine_server.h"
@@ -86,6 +87,7 @@ BENCHMARK(BM_LocalOneRowQuery)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstalarColaboradoresSistema();
   // Arguments first: --help ends the program there, before the server's threads exist.
   benchmark::Initialize(&argc, argv);
   prepare();

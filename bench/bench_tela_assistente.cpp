@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "shell/grupos/grupos_escolha.h"
 #include "shell/tela_assistente.h"
@@ -114,6 +115,7 @@ BENCHMARK(BM_MostrarTela)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_QtDireto)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+  InstalarColaboradoresSistema();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const fs::path pasta = fs::temp_directory_path() / ("zaltor-bench-tela-" + std::to_string(getpid()));
   fs::create_directories(pasta);

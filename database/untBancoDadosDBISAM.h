@@ -87,9 +87,9 @@ class PercursoConsultas {
 // True when no routine of this layer and no load is using the shared queries.
 inline bool ConsultasCompartilhadasLivres() { return gloDBOcupado.load() == 0 && gloPercursoConsultas.load() == 0; }
 
-// The upkeep routines this layer calls (verify and optimise after the schema run, repair after
-// an engine error, the operator's reconnect question after a lost connection) are OrganizarDB,
-// AutoCorrecaoDB and ReconectarServidorDB of manutencao_db.h.
+// The upkeep this layer calls (verify and optimise after the schema run, repair after an engine
+// error, the operator's reconnect question after a lost connection) is colaboradores::ManutencaoDB
+// of manutencao_db.h.
 
 // Modo 0 opens (as server with a local session, or as client with a remote session), 1 closes,
 // 2 re-activates the remote session. R gets "True" or the failure message.

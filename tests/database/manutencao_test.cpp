@@ -19,9 +19,10 @@
 #include "foundation/windows1252.h"
 #include "platform/engine/server/remote_session.h"
 #include "platform/engine/sqlite_connection.h"
-#include "platform/os/process_end.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/loopback_names.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -15,13 +15,15 @@
 #include "database/CriptografarSQL.h"
 #include "database/script_banco.h"
 #include "foundation/windows1252.h"
-#include "platform/os/process_end.h"
 #include "shell/globais.h"
 #include "shell/untAtualizarZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/os/fake_service_manager.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
+#include "tests/support/substituto.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -57,13 +59,11 @@ class AtualizarZaltorTest : public ::testing::Test {
           (regra ? consultasRegra : consultasExe)++;
           return archive_service::ServiceReply::text(regra ? respostaRegra : respostaExe);
         });
-    os::setServiceManager(&servicos);
     ResponderDialogos(dialogos, respostas);
     gloPermiteReconexao = false;
   }
   void TearDown() override {
     DefinirRespondedorDialogo(nullptr);
-    os::setServiceManager(nullptr);
     std::string r;
     InicializaDB(nullptr, false, 1, r);
     gloEstacaoIsolada = gloEstacaoServidor = false;
@@ -120,6 +120,7 @@ class AtualizarZaltorTest : public ::testing::Test {
   std::string respostaExe = "ok:20|0|1200", respostaRegra = "ok:312|30|";
   int consultasExe = 0, consultasRegra = 0;
   os::FakeServiceManager servicos;
+  Substituto<os::ServiceManager> servicosInstalado_{colaboradores::GerenciadorServicos, servicos};
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
 };

@@ -17,16 +17,18 @@
 #include "foundation/companion_library.h"
 #include "foundation/untDialog.h"
 #include "platform/engine/query.h"
-#include "platform/os/process_end.h"
 #include "shell/botoes_assistente.h"
 #include "shell/globais.h"
+#include "shell/grupos/grupo_indexador.h"
 #include "shell/untZaltor.h"
+#include "shell/validar_tela.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
 #include "workflow/estado_conexao.h"
-#include "shell/grupos/grupo_indexador.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
@@ -34,7 +36,6 @@
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
-#include "shell/validar_tela.h"
 
 namespace indexacao_teste {
 

@@ -29,7 +29,6 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/windows1252.h"
-#include "platform/os/process_end.h"
 #include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
@@ -43,7 +42,10 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/fake_service_manager.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
+#include "tests/support/substituto.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/estado_conexao.h"
@@ -99,8 +101,6 @@ class EstacaoTest : public ::testing::Test {
     setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
     fs::create_directories(dir.file("xdg") + "/autostart");
     setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
-    os::setServiceManager(&servicos);
-    popup_testing::setDisplayTime(20);
 
     gloDiretorioExe = dir.file("programa") + "/";
     fs::create_directories(gloDiretorioExe);
@@ -159,7 +159,6 @@ class EstacaoTest : public ::testing::Test {
     frmZaltorQZ = nullptr;
     Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
-    os::setServiceManager(nullptr);
     PararServidorFTP();
     gloEnderecoEscutaFTP = "0.0.0.0";
     ui::bandeja_testing::DefinirDisponivel(std::nullopt);
@@ -207,6 +206,7 @@ class EstacaoTest : public ::testing::Test {
   PortasLivresDB portasLivres;
   TempDir dir;
   os::FakeServiceManager servicos;
+  Substituto<os::ServiceManager> servicosInstalado_{colaboradores::GerenciadorServicos, servicos};
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
   std::vector<std::string> chamadas;

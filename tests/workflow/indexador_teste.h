@@ -20,16 +20,17 @@
 #include "database/sql_texto.h"
 #include "foundation/rotinas.h"
 #include "platform/ui/mask_edit.h"
+#include "shell/grupos/grupo_indexador.h"
+#include "shell/validar_tela.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/estado_conexao.h"
-#include "shell/grupos/grupo_indexador.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
-#include "shell/validar_tela.h"
 
 namespace indexador_teste {
 

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "database/script_banco.h"
-#include "platform/os/process_end.h"
 #include "shell/globais.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "workflow/assistente.h"
 #include "workflow/operador.h"
 #include "workflow/pedido_atual.h"
