@@ -45,7 +45,7 @@ const fs::path& Folder() {
 
 // The station's database with one page row of document 7: JPEG, 150 dpi, colour.
 void PrepararEstacao() {
-  portas_db_testing::DefinirPortasServidorDB(0, 0);
+  DefinirPortasServidorDB(0, 0);
   gloArquivoLog = (Folder() / "zaltor.log").string();
   gloDiretorioTemp = (Folder() / "tmp").string() + "/";
   ChaveDados = kChave;

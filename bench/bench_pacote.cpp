@@ -92,7 +92,7 @@ void preparar() {
   std::vector<std::string> schema;
   MontarScriptBanco(schema);
   std::string r;
-  portas_db_testing::DefinirPortasServidorDB(0, 0);
+  DefinirPortasServidorDB(0, 0);
   InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gPasta + "Data/", "senha",
                "BANCADA", "zaltor", "senha", "zaltor", "", "sesBancada", "BANCADA", ChaveDados, schema, r);
   if (r != "True") falhar(r);

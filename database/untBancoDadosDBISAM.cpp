@@ -604,7 +604,7 @@ std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome) {
   return q;
 }
 
-void bd_testing::DefinirEsperaConexaoPerdida(int janelaMs, int pausaMs) {
+void DefinirEsperaConexaoPerdidaDB(int janelaMs, int pausaMs) {
   gJanelaConexaoPerdidaMs = janelaMs;
   gPausaConexaoPerdidaMs = pausaMs;
 }

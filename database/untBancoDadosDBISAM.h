@@ -155,8 +155,6 @@ std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome);
 // The name of the session every routine works in (empty while none is open).
 std::string NomeSessaoAtualDB();
 
-namespace bd_testing {
-// How long AlterarDB retries a lost connection before it asks ReconectarServidorDB, and the
-// pause between tries.
-void DefinirEsperaConexaoPerdida(int janelaMs, int pausaMs);
-}  // namespace bd_testing
+// A setting: how long AlterarDB retries a lost connection before it asks for the server again
+// (3000 ms), and the pause between tries (250 ms).
+void DefinirEsperaConexaoPerdidaDB(int janelaMs, int pausaMs);

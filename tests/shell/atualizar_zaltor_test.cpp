@@ -409,7 +409,7 @@ TEST_F(AtualizarZaltorTest, ClientComparesItselfWithItsServer) {
                                                        "reg_build, reg_tela_ini) VALUES (1, 3, 1, 3, 7)",
                                                        ChaveDados));
   }
-  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   UsarCredenciaisServidorTeste();
   gloServidorDB = "127.0.0.1";
   std::string r;

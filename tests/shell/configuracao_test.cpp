@@ -334,7 +334,7 @@ TEST_F(Configuracao, ComputerFieldTakesUpperCaseAndListClicks) {
 
 TEST_F(Configuracao, OwnComputerIsRefusedWithoutAnyProbe) {
   OuvinteContador ouvinte;
-  portas_db_testing::DefinirPortasServidorDB(ouvinte.porta(), 0);
+  DefinirPortasServidorDB(ouvinte.porta(), 0);
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();
   d.rbtCliente->click();
@@ -359,7 +359,7 @@ TEST_F(Configuracao, ServerCheckAgainstARealDatabaseServer) {
   servidor.local().execute("zaltor", "CREATE TABLE tab_reserva (res_id INTEGER, res_computador VARCHAR(15))");
   servidor.local().execute("zaltor", "INSERT INTO tab_reserva VALUES (0, 'SRV')");
   abrirBanco();
-  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
 
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();
@@ -398,7 +398,7 @@ TEST_F(Configuracao, ServerCheckAgainstARealDatabaseServer) {
 }
 
 TEST_F(Configuracao, ClosedPortAnswersTheServerMessage) {
-  portas_db_testing::DefinirPortasServidorDB(portaFechada(), 0);
+  DefinirPortasServidorDB(portaFechada(), 0);
   TFormConfiguracao d(nullptr);
   std::string resultado;
   d.VerificarServidor("localhost", resultado);

@@ -414,7 +414,7 @@ void prepararServidorDoCliente(ServerFixture& servidor) {
   s.execute("zaltor", CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" +
                                           NomeComputadorTeste() + "', 0)",
                                       kChave));
-  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   definirPapel(Papel::Cliente);
   gloServidorDB = "127.0.0.1";
 }
@@ -480,7 +480,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
   ServerFixture servidor;
   const int porta = servidor.port();
   servidor.stop();
-  portas_db_testing::DefinirPortasServidorDB(porta, porta);
+  DefinirPortasServidorDB(porta, porta);
   definirPapel(Papel::Cliente);
   gloServidorDB = "127.0.0.1";
   const std::string pergunta =
@@ -501,7 +501,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
   // role it chose there.
   dialogos.clear();
   respostas = {"mrYes"};
-  portas_db_testing::DefinirPortasServidorDB(0, 0);
+  DefinirPortasServidorDB(0, 0);
   aoConfigurar = [this] {
     EXPECT_FALSE(frmZaltorQZ->isEnabled());
     EXPECT_FALSE(gloDBSession->remote());

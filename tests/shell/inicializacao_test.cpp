@@ -441,11 +441,11 @@ TEST_F(Inicializacao, ADatabasePortTakenByAnotherProgramIsNamed) {
   socklen_t n = sizeof a;
   ::getsockname(ocupante, reinterpret_cast<sockaddr*>(&a), &n);
   const int porta = ntohs(a.sin_port);
-  portas_db_testing::DefinirPortasServidorDB(porta, 0);
+  DefinirPortasServidorDB(porta, 0);
   InstalarRedeDB();  // the station serves its database on the network
   const bool terminou = executar();
   ::close(ocupante);
-  portas_db_testing::DefinirPortasServidorDB(0, 0);
+  DefinirPortasServidorDB(0, 0);
   ASSERT_TRUE(terminou);
   EXPECT_EQ(ultimaMensagem(), "Erro inicializando o banco de dados para consulta de parâmetros.\r\nA porta " +
                                   std::to_string(porta) + " do banco de dados está em uso por outro programa." +

@@ -80,7 +80,7 @@ TEST(EstacaoServidorMorto, Servidor) {
   gloScanner = "test:0";
   gloDiretorioTemp = pasta + "/tmp/";
   fs::create_directories(gloDiretorioTemp);
-  portas_db_testing::DefinirPortasServidorDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()),
+  DefinirPortasServidorDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()),
                                              std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
   SaneTestFolder sane("test-picture \"Color pattern\"\n");
   std::vector<PedidoDialogo> pedidos;

@@ -33,11 +33,11 @@ inline const bool kManutencaoDBInstalada = (InstalarManutencaoDB(), true);
 
 // While it lives, the database server's ports are 0: a server a test opens listens on free ports
 // the system picks, never on a station's, and a probe or a reconnect reaches only the server a
-// test points it at with portas_db_testing::DefinirPortasServidorDB.
+// test points it at with DefinirPortasServidorDB.
 class PortasLivresDB {
  public:
-  PortasLivresDB() { portas_db_testing::DefinirPortasServidorDB(0, 0); }
-  ~PortasLivresDB() { portas_db_testing::DefinirPortasServidorDB(kPortaPrincipalPadraoDB, kPortaAdminPadraoDB); }
+  PortasLivresDB() { DefinirPortasServidorDB(0, 0); }
+  ~PortasLivresDB() { DefinirPortasServidorDB(kPortaPrincipalPadraoDB, kPortaAdminPadraoDB); }
   PortasLivresDB(const PortasLivresDB&) = delete;
   PortasLivresDB& operator=(const PortasLivresDB&) = delete;
 };
@@ -170,7 +170,7 @@ class BancoTeste : public ::testing::Test {
   void SetUp() override {
     UsarEstacaoServidorPC(dir);
     gloSessaoCliente = "sesClient_PC";
-    bd_testing::DefinirEsperaConexaoPerdida(150, 10);
+    DefinirEsperaConexaoPerdidaDB(150, 10);
   }
   void TearDown() override {
     std::string r;

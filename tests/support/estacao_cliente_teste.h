@@ -29,5 +29,5 @@ inline void UsarEstacaoClienteTeste(const std::string& Nome, const std::string& 
   gloEstacaoServidor = false;
   gloEstacaoIsolada = false;
   gloTimeoutReserva = 10;
-  portas_db_testing::DefinirPortasServidorDB(Porta, Admin);
+  DefinirPortasServidorDB(Porta, Admin);
 }

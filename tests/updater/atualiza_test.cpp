@@ -411,7 +411,7 @@ TEST_F(AtualizaTest, ClientTakesTheRowOfItsKindFromTheServer) {
     servidor.local().execute("zaltor", "INSERT INTO tab_atualizacao (atu_codigo, atu_versao) VALUES (0, 57)");
     servidor.local().execute("zaltor", "INSERT INTO tab_atualizacao (atu_codigo, atu_versao) VALUES (1, 57)");
   }
-  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   UsarCredenciaisServidorTeste();
   {
     std::string r;
