@@ -1,8 +1,5 @@
 #include "foundation/colaborador.h"
 
-#include <mutex>
-#include <set>
-
 #include "foundation/untSalvarLogTxt.h"
 
 namespace {
@@ -10,16 +7,6 @@ namespace {
 std::vector<const ColaboradorBase*>& registrados() {
   static std::vector<const ColaboradorBase*> todos;
   return todos;
-}
-
-void registrarVazio(const char* Nome, bool SempreRegistrar) {
-  static std::mutex mutex;
-  static std::set<std::string> registrados;
-  {
-    std::lock_guard lock(mutex);
-    if (!registrados.insert(Nome).second && !SempreRegistrar) return;
-  }
-  SalvarLog("Colaboradores", gloArquivoLog, TextoColaboradorNaoInstalado(Nome));
 }
 
 }  // namespace
@@ -31,7 +18,7 @@ ColaboradorNaoInstalado::ColaboradorNaoInstalado(const char* Nome) : std::logic_
 ColaboradorBase::ColaboradorBase(const char* nome) : nome_(nome) { registrados().push_back(this); }
 
 void ColaboradorBase::FalharVazio() const {
-  registrarVazio(nome_, false);
+  SalvarLogUmaVez("Colaboradores", TextoColaboradorNaoInstalado(nome_));
   throw ColaboradorNaoInstalado(nome_);
 }
 
@@ -41,7 +28,7 @@ int RegistrarColaboradoresNaoInstalados() {
   int vazios = 0;
   for (const ColaboradorBase* colaborador : registrados()) {
     if (colaborador->Instalado()) continue;
-    registrarVazio(colaborador->Nome(), true);
+    SalvarLogUmaVez("Colaboradores", TextoColaboradorNaoInstalado(colaborador->Nome()), true);
     ++vazios;
   }
   return vazios;
