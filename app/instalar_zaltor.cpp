@@ -16,7 +16,6 @@
 #include "shell/bandeja.h"
 #include "shell/grupos/instalar_grupos.h"
 #include "shell/grupos/montar_grupo.h"
-#include "shell/inicializacao_estacao.h"
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
 #include "shell/rel_transfer_relatorio.h"
@@ -41,10 +40,9 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // clients of its network, and its upkeep (before the database first opens).
   InstalarRedeDB();
   InstalarManutencaoDB();
-  // After a failed upload under on-line inspection, a fresh probe of the client's services.
-  InstalarInicializacaoEstacao(Tabela);
-  // The main form's kiosk layout, its tray icon, hide and close paths, and the station's timers.
-  InstalarBandeja(Tabela);
+  // The main form's kiosk layout, its tray icon (taken away when the scan server is lost for
+  // good), hide and close paths, and the station's timers.
+  InstalarBandeja();
   InstalarTimersEstacao();
   // The wizard's group types, each built by its own module, and the screen validation.
   InstalarGruposAssistente();
@@ -68,6 +66,7 @@ std::vector<std::string> PartesNaoInstaladas(const TabelaRotinas& Tabela) {
   std::vector<std::string> vazias;
   for (const RotinaBase* rotina : Tabela.Todas())
     if (!rotina->Instalada()) vazias.emplace_back(rotina->Nome());
+  if (!ServidorPerdidoDB().Instalada()) vazias.emplace_back("ServidorPerdidoDB");
   for (const std::string& tipo : TiposGrupoSemConstrutor()) vazias.push_back("gloConstrutoresGrupo[" + tipo + "]");
   if (!TratadoresFormularioLigados()) vazias.emplace_back("TratadoresFormularioLigados");
   if (!PoolTimersZaltor().AoDisparar) vazias.emplace_back("PoolTimersZaltor().AoDisparar");

@@ -4,10 +4,13 @@
 #include "app/instalar_zaltor.h"
 #include "foundation/rotinas.h"
 #include "foundation/segundo_plano.h"
+#include "platform/os/session_bus.h"
 #include "shell/prjZaltorQZ.h"
 #include "workflow/finalizacao_assistente.h"
 
 int main(int argc, char** argv) {
+  // The first label drawn would otherwise try to launch a message bus where the user has none.
+  os::useStandardSessionBus();
   QApplication aplicacao(argc, argv);
   // Every part connected before anything runs; a routine left empty is named in the log at
   // start-up and answers failure when called.

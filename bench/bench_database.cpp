@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "database/manutencao_db.h"
 #include "database/portas_servidor_db.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/colaboradores_sistema.h"
@@ -87,6 +88,7 @@ BENCHMARK(BM_RawSqliteAndDecipher)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   InstalarColaboradoresSistema();
+  InstalarManutencaoDB();
   prepareDatabase();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -3,8 +3,9 @@
 // process is started to the moment their window is mapped on a display of the benchmark's own
 // (Xvfb). The installation is the one scripts/run builds: the program beside its companion
 // libraries, the demo settings and rules (a fresh rules script for every start, as each demo run
-// writes one), the stand-in archive service as the station's web services. The goal: the login
-// dialog within one second plus the start-up's own wait after emptying the work folder.
+// writes one), the stand-in archive service as the station's web services. The floor is the bare
+// window plus the start-up's own wait after emptying the work folder, which no start can go below;
+// the goal: the login dialog within 100 ms of that floor.
 #include <fcntl.h>
 #include <net/if.h>
 #include <poll.h>
@@ -44,8 +45,8 @@ namespace {
 
 constexpr const char* kTituloLogin = "Zaltor QZ - Autenticação";
 constexpr const char* kTituloJanelaSimples = "Janela Qt simples";
-// The goal: the login dialog within this many seconds besides the start-up's own wait.
-constexpr double kOrcamentoSegundos = 1.0;
+// The goal: the login dialog within this many seconds of the floor.
+constexpr double kMargemSegundos = 0.1;
 constexpr auto kLimiteEspera = std::chrono::seconds(60);
 
 const fs::path kBuild = ZALTOR_BUILD_DIR;
@@ -364,16 +365,24 @@ int main(int argc, char** argv) {
   // The first start fills the data folder (warm cache afterwards), as a demo's first run does.
   benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_InicioAteLogin/");
   const double espera = OpcoesInicializacao{}.EsperaPastaTrabalhoMs / 1000.0;
-  std::vector<double> alemDaEspera;
+  // Each round: the program against the floor of that moment, the bare window plus the wait.
+  std::vector<double> razoes, alemDoPiso, pisos;
   for (int i = 0; i < RatioReporter::RoundsFromEnvironment(); ++i) {
-    benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_InicioAteLogin/");
-    const double programa = reporter.time("BM_InicioAteLogin/iterations:1/manual_time") / 1000.0;
-    benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_JanelaQtSimples/");
-    if (programa > 0) alemDaEspera.push_back((programa - espera) / kOrcamentoSegundos);
+    const double programa = reporter.run("BM_InicioAteLogin/iterations:1/manual_time") / 1000.0;
+    const double janela = reporter.run("BM_JanelaQtSimples/iterations:1/manual_time") / 1000.0;
+    if (programa <= 0 || janela <= 0) continue;
+    pisos.push_back(janela + espera);
+    razoes.push_back(programa / (janela + espera));
+    alemDoPiso.push_back((programa - janela - espera) * 1000);
   }
-  std::printf("the start-up's own wait: %.2f s; the bare Qt window above is the floor of any Qt program here\n",
-              espera);
-  RatioReporter::printMedian("BM_InicioAteLogin-espera", "1s", 1.0, alemDaEspera);
+  // The goal: the login dialog within kMargemSegundos of the floor.
+  const double piso = RatioReporter::Percentile(pisos, 50);
+  std::printf("the start-up's own wait: %.2f s; floor (bare Qt window + the wait): %.0f ms; the program beyond it: "
+              "%.0f ms (median; %.0f to %.0f)\n",
+              espera, piso * 1000, RatioReporter::Percentile(alemDoPiso, 50), RatioReporter::Percentile(alemDoPiso, 0),
+              RatioReporter::Percentile(alemDoPiso, 100));
+  RatioReporter::printMedian("BM_InicioAteLogin", "BM_JanelaQtSimples+espera", piso > 0 ? 1 + kMargemSegundos / piso : 1,
+                             razoes);
   benchmark::Shutdown();
   return 0;
 }

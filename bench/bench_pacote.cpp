@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "database/manutencao_db.h"
 #include "database/portas_servidor_db.h"
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
@@ -27,11 +28,11 @@
 #include "shell/globais.h"
 #include "tools/archive-service/archive_service.h"
 #include "tools/archive-service/test_certificates.h"
+#include "workflow/atendimento.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_arquivos.h"
-#include "workflow/pedido_atual.h"
 
 namespace fs = std::filesystem;
 
@@ -194,6 +195,7 @@ BENCHMARK(BM_FerramentasZipOpensslCurl)->Unit(benchmark::kMillisecond)->MinTime(
 
 int main(int argc, char** argv) {
   InstalarColaboradoresSistema();
+  InstalarManutencaoDB();
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   InstalarJanelas();

@@ -1,12 +1,23 @@
 // A one-row query through a remote session (TLS over loopback to a server in this process)
-// against the same query on a local session of the same database, in one run.
+// against the same query on a local session of the same database, in one run. A few slow queries
+// set the mean: every query is timed on its own as well, and the median and the 90th percentile of
+// each round are compared beside the mean. The processor time a query takes (both ends of the
+// connection run in this process) shows what waiting for the answer costs the rest of the machine.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "database/manutencao_db.h"
 #include "foundation/colaboradores_sistema.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/local_session.h"
@@ -70,16 +81,35 @@ void finish() {
   std::filesystem::remove_all(gFolder);
 }
 
-void runQuery(benchmark::State& state, engine::Session& session) {
+// The time of every query of a benchmark's last run, in microseconds, by benchmark.
+std::map<std::string, std::vector<double>> gSamples;
+
+double processorSeconds() {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+void runQuery(benchmark::State& state, engine::Session& session, const std::string& name) {
+  std::vector<double>& samples = gSamples[name];
+  samples.clear();
+  samples.reserve(state.max_iterations);
+  const double processor = processorSeconds();
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     engine::ResultSet rs = session.execute("zaltor", kQuery);
+    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     if (rs.rows.size() != 1) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(rs);
   }
+  state.counters["cpu_us"] =
+      benchmark::Counter((processorSeconds() - processor) * 1e6 / double(std::max<std::size_t>(samples.size(), 1)));
+  state.counters["median_us"] = RatioReporter::Percentile(samples, 50);
+  state.counters["p90_us"] = RatioReporter::Percentile(samples, 90);
 }
 
-void BM_RemoteOneRowQuery(benchmark::State& state) { runQuery(state, *gRemote); }
-void BM_LocalOneRowQuery(benchmark::State& state) { runQuery(state, *gLocal); }
+void BM_RemoteOneRowQuery(benchmark::State& state) { runQuery(state, *gRemote, "BM_RemoteOneRowQuery"); }
+void BM_LocalOneRowQuery(benchmark::State& state) { runQuery(state, *gLocal, "BM_LocalOneRowQuery"); }
 
 BENCHMARK(BM_RemoteOneRowQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LocalOneRowQuery)->Unit(benchmark::kMicrosecond);
@@ -88,11 +118,25 @@ BENCHMARK(BM_LocalOneRowQuery)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   InstalarColaboradoresSistema();
+  InstalarManutencaoDB();
   // Arguments first: --help ends the program there, before the server's threads exist.
   benchmark::Initialize(&argc, argv);
   prepare();
   RatioReporter reporter;
-  reporter.compareInterleaved("BM_RemoteOneRowQuery", "BM_LocalOneRowQuery", 3.0);
+  const std::string remote = "BM_RemoteOneRowQuery", local = "BM_LocalOneRowQuery";
+  std::vector<double> means, medians, p90s;
+  for (int i = 0; i < RatioReporter::RoundsFromEnvironment(); ++i) {
+    const double a = reporter.run(remote), b = reporter.run(local);
+    if (a <= 0 || b <= 0) continue;
+    means.push_back(a / b);
+    medians.push_back(RatioReporter::Percentile(gSamples[remote], 50) / RatioReporter::Percentile(gSamples[local], 50));
+    p90s.push_back(RatioReporter::Percentile(gSamples[remote], 90) / RatioReporter::Percentile(gSamples[local], 90));
+  }
+  RatioReporter::printMedian(remote + "(mean)", local + "(mean)", 3.0, means);
+  RatioReporter::printMedian(remote + "(median)", local + "(median)", 3.0, medians);
+  std::printf("90th percentile of the queries, remote over local: %.2f (median of %zu rounds, %.2f to %.2f)\n",
+              RatioReporter::Percentile(p90s, 50), p90s.size(), p90s.empty() ? 0 : *std::min_element(p90s.begin(), p90s.end()),
+              p90s.empty() ? 0 : *std::max_element(p90s.begin(), p90s.end()));
   finish();
   benchmark::Shutdown();
   return 0;

@@ -1,5 +1,7 @@
 // Building a wizard screen of five choice groups with 40 options on the main form (the groups,
-// their click wiring and their fitting), against building the same widgets directly with Qt.
+// their click wiring and their fitting), against building the same widgets directly with Qt. Each
+// round ends as a round of the event loop would: the events the build posted (layout requests,
+// polish, deferred deletes) are dispatched on both sides, so that no queue grows round after round.
 #include <unistd.h>
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "database/manutencao_db.h"
 #include "foundation/colaboradores_sistema.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "shell/grupos/grupos_escolha.h"
@@ -50,6 +54,13 @@ TTela telaDeCinco() {
   return t;
 }
 
+// What the event loop does once the click that built the screen returns: the posted events go
+// out, then the controls of the previous screen are deleted.
+void DespacharEventos() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TfrmZaltorQZ& formulario() {
   static TfrmZaltorQZ* form = [] {
     InstalarGruposEscolha();
@@ -67,13 +78,13 @@ void BM_MostrarTela(benchmark::State& state) {
   for (auto _ : state) {
     tela->MostrarTela(gloTelas[0]);
     for (int g = 0; g < 5; ++g) tela->AjustarGrupo(g);
-    // The previous screen's controls go as they would once the click returns.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DespacharEventos();
   }
 }
 
-// The same widgets, built and placed by hand: a box per group, a radio button or check box per
-// option, each connected to a click handler, the previous screen deleted.
+// The same screen, built and placed by hand: the window's title and the instructions, a box per
+// group, a radio button or check box per option, each connected to a click handler, the first radio
+// button of a group chosen, the previous screen deleted.
 void BM_QtDireto(benchmark::State& state) {
   TfrmZaltorQZ& form = formulario();
   QWidget* area = form.sbxCentral->widget();
@@ -83,18 +94,25 @@ void BM_QtDireto(benchmark::State& state) {
   for (auto _ : state) {
     for (QGroupBox* g : anteriores) delete g;
     anteriores.clear();
+    form.setWindowTitle(QString::fromStdString(t.Titulo + " - " + t.Versao));
+    form.edtInstrucoesConteudo->clear();
     int topo = 0;
     for (std::size_t g = 0; g < t.Grupos.size(); ++g) {
       auto* caixa = new QGroupBox(QString::fromStdString(t.Grupos[g].Titulo), area);
       const bool radio = g == 0 || g == 3;
       const bool misto = g == 2;
       int y = misto ? 20 : 15;
+      bool escolhido = false;
       for (std::size_t o = 0; o < t.Grupos[g].Opcoes.size(); ++o) {
         const TOpcao& op = t.Grupos[g].Opcoes[o];
+        const bool botaoRadio = radio || (misto && op.TipoMix == "RADIO");
         QAbstractButton* b =
-            (radio || (misto && op.TipoMix == "RADIO"))
-                ? static_cast<QAbstractButton*>(new QRadioButton(QString::fromStdString(op.Titulo), caixa))
-                : static_cast<QAbstractButton*>(new QCheckBox(QString::fromStdString(op.Titulo), caixa));
+            botaoRadio ? static_cast<QAbstractButton*>(new QRadioButton(QString::fromStdString(op.Titulo), caixa))
+                       : static_cast<QAbstractButton*>(new QCheckBox(QString::fromStdString(op.Titulo), caixa));
+        if (botaoRadio && !escolhido) {
+          b->setChecked(true);
+          escolhido = true;
+        }
         QObject::connect(b, &QAbstractButton::clicked, caixa, [&cliques] { ++cliques; });
         b->setGeometry(8, y, 250, 25);
         y += 25;
@@ -104,6 +122,7 @@ void BM_QtDireto(benchmark::State& state) {
       if (g > 0) topo += y + 10;
       anteriores.push_back(caixa);
     }
+    DespacharEventos();
   }
   for (QGroupBox* g : anteriores) delete g;
   benchmark::DoNotOptimize(cliques);
@@ -116,6 +135,7 @@ BENCHMARK(BM_QtDireto)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   InstalarColaboradoresSistema();
+  InstalarManutencaoDB();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const fs::path pasta = fs::temp_directory_path() / ("zaltor-bench-tela-" + std::to_string(getpid()));
   fs::create_directories(pasta);

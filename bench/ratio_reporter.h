@@ -60,14 +60,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
                             int rounds = RoundsFromEnvironment()) {
     std::vector<double> ratios;
     for (int i = 0; i < rounds; ++i) {
-      times_.erase(ours);
-      times_.erase(reference);
-      benchmark::RunSpecifiedBenchmarks(this, exactly(ours));
-      benchmark::RunSpecifiedBenchmarks(this, exactly(reference));
-      const double a = time(ours), b = time(reference);
+      const double a = run(ours), b = run(reference);
       if (a > 0 && b > 0) ratios.push_back(a / b);
     }
     return printMedian(ours, reference, goal, ratios);
+  }
+
+  // Runs exactly the benchmark of that full name once; its time (0 when it did not run).
+  double run(const std::string& name) {
+    times_.erase(name);
+    benchmark::RunSpecifiedBenchmarks(this, exactly(name));
+    return time(name);
   }
 
   // Prints the median of ratios measured elsewhere, in the same form.
@@ -79,10 +82,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     std::sort(ratios.begin(), ratios.end());
     const std::size_t n = ratios.size();
-    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("ratio %s / %s = %.2f (goal %.2f) median of %zu interleaved rounds, %.2f to %.2f\n", ours.c_str(),
-                reference.c_str(), median, goal, n, ratios.front(), ratios.back());
+    const double median = Percentile(ratios, 50);
+    std::printf("ratio %s / %s = %.2f (goal %.2f) median of %zu interleaved rounds, %.2f to %.2f, load %.1f\n",
+                ours.c_str(), reference.c_str(), median, goal, n, ratios.front(), ratios.back(), LoadAverage());
     return median;
+  }
+
+  // The p-th percentile (0 to 100) of the values, between the two nearest ones; 0 when empty.
+  static double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const double at = std::clamp(p, 0.0, 100.0) / 100 * double(values.size() - 1);
+    const std::size_t below = std::size_t(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - double(below));
+  }
+
+  // The machine's load average of the last minute: a figure measured beside a busy machine says so.
+  static double LoadAverage() {
+    double load[3] = {};
+    return ::getloadavg(load, 3) > 0 ? load[0] : 0;
   }
 
   // BENCH_ROUNDS in the environment, else 5.

@@ -33,6 +33,10 @@ set(ZALTOR_LAYERS
 set(ZALTOR_CORE_ONLY_FOLDERS foundation database workflow)
 set(ZALTOR_WIDGET_FREE_FOLDERS platform)
 set(ZALTOR_WIDGET_FOLDERS foundation/ui platform/ui platform/report)
+# The Qt side, and the test folders whose programs show that their folder builds and runs without
+# it: no program there reaches a library of those folders.
+set(ZALTOR_QT_SIDE_FOLDERS shell contract updater app)
+set(ZALTOR_TESTS_WITHOUT_QT_SIDE tests/workflow)
 # Files of the tree allowed to include a header named by a macro (paths from the root): none.
 set(ZALTOR_MACRO_INCLUDES "")
 
@@ -303,12 +307,30 @@ function(_zaltor_link_road target wanted out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
+# Appends to the list named <list_name> the line of a road that should not be ("a -> b -> c" from the target
+# in <where>): "<where>: a links c<note>" or "<where>: a reaches c<note> through b"; nothing for "".
+function(_zaltor_road_fault road where note list_name)
+  if(NOT road)
+    return()
+  endif()
+  string(REGEX MATCH "^[^ ]+" target "${road}")
+  string(REGEX MATCH "[^ ]+$" reached "${road}")
+  string(REGEX REPLACE "^[^ ]+ -> (.*) -> [^ ]+$" "\\1" through "${road}")
+  if(through STREQUAL road)
+    set(line "${where}: ${target} links ${reached}${note}")
+  else()
+    set(line "${where}: ${target} reaches ${reached}${note} through ${through}")
+  endif()
+  set(${list_name} ${${list_name}} "${line}" PARENT_SCOPE)
+endfunction()
+
 # zaltor_check_layer_links(<root>)
 # Reads the link lines of every target defined under the layered folders of <root> (call it once
 # the product's folders are added) and fails with the list of links against the layer order: a
 # library or program linking a library of a higher layer or of a peer folder, a target of the
 # folders of Qt Core only reaching Qt Gui or Qt Widgets, a platform stand-in outside the widget
-# folders reaching Qt Widgets.
+# folders reaching Qt Widgets, a program of ZALTOR_TESTS_WITHOUT_QT_SIDE reaching a library of the
+# Qt side (call it once the tests are added too, for that last rule).
 function(zaltor_check_layer_links root)
   _zaltor_layer_ranks(known)
   set(targets "")
@@ -321,15 +343,25 @@ function(zaltor_check_layer_links root)
     list(APPEND dirs ${subdirs})
   endwhile()
   set(product "")
+  set(qt_side "")
+  set(tests_alone "")
   foreach(target IN LISTS targets)
     get_target_property(source_dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH where ${root} ${source_dir})
     string(REGEX MATCH "^[^/]+" folder "${where}")
+    set(where_${target} ${where})
     if(folder IN_LIST known)
       list(APPEND product ${target})
       set(folder_${target} ${folder})
-      set(where_${target} ${where})
+      if(folder IN_LIST ZALTOR_QT_SIDE_FOLDERS)
+        list(APPEND qt_side ${target})
+      endif()
     endif()
+    foreach(tests IN LISTS ZALTOR_TESTS_WITHOUT_QT_SIDE)
+      if("${where}/" MATCHES "^${tests}/")
+        list(APPEND tests_alone ${target})
+      endif()
+    endforeach()
   endforeach()
 
   set(faults "")
@@ -352,16 +384,13 @@ function(zaltor_check_layer_links root)
     endif()
     if(forbidden)
       _zaltor_link_road(${target} "${forbidden}" road)
-      if(road)
-        string(REGEX MATCH "[^ ]+$" reached "${road}")
-        string(REGEX REPLACE "^[^ ]+ -> (.*) -> [^ ]+$" "\\1" through "${road}")
-        if(through STREQUAL road)
-          list(APPEND faults "${where_${target}}: ${target} links ${reached}")
-        else()
-          list(APPEND faults "${where_${target}}: ${target} reaches ${reached} through ${through}")
-        endif()
-      endif()
+      _zaltor_road_fault("${road}" "${where_${target}}" "" faults)
     endif()
+  endforeach()
+  foreach(target IN LISTS tests_alone)
+    _zaltor_link_road(${target} "${qt_side}" road)
+    string(REGEX MATCH "[^ ]+$" reached "${road}")
+    _zaltor_road_fault("${road}" "${where_${target}}" " (${folder_${reached}})" faults)
   endforeach()
   if(faults)
     list(JOIN faults "\n  " listed)
@@ -369,8 +398,11 @@ function(zaltor_check_layer_links root)
     list(JOIN ZALTOR_CORE_ONLY_FOLDERS ", " core)
     list(JOIN ZALTOR_WIDGET_FREE_FOLDERS ", " widget_free)
     list(JOIN ZALTOR_WIDGET_FOLDERS ", " widgets)
+    list(JOIN ZALTOR_TESTS_WITHOUT_QT_SIDE ", " tests_alone_listed)
+    list(JOIN ZALTOR_QT_SIDE_FOLDERS ", " qt_side_listed)
     message(FATAL_ERROR "Links against the layer order (layers from the ground up: ${order}; "
-      "no Qt Gui or Widgets in ${core}, no Qt Widgets in ${widget_free}, except ${widgets}):\n"
+      "no Qt Gui or Widgets in ${core}, no Qt Widgets in ${widget_free}, except ${widgets}; "
+      "no program of ${tests_alone_listed} reaches the Qt side, ${qt_side_listed}):\n"
       "  ${listed}\n")
   endif()
 endfunction()

@@ -4,18 +4,12 @@
 #include <map>
 #include <optional>
 
+#include "foundation/texto.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/pdf/form_document.h"
 #include "platform/pdf/page_renderer.h"
 
 namespace {
-
-std::string Aparado(const std::string& texto) {
-  const auto inicio = texto.find_first_not_of(" \t\r\n");
-  if (inicio == std::string::npos) return {};
-  const auto fim = texto.find_last_not_of(" \t\r\n");
-  return texto.substr(inicio, fim - inicio + 1);
-}
 
 class TextosControles {
  public:
@@ -110,7 +104,7 @@ void PreencherFormularioContrato(pdf::FormDocument& Formulario, int TipoContrato
       if (controle.Marcado) Formulario.setFieldValue(titulo, "X");
       continue;
     }
-    if (!Aparado(Formulario.fieldValue(titulo)).empty()) continue;
+    if (!Aparar(Formulario.fieldValue(titulo)).empty()) continue;
     const std::string valor = ValorEspecial(TipoContrato, titulo, textos).value_or(controle.Texto);
     Formulario.setFieldValue(titulo, valor);
   }

@@ -21,6 +21,7 @@
 #include "contract/controles_contrato.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -579,10 +580,6 @@ QStringList GrupoOposto(const QString& Nome) {
   return {};
 }
 
-bool SoDigitos(const QString& t) {
-  return std::all_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-}
-
 void Esvaziar(QLineEdit* e) {
   if (auto* m = qobject_cast<ui::MaskEdit*>(e)) {
     m->setMaskedText(QString());
@@ -606,7 +603,7 @@ void TfrmContratoVexa::a1Text3Change(ui::MaskEdit* Sender) {
     return;
   }
   if (texto.size() <= 11) HabilitarGrupo(GrupoOposto(Sender->objectName()), false);
-  if (texto.size() != 11 || !SoDigitos(texto)) return;
+  if (texto.size() != 11 || !SomenteDigitos(texto.toStdString())) return;
   std::string resultado;
   ValidarCPF(texto.toStdString(), resultado);
   if (resultado == "False") {
@@ -625,7 +622,7 @@ void TfrmContratoVexa::a2Text3Change(ui::MaskEdit* Sender) {
     return;
   }
   if (texto.size() <= 14) HabilitarGrupo(GrupoOposto(Sender->objectName()), false);
-  if (texto.size() != 14 || !SoDigitos(texto)) return;
+  if (texto.size() != 14 || !SomenteDigitos(texto.toStdString())) return;
   std::string resultado;
   ValidarCNPJ(texto.toStdString(), resultado);
   if (resultado == "False") {

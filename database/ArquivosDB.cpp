@@ -1,11 +1,10 @@
 // Files kept in blob columns: InserirArquivoDB, RecuperarArquivoDB, ExcluirArquivoDB.
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/texto.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/engine/table.h"
 
 namespace {
-
-std::string entreAspas(const std::string& s) { return "\"" + s + "\""; }
 
 // Runs acao on the first row of Tabela that Filtro picks (its literals enciphered like every
 // statement's) in the station's current session. False, with nothing done, when no row matches.
@@ -23,7 +22,7 @@ bool naLinhaFiltrada(const std::string& sessao, const std::string& DatabaseName,
 // A failed routine's result, naming the session it worked in, written to the log as well.
 void registrarFalha(const char* rotina, const char* inicio, const std::string& sessao, const std::string& detalhe,
                     const std::string& ArquivoLog, std::string& Resultado) {
-  Resultado = std::string(inicio) + entreAspas(sessao) + ": " + detalhe;
+  Resultado = std::string(inicio) + EntreAspas(sessao) + ": " + detalhe;
   SalvarLog(rotina, ArquivoLog, Resultado);
 }
 
@@ -73,7 +72,7 @@ void RecuperarArquivoDB(QObject* /*Owner*/, const std::string& ArquivoLog, const
     const bool recuperado = naLinhaFiltrada(sessao, DatabaseName, Tabela, Filtro, Chave, [&](engine::Table& tabela) {
       tabela.saveBlobToFile(Campo, Diretorio + Arquivo);
     });
-    Resultado = recuperado ? "True" : "Arquivo " + entreAspas(Arquivo) + " não localizado";
+    Resultado = recuperado ? "True" : "Arquivo " + EntreAspas(Arquivo) + " não localizado";
   } catch (const std::exception& e) {
     registrarFalhaSalvoConexaoPerdida(e, "RecuperarArquivoDB", "Erro recuperando arquivo. Sessão ", sessao, ArquivoLog,
                                       Resultado);

@@ -15,6 +15,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/rotinas.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -31,25 +32,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kErroInesperado = "Erro Inesperado.";
 const std::string kCaptionAutoCorrecao = "Auto Correção DB";
-
-std::string maiusculas(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string entreAspas(const std::string& s) { return "\"" + s + "\""; }
 
 // The owner of a message when it is a window. QObject is the first base of every widget, so a
 // widget's QObject address is its own; the check needs no widget library.
 QWidget* janela(QObject* Owner) {
   return Owner != nullptr && Owner->isWidgetType() ? reinterpret_cast<QWidget*>(Owner) : nullptr;
-}
-
-void informar(const std::string& caption, const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(nullptr, caption, mensagem, {bdOk}, idInformacao, resposta);
 }
 
 // The program ends: every process of this program file, this one last.
@@ -63,7 +51,7 @@ const char* const kLateral[] = {"-wal", "-shm", "-journal"};
 
 bool terminaCom(const std::string& nome, const char* fim) {
   const std::string f = fim;
-  return nome.size() >= f.size() && maiusculas(nome.substr(nome.size() - f.size())) == maiusculas(f);
+  return nome.size() >= f.size() && MaiusculasAscii(nome.substr(nome.size() - f.size())) == MaiusculasAscii(f);
 }
 
 bool ehTabela(const std::string& nome) {
@@ -112,7 +100,7 @@ fs::path guardarDanificado(const fs::path& pasta, const std::string& banco) {
   std::vector<fs::path> arquivos;
   for (const auto& e : fs::directory_iterator(pasta, ec)) {
     const std::string nome = e.path().filename().string();
-    if (e.is_regular_file(ec) && maiusculas(nome).starts_with(maiusculas(banco) + ".") &&
+    if (e.is_regular_file(ec) && MaiusculasAscii(nome).starts_with(MaiusculasAscii(banco) + ".") &&
         (ehTabela(nome) || ehLateral(nome)))
       arquivos.push_back(e.path());
   }
@@ -142,11 +130,11 @@ std::string registros(std::int64_t primeiro, std::int64_t ultimo) {
 
 // What the repair could copy and what it could not, for the log.
 std::string relatorioRecuperacao(const std::string& banco, const engine::SalvageReport& r, const fs::path& guardado) {
-  std::string texto = "Banco de dados " + entreAspas(banco) + " recuperado: " + std::to_string(r.rowsCopied()) +
+  std::string texto = "Banco de dados " + EntreAspas(banco) + " recuperado: " + std::to_string(r.rowsCopied()) +
                       " registros copiados, " + std::to_string(r.unreadableStretches()) + " trechos ilegíveis";
   if (!r.catalogueRead) texto += ", lista de tabelas ilegível";
   if (r.definitionsLost > 0) texto += ", " + std::to_string(r.definitionsLost) + " índices não recriados";
-  texto += ". Arquivo danificado guardado em " + entreAspas(guardado.string()) + ".";
+  texto += ". Arquivo danificado guardado em " + EntreAspas(guardado.string()) + ".";
   for (const auto& t : r.tables) {
     texto += "\r\nTabela " + t.name + ": " + std::to_string(t.rowsCopied) + " registros copiados";
     for (const auto& [primeiro, ultimo] : t.unreadable) texto += "; " + registros(primeiro, ultimo);
@@ -203,6 +191,11 @@ void renumerar(engine::Session& sessao, const std::string& banco, const std::str
 
 }  // namespace
 
+Rotina<void()>& ServidorPerdidoDB() {
+  static Rotina<void()> aviso{"ServidorPerdidoDB"};
+  return aviso;
+}
+
 void OrganizarDB(QObject* /*Owner*/, const std::string& DatabaseName, const std::string& SessionName,
                  const std::string& Diretorio, const std::string& ArquivoLog, std::string& Resultado) {
   OcupacaoDB ocupado;
@@ -212,7 +205,7 @@ void OrganizarDB(QObject* /*Owner*/, const std::string& DatabaseName, const std:
   std::error_code ec;
   fs::create_directories(backup, ec);
   if (!fs::is_directory(backup, ec)) {
-    Resultado = "Erro criando diretório " + entreAspas((backup / "").string());
+    Resultado = "Erro criando diretório " + EntreAspas((backup / "").string());
     SalvarLog("OrganizarDB", ArquivoLog, Resultado);
     return;
   }
@@ -233,15 +226,15 @@ void OrganizarDB(QObject* /*Owner*/, const std::string& DatabaseName, const std:
 
     const std::string tabela = nome.substr(0, nome.size() - 4);
     const std::string danificada =
-        "A tabela " + entreAspas(maiusculas(tabela)) + " está danificada e não foi possível otimizar.";
+        "A tabela " + EntreAspas(MaiusculasAscii(tabela)) + " está danificada e não foi possível otimizar.";
     try {
       engine::Session* sessao = engine::findSession(SessionName);
       if (!sessao)
         throw engine::EngineError(engine::kSessionNotFound, "The session '" + SessionName + "' does not exist");
       // The database file itself, or (in folders of older layouts) a table of the database.
-      const bool banco = maiusculas(tabela) == maiusculas(DatabaseName);
+      const bool banco = MaiusculasAscii(tabela) == MaiusculasAscii(DatabaseName);
       if (!banco && !tabelaExiste(*sessao, DatabaseName, tabela)) {
-        Resultado = "Tabela " + entreAspas(maiusculas(tabela)) + " não existe.";
+        Resultado = "Tabela " + EntreAspas(MaiusculasAscii(tabela)) + " não existe.";
         return;
       }
       if (!verificado(*sessao, DatabaseName, banco ? std::string() : tabela)) {
@@ -278,7 +271,7 @@ void AutoCorrecaoDB(const engine::EngineError& E) {
   const std::string tabela = E.details().tableName;
 
   if (E.number() == engine::kDuplicateKey) {
-    if (maiusculas(E.details().indexName) == "PRIMARY" && !tabela.empty()) renumerar(sessao, banco, tabela);
+    if (MaiusculasAscii(E.details().indexName) == "PRIMARY" && !tabela.empty()) renumerar(sessao, banco, tabela);
     return;
   }
 
@@ -302,13 +295,14 @@ void AutoCorrecaoDB(const engine::EngineError& E) {
       sessao.execute(banco, "SELECT 1");
     } catch (const engine::EngineError&) {
     }
-    informar(kCaptionAutoCorrecao,
-             "Base de dados corrompida. Recriando base de dados. Para consultar suas digitalizações utilize o site.");
+    MostraAviso(
+        nullptr, kCaptionAutoCorrecao,
+        "Base de dados corrompida. Recriando base de dados. Para consultar suas digitalizações utilize o site.");
     return;
   }
 
   if (numeroDeCorrupcao(E.number())) {
-    informar(kCaptionAutoCorrecao, E.what());
+    MostraAviso(nullptr, kCaptionAutoCorrecao, E.what());
     // A damaged file may fail the questions themselves: that counts as failing verification.
     auto integro = [&](const std::string& alvo) {
       try {
@@ -324,7 +318,7 @@ void AutoCorrecaoDB(const engine::EngineError& E) {
     }
     const std::string alvo = daTabela ? tabela : std::string();
     if (integro(alvo)) return;
-    informar(kCaptionAutoCorrecao, "Corrompida");
+    MostraAviso(nullptr, kCaptionAutoCorrecao, "Corrompida");
     // Damage in the indexes only goes with rebuilding them; damaged rows need the copy.
     try {
       sessao.execute(banco, daTabela ? "REINDEX " + engine::dialect::quoteName(tabela) : std::string("REINDEX"));
@@ -338,12 +332,8 @@ void AutoCorrecaoDB(const engine::EngineError& E) {
 void ConsultarDisponibilidadeDB(QObject* Owner, const std::string& Servidor, const std::string& ArquivoLog,
                                 const std::string& Chave, std::string& Resultado) {
   if (gloEstacaoServidor) {
-    std::string computador;
-    try {
-      ObterNomeComputador(computador);
-    } catch (const std::exception&) {
-    }
-    if (Servidor == "127.0.0.1" || (!computador.empty() && maiusculas(Servidor) == maiusculas(computador))) {
+    const std::string computador = NomeComputadorOuVazio();
+    if (Servidor == "127.0.0.1" || (!computador.empty() && MaiusculasAscii(Servidor) == MaiusculasAscii(computador))) {
       Resultado = "True";
       return;
     }
@@ -416,23 +406,23 @@ bool EstacaoConectadaDB(const std::string& Computador) {
     ObterNomeComputador(computador);
   } catch (const std::exception&) {
   }
-  if (!gloDBEngine || maiusculas(Computador) == maiusculas(computador)) return true;
+  if (!gloDBEngine || MaiusculasAscii(Computador) == MaiusculasAscii(computador)) return true;
   const auto sessoes = engine::server::connectedSessions(*gloDBEngine);
   if (!sessoes) return true;
-  const std::string procurada = maiusculas(NomeSessaoCliente(Computador));
+  const std::string procurada = MaiusculasAscii(NomeSessaoCliente(Computador));
   return std::any_of(sessoes->begin(), sessoes->end(),
-                     [&](const std::string& s) { return maiusculas(s) == procurada; });
+                     [&](const std::string& s) { return MaiusculasAscii(s) == procurada; });
 }
 
 int ReconectarServidorDB() {
   if (gloEstacaoServidor || gloEstacaoIsolada || !gloPermiteReconexao) return 0;
-  const std::string servidor = "Servidor de digitalização " + entreAspas(gloServidorDB);
+  const std::string servidor = "Servidor de digitalização " + EntreAspas(gloServidorDB);
   int resultado = 0;
   bool perdido = false;
   for (;;) {
     std::string r;
     ConsultarDisponibilidadeDB(nullptr, gloServidorDB, gloArquivoLog, ChaveDados, r);
-    if (maiusculas(r) == "TRUE") {
+    if (MaiusculasAscii(r) == "TRUE") {
       if (perdido) SalvarLog("ReconectarServidorDB", gloArquivoLog, servidor + ": comunicação restabelecida.");
       return resultado;
     }
@@ -442,14 +432,14 @@ int ReconectarServidorDB() {
     gloContadorPagina = 0;
     std::string resposta;
     MostraDialogo(nullptr, kCaptionAtencao,
-                  "Falha de comunicação com o servidor de digitalização " + entreAspas(gloServidorDB) +
+                  "Falha de comunicação com o servidor de digitalização " + EntreAspas(gloServidorDB) +
                       ". Verifique sua conexão de rede e tente novamente, caso contrario a aplicação será "
                       "finalizada.\r\nDeseja realizar uma nova tentativa?",
                   {bdSim, bdNao}, idInformacao, resposta);
     if (resposta != "mrYes") {
       SalvarLog("ReconectarServidorDB", gloArquivoLog,
                 servidor + " sem comunicação; o operador não quis tentar de novo.");
-      Rotinas().DesligarIconeBandeja();
+      ServidorPerdidoDB()();
       SalvarLog("ReconectarServidorDB", gloArquivoLog, kTextoZaltorFinalizado);
       finalizarPrograma();
     }

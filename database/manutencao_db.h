@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/colaborador.h"
+#include "foundation/rotinas.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/server/engine_server.h"
 
@@ -37,10 +38,14 @@ std::string NomeSessaoCliente(const std::string& Computador);
 bool EstacaoConectadaDB(const std::string& Computador);
 
 // On a client station that may ask: probes the server and, while it does not answer, asks the
-// operator to try again (any other answer switches the tray icon off, through DesligarIconeBandeja
-// of the routine table, and ends the program). 1 when it re-activated the remote session, 0
-// otherwise.
+// operator to try again (any other answer gives the notice ServidorPerdidoDB and ends the
+// program). 1 when it re-activated the remote session, 0 otherwise.
 int ReconectarServidorDB();
+
+// The notice that the scan server is lost for good: the operator gave up on it and the program
+// ends right after. The program subscribes at install time (the Qt side takes its tray icon away);
+// a notice nobody subscribed to is logged like an empty routine (foundation/rotinas.h).
+Rotina<void()>& ServidorPerdidoDB();
 
 // Whether ReconectarServidorDB re-activated the remote session since the last call (also where
 // its caller did not look, such as a statement's own retry); the mark is cleared. The wizard's

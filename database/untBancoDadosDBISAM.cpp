@@ -11,6 +11,7 @@
 #include "foundation/estacao_local.h"
 #include "foundation/relogio.h"
 #include "foundation/segundo_plano.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/engine/local_session.h"
@@ -21,12 +22,8 @@
 
 namespace {
 
-const std::string kErroInesperado = "Erro Inesperado.";
-
 std::atomic<int> gJanelaConexaoPerdidaMs{3000};
 std::atomic<int> gPausaConexaoPerdidaMs{250};
-
-std::string entreAspas(const std::string& s) { return "\"" + s + "\""; }
 
 // ConsultarDB calls wait for each other across threads; a call nested on the same thread (a
 // timer that ran while a call let pending events run) goes ahead instead of waiting for itself.
@@ -119,12 +116,12 @@ bool ativarEngine(bool Servidor, int PortaAdmin, int PortaPrincipal, const std::
     return true;
   } catch (const engine::EngineError& e) {
     if (e.number() == engine::server::kServerPortInUse) gPortaEmUso = e.details().port;
-    R = "Erro ativando engine do servidor " + entreAspas(NomeServidor) + ": " + e.what();
+    R = "Erro ativando engine do servidor " + EntreAspas(NomeServidor) + ": " + e.what();
     SalvarLog("InicializaDB", ArquivoLog, R);
     gloDBEngine.reset();
     return false;
   } catch (const std::exception& e) {
-    R = "Erro ativando engine do servidor " + entreAspas(NomeServidor) + ": " + e.what();
+    R = "Erro ativando engine do servidor " + EntreAspas(NomeServidor) + ": " + e.what();
     SalvarLog("InicializaDB", ArquivoLog, R);
     gloDBEngine.reset();
     return false;
@@ -132,7 +129,7 @@ bool ativarEngine(bool Servidor, int PortaAdmin, int PortaPrincipal, const std::
 }
 
 std::string mensagemSessao(const std::string& SessionName, const std::string& HostRemoto, const std::exception& e) {
-  return "Erro ativando sessão " + entreAspas(SessionName) + " no servidor " + entreAspas(HostRemoto) + ": " + e.what();
+  return "Erro ativando sessão " + EntreAspas(SessionName) + " no servidor " + EntreAspas(HostRemoto) + ": " + e.what();
 }
 
 bool sessaoAtivada(const std::string& SessionName, const std::string& HostRemoto, const std::string& ArquivoLog,
@@ -215,7 +212,7 @@ void executarScript(const std::string& ArquivoLog, const std::string& DiretorioD
       enviado = CriptografarSQL(linha, Chave);
     } catch (const SQLRecusado& e) {
       // Nothing was sent: there is nothing to repair, and the later lines are not run.
-      R = "Erro criando/alterando tabelas e indices no banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
+      R = "Erro criando/alterando tabelas e indices no banco de dados " + EntreAspas(DatabaseName) + ": " + e.what();
       SalvarLog("InicializaDB", ArquivoLog, R);
       return;
     }
@@ -231,7 +228,7 @@ void executarScript(const std::string& ArquivoLog, const std::string& DiretorioD
     try {
       gloDBQuery->execSql();
     } catch (const engine::EngineError& e) {
-      R = "Erro criando/alterando tabelas e indices no banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
+      R = "Erro criando/alterando tabelas e indices no banco de dados " + EntreAspas(DatabaseName) + ": " + e.what();
       SalvarLog("InicializaDB", ArquivoLog, R + " [" + enviado + "] ");
       gloDBQuery.reset();  // the next open creates it again
       corrigir(e, ArquivoLog);
@@ -253,7 +250,7 @@ void abrirComoServidor(bool RodarScript, int PortaAdmin, int PortaPrincipal, con
   std::error_code ec;
   fs::create_directories(DiretorioDB, ec);
   if (!fs::is_directory(DiretorioDB, ec)) {
-    R = "Erro criando diretório " + entreAspas(DiretorioDB);
+    R = "Erro criando diretório " + EntreAspas(DiretorioDB);
     SalvarLog("InicializaDB", ArquivoLog, R);
     return;
   }
@@ -271,10 +268,10 @@ void abrirComoServidor(bool RodarScript, int PortaAdmin, int PortaPrincipal, con
   bool usuarioExiste = false;
   for (const auto& u : usuarios) usuarioExiste = usuarioExiste || u.name == Usuario;
   if (!usuarioExiste) {
-    if (!passoConfiguracao("Erro adicionando usuário " + entreAspas(Usuario) + " no banco de dados: ", ArquivoLog, R,
+    if (!passoConfiguracao("Erro adicionando usuário " + EntreAspas(Usuario) + " no banco de dados: ", ArquivoLog, R,
                            [&] { gloDBEngine->serverConfiguration().addUser(Usuario, Senha, "", true, 100); }))
       return;
-    if (!passoConfiguracao("Erro removendo usuário " + entreAspas(engine::kBuiltInUser) + " do banco de dados: ",
+    if (!passoConfiguracao("Erro removendo usuário " + EntreAspas(engine::kBuiltInUser) + " do banco de dados: ",
                            ArquivoLog, R, [&] { gloDBEngine->serverConfiguration().removeUser(engine::kBuiltInUser); }))
       return;
   }
@@ -285,12 +282,12 @@ void abrirComoServidor(bool RodarScript, int PortaAdmin, int PortaPrincipal, con
   bool bancoExiste = false;
   for (const auto& b : bancos) bancoExiste = bancoExiste || b.name == DatabaseName;
   if (!bancoExiste) {
-    if (!passoConfiguracao("Erro inserindo banco de dados " + entreAspas(DatabaseName) + ": ", ArquivoLog, R, [&] {
+    if (!passoConfiguracao("Erro inserindo banco de dados " + EntreAspas(DatabaseName) + ": ", ArquivoLog, R, [&] {
           gloDBEngine->serverConfiguration().addDatabase(DatabaseName, DescricaoDB, DiretorioDB);
         }))
       return;
-    if (!passoConfiguracao("Erro relacionando usuário " + entreAspas(Usuario) + " ao banco de dados " +
-                               entreAspas(DatabaseName) + ": ",
+    if (!passoConfiguracao("Erro relacionando usuário " + EntreAspas(Usuario) + " ao banco de dados " +
+                               EntreAspas(DatabaseName) + ": ",
                            ArquivoLog, R, [&] {
                              gloDBEngine->serverConfiguration().setRights(DatabaseName, Usuario, engine::kAllRights);
                            }))
@@ -319,7 +316,7 @@ void abrirComoServidor(bool RodarScript, int PortaAdmin, int PortaPrincipal, con
       gloDBDatabase->connect();
     }
   } catch (const std::exception& e) {
-    R = "Erro conectando o banco de dados " + entreAspas(DatabaseName) + ": " + e.what();
+    R = "Erro conectando o banco de dados " + EntreAspas(DatabaseName) + ": " + e.what();
     SalvarLog("InicializaDB", ArquivoLog, R);
     gloDBDatabase.reset();
     gloDBEngine.reset();
@@ -360,7 +357,7 @@ void reativar(std::string& R) {
     try {
       gloDBEngine->activate();
     } catch (const std::exception& e) {
-      R = "Erro ativando engine do servidor " + entreAspas(gloDBEngine->settings().serverName) + ": " + e.what();
+      R = "Erro ativando engine do servidor " + EntreAspas(gloDBEngine->settings().serverName) + ": " + e.what();
       SalvarLog("InicializaDB", gloArquivoLog, R);
       gloDBEngine.reset();
       return;
@@ -375,6 +372,20 @@ void reativar(std::string& R) {
 int PortaServidorEmUsoDB() { return gPortaEmUso.load(); }
 
 std::string NomeSessaoAtualDB() { return gloDBSession ? gloDBSession->name() : std::string(); }
+
+bool ServidorDBAbertoComo(const std::string& NomeServidor, const std::string& DiretorioDB,
+                          const std::string& SenhaCriptografia, int PortaPrincipal, int PortaAdmin,
+                          const std::string& DatabaseName, const std::string& SessionName) {
+  if (!gloDBEngine || !gloDBEngine->active() || !gloDBEngine->isServer()) return false;
+  const engine::EngineSettings& s = gloDBEngine->settings();
+  const bool engineIgual = s.serverName == NomeServidor && s.mainPort == PortaPrincipal && s.adminPort == PortaAdmin &&
+                           s.serverEncryptionPassword == SenhaCriptografia &&
+                           s.serverConfigurationFile == (std::filesystem::path(DiretorioDB) / "zaltor.scf").string() &&
+                           s.mainAddress == EnderecoEscutaEstacao() && s.adminAddress == EnderecoEscutaEstacao();
+  return engineIgual && gloDBSession && gloDBSession->active() && !gloDBSession->remote() &&
+         gloDBSession->name() == SessionName && gloDBDatabase && gloDBDatabase->connected() &&
+         gloDBDatabase->databaseName == DatabaseName && gloDBDatabase->directory == DiretorioDB && gloDBQuery;
+}
 
 void InicializaDB(QObject* /*Owner*/, bool Servidor, int Modo, bool RodarScript, int Timeout, int PortaAdmin,
                   int PortaPrincipal, const std::string& ArquivoLog, const std::string& DiretorioDB,
@@ -415,7 +426,7 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
     enviado = CriptografarSQL(SQL, Chave);
   } catch (const SQLRecusado& e) {
     // Nothing was sent; the statement is not logged either, since it is still in plain text.
-    Resultado = "Erro executando query. Sessão " + entreAspas(NomeSessaoAtualDB()) + ": " + e.what();
+    Resultado = "Erro executando query. Sessão " + EntreAspas(NomeSessaoAtualDB()) + ": " + e.what();
     SalvarLog("AlterarDB", ArquivoLog, Resultado);
     return;
   }
@@ -438,7 +449,7 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
         ++tentativa;
         continue;
       }
-      const std::string mensagem = "Erro executando query. Sessão " + entreAspas(NomeSessaoAtualDB()) + ": " + e.what();
+      const std::string mensagem = "Erro executando query. Sessão " + EntreAspas(NomeSessaoAtualDB()) + ": " + e.what();
       if (e.lostConnection()) {
         // Tried again for a while; then the operator is asked (the question returns once the
         // server answers). Without anyone to ask, the failure is reported.
@@ -497,7 +508,7 @@ void ConsultarDB(QObject* /*Owner*/, const std::string& SQL, const std::string& 
   }
   const std::string sessao = NomeSessaoAtualDB();
   auto mensagem = [&](const std::exception& e) {
-    return "Erro executando query. Sessão " + entreAspas(sessao) + ": " + e.what();
+    return "Erro executando query. Sessão " + EntreAspas(sessao) + ": " + e.what();
   };
 
   Query->close();

@@ -91,6 +91,9 @@ inline bool ConsultasCompartilhadasLivres() { return gloDBOcupado.load() == 0 &&
 // error, the operator's reconnect question after a lost connection) is colaboradores::ManutencaoDB
 // of manutencao_db.h.
 
+// The result of a routine of this layer that failed in a way nobody foresaw.
+inline const std::string kErroInesperado = "Erro Inesperado.";
+
 // Modo 0 opens (as server with a local session, or as client with a remote session), 1 closes,
 // 2 re-activates the remote session. R gets "True" or the failure message.
 void InicializaDB(QObject* Owner, bool Servidor, int Modo, bool RodarScript, int Timeout, int PortaAdmin,
@@ -154,6 +157,12 @@ std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome);
 
 // The name of the session every routine works in (empty while none is open).
 std::string NomeSessaoAtualDB();
+
+// Whether the database is open as a server (InicializaDB mode 0 with Servidor set) with exactly
+// these values, its session and database included: opening it so again would end where it is.
+bool ServidorDBAbertoComo(const std::string& NomeServidor, const std::string& DiretorioDB,
+                          const std::string& SenhaCriptografia, int PortaPrincipal, int PortaAdmin,
+                          const std::string& DatabaseName, const std::string& SessionName);
 
 // A setting: how long AlterarDB retries a lost connection before it asks for the server again
 // (3000 ms), and the pause between tries (250 ms).

@@ -4,13 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "foundation/texto.h"
 #include "foundation/zaltor_conf.h"
-
-namespace {
-
-std::string aparado(const std::string& texto) { return QString::fromStdString(texto).trimmed().toStdString(); }
-
-}  // namespace
 
 std::string NomeEstacaoConfigurado() {
   // The name is asked for with nearly every statement; the file is read once for each path.
@@ -20,10 +15,10 @@ std::string NomeEstacaoConfigurado() {
   std::lock_guard lock(trava);
   auto [item, novo] = lidos.try_emplace(arquivo);
   if (novo) {
-    const QString nome = QString::fromStdString(aparado(LerConfiguracao("estacao", "nome").value_or("")));
+    const QString nome = QString::fromStdString(ApararUnicode(LerConfiguracao("estacao", "nome").value_or("")));
     item->second = nome.toUpper().left(15).toStdString();
   }
   return item->second;
 }
 
-std::string EnderecoEscutaEstacao() { return aparado(LerConfiguracao("estacao", "endereco").value_or("")); }
+std::string EnderecoEscutaEstacao() { return ApararUnicode(LerConfiguracao("estacao", "endereco").value_or("")); }

@@ -7,10 +7,14 @@ bool SistemaSemPermissoes(std::uint8_t VersaoWindows) {
 }
 
 std::string ComBarraFinal(const std::string& Pasta) {
-  std::string pasta = Pasta;
-  while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
+  std::string pasta = SemBarraFinal(Pasta);
   if (pasta != "/") pasta += '/';
   return pasta;
+}
+
+std::string SemBarraFinal(std::string Pasta) {
+  while (Pasta.size() > 1 && Pasta.back() == '/') Pasta.pop_back();
+  return Pasta;
 }
 
 std::string PastaDadosPadrao(std::uint8_t VersaoWindows, const std::string& DiretorioExe, const std::string& AllUsers,

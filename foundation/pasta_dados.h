@@ -14,3 +14,5 @@ bool SistemaSemPermissoes(std::uint8_t VersaoWindows);
 
 // A folder path with exactly one "/" at its end.
 std::string ComBarraFinal(const std::string& Pasta);
+// A folder path without the "/" at its end (the root "/" stays as it is).
+std::string SemBarraFinal(std::string Pasta);

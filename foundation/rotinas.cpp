@@ -9,13 +9,12 @@ void RegistrarRotinaNaoInstalada(const char* Nome, bool SempreRegistrar) {
 }
 
 std::vector<const RotinaBase*> TabelaRotinas::Todas() const {
-  const std::vector<const RotinaBase*> todas{&DesligarIconeBandeja, &AcaoValidarTela, &PreencherContratoVexa,
-                                             &ConfirmarConexaoWEB};
+  const std::vector<const RotinaBase*> todas{&AcaoValidarTela, &PreencherContratoVexa};
   return todas;
 }
 
 // Every field is a routine of the same size; a field missing from the list above fails here.
-static_assert(sizeof(TabelaRotinas) == 4 * sizeof(Rotina<void()>));
+static_assert(sizeof(TabelaRotinas) == 2 * sizeof(Rotina<void()>));
 
 TabelaRotinas& Rotinas() {
   static TabelaRotinas tabela;

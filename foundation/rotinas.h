@@ -1,11 +1,11 @@
 #pragma once
 // The routine table: the calls from a lower layer up to a higher one that cannot be included from
-// below (the database layer taking the tray icon away, the wizard engine asking the Qt side to
-// validate a screen, to show the contract form or to probe the client's services). Every field
-// carries a routine's name; the program fills the table once, in its install function
+// below (the wizard engine asking the Qt side to validate a screen or to show the contract form).
+// Every field carries a routine's name; the program fills the table once, in its install function
 // (app/instalar_zaltor.h), before anything runs, and each module fills only its own fields (its
-// Instalar... function takes the table). Tests fill the same table; a call inside one folder, or
-// down to a lower layer, is a direct call and never passes through here.
+// Instalar... function takes the table).
+// Tests fill the same table; a call inside one folder, or down to a lower layer, is a direct call
+// and never passes through here.
 //
 // A field nobody filled is never silent: the start-up writes one log line for it
 // ("rotina não instalada: X"), a call writes that line too (once per run and field) and answers
@@ -80,10 +80,6 @@ class Rotina<R(A...)> final : public RotinaBase {
 };
 
 struct TabelaRotinas {
-  // --- Main form (filled by the main form's module, called by the database upkeep) ---
-  // The tray icon taken away before the program ends for want of its server.
-  Rotina<void()> DesligarIconeBandeja{"DesligarIconeBandeja"};
-
   // --- Wizard ---
   // Validates the screen's entries and writes them to the package (moving on when complete).
   Rotina<bool(const TAcao& Acao)> AcaoValidarTela{"AcaoValidarTela"};
@@ -91,11 +87,6 @@ struct TabelaRotinas {
   // the form was shown (whatever the operator did in it: the contract upload and the restart
   // follow either way).
   Rotina<bool(const DadosContrato& Dados)> PreencherContratoVexa{"PreencherContratoVexa"};
-
-  // --- Capture, packages and uploads ---
-  // A fresh probe of the client's services after a failed upload: true when they answer now (a
-  // package under on-line inspection is discarded only then).
-  Rotina<bool()> ConfirmarConexaoWEB{"ConfirmarConexaoWEB"};
 
   // Every field, for the start-up check and for tests.
   std::vector<const RotinaBase*> Todas() const;

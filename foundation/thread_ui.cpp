@@ -15,13 +15,13 @@
 
 namespace {
 
-enum class Estado { Aguardando, Executando, Concluido, Descartado };
+enum class EstadoTrabalho { Aguardando, Executando, Concluido, Descartado };
 
 struct Trabalho {
   std::function<void()> corpo;
   std::mutex mutex;
   std::condition_variable mudou;
-  Estado estado = Estado::Aguardando;
+  EstadoTrabalho estado = EstadoTrabalho::Aguardando;
   std::exception_ptr erro;
 };
 
@@ -57,8 +57,8 @@ class FilaUI {
       }
       {
         std::lock_guard lock(t->mutex);
-        if (t->estado == Estado::Descartado) continue;
-        t->estado = Estado::Executando;
+        if (t->estado == EstadoTrabalho::Descartado) continue;
+        t->estado = EstadoTrabalho::Executando;
       }
       t->mudou.notify_all();
       try {
@@ -68,7 +68,7 @@ class FilaUI {
       }
       {
         std::lock_guard lock(t->mutex);
-        t->estado = Estado::Concluido;
+        t->estado = EstadoTrabalho::Concluido;
       }
       t->mudou.notify_all();
     }
@@ -109,11 +109,11 @@ bool ExecutarNaThreadUI(std::function<void()> Corpo, std::chrono::milliseconds L
   t->corpo = std::move(Corpo);
   fila().Enfileirar(t);
   std::unique_lock lock(t->mutex);
-  if (!t->mudou.wait_for(lock, Limite, [&] { return t->estado != Estado::Aguardando; })) {
-    t->estado = Estado::Descartado;
+  if (!t->mudou.wait_for(lock, Limite, [&] { return t->estado != EstadoTrabalho::Aguardando; })) {
+    t->estado = EstadoTrabalho::Descartado;
     return false;
   }
-  t->mudou.wait(lock, [&] { return t->estado == Estado::Concluido; });
+  t->mudou.wait(lock, [&] { return t->estado == EstadoTrabalho::Concluido; });
   if (t->erro) std::rethrow_exception(t->erro);
   return true;
 }

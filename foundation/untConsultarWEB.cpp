@@ -96,3 +96,10 @@ void AnteciparConsultaWEB(const std::string& URL, const std::string& Dados, int 
 std::string CodificarValorWEB(const std::string& valor) { return web::percentEncode(utf8ToWindows1252(valor)); }
 
 void CarregarConfiguracaoWeb() { web::setExtraCaFile(LerConfiguracao("web", "ca_extra").value_or("")); }
+
+void AnteciparAutoridadesWeb() {
+  // Kept, never waited for here: the future of a background task waits for it when it goes.
+  static std::future<void> leitura;
+  std::lock_guard lock(gMutex);
+  leitura = IniciarEmSegundoPlano([] { web::prepareAuthorities(); });
+}

@@ -14,6 +14,8 @@ inline std::string gloUrlConsulta;
 // Windows-1252 on the wire. Safe to call from any thread.
 void ConsultarWEB(const std::string& URL, const std::string& Dados, int Timeout, const std::string& ArquivoLog,
                   const std::string& ContentType, std::string& Resposta);
+// The content type of a form body, the one most posts send.
+inline const std::string kTipoFormularioWEB = "application/x-www-form-urlencoded";
 
 // Starts that very post now, in the background, for a step that will make it a little later: the
 // ConsultarWEB of the same four values then takes this reply (waiting for it while the post
@@ -33,3 +35,8 @@ std::string CodificarValorWEB(const std::string& valor);
 // made afterwards: [web] ca_extra names a PEM file of certificate authorities trusted in addition
 // to the system's own. A missing key means the system's authorities only. Called once at start-up.
 void CarregarConfiguracaoWeb();
+
+// Reads, in the background, the certificate authorities that CarregarConfiguracaoWeb made every
+// call trust: the first post no longer reads the system's bundle while the start-up waits for its
+// reply. The main program calls it once, right after CarregarConfiguracaoWeb.
+void AnteciparAutoridadesWeb();

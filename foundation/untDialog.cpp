@@ -14,3 +14,8 @@ void MostraDialogo(QWidget* Owner, const std::string& Caption, const std::string
   std::string resposta = colaboradores::Dialogo->Responder(Owner, pedido);
   if (!resposta.empty()) Resultado = std::move(resposta);
 }
+
+void MostraAviso(QWidget* Owner, const std::string& Caption, const std::string& Mensagem, int Icone) {
+  std::string resposta;
+  MostraDialogo(Owner, Caption, Mensagem, {bdOk}, Icone, resposta);
+}

@@ -33,6 +33,8 @@ inline const std::string kCaptionAtencao = "Zaltor QZ - Atenção";
 // "mrCancel" for the close box, and keeps its value when the dialog closes without a result.
 void MostraDialogo(QWidget* Owner, const std::string& Caption, const std::string& Mensagem,
                    const std::vector<TBotaoDialogo>& Botoes, int Icone, std::string& Resultado);
+// The dialog with an OK button alone, for a notice whose answer nobody reads.
+void MostraAviso(QWidget* Owner, const std::string& Caption, const std::string& Mensagem, int Icone = idInformacao);
 
 // What a dialog was asked to show, for tests and for code under test.
 struct PedidoDialogo {

@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <system_error>
 
 #include "foundation/estacao_local.h"
+#include "foundation/texto.h"
 #include "platform/os/desktop_entry.h"
 #include "platform/os/file_streams.h"
 #include "platform/os/proc_table.h"
@@ -40,19 +40,12 @@ std::string homeFolder() {
   return "/tmp";
 }
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 // LANG of a shell-style settings file ("LANG=pt_BR.UTF-8", quotes allowed).
 std::string langFromFile(const char* path) {
   os::InputFile in(path);
   std::string line;
   while (std::getline(in, line)) {
-    line = trimmed(line);
+    line = Aparar(line);
     if (line.rfind("LANG=", 0) != 0) continue;
     std::string value = line.substr(5);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -138,11 +131,24 @@ std::string ComputadorSistema::Nome() {
   char buffer[256] = {};
   if (::gethostname(buffer, sizeof buffer - 1) != 0)
     throw std::system_error(errno, std::generic_category(), "Falha obtendo o nome do computador");
-  std::string name = trimmed(buffer);
+  std::string name = Aparar(buffer);
   name = name.substr(0, name.find('.'));
   if (name.empty()) throw std::runtime_error("Falha obtendo o nome do computador: o sistema não tem nome de máquina");
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name.substr(0, 15);
+  return MaiusculasAscii(name).substr(0, 15);
+}
+
+std::string NomeComputador() {
+  std::string nome;
+  ObterNomeComputador(nome);
+  return nome;
+}
+
+std::string NomeComputadorOuVazio() {
+  try {
+    return NomeComputador();
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 void LinhasVersao(const os::VersionBlock& Bloco, std::vector<std::string>& Linhas) {
@@ -285,7 +291,7 @@ bool VerificarEspacoDisco(const std::string& Caminho, std::int64_t TamanhoKB) {
 }
 
 void ExcluirPasta(QWidget* /*Janela*/, const std::string& Pasta) {
-  if (trimmed(Pasta).empty()) return;
+  if (Aparar(Pasta).empty()) return;
   // A final separator would make the system resolve a link standing in the folder's place and
   // the removal would empty what it points to; without it, the link itself is what goes.
   fs::path alvo = fs::path(Pasta).lexically_normal();

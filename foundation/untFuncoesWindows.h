@@ -46,6 +46,10 @@ bool ArquivoLivre(const std::string& Arquivo);
 // This computer's name, as colaboradores::Computador gives it. Throws std::runtime_error when the
 // system gives no name; Nome is then left as it was.
 void ObterNomeComputador(std::string& Nome);
+// The same name as an answer; throws as ObterNomeComputador does.
+std::string NomeComputador();
+// The same name, or an empty text when the system gives none.
+std::string NomeComputadorOuVazio();
 
 // The computer the station runs on, as far as its name goes.
 class Computador {

@@ -8,15 +8,10 @@
 #include <memory>
 #include <system_error>
 
+#include "foundation/texto.h"
 #include "platform/os/posix_acl.h"
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // Closes the descriptor when it goes.
 struct Descritor {
@@ -82,7 +77,7 @@ bool AplicarPermissaoConteudo(const std::string& Diretorio, const IdentificadorG
 }
 
 bool AplicarPermissaoArvore(const std::string& Diretorio, const IdentificadorGrupo& Sid, MascaraAcesso Mascara) {
-  std::string folder = trimmed(Diretorio);
+  std::string folder = Aparar(Diretorio);
   if (folder.empty()) return false;
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
@@ -97,7 +92,7 @@ bool AplicarPermissaoArvore(const std::string& Diretorio, const IdentificadorGru
 }
 
 bool LiberarAcessoDiretorio(const std::string& Diretorio) {
-  const std::string folder = trimmed(Diretorio);
+  const std::string folder = Aparar(Diretorio);
   if (folder.empty()) return false;
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return true;

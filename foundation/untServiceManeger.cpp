@@ -3,7 +3,6 @@
 #include <grp.h>
 #include <unistd.h>
 
-#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <mutex>
 
 #include "foundation/segundo_plano.h"
+#include "foundation/texto.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/program_path.h"
@@ -28,13 +28,8 @@ constexpr int kStopRounds = 60;
 
 bool isThisComputer(const std::string& machine) {
   if (machine.empty() || machine == ".") return true;
-  std::string name;
-  try {
-    ObterNomeComputador(name);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return QString::fromStdString(machine).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0;
+  const std::string name = NomeComputadorOuVazio();
+  return !name.empty() && IgualSemCaixa(machine, name);
 }
 
 std::string programFolder() {

@@ -2,32 +2,15 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string_view>
 
+#include "foundation/texto.h"
 #include "platform/os/program_path.h"
 #include "platform/os/file_streams.h"
-
-namespace {
-
-std::string trim(const std::string& s) {
-  const auto begin = s.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  const auto end = s.find_last_not_of(" \t\r\n");
-  return s.substr(begin, end - begin + 1);
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-}  // namespace
 
 Configuracao parseConfiguracao(const std::string& text) {
   Configuracao out;
@@ -37,15 +20,15 @@ Configuracao parseConfiguracao(const std::string& text) {
   std::istringstream in(text.starts_with(kBom) ? text.substr(kBom.size()) : text);
   std::string line, section;
   while (std::getline(in, line)) {
-    line = trim(line);
+    line = Aparar(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
-      section = lower(trim(line.substr(1, line.size() - 2)));
+      section = MinusculasAscii(Aparar(line.substr(1, line.size() - 2)));
       continue;
     }
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
-    out[section + "/" + lower(trim(line.substr(0, eq)))] = trim(line.substr(eq + 1));
+    out[section + "/" + MinusculasAscii(Aparar(line.substr(0, eq)))] = Aparar(line.substr(eq + 1));
   }
   return out;
 }
@@ -71,7 +54,7 @@ std::optional<std::string> LerConfiguracao(const std::string& secao, const std::
   if (!in) return std::nullopt;
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto all = parseConfiguracao(text);
-  const auto it = all.find(lower(secao) + "/" + lower(chave));
+  const auto it = all.find(MinusculasAscii(secao) + "/" + MinusculasAscii(chave));
   if (it == all.end()) return std::nullopt;
   return it->second;
 }

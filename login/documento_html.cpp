@@ -10,26 +10,17 @@
 #include <set>
 #include <vector>
 
+#include "foundation/texto.h"
 #include "foundation/windows1252.h"
 #include "platform/web/form_encoding.h"
 
 namespace {
 
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string maiusculasAscii(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
 const char* c(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 const xmlChar* x(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
 bool ehElemento(const xmlNode* n, const char* nome) {
-  return n->type == XML_ELEMENT_NODE && n->name && minusculas(c(n->name)) == nome;
+  return n->type == XML_ELEMENT_NODE && n->name && MinusculasAscii(c(n->name)) == nome;
 }
 
 std::optional<std::string> atributo(const xmlNode* n, const char* nome) {
@@ -57,7 +48,7 @@ void paraCada(xmlNode* n, const std::function<void(xmlNode*)>& acao) {
 
 // The charset a Content-Type names, in lower case; empty when it names none.
 std::string charsetDe(const std::string& tipoConteudo) {
-  const std::string t = minusculas(tipoConteudo);
+  const std::string t = MinusculasAscii(tipoConteudo);
   const auto p = t.find("charset=");
   if (p == std::string::npos) return {};
   std::string v = t.substr(p + 8);
@@ -107,8 +98,8 @@ void serializar(const xmlNode* n, std::string& saida) {
   for (const xmlNode* filho = n->children; filho; filho = filho->next) {
     switch (filho->type) {
       case XML_ELEMENT_NODE: {
-        const std::string tag = minusculas(c(filho->name));
-        saida += "<" + maiusculasAscii(tag);
+        const std::string tag = MinusculasAscii(c(filho->name));
+        saida += "<" + MaiusculasAscii(tag);
         for (const xmlAttr* a = filho->properties; a; a = a->next) {
           saida += " ";
           saida += c(a->name);
@@ -126,7 +117,7 @@ void serializar(const xmlNode* n, std::string& saida) {
         saida += ">";
         if (ehVazio(tag)) break;
         serializar(filho, saida);
-        saida += "</" + maiusculasAscii(tag) + ">";
+        saida += "</" + MaiusculasAscii(tag) + ">";
         break;
       }
       case XML_TEXT_NODE:
@@ -165,8 +156,8 @@ bool ehControle(const xmlNode* n) {
 }
 
 std::string tipoDe(const xmlNode* n) {
-  if (ehElemento(n, "button")) return minusculas(atributo(n, "type").value_or("submit"));
-  return minusculas(atributo(n, "type").value_or("text"));
+  if (ehElemento(n, "button")) return MinusculasAscii(atributo(n, "type").value_or("submit"));
+  return MinusculasAscii(atributo(n, "type").value_or("text"));
 }
 
 }  // namespace
@@ -206,7 +197,7 @@ DocumentoHtml::DocumentoHtml(const std::string& bytes, const std::string& tipoCo
   std::string charset = charsetDe(tipoConteudo);
   if (charset.empty()) {
     dados_->doc = ler(nullptr);
-    if (dados_->doc && dados_->doc->encoding) charset = minusculas(c(dados_->doc->encoding));
+    if (dados_->doc && dados_->doc->encoding) charset = MinusculasAscii(c(dados_->doc->encoding));
   }
   if (charset.empty() || ehWindows1252(charset) || !dados_->doc) {
     if (charset.empty()) charset = "windows-1252";
@@ -305,7 +296,7 @@ bool DocumentoHtml::ClicarElemento(const std::string& nome) {
       const std::string acao = atributo(formulario, "action").value_or("");
       const std::string destino = acao.empty() ? url_ : resolverEndereco(url_, acao);
       RequisicaoWeb req;
-      if (minusculas(atributo(formulario, "method").value_or("get")) == "post") {
+      if (MinusculasAscii(atributo(formulario, "method").value_or("get")) == "post") {
         req.url = destino.substr(0, destino.find('#'));
         req.post = true;
         req.corpo = corpo;

@@ -1,8 +1,8 @@
 #include "login/prjKervado.h"
 
+#include "foundation/texto.h"
 #include "foundation/untConsultarWEB.h"
 #include "login/configuracao_login.h"
-#include "login/texto_login.h"
 #include "login/uMAD.h"
 #include "login/untAutenticacaoURL.h"
 

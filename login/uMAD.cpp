@@ -5,8 +5,8 @@
 #include <cctype>
 #include <utility>
 
+#include "foundation/texto.h"
 #include "login/prjKervado.h"
-#include "login/texto_login.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "login/texto_login.h"
+#include "foundation/texto.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void DocumentoCompleto(EstadoAutenticacao& estado, const PaginasLogin& p, const 
     const std::string html = doc.html();
     const std::size_t inicio = acharSemCaixa(html, marcador);
     const std::string trecho = inicio == std::string::npos ? html : html.substr(inicio);
-    estado.MensagemAutenticacao = Aparar(TextoEntre(trecho, marcador, "</SPAN>"));
+    estado.MensagemAutenticacao = ApararControles(TextoEntre(trecho, marcador, "</SPAN>"));
   }
   // The browser's address cache is cleared after every page; this browser keeps none.
 }

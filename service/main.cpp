@@ -7,18 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/texto.h"
 #include "platform/os/program_path.h"
 #include "service/unidade_servico.h"
 #include "service/untService.h"
-
-namespace {
-
-std::string minusculas(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return s;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // The stop request is waited for, never handled asynchronously: blocked before anything else.
@@ -30,7 +22,7 @@ int main(int argc, char** argv) {
 
   bool instalar = false, desinstalar = false, silencioso = false;
   for (int i = 1; i < argc; ++i) {
-    std::string a = minusculas(argv[i]);
+    std::string a = MinusculasAscii(argv[i]);
     if (!a.empty() && (a[0] == '-' || a[0] == '/')) a.erase(0, 1);
     if (a == "install") instalar = true;
     if (a == "uninstall") desinstalar = true;

@@ -8,6 +8,7 @@
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "foundation/companion_library.h"
+#include "foundation/texto.h"
 #include "foundation/texto_largo.h"
 #include "foundation/ui/untPopUp.h"
 #include "foundation/untDialog.h"
@@ -34,8 +35,6 @@ const std::string kCaptionLogin = "Zaltor QZ - Autenticação";
 const std::string kTituloToast = "Zaltor QZ - Inicialização";
 const std::string kMensagemSuporte =
     "Você deve entrar em contato com o suporte e solicitar que a informação seja corrigida.";
-
-std::string Maiusculas(const std::string& texto) { return QString::fromStdString(texto).toUpper().toStdString(); }
 
 QWidget* Janela() { return frmZaltorQZ; }
 

@@ -3,9 +3,9 @@
 #include <QWidget>
 
 #include "foundation/untDialog.h"
+#include "shell/grupos/apoio_grupos.h"
 
 void AvisarAssistente(const std::string& Mensagem, QWidget* Foco) {
-  std::string resposta;
-  MostraDialogo(Foco ? Foco->window() : nullptr, kCaptionAtencao, Mensagem, {bdOk}, idInformacao, resposta);
-  if (Foco && Foco->isVisible() && Foco->isEnabled()) Foco->setFocus();
+  MostraAviso(Foco ? Foco->window() : nullptr, kCaptionAtencao, Mensagem);
+  FocarSeVisivel(Foco);
 }

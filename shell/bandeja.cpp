@@ -7,7 +7,6 @@
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "foundation/rotinas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -28,15 +27,6 @@ bool gAvisoSemBandeja = false;
 bool gTratadoresLigados = false;
 // What the close path runs instead of its steps (tests).
 std::function<void()> gFormCloseSubstituto;
-
-std::string nomeComputador() {
-  std::string nome;
-  try {
-    ObterNomeComputador(nome);
-  } catch (const std::exception&) {
-  }
-  return nome;
-}
 
 void alterarIgnorando(const std::string& sql) {
   std::string r;
@@ -98,10 +88,14 @@ void OcultarFormularioPrincipal() {
 
 void btnSairClick() { OcultarFormularioPrincipal(); }
 
+void HabilitarSair(bool Habilitado) {
+  if (frmZaltorQZ != nullptr && frmZaltorQZ->Sair1 != nullptr) frmZaltorQZ->Sair1->setEnabled(Habilitado);
+}
+
 void FormHide() {
   gloLogado = false;
   ReconectarServidorDB();
-  const std::string computador = TextoSQL(nomeComputador());
+  const std::string computador = TextoSQL(NomeComputadorOuVazio());
   alterarIgnorando("DELETE FROM tab_reserva WHERE res_id > 0 AND res_computador = " + computador);
   alterarIgnorando("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + computador);
 }
@@ -119,7 +113,7 @@ void FormClose() {
     if (gloModoFTP && ServidorFTPAtivo()) PararServidorFTP();
   } else {
     ReconectarServidorDB();
-    const std::string computador = TextoSQL(nomeComputador());
+    const std::string computador = TextoSQL(NomeComputadorOuVazio());
     alterarIgnorando("DELETE FROM tab_reserva WHERE res_computador = " + computador);
     alterarIgnorando("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + computador);
   }
@@ -144,8 +138,8 @@ void Sair1Click() {
 
 bool TratadoresFormularioLigados() { return gTratadoresLigados; }
 
-void InstalarBandeja(TabelaRotinas& Tabela) {
-  Tabela.DesligarIconeBandeja = DesligarIconeBandeja;
+void InstalarBandeja() {
+  ServidorPerdidoDB() = DesligarIconeBandeja;
   gTratadoresLigados = true;
 }
 

@@ -8,8 +8,6 @@
 // closing it ends the program through the close path.
 #include <functional>
 
-struct TabelaRotinas;
-
 // The tray icon in the tray (the end of the initialisation), and taken away.
 void AtivarIconeBandeja();
 void DesligarIconeBandeja();
@@ -34,15 +32,17 @@ void FormHide();
 void FormClose();
 // "&Sair" of the tray menu: on a scan server only after the operator confirms.
 void Sair1Click();
+// Enables or disables that menu item (while a step must not be left half done).
+void HabilitarSair(bool Habilitado);
 
 // Whether the main form's close runs the close path and its hide the hide handler. The program's
 // install switches them on (InstalarBandeja); a main form that a test makes without that install
 // closes and hides like any window, and closing it never ends the test program.
 bool TratadoresFormularioLigados();
 
-// The tray icon's removal as a field of the routine table (DesligarIconeBandeja), and the main
-// form's close path and hide handler switched on.
-void InstalarBandeja(TabelaRotinas& Tabela);
+// The tray icon taken away when the scan server is lost for good (ServidorPerdidoDB,
+// database/manutencao_db.h), and the main form's close path and hide handler switched on.
+void InstalarBandeja();
 
 namespace formulario_testing {
 // Switches the main form's close path and hide handler on or off, as the install does.

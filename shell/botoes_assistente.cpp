@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/texto.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/panel.h"
@@ -32,11 +33,6 @@ namespace {
 std::function<void(bool)> gRepetirSubstituto;
 // Moves repeated but not yet run: the screen shown meanwhile is being passed over.
 int gRepeticoesPendentes = 0;
-
-std::string maiusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
 
 TTelaAssistente* telaAssistente() { return dynamic_cast<TTelaAssistente*>(gloVisaoAssistente); }
 
@@ -65,7 +61,7 @@ std::string tipoGrupoAtual(int g) {
   const int t = TelaAtual();
   if (t < 0) return {};
   const auto& grupos = gloTelas[static_cast<std::size_t>(t)].Grupos;
-  return g >= 0 && g < static_cast<int>(grupos.size()) ? maiusculas(grupos[static_cast<std::size_t>(g)].Tipo)
+  return g >= 0 && g < static_cast<int>(grupos.size()) ? MaiusculasAscii(grupos[static_cast<std::size_t>(g)].Tipo)
                                                        : std::string();
 }
 
@@ -117,7 +113,7 @@ void btnAvancarClick() {
     const TGrupo& grupo = tela.Grupos[i];
     if (grupo.Quadrante != 1) continue;
     const int g = static_cast<int>(i);
-    if (maiusculas(grupo.Tipo) == "RADIO" && gloVisaoAssistente) {
+    if (MaiusculasAscii(grupo.Tipo) == "RADIO" && gloVisaoAssistente) {
       const int escolhida = gloVisaoAssistente->ItemSelecionado(g);
       if (escolhida >= 0 && escolhida < static_cast<int>(grupo.Opcoes.size())) {
         for (const TAcao& a : grupo.Opcoes[static_cast<std::size_t>(escolhida)].Acoes) {

@@ -123,5 +123,14 @@ QWidget* CriarControle(QWidget* Form, int Tipo, const std::string& Caption, cons
   }
 }
 
+ui::TLMDButton* BotaoComGlifo(QWidget* Painel, const char* Nome, const char* Caption,
+                              const BibliotecaCompanheira& Zlt02, const char* Glifo) {
+  auto* b = new ui::TLMDButton(Painel);
+  b->setObjectName(QString::fromUtf8(Nome));
+  b->setText(QString::fromUtf8(Caption));
+  AplicarGlifoBotao(b, Zlt02, Glifo);
+  return b;
+}
+
 void BotaoOkClick(QObject* Sender) { fecharDialogoDoBotao(Sender, kResultadoOk); }
 void BotaoCancelarClick(QObject* Sender) { fecharDialogoDoBotao(Sender, kResultadoCancelar); }

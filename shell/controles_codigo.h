@@ -5,6 +5,7 @@
 
 #include "platform/ui/code_button.h"
 
+class BibliotecaCompanheira;
 class QWidget;
 class QObject;
 
@@ -25,6 +26,11 @@ enum TTipoControle : int {
 //     when BotaoOk, else with Cancel.
 QWidget* CriarControle(QWidget* Form, int Tipo, const std::string& Caption, const std::string& Glifo, int Left, int Top,
                        int Width, bool Maiusculas, bool Senha, bool BotaoOk, bool Padrao);
+
+// A ui::TLMDButton on Painel named Nome, with Caption and the glyph Glifo of the image library
+// (none when missing), default size.
+ui::TLMDButton* BotaoComGlifo(QWidget* Painel, const char* Nome, const char* Caption,
+                              const BibliotecaCompanheira& Zlt02, const char* Glifo);
 
 // Modal results the two handlers set (the numbers the answers "mrOk" and "mrCancel" stand for).
 inline constexpr int kResultadoOk = 1;

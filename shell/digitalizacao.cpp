@@ -127,7 +127,9 @@ void DigitalizarPagina(const std::string& Scanner, const std::string& ArquivoLog
     return;
   }
   std::string erro;
-  if (!imaging::SaveImage(pagina.image, Arquivo, imaging::SaveSettings{pagina.dpi, QualidadeJpeg, Compressao}, &erro)) {
+  // A single page is written with Huffman tables made for it.
+  const imaging::SaveSettings ajustes{pagina.dpi, QualidadeJpeg, Compressao, true};
+  if (!imaging::SaveImage(pagina.image, Arquivo, ajustes, &erro)) {
     SalvarLog("Digitalizar", ArquivoLog, erro);
     Resultado = kMsgFalhaPropriedades;
     return;

@@ -12,6 +12,7 @@
 
 #include "database/portas_servidor_db.h"
 #include "database/script_banco.h"
+#include "foundation/pasta_dados.h"
 #include "foundation/rotinas.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -39,17 +40,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kOperacaoInicializacao = "Inicialização";
-
 void progresso(int percentual) { AtualizarProgresso(TextoProgressoIntegridade(percentual), percentual); }
 
 std::string pastaDoArquivo(const std::string& arquivo) {
   return ComBarraFinal(fs::path(arquivo).parent_path().string());
-}
-
-std::string semBarraFinal(std::string pasta) {
-  while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
-  return pasta;
 }
 
 // Creates the folder with every missing parent. The work folder must moreover be a real folder
@@ -61,7 +55,7 @@ bool criarPasta(const std::string& pasta, bool privada) {
   struct stat info {};
   if (!privada) return ::stat(pasta.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   // Without the final "/", so that a symbolic link is seen as what it is.
-  if (::lstat(semBarraFinal(pasta).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if (::lstat(SemBarraFinal(pasta).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   return info.st_uid == ::geteuid() && ::chmod(pasta.c_str(), 0700) == 0;
 }
 
@@ -178,11 +172,18 @@ void ReenviarPacotesGuardados(QWidget* Owner) {
   gloPermiteReconexao = true;
 }
 
-void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
-  TfrmZaltorQZ* form = Sender;
+namespace {
 
-  // 1. Initial state, progress window, the program folder. The state comes first: the window
-  // marks the wait, and no activation may ask for the login until the start-up has ended.
+// What the first steps work out and the later ones use.
+struct InicioPrograma {
+  std::string Programa;       // the program file
+  std::string TodosUsuarios;  // ALLUSERSPROFILE
+  std::string Idioma;         // the system's language
+};
+
+// 1. Initial state, progress window, the program folder. The state comes first: the window marks
+// the wait, and no activation may ask for the login until the start-up has ended.
+InicioPrograma estadoInicial(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes) {
   gloInicializando = true;
   gloTipoInfPDV = 2;
   gloRecuoStatus = 1;
@@ -193,50 +194,76 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   MostrarProgresso(form, kTextoVerificandoIntegridade);
   DefinirCores(255, 255, 255, 255, 255, 255);
   gloVersaoWindows = ObterVersaoWindows();
-  const std::string programa = Opcoes.ArquivoPrograma.empty() ? os::ProgramPath() : Opcoes.ArquivoPrograma;
-  gloDiretorioExe = pastaDoArquivo(programa);
+  InicioPrograma inicio;
+  inicio.Programa = Opcoes.ArquivoPrograma.empty() ? os::ProgramPath() : Opcoes.ArquivoPrograma;
+  gloDiretorioExe = pastaDoArquivo(inicio.Programa);
   gloVersaoArquivo.clear();
   CarregarConfiguracaoWeb();
+  // The first web posts (step 15) would read the certificate authorities themselves, while the
+  // start-up waits for their replies: they are read meanwhile.
+  AnteciparAutoridadesWeb();
   // Every station opens its database as a server at step 13, whose keys take long to work out:
   // they are worked out meanwhile, while the first steps run and the work folder's pause passes.
-  {
-    const auto senhaCriptografia = LerConfiguracao("banco", "senha_criptografia");
-    const auto senhaUsuario = LerConfiguracao("banco", "senha_usuario");
-    if (senhaCriptografia && senhaUsuario) PrepararChavesServidorDB(*senhaCriptografia, *senhaUsuario);
-  }
+  const auto senhaCriptografia = LerConfiguracao("banco", "senha_criptografia");
+  const auto senhaUsuario = LerConfiguracao("banco", "senha_usuario");
+  if (senhaCriptografia && senhaUsuario) PrepararChavesServidorDB(*senhaCriptografia, *senhaUsuario);
   // The log file is known from the start, so that the failures of the first steps reach it on a
   // station whose data folder exists.
-  std::string todosUsuarios;
-  LerVariavelAmbiente("ALLUSERSPROFILE", todosUsuarios);
-  const std::string idioma = ObterIdiomaSistema();
-  gloArquivoLog = PastaDadosPadrao(gloVersaoWindows, gloDiretorioExe, todosUsuarios, idioma) + "zaltor.log";
+  LerVariavelAmbiente("ALLUSERSPROFILE", inicio.TodosUsuarios);
+  inicio.Idioma = ObterIdiomaSistema();
+  gloArquivoLog =
+      PastaDadosPadrao(gloVersaoWindows, gloDiretorioExe, inicio.TodosUsuarios, inicio.Idioma) + "zaltor.log";
+  return inicio;
+}
 
-  // 2. Free space of the program's drive.
+// 2. Free space of the program's drive.
+void verificarEspacoPrograma(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes) {
   const auto verificarEspaco = Opcoes.VerificarEspacoDisco ? Opcoes.VerificarEspacoDisco : VerificarEspacoDisco;
   if (!verificarEspaco(gloDiretorioExe, kEspacoMinimoKB)) {
     FinalizarComMensagem(
         form, "Espaço em disco livre menor que 100MB. Insuficiente para realizar digitalização." + kFimMensagemContato,
         kOperacaoInicializacao, "Espaço em disco livre menor que 100MB");
   }
+}
 
-  // 3. Version.
-  LerVersaoArquivo(programa, gloVersaoArquivo);
-  gloVersaoSistema = VersaoSistemaDasLinhas(gloVersaoArquivo);
-  progresso(10);
-
-  // 4. A fresh work folder.
+// 4. A fresh work folder.
+void recriarPastaTrabalho(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes) {
   std::string temp;
   LerVariavelAmbiente("TEMP", temp);
   gloDiretorioTemp = ComBarraFinal(temp) + "Zaltor/";
   // A link in the work folder's place is removed itself; what it points to is left alone. The
   // archives of packages an earlier run built but never sent wait beside it (step 21).
   SepararPacotesNaoEnviados(gloDiretorioTemp);
-  ExcluirPasta(form, semBarraFinal(gloDiretorioTemp));
+  ExcluirPasta(form, SemBarraFinal(gloDiretorioTemp));
   if (Opcoes.EsperaPastaTrabalhoMs > 0) QThread::msleep(static_cast<unsigned long>(Opcoes.EsperaPastaTrabalhoMs));
   if (!criarPasta(gloDiretorioTemp, true)) falhaCriandoPasta(form, gloDiretorioTemp, false);
+}
 
+// 8. The data tree opened to the station's users.
+void liberarPastasDados() {
+  if (SistemaSemPermissoes(gloVersaoWindows)) return;
+  std::string erro;
+  try {
+    for (const std::string& pasta : {gloDiretorioDados, gloDiretorioDados + "Data/", gloDiretorioDados + "FTP/"}) {
+      if (!LiberarAcessoDiretorio(pasta)) {
+        erro = "não foi possível aplicar as permissões em " + pasta;
+        break;
+      }
+    }
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  if (!erro.empty()) {
+    SalvarLog(
+        kOperacaoInicializacao, gloArquivoLog,
+        "Erro alterando permissão no diretório: " + gloDiretorioDados + " e seus subdiretórios. ExceptionMSG: " + erro);
+  }
+}
+
+// 5 to 9. The data folder with its log file, its FTP and Data folders, opened to the users.
+void prepararPastasDados(TfrmZaltorQZ* form, const InicioPrograma& Inicio) {
   // 5. Data folder.
-  gloDiretorioDados = PastaDadosPadrao(gloVersaoWindows, gloDiretorioExe, todosUsuarios, idioma);
+  gloDiretorioDados = PastaDadosPadrao(gloVersaoWindows, gloDiretorioExe, Inicio.TodosUsuarios, Inicio.Idioma);
 
   // 6, 7. Log file and data folders. The network tuning of the original system has no
   // counterpart here; the log says so once the folder that holds it exists.
@@ -248,31 +275,16 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   if (!criarPasta(gloDiretorioDados + "FTP/", false)) falhaCriandoPasta(form, gloDiretorioDados + "FTP/", true);
   if (!criarPasta(gloDiretorioDados + "Data/", false)) falhaCriandoPasta(form, gloDiretorioDados + "Data/", true);
 
-  // 8. The data tree opened to the station's users.
-  if (!SistemaSemPermissoes(gloVersaoWindows)) {
-    std::string erro;
-    try {
-      for (const std::string& pasta : {gloDiretorioDados, gloDiretorioDados + "Data/", gloDiretorioDados + "FTP/"}) {
-        if (!LiberarAcessoDiretorio(pasta)) {
-          erro = "não foi possível aplicar as permissões em " + pasta;
-          break;
-        }
-      }
-    } catch (const std::exception& e) {
-      erro = e.what();
-    }
-    if (!erro.empty()) {
-      SalvarLog(kOperacaoInicializacao, gloArquivoLog,
-                "Erro alterando permissão no diretório: " + gloDiretorioDados +
-                    " e seus subdiretórios. ExceptionMSG: " + erro);
-    }
-  }
+  // 8.
+  liberarPastasDados();
 
   // 9. FTP folder.
   gloDiretorioFTP = gloDiretorioDados + "FTP/";
-  progresso(20);
+}
 
-  // 10. Database values; the secrets come from the installation's settings.
+// 10, 11. Database values (the secrets come from the installation's settings), the schema list
+// and the parameter lines of a new rules script.
+void valoresBanco(TfrmZaltorQZ* form) {
   if (!CarregarChaveBase()) falhaConfiguracao(form, "cifra", "chave_base");
   gloDiretorioDB = gloDiretorioDados + "Data/";
   gloSenhaCriptografiaDB = configuracaoObrigatoria(form, "banco", "senha_criptografia");
@@ -288,35 +300,34 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloDescricaoDB.clear();
   gloSessaoServidor = "sesServidor_" + gloServidorDB;
 
-  // 11. Schema list and the parameter lines of a new rules script.
   MontarScriptBanco(gloScriptBanco);
   PrepararScriptRegras();
-  progresso(30);
+}
 
-  // 12. Role presets.
+// 12 to 14. Role presets; every station opens its own database as a server at start, whatever
+// its role.
+void abrirBancoLocal(TfrmZaltorQZ* form) {
   gloEstacaoServidor = false;
   gloScannerRede = false;
   gloEstacaoIsolada = true;
   gloConfigurando = false;
 
-  // 13, 14. Every station opens its own database as a server at start, whatever its role.
   std::string resultado;
   abrirBancoComoServidor(form, resultado);
-  if (resultado != "True") {
-    if (gloScriptLido) RestaurarScriptRegras();
-    abrirBancoComoServidor(form, resultado);
-    if (resultado != "True") {
-      // Another program on the database server's port: said plainly, for it can be ended.
-      const int porta = PortaServidorEmUsoDB();
-      const std::string motivo =
-          porta > 0 ? "\r\nA porta " + std::to_string(porta) + " do banco de dados está em uso por outro programa."
-                    : "";
-      FinalizarComMensagem(
-          form, "Erro inicializando o banco de dados para consulta de parâmetros." + motivo + kFimMensagemSuporte);
-    }
-  }
+  if (resultado == "True") return;
+  if (gloScriptLido) RestaurarScriptRegras();
+  abrirBancoComoServidor(form, resultado);
+  if (resultado == "True") return;
+  // Another program on the database server's port: said plainly, for it can be ended.
+  const int porta = PortaServidorEmUsoDB();
+  const std::string motivo =
+      porta > 0 ? "\r\nA porta " + std::to_string(porta) + " do banco de dados está em uso por outro programa." : "";
+  FinalizarComMensagem(
+      form, "Erro inicializando o banco de dados para consulta de parâmetros." + motivo + kFimMensagemSuporte);
+}
 
-  // 15 to 17. Parameters, data key, kiosk layout, the companion libraries, the rules.
+// 15 to 17. Parameters, data key, kiosk layout, the companion libraries, the rules.
+void parametrosERegras() {
   LerParametros();
   // The first initialisation probes the version service (step 24), and the update check of a
   // server or stand-alone station (step 19) asks it for the program's and the rules' version: they
@@ -327,9 +338,10 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   progresso(40);
   VerificarBibliotecasCompanheiras();
   ExecutarScriptRegras();
-  progresso(50);
+}
 
-  // 18. The station configuration.
+// 18. The station configuration.
+void configuracaoEstacao(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes) {
   if (Opcoes.ConfiguracaoEstacao) {
     Opcoes.ConfiguracaoEstacao();
   } else {
@@ -337,42 +349,37 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
     lerConfiguracaoEstacao();
   }
   AtualizarStatus(form);
-  progresso(60);
+}
 
-  // 19. Rules version and the update check.
+// 19. Rules version and the update check.
+void versaoEAtualizacao(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes) {
   lerVersaoRegra(form);
-  if (gloEstacaoServidor || gloEstacaoIsolada) {
-    if (Opcoes.VerificarAtualizacao) {
-      Opcoes.VerificarAtualizacao();
-    } else {
-      AtualizarZaltorEstacao("");
-    }
+  if (!gloEstacaoServidor && !gloEstacaoIsolada) return;
+  if (Opcoes.VerificarAtualizacao) {
+    Opcoes.VerificarAtualizacao();
+  } else {
+    AtualizarZaltorEstacao("");
   }
-  progresso(80);
+}
 
-  // 20. The scan server's presence row of an earlier run.
+// 20 to 22. The scan server's presence row of an earlier run goes; stored packages go out again
+// in the foreground, with the packages an earlier run built but never sent.
+void pacotesDeExecucaoAnterior(TfrmZaltorQZ* form) {
+  std::string resultado;
   AlterarDB(form, 3, gloNomeDB, gloArquivoLog, ChaveDados, kSqlExcluirReservaServidor, resultado);
   if (resultado != "True") {
     FinalizarComMensagem(form, "Erro excluindo reservas." + kFimMensagemSuporte, kOperacaoInicializacao, resultado);
   }
-
-  // 21, 22. Stored packages go out again in the foreground, with the packages an earlier run
-  // built but never sent.
-  {
-    std::string estacao;
-    ObterNomeComputador(estacao);
-    GuardarPacotesNaoEnviados(form, gloDiretorioTemp, estacao);
-  }
+  GuardarPacotesNaoEnviados(form, gloDiretorioTemp, NomeComputador());
   FecharProgresso();
   ReenviarPacotesGuardados(form);
+}
 
-  // 23. Pages and reservations of an earlier run.
+// 23 to 26. Pages and reservations of an earlier run go, the station takes its role, and a new
+// updater left by the last update replaces the old one.
+void estacaoNoPapel(TfrmZaltorQZ* form) {
   if (gloEstacaoServidor || gloEstacaoIsolada) limparTabelasDoServidor(form);
-
-  // 24. The station in its role.
   Inicializar();
-
-  // 25. A new updater left by the last update.
   std::string erroAtualizador;
   if (!SubstituirAtualizador(gloDiretorioExe, erroAtualizador)) {
     std::string resposta;
@@ -381,7 +388,31 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
                       erroAtualizador,
                   {bdOk}, idInformacao, resposta);
   }
-
-  // 26.
   gloInicializando = false;
+}
+
+}  // namespace
+
+void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
+  TfrmZaltorQZ* form = Sender;
+  const InicioPrograma inicio = estadoInicial(form, Opcoes);
+  verificarEspacoPrograma(form, Opcoes);
+  // 3. Version.
+  LerVersaoArquivo(inicio.Programa, gloVersaoArquivo);
+  gloVersaoSistema = VersaoSistemaDasLinhas(gloVersaoArquivo);
+  progresso(10);
+  recriarPastaTrabalho(form, Opcoes);
+  prepararPastasDados(form, inicio);
+  progresso(20);
+  valoresBanco(form);
+  progresso(30);
+  abrirBancoLocal(form);
+  parametrosERegras();
+  progresso(50);
+  configuracaoEstacao(form, Opcoes);
+  progresso(60);
+  versaoEAtualizacao(form, Opcoes);
+  progresso(80);
+  pacotesDeExecucaoAnterior(form);
+  estacaoNoPapel(form);
 }

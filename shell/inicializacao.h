@@ -30,6 +30,9 @@ struct OpcoesInicializacao {
   std::function<void()> VerificarAtualizacao;
 };
 
+// The operation name of the start-up's log lines.
+inline const std::string kOperacaoInicializacao = "Inicialização";
+
 // The minimum free space of the program's drive, in KB.
 inline constexpr std::int64_t kEspacoMinimoKB = 100000;
 inline constexpr int kTimeoutRemotoDB = 5;

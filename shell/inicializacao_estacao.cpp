@@ -17,6 +17,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/rotinas.h"
+#include "foundation/texto.h"
 #include "foundation/ui/untPopUp.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -30,6 +31,7 @@
 #include "shell/globais.h"
 #include "shell/inicializacao.h"
 #include "shell/inicializacao_regras.h"
+#include "shell/passos_pacote.h"
 #include "shell/pool_timers.h"
 #include "shell/servidor_ftp.h"
 #include "shell/status_estacao.h"
@@ -49,9 +51,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kOperacao = "Inicializar";
-const std::string kOperacaoInicializacao = "Inicialização";
-const std::string& kFimSuporte = kFimMensagemSuporte;
+const std::string kOperacaoInicializar = "Inicializar";
+const std::string& kFimSuporteEstacao = kFimMensagemSuporte;
 const std::string kMarcaServidor = "§:";
 
 PassosEstacao passosReais() {
@@ -78,33 +79,12 @@ std::function<void()>& inicializarSubstituto() {
   return corpo;
 }
 
-void progresso(int percentual) {
+void progressoEstacao(int percentual) {
   if (!JanelaProgresso.isNull()) JanelaProgresso->barra()->show();
   AtualizarProgresso(TextoProgressoEstacao(percentual), percentual);
 }
 
-std::string perguntar(const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdSim, bdNao}, idPergunta, resposta);
-  return resposta;
-}
-
-void avisar(const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
-}
-
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
-bool maiusculasIguais(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
-std::string alterar(const std::string& sql) {
+std::string alterarEstacao(const std::string& sql) {
   std::string r;
   AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
   return r;
@@ -125,14 +105,14 @@ void atalhos() {
     const std::string desktop = ComBarraFinal(todos) + "Desktop/";
     std::error_code erro;
     fs::remove(desktop + "Zaltor.desktop", erro);
-    if (erro) avisar("Falha removendo atalho do Zaltor.\r\n" + erro.message());
+    if (erro) InformarOperador("Falha removendo atalho do Zaltor.\r\n" + erro.message());
     try {
       AtalhoInternet(desktop + "ZaltorWEB.desktop", programa, gloUrlClienteWeb, true);
     } catch (const std::exception& e) {
-      avisar(std::string("Falha criando atalho para o ZaltorWEB.\r\n") + e.what());
+      InformarOperador(std::string("Falha criando atalho para o ZaltorWEB.\r\n") + e.what());
     }
     if (!gloUsarServico) {
-      avisar(
+      InformarOperador(
           "Por favor, realize suas digitalização utilizando o ZaltorWEB.\r\n"
           "Utilize esta aplicação somente na indisponibilidade a aplicação Web, após abrir chamado no Helvox ou "
           "Fonvox.");
@@ -146,20 +126,20 @@ void atalhos() {
 // again in the new role, or end.
 void servidorIndisponivel(const std::string& resposta) {
   FecharProgresso();
-  SalvarLog(kOperacao, gloArquivoLog, resposta);
-  if (perguntar(
+  SalvarLog(kOperacaoInicializar, gloArquivoLog, resposta);
+  if (!PerguntarOperador(
           "Erro conectando ao servidor \"" + gloServidorDB +
-          "\".\r\nA aplicação deve ser reconfigurada, caso contrario será finalizada. Deseja configurar agora?") !=
-      "mrYes") {
+              "\".\r\nA aplicação deve ser reconfigurada, caso contrario será finalizada. Deseja configurar agora?",
+          idPergunta)) {
     FinalizarZaltor();
   }
   std::string fechado;
   InicializaDB(frmZaltorQZ, false, 1, fechado);
   std::string aberto;
-  abrirComoServidor(nomeComputador(), aberto);
+  abrirComoServidor(NomeComputador(), aberto);
   if (aberto != "True") {
-    FinalizarComMensagem(frmZaltorQZ, "Erro inicializando o banco de dados." + kFimSuporte, kOperacaoInicializacao,
-                         aberto);
+    FinalizarComMensagem(frmZaltorQZ, "Erro inicializando o banco de dados." + kFimSuporteEstacao,
+                         kOperacaoInicializacao, aberto);
   }
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(false);
   passos().Configurar();
@@ -172,36 +152,36 @@ void servidorIndisponivel(const std::string& resposta) {
 AtendimentoAberto descartarPendencias(const std::string& nome) {
   const std::string dono = TextoSQL(nome);
   auto registrarFalha = [](const std::string& r) {
-    if (r != "True") SalvarLog(kOperacao, gloArquivoLog, r);
+    if (r != "True") SalvarLog(kOperacaoInicializar, gloArquivoLog, r);
   };
-  progresso(79);
+  progressoEstacao(79);
   ReconectarServidorDB();
-  const AtendimentoAberto aberto = LerAtendimentoAberto(nome, kOperacao);
-  progresso(80);
+  const AtendimentoAberto aberto = LerAtendimentoAberto(nome, kOperacaoInicializar);
+  progressoEstacao(80);
   for (std::int64_t pacote : aberto.Pacotes) {
     const std::string id = std::to_string(pacote);
     ReconectarServidorDB();
-    registrarFalha(alterar("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id));
+    registrarFalha(alterarEstacao("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id));
     ReconectarServidorDB();
-    registrarFalha(alterar("DELETE FROM tab_acessos WHERE pac_id = " + id));
+    registrarFalha(alterarEstacao("DELETE FROM tab_acessos WHERE pac_id = " + id));
   }
-  progresso(82);
+  progressoEstacao(82);
   ReconectarServidorDB();
-  registrarFalha(alterar("DELETE FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono));
-  progresso(83);
+  registrarFalha(alterarEstacao("DELETE FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono));
+  progressoEstacao(83);
   ReconectarServidorDB();
-  registrarFalha(alterar("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono));
-  progresso(84);
+  registrarFalha(alterarEstacao("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono));
+  progressoEstacao(84);
   ReconectarServidorDB();
-  registrarFalha(alterar("DELETE FROM tab_reserva WHERE res_computador = " + dono));
-  progresso(85);
+  registrarFalha(alterarEstacao("DELETE FROM tab_reserva WHERE res_computador = " + dono));
+  progressoEstacao(85);
   SessaoRestabelecidaDB();  // a session made again meanwhile has nothing more to discard
   return aberto;
 }
 
 // Replays "config.bkp"; an unreadable backup counts as a damaged one: the station then asks for
 // its configuration.
-void restaurarBackup() {
+void restaurarBackupConfiguracao() {
   try {
     RestaurarConfigBkp();
   } catch (const std::exception& e) {
@@ -234,13 +214,18 @@ void Inicializar() {
   MostrarProgresso(form,
                    gloReinicializando ? "\r\n\r\nReinicializando. Aguarde..." : "\r\n\r\nInicializando. Aguarde...");
 
-  // 3, 4.
+  // 3, 4. A station that serves its own database finds it open as step 6 would open it (the
+  // start-up opened it so): closing it and opening it again would end where it is, and would drop
+  // the connections of the scan server's clients meanwhile.
   atalhos();
   std::string resultado;
-  InicializaDB(form, false, 1, resultado);
-
-  const std::string computador = nomeComputador();
+  const std::string computador = NomeComputador();
   const bool cliente = !gloEstacaoServidor && !gloEstacaoIsolada;
+  const bool servidorAberto =
+      !cliente && ServidorDBAbertoComo(gloServidorDB, gloDiretorioDB, gloSenhaCriptografiaDB, PortaPrincipalDB(),
+                                       PortaAdminDB(), gloNomeDB, gloSessaoServidor);
+  if (!servidorAberto) InicializaDB(form, false, 1, resultado);
+
   if (cliente) {
     // 5. A remote session on the scan server.
     gloSessaoCliente = NomeSessaoCliente(computador);
@@ -249,16 +234,16 @@ void Inicializar() {
                  gloSessaoCliente, gloServidorDB, ChaveDados, gloScriptBanco, resultado);
     std::string disponivel;
     ConsultarDisponibilidadeDB(form, gloServidorDB, gloArquivoLog, ChaveDados, disponivel);
-    if (!maiusculasIguais(disponivel, "True")) {
+    if (!IgualSemCaixa(disponivel, "True")) {
       servidorIndisponivel(disponivel);
       return;
     }
     p.VerificarAtualizacao(kMarcaServidor + gloServidorDB);
   } else {
     // 6. This station serves its own database.
-    abrirComoServidor(gloServidorDB, resultado);
-    if (resultado != "True") {
-      FinalizarComMensagem(form, "Erro inicializando servidor." + kFimSuporte, kOperacao, resultado);
+    if (!servidorAberto) abrirComoServidor(gloServidorDB, resultado);
+    if (!servidorAberto && resultado != "True") {
+      FinalizarComMensagem(form, "Erro inicializando servidor." + kFimSuporteEstacao, kOperacaoInicializar, resultado);
     }
     pool.Tag = 5;
     pool.Adicionar(kItemEnviarPendentes, 60000);
@@ -266,9 +251,9 @@ void Inicializar() {
   }
 
   // 7.
-  progresso(25);
+  progressoEstacao(25);
   AtualizarStatus(form);
-  SalvarLog(kOperacao, gloArquivoLog,
+  SalvarLog(kOperacaoInicializar, gloArquivoLog,
             form && form->pnlInformacoesAdd ? form->pnlInformacoesAdd->text().toStdString() : TextoStatusPapel());
   TestarConexaoWEB();
 
@@ -277,8 +262,8 @@ void Inicializar() {
   CarregarTelas(form, gloArquivoLog, gloNomeDB, resultado, {gloInspecaoOnline, gloReinicializando, gloAmbiente});
   if (resultado != "True") {
     FecharProgresso();
-    SalvarLog(kOperacao, gloArquivoLog, resultado);
-    avisar(resultado);
+    SalvarLog(kOperacaoInicializar, gloArquivoLog, resultado);
+    InformarOperador(resultado);
     FinalizarZaltor();
   }
 
@@ -286,7 +271,8 @@ void Inicializar() {
   IniciarSequencia(static_cast<int>(gloTelas.size()), gloTelaInicial);
   const int primeira = LocalizarTela(gloTelaInicial);
   if (primeira < 0) {
-    SalvarLog(kOperacao, gloArquivoLog, "A tela inicial " + std::to_string(gloTelaInicial) + " não existe nas regras.");
+    SalvarLog(kOperacaoInicializar, gloArquivoLog,
+              "A tela inicial " + std::to_string(gloTelaInicial) + " não existe nas regras.");
   } else {
     p.PrimeiraTela(primeira);
     if (form && form->pnlLink)
@@ -300,25 +286,28 @@ void Inicializar() {
   // 11. A scan server announces itself and starts its intake.
   if (gloEstacaoServidor) {
     ReconectarServidorDB();
-    resultado = alterar("INSERT INTO tab_reserva VALUES(0," + TextoSQL(gloUsuario) + "," + TextoSQL(computador) + "," +
-                        TextoSQL(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString()) + ",0," +
-                        std::to_string(gloVersaoSistema) + "," + TextoSQL("0") + ");");
+    resultado =
+        alterarEstacao("INSERT INTO tab_reserva VALUES(0," + TextoSQL(gloUsuario) + "," + TextoSQL(computador) + "," +
+                       TextoSQL(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString()) + ",0," +
+                       std::to_string(gloVersaoSistema) + "," + TextoSQL("0") + ");");
     if (resultado != "True") {
-      FinalizarComMensagem(form, "Erro inicializando tabela de reservas." + kFimSuporte, kOperacao, resultado);
+      FinalizarComMensagem(form, "Erro inicializando tabela de reservas." + kFimSuporteEstacao, kOperacaoInicializar,
+                           resultado);
     }
-    progresso(87);
+    progressoEstacao(87);
     if (gloModoFTP) {
       AtivarServidorFTP();
       pool.Adicionar(kItemReserva, 500);
     } else {
-      progresso(89);
+      progressoEstacao(89);
       const bool driver = CarregarDriverCaixa();
-      progresso(90);
+      progressoEstacao(90);
       const bool lampadas = driver && ApagarLampadasCaixa();
       if (!driver || !lampadas) {
         FecharProgresso();
-        if (perguntar("Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso "
-                      "contrario será finalizada. Deseja reconfigurar agora?") != "mrYes") {
+        if (!PerguntarOperador("Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser "
+                               "reconfigurada, caso contrario será finalizada. Deseja reconfigurar agora?",
+                               idPergunta)) {
           FinalizarZaltor();
         }
         p.BotaoConfigurar();
@@ -329,10 +318,10 @@ void Inicializar() {
   }
 
   // 12. What the station left unfinished is told once the progress window is gone.
-  progresso(100);
+  progressoEstacao(100);
   FecharProgresso();
   if (!deixado.Vazio())
-    AvisarAtendimentoDescartado(kOperacao, "Um atendimento desta estação ficou em andamento e não pôde ser retomado.",
+    AvisarAtendimentoDescartado(kOperacaoInicializar, "Um atendimento desta estação ficou em andamento e não pôde ser retomado.",
                                 deixado);
   if (!gloUsarServico) {
     if (!gloModoQuiosque) {
@@ -356,15 +345,16 @@ void CarregarConfiguracao() {
     ConsultarDB(form, "SELECT * FROM tab_config_sistema", gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery.get(),
                 resultado);
     if (resultado != "True") {
-      FinalizarComMensagem(form, "Erro consultando configuração do sistema." + kFimSuporte, kOperacaoInicializacao,
-                           resultado);
+      FinalizarComMensagem(form, "Erro consultando configuração do sistema." + kFimSuporteEstacao,
+                           kOperacaoInicializacao, resultado);
     }
     const int linhas = gloDBQuery->recordCount();
     if (linhas > 1) {
       // The configuration keeps one row; the newest one stands for the station.
       SalvarLog("CarregarConfiguracao", gloArquivoLog,
                 "A configuração do sistema tinha " + std::to_string(linhas) + " linhas; mantida a mais recente.");
-      resultado = alterar("DELETE FROM tab_config_sistema WHERE rowid <> (SELECT MAX(rowid) FROM tab_config_sistema)");
+      resultado =
+          alterarEstacao("DELETE FROM tab_config_sistema WHERE rowid <> (SELECT MAX(rowid) FROM tab_config_sistema)");
       if (resultado == "True") continue;
       SalvarLog("CarregarConfiguracao", gloArquivoLog, resultado);
       gloDBQuery->last();
@@ -380,11 +370,11 @@ void CarregarConfiguracao() {
     if (!restaurado && fs::exists(backup, erro)) {
       // A backup is replayed once; a backup that brings no row counts as none.
       restaurado = true;
-      restaurarBackup();
+      restaurarBackupConfiguracao();
       continue;
     }
-    if (perguntar("A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?") !=
-        "mrYes") {
+    if (!PerguntarOperador("A aplicação deve ser configurada, caso contrario será finalizada. Deseja configurar agora?",
+                           idPergunta)) {
       FinalizarZaltor();
     }
     if (!p.Configurar.Instalada()) {
@@ -398,11 +388,6 @@ void CarregarConfiguracao() {
     AtualizarStatus(form);
     if (form) form->setEnabled(true);
   }
-}
-
-void InstalarInicializacaoEstacao(TabelaRotinas& Tabela) {
-  // The on-line inspection's fresh probe before a failed package is discarded.
-  Tabela.ConfirmarConexaoWEB = SondarConexaoWEB;
 }
 
 namespace estacao_testing {

@@ -10,8 +10,6 @@
 
 #include "foundation/rotinas.h"
 
-struct TabelaRotinas;
-
 void Inicializar();
 
 // Makes sure tab_config_sistema holds exactly one row and leaves it in gloDBQuery: an empty table
@@ -21,9 +19,6 @@ void CarregarConfiguracao();
 
 // The progress text of the initialisation at p percent.
 std::string TextoProgressoEstacao(int Percentual);
-
-// Puts the fresh connection probe into the routine table, for the send's on-line inspection.
-void InstalarInicializacaoEstacao(TabelaRotinas& Tabela);
 
 // The steps of other parts of the station that the initialisation and the configuration row take.
 // The program always runs the real ones; tests put others in their place (estacao_testing).

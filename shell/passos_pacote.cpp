@@ -1,5 +1,6 @@
 #include "shell/passos_pacote.h"
 
+#include "database/manutencao_db.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -37,8 +38,26 @@ bool AlterarRegistrando(const std::string& SQL, const char* Operacao) {
   return r == "True";
 }
 
+std::string ConsultarReconectando(const std::string& SQL, engine::Query* Q) {
+  ReconectarServidorDB();
+  std::string r;
+  ConsultarDB(frmZaltorQZ, SQL, gloArquivoLog, gloNomeDB, ChaveDados, Q, r);
+  return r;
+}
+
+std::string AlterarReconectando(const std::string& SQL) {
+  ReconectarServidorDB();
+  std::string r;
+  AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, SQL, r);
+  return r;
+}
+
 bool PerguntarOperador(const std::string& Mensagem, int Icone) {
   std::string r;
   MostraDialogo(frmZaltorQZ, kCaptionAtencao, Mensagem, {bdSim, bdNao}, Icone, r);
   return r == "mrYes";
+}
+
+void InformarOperador(const std::string& Mensagem, int Icone) {
+  MostraAviso(frmZaltorQZ, kCaptionAtencao, Mensagem, Icone);
 }

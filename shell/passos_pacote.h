@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/untDialog.h"
+
 namespace engine {
 class Query;
 }
@@ -19,6 +21,13 @@ std::unique_ptr<engine::Query> ConsultarOuFinalizar(const std::string& SQL);
 void AlterarOuFinalizar(const std::string& SQL);
 // A statement (3 attempts) whose failure is only logged; answers whether it worked.
 bool AlterarRegistrando(const std::string& SQL, const char* Operacao);
+// A query into Q, or a statement (3 attempts), once the link to the database server is checked
+// again (ReconectarServidorDB); the result, "True" or the message, is the caller's to judge.
+std::string ConsultarReconectando(const std::string& SQL, engine::Query* Q);
+std::string AlterarReconectando(const std::string& SQL);
 
 // A question with Sim and Não; true only for "mrYes".
 bool PerguntarOperador(const std::string& Mensagem, int Icone);
+// A notice with an OK button. Both dialogs stand over the main form, with the caption
+// "Zaltor QZ - Atenção".
+void InformarOperador(const std::string& Mensagem, int Icone = idInformacao);

@@ -1,32 +1,17 @@
 #include "shell/rel_transfer_dados.h"
 
 #include <QDate>
-#include <algorithm>
 #include <cctype>
 #include <map>
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
+#include "foundation/texto.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/table.h"
 #include "shell/globais.h"
-
-namespace {
-
-std::string aparar(const std::string& s) {
-  const auto inicio = s.find_first_not_of(' ');
-  if (inicio == std::string::npos) return {};
-  return s.substr(inicio, s.find_last_not_of(' ') - inicio + 1);
-}
-
-void avisar(QWidget* owner, const std::string& caption, const std::string& mensagem) {
-  std::string r;
-  MostraDialogo(owner, caption, mensagem, {bdOk}, idInformacao, r);
-}
-
-}  // namespace
 
 std::vector<std::string> ItensOperacaoRelTransfer(const std::string& cliente) {
   if (cliente == "TOVELA")
@@ -104,7 +89,7 @@ std::string NomeQueryRelTransfer(const std::string& computador) {
 }
 
 bool DataVaziaRelTransfer(const std::string& texto) {
-  const std::string t = aparar(texto);
+  const std::string t = ApararEspacos(texto);
   return t.empty() || t == "/  /" || t == "-  -" || t == ".  .";
 }
 
@@ -113,7 +98,7 @@ bool DataIncompletaRelTransfer(const std::string& texto) {
 }
 
 std::string DataISORelTransfer(const std::string& texto) {
-  const std::string t = aparar(texto);
+  const std::string t = ApararEspacos(texto);
   if (t.size() != 10 || t[2] != '/' || t[5] != '/') return {};
   for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
     if (!std::isdigit(static_cast<unsigned char>(t[i]))) return {};
@@ -186,7 +171,9 @@ ConsultaRelTransfer MontarConsultaRelTransfer(const FiltroRelTransfer& f, const 
 
 namespace {
 
-std::string textoParametro(const std::string& data) { return DataVaziaRelTransfer(data) ? "Todos" : aparar(data); }
+std::string textoParametro(const std::string& data) {
+  return DataVaziaRelTransfer(data) ? "Todos" : ApararEspacos(data);
+}
 
 // The accesses of the listed packages, as stored, in their order of entry.
 void lerAcessos(const std::string& filtro, std::map<std::int64_t, std::vector<AcessoRelTransfer>>& porPacote) {
@@ -214,12 +201,12 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
       lerAcessos("ace_acesso = " + TextoSQL(CryptString(true, filtro.acesso, ChaveDados)), achados);
     } catch (const std::exception& e) {
       SalvarLog("RelTransfer", gloArquivoLog, e.what());
-      avisar(owner, kCaptionAtencao, "Erro consultando " + gloCaptionMsisdn);
+      MostraAviso(owner, kCaptionAtencao, "Erro consultando " + gloCaptionMsisdn);
       foco = CampoRelTransfer::Acesso;
       return ResultadoBuscaRelTransfer::Recusada;
     }
     if (achados.empty()) {
-      avisar(owner, kCaptionRelTransfer, gloCaptionMsisdn + " não cadastrado");
+      MostraAviso(owner, kCaptionRelTransfer, gloCaptionMsisdn + " não cadastrado");
       foco = CampoRelTransfer::Acesso;
       return ResultadoBuscaRelTransfer::Recusada;
     }
@@ -231,19 +218,18 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
 
   const ConsultaRelTransfer consulta = MontarConsultaRelTransfer(filtro, idsAcesso, gloCaptionMsisdn);
   if (!consulta.mensagem.empty()) {
-    avisar(owner, kCaptionRelTransfer, consulta.mensagem);
+    MostraAviso(owner, kCaptionRelTransfer, consulta.mensagem);
     foco = consulta.foco;
     return ResultadoBuscaRelTransfer::Recusada;
   }
 
-  std::string nomeComputador;
-  ObterNomeComputador(nomeComputador);
+  const std::string computador = NomeComputador();
   ReconectarServidorDB();
-  auto query = CriarQueryDB(NomeQueryRelTransfer(nomeComputador));
+  auto query = CriarQueryDB(NomeQueryRelTransfer(computador));
   std::string r;
   ConsultarDB(nullptr, consulta.sql, gloArquivoLog, gloNomeDB, ChaveDados, query.get(), r);
   if (r != "True") {
-    avisar(owner, kCaptionAtencao, r);
+    MostraAviso(owner, kCaptionAtencao, r);
     return ResultadoBuscaRelTransfer::Recusada;
   }
 
@@ -252,7 +238,7 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
     lerAcessos({}, acessos);
   } catch (const std::exception& e) {
     SalvarLog("RelTransfer", gloArquivoLog, e.what());
-    avisar(owner, kCaptionAtencao, e.what());
+    MostraAviso(owner, kCaptionAtencao, e.what());
     return ResultadoBuscaRelTransfer::Recusada;
   }
 
@@ -283,18 +269,20 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
   query->close();
 
   if (dados.pacotes.empty()) {
-    avisar(owner, kCaptionRelTransfer, "Sem registros para o filtro informado.");
+    MostraAviso(owner, kCaptionRelTransfer, "Sem registros para o filtro informado.");
     return ResultadoBuscaRelTransfer::SemRegistros;
   }
   return ResultadoBuscaRelTransfer::Listou;
 }
 
 std::string fsrRelatorioUserFunction(const std::string& nome, const std::vector<std::string>& parametros) {
-  std::string minusculo = nome;
-  std::transform(minusculo.begin(), minusculo.end(), minusculo.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (minusculo != "cryptstring" || parametros.size() < 2) return {};
+  if (MinusculasAscii(nome) != "cryptstring" || parametros.size() < 2) return {};
   const std::string& direcao = parametros[0];
   const bool cifrar = direcao == "True" || direcao == "true" || direcao == "1";
   return CryptString(cifrar, parametros[1], ChaveDados);
+}
+
+std::string DecifrarRelTransfer(const std::string& armazenado) {
+  if (armazenado.empty()) return {};
+  return fsrRelatorioUserFunction("CryptString", {"False", armazenado, ""});
 }

@@ -89,3 +89,5 @@ ResultadoBuscaRelTransfer BuscarRelTransfer(QWidget* owner, const FiltroRelTrans
 // The report's function: "CryptString" (any case) with direction, value and an unused phrase
 // answers CryptString of the value under ChaveDados; other names answer empty.
 std::string fsrRelatorioUserFunction(const std::string& nome, const std::vector<std::string>& parametros);
+// A stored value deciphered through that function; an empty value stays empty.
+std::string DecifrarRelTransfer(const std::string& armazenado);

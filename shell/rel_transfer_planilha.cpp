@@ -10,72 +10,67 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "foundation/texto.h"
 #include "foundation/untDialog.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/globais.h"
+#include "shell/rel_transfer_dados.h"
 
 namespace {
 
-CelulaPlanilha texto(const std::string& t) { return {CelulaPlanilha::Texto, t, 0, {}}; }
+CelulaPlanilha celulaTexto(const std::string& t) { return {CelulaPlanilha::Texto, t, 0, {}}; }
 CelulaPlanilha numero(double n) { return {CelulaPlanilha::Numero, {}, n, {}}; }
 CelulaPlanilha dataHora(const QDateTime& d) {
   if (!d.isValid()) return {};
   return {CelulaPlanilha::DataHora, {}, 0, d};
 }
 
-std::string decifrar(const std::string& armazenado) {
-  if (armazenado.empty()) return {};
-  return fsrRelatorioUserFunction("CryptString", {"False", armazenado, ""});
-}
-
-std::string maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
-
 }  // namespace
 
 PlanilhaRelTransfer MontarPlanilhaRelTransfer(const DadosRelTransfer& dados, bool usaIMEI,
                                               const std::string& captionMsisdn, const QDateTime& emitidoEm) {
   PlanilhaRelTransfer p;
-  p.push_back({texto("STATUS:"), texto(dados.parametros.status)});
-  p.push_back({texto("DATA INICIAL:"), texto(dados.parametros.dataInicial)});
-  p.push_back({texto("DATA FINAL:"), texto(dados.parametros.dataFinal)});
-  p.push_back({texto("EMITIDO EM:"), dataHora(emitidoEm)});
-  p.push_back({texto("SERVIDOR:"), texto(dados.parametros.servidor)});
+  p.push_back({celulaTexto("STATUS:"), celulaTexto(dados.parametros.status)});
+  p.push_back({celulaTexto("DATA INICIAL:"), celulaTexto(dados.parametros.dataInicial)});
+  p.push_back({celulaTexto("DATA FINAL:"), celulaTexto(dados.parametros.dataFinal)});
+  p.push_back({celulaTexto("EMITIDO EM:"), dataHora(emitidoEm)});
+  p.push_back({celulaTexto("SERVIDOR:"), celulaTexto(dados.parametros.servidor)});
 
-  std::vector<CelulaPlanilha> titulos{texto("PROTOCOLO"), texto(maiusculas(captionMsisdn))};
-  if (usaIMEI) titulos.push_back(texto("IMEI"));
+  std::vector<CelulaPlanilha> titulos{celulaTexto("PROTOCOLO"), celulaTexto(Maiusculas(captionMsisdn))};
+  if (usaIMEI) titulos.push_back(celulaTexto("IMEI"));
   for (const char* t : {"CPF/CNPJ", "TIPO", "USUÁRIO", "DATA DIGITALIZAÇÃO", "DATA ENVIO", "ADICIONAL", "TENTATIVAS",
                         "ÚLTIMA MENSAGEM"})
-    titulos.push_back(texto(t));
+    titulos.push_back(celulaTexto(t));
   p.push_back(std::move(titulos));
 
   auto acessoCelulas = [usaIMEI](const AcessoRelTransfer& a, std::vector<CelulaPlanilha>& linha) {
-    linha.push_back(texto(decifrar(a.acesso)));
-    if (usaIMEI) linha.push_back(texto(decifrar(a.imei)));
+    linha.push_back(celulaTexto(DecifrarRelTransfer(a.acesso)));
+    if (usaIMEI) linha.push_back(celulaTexto(DecifrarRelTransfer(a.imei)));
   };
 
   for (const auto& pac : dados.pacotes) {
-    std::vector<CelulaPlanilha> linha{texto(pac.protocolo)};
+    std::vector<CelulaPlanilha> linha{celulaTexto(pac.protocolo)};
     if (pac.acessos.empty()) {
       linha.push_back({});
       if (usaIMEI) linha.push_back({});
     } else {
       acessoCelulas(pac.acessos.front(), linha);
     }
-    linha.push_back(texto(pac.cpfcnpj));
-    linha.push_back(texto(pac.tipo));
-    linha.push_back(texto(pac.usuario));
+    linha.push_back(celulaTexto(pac.cpfcnpj));
+    linha.push_back(celulaTexto(pac.tipo));
+    linha.push_back(celulaTexto(pac.usuario));
     linha.push_back(dataHora(pac.dataDig));
     linha.push_back(dataHora(pac.dataEnv));
-    linha.push_back(texto(pac.adicional));
+    linha.push_back(celulaTexto(pac.adicional));
     if (pac.pendente()) {
       linha.push_back(numero(pac.tentativas));
-      linha.push_back(texto(pac.mensagem));
+      linha.push_back(celulaTexto(pac.mensagem));
     } else {
       linha.push_back({});
       if (pac.adicional == "Sim")
-        linha.push_back(texto(pac.mensagem));
+        linha.push_back(celulaTexto(pac.mensagem));
       else if (!pac.imei.empty())
-        linha.push_back(texto("IMEI: " + pac.mensagem));
+        linha.push_back(celulaTexto("IMEI: " + pac.mensagem));
       else
         linha.push_back({});
     }
@@ -162,21 +157,16 @@ std::string nomeNovo(const std::string& pasta) {
   return caminho;
 }
 
-void avisar(QWidget* owner, const std::string& caption, const std::string& mensagem) {
-  std::string r;
-  MostraDialogo(owner, caption, mensagem, {bdOk}, idInformacao, r);
-}
-
 // Nothing on the desktop opens the workbook: the operator keeps it where they choose, and is told
 // where it is. Once kept there, the copy in the work folder goes: nothing of the customers listed
 // stays behind in the clear. Answers where the workbook is, or empty when none was kept.
 std::string guardarPlanilha(QWidget* owner, const std::string& caminho, const EscolhaDestinoPlanilha& escolher) {
   const std::string naoInstalado = "Microsoft Excel não está instalado.";
   if (!escolher) {
-    avisar(owner, kCaptionPlanilhaGravada, naoInstalado + "\r\nA planilha foi gravada em:\r\n" + caminho);
+    MostraAviso(owner, kCaptionPlanilhaGravada, naoInstalado + "\r\nA planilha foi gravada em:\r\n" + caminho);
     return caminho;
   }
-  avisar(owner, kCaptionExportacao, naoInstalado + "\r\nEscolha onde gravar a planilha.");
+  MostraAviso(owner, kCaptionExportacao, naoInstalado + "\r\nEscolha onde gravar a planilha.");
   const QString origem = QString::fromStdString(caminho);
   QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (!QFileInfo(pasta).isDir()) pasta = QDir::homePath();
@@ -184,27 +174,27 @@ std::string guardarPlanilha(QWidget* owner, const std::string& caminho, const Es
   const std::string destino = escolher(owner, sugestao.toStdString());
   if (destino.empty()) {
     QFile::remove(origem);
-    avisar(owner, kCaptionPlanilhaNaoGravada, "A exportação foi cancelada: a planilha não foi gravada.");
+    MostraAviso(owner, kCaptionPlanilhaNaoGravada, "A exportação foi cancelada: a planilha não foi gravada.");
     return {};
   }
   const QString alvo = QString::fromStdString(destino);
   if (alvo == origem) {
-    avisar(owner, kCaptionPlanilhaGravada, "Planilha gravada em:\r\n" + destino);
+    MostraAviso(owner, kCaptionPlanilhaGravada, "Planilha gravada em:\r\n" + destino);
     return destino;
   }
   // The save dialog has already asked before replacing a file of that name.
   QFile::remove(alvo);
   if (!QFile::copy(origem, alvo)) {
     SalvarLog("RelTransfer", gloArquivoLog, "Exportação: a planilha não pôde ser copiada para " + destino);
-    avisar(owner, kCaptionPlanilhaNaoGravada,
-           "Não foi possível gravar a planilha em:\r\n" + destino +
-               "\r\nA planilha ficou na pasta de trabalho do Zaltor, que é esvaziada ao fim e a cada início do "
-               "programa:\r\n" +
-               caminho);
+    MostraAviso(owner, kCaptionPlanilhaNaoGravada,
+                "Não foi possível gravar a planilha em:\r\n" + destino +
+                    "\r\nA planilha ficou na pasta de trabalho do Zaltor, que é esvaziada ao fim e a cada início do "
+                    "programa:\r\n" +
+                    caminho);
     return caminho;
   }
   QFile::remove(origem);
-  avisar(owner, kCaptionPlanilhaGravada, "Planilha gravada em:\r\n" + destino);
+  MostraAviso(owner, kCaptionPlanilhaGravada, "Planilha gravada em:\r\n" + destino);
   return destino;
 }
 
@@ -236,7 +226,7 @@ std::string ExportarRelTransfer(QWidget* owner, const FiltroRelTransfer& filtro,
   if (!GravarPlanilhaRelTransfer(planilha, caminho, erro)) {
     SalvarLog("RelTransfer", gloArquivoLog, "Exportação: " + erro);
     QFile::remove(QString::fromStdString(caminho));
-    avisar(owner, "Erro na exportação das transferências.", "Microsoft Excel não está respondendo.");
+    MostraAviso(owner, "Erro na exportação das transferências.", "Microsoft Excel não está respondendo.");
     return {};
   }
   if (!abrir || !abrir(caminho)) {

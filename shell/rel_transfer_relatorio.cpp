@@ -7,6 +7,7 @@
 #include "foundation/companion_zlt02.h"
 #include "foundation/ui/companion_images.h"
 #include "platform/report/preview_window.h"
+#include "shell/rel_transfer_dados.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct Coluna {
 
 // Protocol, access, IMEI, CPF/CNPJ, type, user, capture date, sending date, additional, attempts,
 // last message.
-const Coluna kColunas[] = {
+const Coluna kColunasRelatorio[] = {
     {"Protocolo", 78, Qt::AlignLeft},  {"MSISDN", 70, Qt::AlignLeft},         {"IMEI", 92, Qt::AlignLeft},
     {"CPF / CNPJ", 84, Qt::AlignLeft}, {"Tipo", 28, Qt::AlignHCenter},        {"Usuário", 70, Qt::AlignLeft},
     {"Data Dig.", 72, Qt::AlignLeft},  {"Data Envio", 72, Qt::AlignLeft},     {"Adic.", 30, Qt::AlignHCenter},
@@ -41,7 +42,7 @@ QFont fonte(const QPainter& p, const char* familia, double pontos, bool negrito 
 std::vector<QRectF> colunas(const QRectF& area, double topo, double altura) {
   std::vector<QRectF> r;
   double x = area.left() + 2;
-  for (const auto& c : kColunas) {
+  for (const auto& c : kColunasRelatorio) {
     const double w = c.largura > 0 ? c.largura : area.right() - 2 - x;
     r.emplace_back(x, topo, w, altura);
     x += w;
@@ -49,17 +50,10 @@ std::vector<QRectF> colunas(const QRectF& area, double topo, double altura) {
   return r;
 }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string decifrar(const std::string& armazenado) {
-  if (armazenado.empty()) return {};
-  return fsrRelatorioUserFunction("CryptString", {"False", armazenado, ""});
-}
-
 QString dataRel(const QDateTime& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString(); }
 
 // A filter date as typed: "dd/mm/yyyy" when it is one, the text as it stands otherwise.
-QString dataParametro(const std::string& s) { return q(s); }
+QString dataParametro(const std::string& s) { return QString::fromStdString(s); }
 
 const std::pair<const char*, const char*> kLegenda[3][9] = {
     {{"H:", "Ativação"},
@@ -95,7 +89,8 @@ report::Definition RelatorioRelTransfer(const DadosRelTransfer& dados, const QIm
   // Title band: logo, title, and the filter at the right.
   const ParametrosRelTransfer par = dados.parametros;
   r.title.height = 64;
-  r.title.text = QStringLiteral("Relatório de Trasferências ") + q(par.status) + " " + q(par.servidor);
+  r.title.text = QStringLiteral("Relatório de Trasferências ") + QString::fromStdString(par.status) + " " +
+                 QString::fromStdString(par.servidor);
   r.title.draw = [par, logo, emissao](QPainter& p, const QRectF& a) {
     if (!logo.isNull()) p.drawImage(QRectF(a.left() + 4, a.top() + 4, 133, 40.5), logo);
     const QRectF titulo(a.center().x() - 170, a.top() + 14, 340, 26);
@@ -105,8 +100,9 @@ report::Definition RelatorioRelTransfer(const DadosRelTransfer& dados, const QIm
     p.setFont(fonte(p, "Arial", 14, true));
     p.drawText(titulo, Qt::AlignCenter, QStringLiteral("Relatório de Trasferências"));
     const char* rotulos[] = {"Status:", "Data Inicial:", "Data Final:", "Data de Emissão:", "Servidor:"};
-    const QString valores[] = {q(par.status), dataParametro(par.dataInicial), dataParametro(par.dataFinal),
-                               emissao.toString(QStringLiteral("dd/MM/yyyy")), q(par.servidor)};
+    const QString valores[] = {QString::fromStdString(par.status), dataParametro(par.dataInicial),
+                               dataParametro(par.dataFinal), emissao.toString(QStringLiteral("dd/MM/yyyy")),
+                               QString::fromStdString(par.servidor)};
     for (int i = 0; i < 5; ++i) {
       const double y = a.top() + 4 + i * 11;
       p.setFont(fonte(p, "verdana", 7, true));
@@ -123,18 +119,21 @@ report::Definition RelatorioRelTransfer(const DadosRelTransfer& dados, const QIm
     p.setFont(fonte(p, "Arial", 7, true));
     const auto cols = colunas(a, a.top() + 2, 13);
     for (std::size_t i = 0; i < cols.size(); ++i)
-      p.drawText(cols[i], kColunas[i].alinhamento | Qt::AlignVCenter, QString::fromUtf8(kColunas[i].titulo));
+      p.drawText(cols[i], kColunasRelatorio[i].alinhamento | Qt::AlignVCenter,
+                 QString::fromUtf8(kColunasRelatorio[i].titulo));
   };
 
   // One block per package, kept together with its accesses: the first access on the package's own
   // line, the others below it.
   for (const auto& pac : dados.pacotes) {
     std::vector<std::pair<QString, QString>> acessos;
-    for (const auto& a : pac.acessos) acessos.emplace_back(q(decifrar(a.acesso)), q(decifrar(a.imei)));
+    for (const auto& a : pac.acessos)
+      acessos.emplace_back(QString::fromStdString(DecifrarRelTransfer(a.acesso)),
+                           QString::fromStdString(DecifrarRelTransfer(a.imei)));
     const int linhas = std::max<int>(1, static_cast<int>(acessos.size()));
     report::Band b;
     b.height = linhas * kLinha + 3;
-    b.text = q(pac.protocolo + " " + pac.cpfcnpj + " " + pac.usuario + " " + pac.mensagem);
+    b.text = QString::fromStdString(pac.protocolo + " " + pac.cpfcnpj + " " + pac.usuario + " " + pac.mensagem);
     for (const auto& [n, i] : acessos) b.text += " " + n + " " + i;
 
     // A pending package shows its attempts and message; a sent one shows neither, except the
@@ -142,19 +141,19 @@ report::Definition RelatorioRelTransfer(const DadosRelTransfer& dados, const QIm
     QString tentativas, mensagem;
     if (pac.pendente()) {
       tentativas = pac.tentativas ? QString::number(pac.tentativas) : QString();
-      mensagem = q(pac.mensagem);
+      mensagem = QString::fromStdString(pac.mensagem);
     } else if (!pac.imei.empty()) {
-      mensagem = QStringLiteral("IMEI: ") + q(pac.imei);
+      mensagem = QStringLiteral("IMEI: ") + QString::fromStdString(pac.imei);
     }
-    const QString linha[] = {q(pac.protocolo),
+    const QString linha[] = {QString::fromStdString(pac.protocolo),
                              QString(),
                              QString(),
-                             q(pac.cpfcnpj),
-                             q(pac.tipo),
-                             q(pac.usuario),
+                             QString::fromStdString(pac.cpfcnpj),
+                             QString::fromStdString(pac.tipo),
+                             QString::fromStdString(pac.usuario),
                              dataRel(pac.dataDig),
                              dataRel(pac.dataEnv),
-                             q(pac.adicional),
+                             QString::fromStdString(pac.adicional),
                              tentativas,
                              mensagem};
     const bool pendente = pac.pendente();
@@ -167,7 +166,7 @@ report::Definition RelatorioRelTransfer(const DadosRelTransfer& dados, const QIm
       for (std::size_t i = 0; i < cols.size(); ++i) {
         if (i == 1 || i == 2) continue;
         p.setPen((i == 0 && pendente) || (i == 8 && adicional) ? Qt::red : Qt::black);
-        p.drawText(cols[i], kColunas[i].alinhamento | Qt::AlignVCenter,
+        p.drawText(cols[i], kColunasRelatorio[i].alinhamento | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(linha[i], Qt::ElideRight, static_cast<int>(cols[i].width() - 2)));
       }
       p.setPen(Qt::black);

@@ -17,6 +17,8 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "platform/ui/code_button.h"
+#include "shell/bandeja.h"
+#include "shell/controles_codigo.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/servidor_scanner.h"
@@ -28,46 +30,28 @@
 
 namespace {
 
-std::string computadorLocal() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
 // A database step of the view that fails ends the program with the layer's message.
-void exigir(const std::string& resultado) {
+void exigirReserva(const std::string& resultado) {
   if (resultado != "True") FinalizarComMensagem(frmZaltorQZ, resultado);
 }
 
-void alterar(const std::string& sql) {
+void alterarReserva(const std::string& sql) {
   std::string r;
   AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
-  exigir(r);
+  exigirReserva(r);
 }
 
-void consultar(const std::string& sql, engine::Query* q) {
+void consultarReserva(const std::string& sql, engine::Query* q) {
   std::string r;
   ConsultarDB(frmZaltorQZ, sql, gloArquivoLog, gloNomeDB, ChaveDados, q, r);
-  exigir(r);
+  exigirReserva(r);
 }
 
 void habilitarAvancar(bool sim) {
   if (gloVisaoAssistente) gloVisaoAssistente->HabilitarAvancar(sim);
 }
-void habilitarVoltar(bool sim) {
-  if (gloVisaoAssistente) gloVisaoAssistente->HabilitarVoltar(sim);
-}
 bool voltarHabilitado(const TVisaoReserva* v) {
   return !(v->btnReservar->text() == QString::fromUtf8(kCaptionScannerReservado));
-}
-
-ui::TLMDButton* botao(QWidget* painel, const char* nome, const char* caption, const BibliotecaCompanheira& zlt02,
-                      const char* glifo) {
-  auto* b = new ui::TLMDButton(painel);
-  b->setObjectName(QString::fromUtf8(nome));
-  b->setText(QString::fromUtf8(caption));
-  AplicarGlifoBotao(b, zlt02, glifo);
-  return b;
 }
 
 // The pages Computador is to scan, as the grid lists them (USUARIO, DOCUMENTO, PAGINA, STATUS, the
@@ -76,7 +60,7 @@ ui::TLMDButton* botao(QWidget* painel, const char* nome, const char* caption, co
 std::vector<LinhaGridReserva> lerPaginasReserva(const std::string& Computador, const std::string& Usuario) {
   std::vector<LinhaGridReserva> linhas;
   if (Computador.empty()) return linhas;
-  consultar(
+  consultarReserva(
       "SELECT a.doc_codigo, a.dod_pagina, a.dod_ordem, b.doc_titulo, a.dod_arquivo IS NULL AS falta "
       "FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = b.doc_codigo AND "
       "a.doc_codigo <> 1 AND a.dod_digitalizar = True AND a.dod_owner = " +
@@ -128,26 +112,26 @@ void cancelarReserva(TVisaoReserva* v) {
   v->btnCancelar->setEnabled(false);
   v->Timer->stop();
   auto q = CriarQueryDB("qryCancelarReserva");
-  consultar("SELECT * FROM tab_reserva WHERE res_id <> 0 AND res_usuario = " + TextoSQL(gloUsuario), q.get());
+  consultarReserva("SELECT * FROM tab_reserva WHERE res_id <> 0 AND res_usuario = " + TextoSQL(gloUsuario), q.get());
   if (q->isEmpty()) {
     ButtonNovoClienteClick();
     return;
   }
   const std::string computador = q->fieldByName("res_computador").asString();
-  consultar("SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + TextoSQL(computadorLocal()),
-            q.get());
+  consultarReserva("SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + TextoSQL(NomeComputador()),
+                   q.get());
   std::vector<std::string> pacotes;
   for (q->first(); !q->eof(); q->next()) pacotes.push_back(std::to_string(q->fieldByName("pac_id").asLargeInt()));
   for (const std::string& id : pacotes) {
-    alterar("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id);
-    alterar("DELETE FROM tab_acessos WHERE pac_id = " + id);
+    alterarReserva("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id);
+    alterarReserva("DELETE FROM tab_acessos WHERE pac_id = " + id);
   }
   const std::string dono = TextoSQL(computador);
-  alterar("DELETE FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono +
-          ";DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
-          ";DELETE FROM tab_acessos WHERE pac_id not in (SELECT pac_id FROM tab_pacotes) "
-          ";DELETE FROM tab_reserva WHERE res_id <> 0 AND res_computador = " +
-          dono + ";");
+  alterarReserva("DELETE FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono +
+                 ";DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
+                 ";DELETE FROM tab_acessos WHERE pac_id not in (SELECT pac_id FROM tab_pacotes) "
+                 ";DELETE FROM tab_reserva WHERE res_id <> 0 AND res_computador = " +
+                 dono + ";");
   ButtonNovoClienteClick();
 }
 
@@ -156,11 +140,11 @@ void cancelarReserva(TVisaoReserva* v) {
 void reservar(TVisaoReserva* v) {
   v->btnReservar->setEnabled(false);
   habilitarAvancar(false);
-  habilitarVoltar(false);
+  HabilitarVoltarAssistente(false);
   QPointer<TVisaoReserva> viva(v);
   if (VerificarConexao() || !viva) return;
-  const std::string computador = computadorLocal();
-  alterar(
+  const std::string computador = NomeComputador();
+  alterarReserva(
       "INSERT INTO tab_reserva(res_usuario, res_computador, res_hora, res_status, res_versaoexe, res_statusbkp) "
       "SELECT " +
       TextoSQL(gloUsuario) + ", " + TextoSQL(computador) + ", " +
@@ -168,13 +152,13 @@ void reservar(TVisaoReserva* v) {
       std::to_string(gloVersaoSistema) + ", " + TextoSQL("0") +
       " WHERE NOT EXISTS (SELECT res_id FROM tab_reserva WHERE res_id <> 0);");
   auto q = CriarQueryDB("qryReservarScanner");
-  consultar("SELECT * FROM tab_reserva WHERE res_id <> 0 ORDER BY res_id", q.get());
+  consultarReserva("SELECT * FROM tab_reserva WHERE res_id <> 0 ORDER BY res_id", q.get());
   if (!q->isEmpty() && q->fieldByName("res_computador").asString() != computador) {
     std::string resposta;
     MostraDialogo(frmZaltorQZ, kCaptionAtencao, TextoScannerReservado(q->fieldByName("res_usuario").asString()), {bdOk},
                   idInformacao, resposta);
     if (!viva) return;
-    habilitarVoltar(true);
+    HabilitarVoltarAssistente(true);
   }
   v->Timer->start();
 }
@@ -199,7 +183,7 @@ TVisaoReserva* MontarReservaScanner(QWidget* Painel) {
   v->Minutos = 0;
 
   // 2. "&Reservar Scanner": its right edge 2 pixels left of the panel's middle.
-  v->btnReservar = botao(Painel, "btnReservarScanner", kCaptionReservarScanner, zlt02, "scanner16_hd");
+  v->btnReservar = BotaoComGlifo(Painel, "btnReservarScanner", kCaptionReservarScanner, zlt02, "scanner16_hd");
   const int alturaBotao = ui::TLMDButton::kAlturaPadrao;
   v->btnReservar->setGeometry(Painel->width() / 2 - 2 - 200, Painel->height() - 5 - alturaBotao, 200, alturaBotao);
   v->btnReservar->setEnabled(false);
@@ -227,7 +211,7 @@ TVisaoReserva* MontarReservaScanner(QWidget* Painel) {
   v->Grid->setColumnHidden(5, true);
 
   // 4. "&Cancelar Reserva", 4 pixels right of the first button.
-  v->btnCancelar = botao(Painel, "btnCancelarReserva", kCaptionCancelarReserva, zlt02, "cancel");
+  v->btnCancelar = BotaoComGlifo(Painel, "btnCancelarReserva", kCaptionCancelarReserva, zlt02, "cancel");
   v->btnCancelar->setGeometry(v->btnReservar->x() + 200 + 4, v->btnReservar->y(), 150, alturaBotao);
   v->btnCancelar->setEnabled(false);
 
@@ -281,12 +265,12 @@ void ReservaTimer(TVisaoReserva* v) {
   // 3.
   if (VerificarConexao() || !viva) return;
   auto q = CriarQueryDB("qryReservaTimer");
-  consultar("SELECT res_id FROM tab_reserva WHERE res_id <> 0 AND res_status = 0", q.get());
-  if (!q->isEmpty()) alterar("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
+  consultarReserva("SELECT res_id FROM tab_reserva WHERE res_id <> 0 AND res_status = 0", q.get());
+  if (!q->isEmpty()) alterarReserva("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
 
   // 4.
-  consultar("SELECT * FROM tab_reserva WHERE res_id <> 0 AND res_status IN (1,2) ORDER BY res_id", q.get());
-  const std::string computador = computadorLocal();
+  consultarReserva("SELECT * FROM tab_reserva WHERE res_id <> 0 AND res_status IN (1,2) ORDER BY res_id", q.get());
+  const std::string computador = NomeComputador();
   const bool livre = q->isEmpty();
   std::string usuario, reservante;
   int status = 0;
@@ -316,10 +300,10 @@ void ReservaTimer(TVisaoReserva* v) {
       v->Timer->start();
     } else {
       // Every page is in: the reservation ends and the wizard moves on by itself.
-      alterar("DELETE FROM tab_reserva WHERE res_id <> 0 AND res_computador = " + TextoSQL(computador));
+      alterarReserva("DELETE FROM tab_reserva WHERE res_id <> 0 AND res_computador = " + TextoSQL(computador));
       if (gloEstacaoServidor && !gloModoFTP) ApagarLampadasServidor();
       habilitarAvancar(true);
-      habilitarVoltar(true);
+      HabilitarVoltarAssistente(true);
       AvancarAssistente();
       return;
     }
@@ -328,7 +312,6 @@ void ReservaTimer(TVisaoReserva* v) {
   // 8.
   if (!viva) return;
   v->btnCancelar->setEnabled(minha && status == 1);
-  habilitarVoltar(voltarHabilitado(v));
-  if (frmZaltorQZ && frmZaltorQZ->Sair1)
-    frmZaltorQZ->Sair1->setEnabled(v->btnReservar->isEnabled() || v->btnCancelar->isEnabled());
+  HabilitarVoltarAssistente(voltarHabilitado(v));
+  HabilitarSair(v->btnReservar->isEnabled() || v->btnCancelar->isEnabled());
 }

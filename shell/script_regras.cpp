@@ -1,5 +1,9 @@
 #include "shell/script_regras.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
 #include <QString>
 #include <algorithm>
 #include <filesystem>
@@ -8,10 +12,13 @@
 
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/zaltor_conf.h"
 #include "login/zlt01_exports.h"
 #include "login/zlt01_identity.h"
 #include "platform/engine/engine_error.h"
+#include "platform/engine/local_session.h"
+#include "platform/engine/query.h"
 #include "platform/os/file_streams.h"
 #include "platform/ui/progresso.h"
 #include "shell/finalizar_zaltor.h"
@@ -57,11 +64,47 @@ void restaurarBackup() {
   fs::copy_file(caminhoBackup(), caminhoScript(), fs::copy_options::overwrite_existing, erro);
 }
 
-std::string semBrancosNasPontas(const std::string& texto) {
-  const char* brancos = " \t\r\n\f\v";
-  const auto inicio = texto.find_first_not_of(brancos);
-  if (inicio == std::string::npos) return {};
-  return texto.substr(inicio, texto.find_last_not_of(brancos) - inicio + 1);
+std::string lerArquivo(const std::string& arquivo) {
+  os::InputFile entrada(arquivo);
+  return entrada ? std::string(std::istreambuf_iterator<char>(entrada), {}) : std::string();
+}
+
+std::string caminhoMarca() { return gloDiretorioExe + kArquivoMarcaScript; }
+
+// The database file as a file system knows it: device, number and time of creation, which a file
+// put in its place (a new or repaired database) does not share. Empty when it cannot be read.
+std::string identidadeBanco() {
+  const std::string arquivo = engine::databaseFilePath(gloDiretorioDB, gloNomeDB);
+  struct statx info {};
+  if (::statx(AT_FDCWD, arquivo.c_str(), 0, STATX_INO | STATX_BTIME, &info) != 0) return {};
+  std::string identidade = std::to_string(info.stx_dev_major) + ":" + std::to_string(info.stx_dev_minor) + ":" +
+                           std::to_string(info.stx_ino);
+  if (info.stx_mask & STATX_BTIME)
+    identidade += ":" + std::to_string(info.stx_btime.tv_sec) + "." + std::to_string(info.stx_btime.tv_nsec);
+  return identidade;
+}
+
+// What the record holds once `bytes` ran to its end into the database open now.
+std::string marcaDe(const std::string& bytes) {
+  const std::string identidade = identidadeBanco();
+  if (identidade.empty()) return {};
+  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString() +
+         " " + identidade + "\n";
+}
+
+bool bancoTemRegras() {
+  engine::Query q("qryRegraAplicada");
+  std::string resultado;
+  ConsultarDB(nullptr, "SELECT reg_codigo FROM tab_regra", gloArquivoLog, gloNomeDB, ChaveDados, &q, resultado);
+  return resultado == "True" && q.recordCount() > 0;
+}
+
+// Whether the script of these bytes already ran to its end into this database, with nothing run
+// there since.
+bool jaAplicado(const std::string& bytes) {
+  if (bytes.empty() || !existe(caminhoBackup()) || lerArquivo(caminhoBackup()) != bytes) return false;
+  const std::string marca = marcaDe(bytes);
+  return !marca.empty() && lerArquivo(caminhoMarca()) == marca && bancoTemRegras();
 }
 
 // Whether a companion library in the program folder answers its identity export (a wide text)
@@ -193,6 +236,14 @@ void ExecutarScriptRegras() {
   gloScriptBanco.clear();
   // Without a new script nothing runs, and the backup of the last complete run stays.
   if (!existe(caminhoScript())) return;
+  const std::string bytes = lerArquivo(caminhoScript());
+  std::error_code erro;
+  if (jaAplicado(bytes)) {
+    fs::rename(caminhoScript(), caminhoBackup(), erro);
+    return;
+  }
+  // From the first rule line on, the database no longer holds the result of one complete run.
+  fs::remove(caminhoMarca(), erro);
   gloScriptBanco = LerLinhasScript(caminhoScript());
 
   if (gloScriptBanco.size() > 2) {
@@ -205,7 +256,7 @@ void ExecutarScriptRegras() {
           kTextoIntegridade + "\r\n\r\nExecutando script linha " + std::to_string(n) + " de " + std::to_string(total),
           n == 1, n == total);
       const std::string& linha = gloScriptBanco[n + 1];
-      if (semBrancosNasPontas(linha).empty()) continue;
+      if (ApararBrancos(linha).empty()) continue;
       std::string resultado;
       AlterarDB(nullptr, 3, gloNomeDB, gloArquivoLog, ChaveDados, CryptString(false, linha, ChaveBase), resultado);
       if (resultado != "True") {
@@ -218,7 +269,18 @@ void ExecutarScriptRegras() {
   }
 
   // The rename replaces the old backup in one step, so there is always a backup on disk.
-  std::error_code erro;
   fs::rename(caminhoScript(), caminhoBackup(), erro);
   gloScriptBanco.clear();
+  if (!erro) {
+    // Written aside and renamed into place: a record is whole or absent.
+    const std::string marca = marcaDe(bytes);
+    const std::string provisoria = caminhoMarca() + ".novo";
+    if (!marca.empty()) {
+      {
+        os::OutputFile saida(provisoria);
+        saida << marca;
+      }
+      fs::rename(provisoria, caminhoMarca(), erro);
+    }
+  }
 }

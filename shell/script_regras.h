@@ -53,4 +53,13 @@ void VerificarBibliotecasCompanheiras();
 // Runs lines 3 onwards of "script.zlt" with ChaveDados, showing each line number in the progress
 // window; then keeps the file as "script.bkp". A failing line ends the program and leaves the
 // file as "script.zlt", to run again from its first line at the next start.
+// A script that holds exactly the bytes of "script.bkp", when that backup ran to its end into this
+// very database and no rule line ran there since (kArquivoMarcaScript beside it says so)
+// and the database holds rules, is not run again: its lines would only write what is there. It
+// still becomes "script.bkp".
 void ExecutarScriptRegras();
+
+// The record of the last complete run, in gloDiretorioExe beside "script.bkp": the digest of the
+// script that ran and the identity of the database file it ran into. Removed before any rule line
+// runs.
+inline const std::string kArquivoMarcaScript = "script.aplicado";

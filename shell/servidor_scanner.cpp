@@ -16,6 +16,7 @@
 #include "shell/digitalizacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
+#include "shell/passos_pacote.h"
 #include "shell/pool_timers.h"
 #include "shell/reserva_scanner.h"
 #include "shell/reservas_abandonadas.h"
@@ -29,33 +30,14 @@ std::atomic<int> trabalhosAtivos{0};
 // What the job's start runs instead of its steps (tests).
 std::function<void(const std::string&)> gIniciarSubstituto;
 
-void avisar(const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
-}
-
 void habilitarItem(int item) { PoolTimersZaltor().Habilitar(item, true); }
-
-std::string consultar(const std::string& sql, engine::Query* q) {
-  ReconectarServidorDB();
-  std::string r;
-  ConsultarDB(frmZaltorQZ, sql, gloArquivoLog, gloNomeDB, ChaveDados, q, r);
-  return r;
-}
-
-std::string alterar(const std::string& sql) {
-  ReconectarServidorDB();
-  std::string r;
-  AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
-  return r;
-}
 
 // A lamp command of the scan job: its failure ends the program.
 void lampada(int saida, bool valor) {
   std::string r;
   AcionarSaida(gloLPT.get(), saida, valor, r);
   if (r != "True") {
-    avisar("ThreadDigitalizar: " + r);
+    InformarOperador("ThreadDigitalizar: " + r);
     FinalizarZaltor();
   }
 }
@@ -70,7 +52,7 @@ std::string filtroPagina(const TrabalhoDigitalizar& t) {
 bool linhaPaginaExiste(const TrabalhoDigitalizar& t) {
   auto q = CriarQueryDB("qryPaginaServidor");
   const std::string r =
-      consultar("SELECT doc_codigo FROM tab_documentos_digitalizados WHERE " + filtroPagina(t), q.get());
+      ConsultarReconectando("SELECT doc_codigo FROM tab_documentos_digitalizados WHERE " + filtroPagina(t), q.get());
   return r != "True" || !q->isEmpty();
 }
 
@@ -89,7 +71,7 @@ void guardarPagina(const TrabalhoDigitalizar& t) {
   SalvarLog("ThreadDigitalizar", t.ArquivoLog, aviso);
   std::error_code ec;
   std::filesystem::remove(t.Arquivo, ec);
-  avisar(aviso);
+  InformarOperador(aviso);
 }
 
 }  // namespace
@@ -117,7 +99,7 @@ void IniciarThreadDigitalizar(const std::string& EstacaoReserva) {
   if (dono != EstacaoReserva) {
     SalvarLog("ThreadDigitalizar", gloArquivoLog,
               "Página da estação \"" + dono + "\" não digitalizada para a reserva de \"" + EstacaoReserva + "\".");
-    alterar("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
+    AlterarReconectando("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
     habilitarItem(kItemDispositivo);
     return;
   }
@@ -172,8 +154,8 @@ void ThreadDigitalizar(const TrabalhoDigitalizar& t) {
 
   // 3. A failed scan: the same page waits for the next press.
   if (r != "True") {
-    avisar(r);
-    alterar("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
+    InformarOperador(r);
+    AlterarReconectando("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
     lampada(1, false);
     lampada(0, true);
     habilitarItem(t.ItemTimer);
@@ -192,7 +174,7 @@ void ThreadDigitalizar(const TrabalhoDigitalizar& t) {
 
   // 5. The next page; the server waits for the button again.
   gloDBQuery4->next();
-  r = alterar("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
+  r = AlterarReconectando("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0");
   if (r != "True") FinalizarComMensagem(frmZaltorQZ, r);
 
   // 6.

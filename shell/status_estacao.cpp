@@ -5,7 +5,6 @@
 #include <QScrollArea>
 #include <QWidget>
 #include <string>
-#include <utility>
 
 #include "foundation/untConsultarWEB.h"
 #include "platform/ui/panel.h"
@@ -47,16 +46,6 @@ void painelConexao(const char* texto, const QColor& cor) {
   painel->setPalette(p);
 }
 
-// The probe: the version service's address and body, 2 seconds at most.
-constexpr int kTempoSondagem = 2;
-const std::string kTipoFormulario = "application/x-www-form-urlencoded";
-
-std::pair<std::string, std::string> sondagem() {
-  const std::size_t interrogacao = gloUrlVersaoExe.find('?');
-  return {gloUrlVersaoExe.substr(0, interrogacao),
-          interrogacao == std::string::npos ? std::string() : gloUrlVersaoExe.substr(interrogacao + 1)};
-}
-
 bool conexaoJaConfirmada() {
   return frmZaltorQZ && frmZaltorQZ->pnlStatusConexao &&
          frmZaltorQZ->pnlStatusConexao->palette().color(QPalette::WindowText) == kVerde;
@@ -93,13 +82,6 @@ std::string TextoStatusPapel() {
   return "  Cliente conectado ao servidor \"" + gloServidorDB + "\"";
 }
 
-bool SondarConexaoWEB() {
-  const auto [endereco, corpo] = sondagem();
-  std::string resposta;
-  ConsultarWEB(endereco, corpo, kTempoSondagem, gloArquivoLog, kTipoFormulario, resposta);
-  return resposta.compare(0, 3, "ok:") == 0;
-}
-
 void TestarConexaoWEB() {
   if (conexaoJaConfirmada()) return;
   if (SondarConexaoWEB()) {
@@ -115,8 +97,8 @@ void TestarConexaoWEB() {
 
 void AnteciparTesteConexaoWEB() {
   if (conexaoJaConfirmada()) return;
-  const auto [endereco, corpo] = sondagem();
-  AnteciparConsultaWEB(endereco, corpo, kTempoSondagem, kTipoFormulario);
+  const SondagemWEB sondagem = SondagemConexaoWEB();
+  AnteciparConsultaWEB(sondagem.Endereco, sondagem.Corpo, kTempoSondagemWEB, kTipoSondagemWEB);
 }
 
 void DefinirCores(int FormR, int FormG, int FormB, int PainelR, int PainelG, int PainelB) {

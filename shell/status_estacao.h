@@ -8,18 +8,14 @@ class QObject;
 // The role line of the station, as the configuration gave it.
 std::string TextoStatusPapel();
 
-// Probes the version service once per run: the panel turns "  Conexão OK." in green at the first
-// "ok:" reply and stays so; until then every call posts again and a failure leaves "  Conexão
-// Pendente." in maroon. Sets gloConexaoOnline and gloInspecaoOnline.
+// Probes the version service (SondarConexaoWEB, workflow/estado_conexao.h) once per run: the panel
+// turns "  Conexão OK." in green at the first "ok:" reply and stays so; until then every call posts
+// again and a failure leaves "  Conexão Pendente." in maroon. Sets gloConexaoOnline and
+// gloInspecaoOnline.
 void TestarConexaoWEB();
 // Starts the probe TestarConexaoWEB will make (when it will make one) in the background, so that
 // the start-up's first initialisation finds its reply there (AnteciparConsultaWEB).
 void AnteciparTesteConexaoWEB();
-
-// A fresh probe of the version service, whatever an earlier probe found: true when it answers
-// "ok:" now. The panel and the flags stay as they are. The on-line inspection asks it before it
-// discards a package whose upload failed.
-bool SondarConexaoWEB();
 
 // The form and its screen area get the first three values as red, green and blue, the
 // information and instruction strips the last three; each value counts modulo 256.

@@ -37,10 +37,6 @@ namespace {
 
 QRect rect(const Retangulo& r) { return {r.Left, r.Top, r.Width, r.Height}; }
 
-void glifo(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
-  AplicarGlifoBotao(botao, zlt02, nome);
-}
-
 void logo(QLabel* figura, const BibliotecaCompanheira& zlt02, const char* nome) {
   const QImage imagem = LerBitmapZlt02(zlt02, nome);
   if (!imagem.isNull()) figura->setPixmap(QPixmap::fromImage(imagem));
@@ -358,11 +354,11 @@ void TTelaAssistente::FormResize(QObject* Sender) {
   f->btnRelatorio->setEnabled(gloTopo == 0);
   f->btnAvancar->move(l.LeftAvancar, l.TopoBotoes);
   f->btnVoltar->move(l.LeftVoltar, l.TopoBotoes);
-  glifo(f->btnSair, zlt02, "EXIT");
-  glifo(f->btnConfigurarSistema, zlt02, "CONNECT");
-  glifo(f->btnRelatorio, zlt02, "REPORT");
-  glifo(f->btnAvancar, zlt02, "AVANCAR");
-  glifo(f->btnVoltar, zlt02, "VOLTAR");
+  AplicarGlifoBotao(f->btnSair, zlt02, "EXIT");
+  AplicarGlifoBotao(f->btnConfigurarSistema, zlt02, "CONNECT");
+  AplicarGlifoBotao(f->btnRelatorio, zlt02, "REPORT");
+  AplicarGlifoBotao(f->btnAvancar, zlt02, "AVANCAR");
+  AplicarGlifoBotao(f->btnVoltar, zlt02, "VOLTAR");
 
   // 10-11.
   if (const int t = TelaAtual(); t >= 0) MostrarLink(gloTelas[static_cast<std::size_t>(t)].Link);

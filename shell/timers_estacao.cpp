@@ -18,10 +18,12 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ftp/ftp_commands.h"
 #include "platform/ftp/ftp_folder.h"
+#include "shell/bandeja.h"
 #include "shell/botoes_assistente.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/inicializacao_estacao.h"
+#include "shell/passos_pacote.h"
 #include "shell/pool_timers.h"
 #include "shell/reservas_abandonadas.h"
 #include "shell/servidor_ftp.h"
@@ -51,41 +53,6 @@ const std::string kFimSuporteTimer = "Ao persistir o problema entre em contato c
 const std::string kPerguntaReconfigurar =
     "Erro ativando dispositivo de acionamento de scanner. A aplicação deve ser reconfigurada, caso contrario será "
     "finalizada. Deseja reconfigurar agora?";
-
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
-void avisar(const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
-}
-
-std::string perguntar(const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdSim, bdNao}, idPergunta, resposta);
-  return resposta;
-}
-
-void habilitarSair(bool sim) {
-  if (frmZaltorQZ != nullptr && frmZaltorQZ->Sair1 != nullptr) frmZaltorQZ->Sair1->setEnabled(sim);
-}
-
-std::string alterar(const std::string& sql) {
-  std::string r;
-  ReconectarServidorDB();
-  AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, sql, r);
-  return r;
-}
-
-std::string consultar(const std::string& sql, engine::Query* consulta) {
-  std::string r;
-  ReconectarServidorDB();
-  ConsultarDB(frmZaltorQZ, sql, gloArquivoLog, gloNomeDB, ChaveDados, consulta, r);
-  return r;
-}
 
 // The named query, created on first use (the database layer leaves them to their users).
 engine::Query* consultaGlobal(std::unique_ptr<engine::Query>& q, const char* nome) {
@@ -129,14 +96,14 @@ void enviarPendentes() {
 
   // Archives whose row could not take them go in first; then one worker per stored package, each
   // handing its send to this thread in turn.
-  habilitarSair(false);
-  GuardarPacotesNaoEnviados(frmZaltorQZ, gloDiretorioTemp, nomeComputador());
+  HabilitarSair(false);
+  GuardarPacotesNaoEnviados(frmZaltorQZ, gloDiretorioTemp, NomeComputador());
   IniciarReenvioPendentes();
-  habilitarSair(true);
+  HabilitarSair(true);
 
   // A client holds the scanner: no update check now.
   auto reservas = CriarQueryDB("qryTimerEnviarPendentes");
-  std::string r = consultar("SELECT * FROM tab_reserva WHERE res_id <> 0", reservas.get());
+  std::string r = ConsultarReconectando("SELECT * FROM tab_reserva WHERE res_id <> 0", reservas.get());
   if (r != "True") {
     SalvarLog(kLogItem1, gloArquivoLog, r);
     return;
@@ -144,8 +111,8 @@ void enviarPendentes() {
   if (!reservas->isEmpty()) return;
 
   // The scanner reserved for this station while the update check runs.
-  const std::string computador = nomeComputador();
-  r = alterar(
+  const std::string computador = NomeComputador();
+  r = AlterarReconectando(
       "INSERT INTO tab_reserva(res_usuario, res_computador, res_hora, res_status, res_versaoexe, "
       "res_statusbkp) VALUES(" +
       TextoSQL(gloUsuario) + "," + TextoSQL(computador) + "," +
@@ -161,13 +128,13 @@ void enviarPendentes() {
     std::string computador;
     ~Liberar() {
       const std::string r =
-          alterar("DELETE FROM tab_reserva WHERE res_id <> 0 AND res_computador = " + TextoSQL(computador));
+          AlterarReconectando("DELETE FROM tab_reserva WHERE res_id <> 0 AND res_computador = " + TextoSQL(computador));
       if (r != "True") SalvarLog(kLogItem1, gloArquivoLog, r);
     }
   } liberar{computador};
 
   auto regra = CriarQueryDB("qryTimerRegra");
-  r = consultar("SELECT * FROM tab_regra", regra.get());
+  r = ConsultarReconectando("SELECT * FROM tab_regra", regra.get());
   if (r != "True") {
     SalvarLog(kLogItem1, gloArquivoLog, r);
     return;
@@ -185,7 +152,7 @@ void enviarPendentes() {
 // The reconfiguration question after a failure of the button box; any answer but yes ends the
 // program.
 void perguntarReconfiguracao(bool PeloBotao) {
-  if (perguntar(kPerguntaReconfigurar) != "mrYes") FinalizarZaltor();
+  if (!PerguntarOperador(kPerguntaReconfigurar, idPergunta)) FinalizarZaltor();
   if (PeloBotao) {
     btnConfigurarSistemaClick();
     return;
@@ -240,7 +207,7 @@ void reserva() {
   pool.Habilitar(kItemReserva, false);
   VigiarReservas();
   engine::Query* reservas = consultaGlobal(gloDBQueryTimerReserva, "gloDBQueryTimerReserva");
-  std::string r = consultar(
+  std::string r = ConsultarReconectando(
       "SELECT res_computador, res_status FROM tab_reserva WHERE res_id <> 0 AND res_status in (1,2)", reservas);
   if (r != "True") {
     SalvarLog(kLogItem2, gloArquivoLog, r);
@@ -262,7 +229,7 @@ void reserva() {
   // of a page (killed or cut off): it waits for the button again, or nobody would ever scan the
   // rest of its pages.
   if (reservas->fieldByName("res_status").asInteger() == 2 && TThreadDigitalizar::Ativos() == 0) {
-    r = alterar("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0 AND res_status = 2");
+    r = AlterarReconectando("UPDATE tab_reserva SET res_status = 1 WHERE res_id <> 0 AND res_status = 2");
     if (r != "True") {
       SalvarLog(kLogItem2, gloArquivoLog, r);
       pool.Habilitar(kItemReserva, true);
@@ -270,13 +237,13 @@ void reserva() {
     }
   }
   engine::Query* paginas = consultaGlobal(gloDBQuery4, "gloDBQuery4");
-  r = consultar(
+  r = ConsultarReconectando(
       "SELECT a.*    , b.doc_titulo  FROM tab_documentos_digitalizados a  , tab_documentos b  WHERE a.doc_codigo = "
       "b.doc_codigo  AND a.doc_codigo <> 1  AND a.dod_digitalizar = True  AND a.dod_owner = " +
           TextoSQL(estacao) + " ORDER BY dod_ordem, dod_pagina",
       paginas);
   if (r != "True") {
-    avisar("Erro consultando documentos à digitalizar para \"" + estacao + "\".\r\n" + kFimSuporteTimer);
+    InformarOperador("Erro consultando documentos à digitalizar para \"" + estacao + "\".\r\n" + kFimSuporteTimer);
     SalvarLog(kLogItem2, gloArquivoLog, r);
     pool.Habilitar(kItemReserva, true);
     return;
@@ -326,14 +293,14 @@ bool reservaAguardando(int item, const char* nomeLog, bool& aguardando) {
   if (fimDaLista()) return true;
   VigiarReservas();
   engine::Query* reservas = consultaGlobal(gloDBQueryTimerReserva, "gloDBQueryTimerReserva");
-  const std::string r =
-      consultar("SELECT res_computador  FROM tab_reserva  WHERE res_id <> 0  AND res_status = 1 AND res_computador = " +
-                    TextoSQL(estacaoDaLista()),
-                reservas);
+  const std::string r = ConsultarReconectando(
+      "SELECT res_computador  FROM tab_reserva  WHERE res_id <> 0  AND res_status = 1 AND res_computador = " +
+          TextoSQL(estacaoDaLista()),
+      reservas);
   if (r != "True") {
-    avisar("Erro consultando reserva.\r\n" + kFimSuporteTimer);
+    InformarOperador("Erro consultando reserva.\r\n" + kFimSuporteTimer);
     SalvarLog(nomeLog, gloArquivoLog, r);
-    habilitarSair(true);
+    HabilitarSair(true);
     PoolTimersZaltor().Habilitar(item, true);
     return false;
   }
@@ -364,7 +331,7 @@ void dispositivo() {
     return;
   }
   const std::string estacao = estacaoDaLista();
-  const std::string r = alterar("UPDATE tab_reserva SET res_status = 2 WHERE res_id <> 0");
+  const std::string r = AlterarReconectando("UPDATE tab_reserva SET res_status = 2 WHERE res_id <> 0");
   if (r != "True") {
     SalvarLog(kLogItem3, gloArquivoLog, r);
     pool.Habilitar(kItemDispositivo, true);
@@ -397,18 +364,18 @@ std::string arquivoFTPLivre(const std::string& extensao) {
 void intakeFTP() {
   ui::TPoolTimers& pool = PoolTimersZaltor();
   pool.Habilitar(kItemFTP, false);
-  habilitarSair(false);
+  HabilitarSair(false);
   bool aguardando = false;
   if (!reservaAguardando(kItemFTP, kLogItem4, aguardando)) return;
   if (fimDaLista() || !aguardando) {
     DefinirPaginaFTPAguardada(false);
-    habilitarSair(true);
+    HabilitarSair(true);
     pool.Habilitar(kItemReserva, true);
     return;
   }
   struct Religar {
     ~Religar() {
-      habilitarSair(true);
+      HabilitarSair(true);
       PoolTimersZaltor().Habilitar(kItemFTP, true);
     }
   } religar;
@@ -451,7 +418,7 @@ void intakeFTP() {
   }
   fs::remove(destino, ec);
   if (r != "True") {
-    avisar("Erro inserindo documento digitalizado.\r\n" + kFimSuporteTimer);
+    InformarOperador("Erro inserindo documento digitalizado.\r\n" + kFimSuporteTimer);
     SalvarLog(kLogItem4, gloArquivoLog, r);
     return;
   }

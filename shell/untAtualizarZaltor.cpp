@@ -18,12 +18,13 @@
 #include "platform/os/subprocess.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
+#include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
 #include "workflow/telas.h"
 
 namespace {
 
-const std::string kOperacao = "Atualização";
+const std::string kOperacaoAtualizar = "Atualização";
 const std::string kOperacaoConsulta = "AtualizarZaltor";
 constexpr int kEsperaServicoSegundos = 60;
 
@@ -42,7 +43,6 @@ struct Valores {
 };
 
 constexpr int kTempoConsultaVersao = 5;
-const std::string kTipoFormulario = "application/x-www-form-urlencoded";
 
 // A stored "address?body": the address and the body.
 std::pair<std::string, std::string> partes(const std::string& Url) {
@@ -54,7 +54,7 @@ std::pair<std::string, std::string> partes(const std::string& Url) {
 std::string consultarServico(const std::string& Url, const std::string& ArquivoLog) {
   const auto [endereco, corpo] = partes(Url);
   std::string resposta;
-  ConsultarWEB(endereco, corpo, kTempoConsultaVersao, ArquivoLog, kTipoFormulario, resposta);
+  ConsultarWEB(endereco, corpo, kTempoConsultaVersao, ArquivoLog, kTipoFormularioWEB, resposta);
   return resposta;
 }
 
@@ -80,14 +80,8 @@ bool consultarServidor(const std::string& SQL, const std::string& ArquivoLog, bo
   return true;
 }
 
-bool perguntar(const std::string& Texto) {
-  std::string resposta;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, Texto, {bdSim, bdNao}, idPergunta, resposta);
-  return resposta == "mrYes";
-}
-
 void logInvalida(const std::string& ArquivoLog, const std::string& Resposta) {
-  SalvarLog(kOperacao, ArquivoLog, "Resposta inválida do servidor de atualização: " + Resposta);
+  SalvarLog(kOperacaoAtualizar, ArquivoLog, "Resposta inválida do servidor de atualização: " + Resposta);
 }
 
 // Starts the updater and ends the program, whatever became of the start.
@@ -96,7 +90,7 @@ void logInvalida(const std::string& ArquivoLog, const std::string& Resposta) {
   const std::string programa = gloDiretorioExe + kProgramaAtualizador;
   const std::string argumento = ParametrosAtualizacao(Tamanho, Versao, Local, v.CampoServidor, v.Chave);
   if (::access(programa.c_str(), X_OK) != 0 || !os::startDetached({programa, argumento}))
-    SalvarLog(kOperacao, v.ArquivoLog, "Não foi possível iniciar o atualizador: " + programa);
+    SalvarLog(kOperacaoAtualizar, v.ArquivoLog, "Não foi possível iniciar o atualizador: " + programa);
   FinalizarZaltor();
 }
 
@@ -119,21 +113,22 @@ void verificarRegra(const Valores& v) {
   }
   RespostaVersao r;
   if (!LerRespostaVersao(resposta, r)) {
-    SalvarLog(kOperacao, v.ArquivoLog,
+    SalvarLog(kOperacaoAtualizar, v.ArquivoLog,
               "Falha consultando versão atual da regra no servidor de atualização: " + resposta);
     return;
   }
   std::int64_t nova = 0, instalada = 0;
   if (!NumeroInteiro(r.Versao, nova)) return logInvalida(v.ArquivoLog, resposta);
   if (!NumeroInteiro(v.VersaoRegra, instalada)) {
-    SalvarLog(kOperacao, v.ArquivoLog, "Versão da regra instalada inválida: " + v.VersaoRegra);
+    SalvarLog(kOperacaoAtualizar, v.ArquivoLog, "Versão da regra instalada inválida: " + v.VersaoRegra);
     return;
   }
   if (instalada >= nova) return;
 
   const std::string tamanho = TamanhoResposta(r.Resto);
   if (v.EstacaoIsolada) {
-    if (perguntar(kPerguntaRegra + kObrigatoria)) iniciarAtualizador(v, tamanho, r.Versao, v.CaminhoUpdRegra);
+    if (PerguntarOperador(kPerguntaRegra + kObrigatoria, idPergunta))
+      iniciarAtualizador(v, tamanho, r.Versao, v.CaminhoUpdRegra);
     FinalizarZaltor();
   }
   if (!pararServico(v)) return;
@@ -151,7 +146,7 @@ void atualizar(const Valores& v) {
   if (ProgramaEmDia(resposta, v.VersaoSistema)) return verificarRegra(v);
   RespostaVersao r;
   if (!LerRespostaVersao(resposta, r)) {
-    SalvarLog(kOperacao, v.ArquivoLog,
+    SalvarLog(kOperacaoAtualizar, v.ArquivoLog,
               "Falha consultando versão atual do executável no servidor de atualização: " + resposta);
     return;
   }
@@ -162,7 +157,7 @@ void atualizar(const Valores& v) {
   const bool obrigatoria = r.Resto[0] == '1';
   const std::string tamanho = TamanhoResposta(r.Resto.size() > 2 ? r.Resto.substr(2) : std::string());
   if (v.EstacaoIsolada) {
-    if (perguntar(kPerguntaPrograma + (obrigatoria ? kObrigatoria : kOpcional)))
+    if (PerguntarOperador(kPerguntaPrograma + (obrigatoria ? kObrigatoria : kOpcional), idPergunta))
       iniciarAtualizador(v, tamanho, r.Versao, v.CaminhoUpdExe);
     if (obrigatoria) FinalizarZaltor();
     return verificarRegra(v);
@@ -207,11 +202,11 @@ void AtualizarZaltorEstacao(const std::string& CampoServidor) { AtualizarZaltorE
 
 void AnteciparConsultasAtualizacao() {
   const auto [endereco, corpo] = partes(gloUrlVersaoExe);
-  AnteciparConsultaWEB(endereco, corpo, kTempoConsultaVersao, kTipoFormulario,
+  AnteciparConsultaWEB(endereco, corpo, kTempoConsultaVersao, kTipoFormularioWEB,
                        [versao = gloVersaoSistema, regra = gloUrlVersaoRegra](const std::string& resposta) {
                          // The rules' version is asked only after a program that is up to date.
                          if (!ProgramaEmDia(resposta, versao)) return;
                          const auto [enderecoRegra, corpoRegra] = partes(regra);
-                         AnteciparConsultaWEB(enderecoRegra, corpoRegra, kTempoConsultaVersao, kTipoFormulario);
+                         AnteciparConsultaWEB(enderecoRegra, corpoRegra, kTempoConsultaVersao, kTipoFormularioWEB);
                        });
 }

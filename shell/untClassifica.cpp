@@ -16,12 +16,14 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -31,8 +33,9 @@
 #include "platform/imaging/rotation.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/image_view.h"
-#include "workflow/parametros.h"
 #include "workflow/pacote_arquivos.h"
+#include "workflow/paginas_digitalizadas.h"
+#include "workflow/parametros.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
@@ -47,22 +50,7 @@ const std::string kNenhumaPagina = "Nenhuma página selecionada para impressão.
 const std::string kFalhaImpressora = "Falha na comunicação com a impressora.";
 const std::string kFalhaAtualizar = "Problemas Autalizando as alterações do arquivo:";
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
-
-bool paginaFoto(const std::string& Legenda) { return maiusculas(Legenda).rfind("FOTO", 0) == 0; }
-
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
-void mensagem(QWidget* Owner, const std::string& Texto, int Icone = idInformacao) {
-  std::string resposta;
-  MostraDialogo(Owner, kCaptionAtencao, Texto, {bdOk}, Icone, resposta);
-}
+bool paginaFoto(const std::string& Legenda) { return Maiusculas(Legenda).rfind("FOTO", 0) == 0; }
 
 // The picture of an unassigned menu entry.
 QIcon iconeSemDono() {
@@ -79,6 +67,12 @@ QIcon iconeSemDono() {
 // Each picture holds the normal glyph and its disabled copy side by side.
 void glifo(QAbstractButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
   AplicarGlifoBotao(botao, zlt02, nome);
+}
+
+// A number of a page-file name: digits only, within an int.
+std::optional<int> numeroDoNome(const std::string& Texto) {
+  if (Texto.empty() || Texto.size() > 9 || !std::all_of(Texto.begin(), Texto.end(), ::isdigit)) return std::nullopt;
+  return std::stoi(Texto);
 }
 
 QColor corPrincipal() {
@@ -99,7 +93,7 @@ void TMiniatura::mouseMoveEvent(QMouseEvent* /*Evento*/) {}
 std::string RetirarPasta(const std::string& Caminho) {
   std::string resto = Caminho;
   if (!gloDiretorioTemp.empty() && resto.rfind(gloDiretorioTemp, 0) == 0) resto = resto.substr(gloDiretorioTemp.size());
-  return QString::fromStdString(resto).trimmed().toStdString();
+  return ApararUnicode(resto);
 }
 
 std::string DocumentoArquivo(const std::string& Caminho) {
@@ -262,9 +256,31 @@ int TfrmClassifica::exec() {
 }
 
 void TfrmClassifica::FormCreate() {
+  const std::unique_ptr<engine::Query> consulta = lerPaginasDoPacote();
+  if (!consulta) return;
+
+  // 4. The thumbnails.
+  const QRect tela =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+  resize(tela.size());
+  const int larguraEsquerda = tela.width() / 3;
+  const QSize tamanhoMini(2 * larguraEsquerda / 3 - 20, (tela.height() - kAlturaPnBaixo - 20) / 3);
+  const std::string pasta = PastaPacote(pacId_);
+  QDir().mkpath(QString::fromStdString(pasta));
+  int i = 0;
+  for (consulta->first(); !consulta->eof(); consulta->next(), ++i) criarMiniatura(i, *consulta, pasta, tamanhoMini);
+  pendentes_ = arquivos_;
+  legendasConfirmadas_ = legendas_;
+  entradasConfirmadas_ = entradas_;
+
+  aplicarGlifos();
+  FormResize();
+}
+
+std::unique_ptr<engine::Query> TfrmClassifica::lerPaginasDoPacote() {
   // 1. The open package of this station.
   ReconectarServidorDB();
-  const std::string estacao = nomeComputador();
+  const std::string estacao = NomeComputador();
   alterado_ = false;
   fechandoPorBotao_ = false;
   std::string resultado;
@@ -274,9 +290,9 @@ void TfrmClassifica::FormCreate() {
       "SELECT pac_id, pac_owner FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) + " AND pac_status = -1",
       gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
   if (resultado != "True") {
-    mensagem(this, resultado);
+    MostraAviso(this, kCaptionAtencao, resultado);
     fecharNaCriacao();
-    return;
+    return nullptr;
   }
   if (!consulta->isEmpty()) {
     consulta->first();
@@ -286,107 +302,97 @@ void TfrmClassifica::FormCreate() {
 
   // 2. The pages.
   ConsultarDB(nullptr,
-              "SELECT a.doc_codigo, b.doc_titulo, a.dod_pagina, a.dod_extencao, a.dod_ordem "
+              "SELECT a.doc_codigo, b.doc_titulo, a.dod_pagina, a.dod_owner, a.dod_extencao, a.dod_ordem "
               "FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = b.doc_codigo "
               "AND a.dod_arquivo IS NOT NULL AND a.dod_owner = " +
                   TextoSQL(pacOwner_.empty() ? estacao : pacOwner_) + " ORDER BY a.dod_ordem",
               gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
   if (resultado != "True") {
-    mensagem(this, resultado);
+    MostraAviso(this, kCaptionAtencao, resultado);
     fecharNaCriacao();
-    return;
+    return nullptr;
   }
   // 3.
   if (consulta->isEmpty() || pacId_.empty()) {
-    mensagem(this, kSemImagens);
+    MostraAviso(this, kCaptionAtencao, kSemImagens);
     fecharNaCriacao();
-    return;
+    return nullptr;
   }
+  return consulta;
+}
 
-  // 4. The thumbnails.
-  const QRect tela =
-      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-  resize(tela.size());
-  const int larguraEsquerda = tela.width() / 3;
-  const int larguraMini = 2 * larguraEsquerda / 3 - 20;
-  const int alturaMini = (tela.height() - kAlturaPnBaixo - 20) / 3;
-  const std::string pasta = PastaPacote(pacId_);
-  QDir().mkpath(q(pasta));
-  int i = 0;
-  for (consulta->first(); !consulta->eof(); consulta->next(), ++i) {
-    const int codigo = consulta->fieldByName("doc_codigo").asInteger();
-    const int pagina = consulta->fieldByName("dod_pagina").asInteger();
-    const std::string legenda = consulta->fieldByName("doc_titulo").asString() + " - Pag: " + std::to_string(pagina);
-    const std::string extensao =
-        QString::fromStdString(consulta->fieldByName("dod_extencao").asString()).trimmed().toLower().toStdString();
-    const std::string arquivo =
-        pasta + std::to_string(codigo) + "-" + std::to_string(pagina) + "." + (extensao.empty() ? "jpg" : extensao);
-    QAction* entrada = nullptr;
-    if (codigo != 1) {
-      entrada = popDocumento->addAction(q(legenda));
-      entrada->setToolTip(q(legenda));
-      entrada->setProperty("Tag", i);
-      entrada->setProperty("Legenda", q(legenda));
-      entrada->setProperty("Documento", codigo);
-      entrada->setProperty("PaginaDoc", pagina);
-      entrada->setProperty("Arquivo", q(arquivo));
-      connect(entrada, &QAction::triggered, this, [this, entrada] { prcMenuItemClick(entrada); });
-    }
-    const int p = i % 6;
-    auto* mini = new TMiniatura(pnlImagem);
-    mini->setObjectName(QStringLiteral("imgMiniatura%1").arg(i));
-    mini->Tag = i;
-    mini->setGeometry(p % 3 == 0 ? 10 : (p % 3 == 1 ? 20 + larguraMini : 30 + 2 * larguraMini),
-                      p / 3 == 0 ? 10 : alturaMini + 51 + 17, larguraMini, alturaMini);
-    connect(mini, &ui::ImageView::clicked, this, [this, i] { Img1Click(i); });
-    auto* rotulo = new QLabel(pnlImagem);
-    rotulo->setObjectName(QStringLiteral("lblPagina%1").arg(i));
-    rotulo->setAlignment(Qt::AlignCenter);
-    rotulo->setWordWrap(true);
-    rotulo->setAutoFillBackground(true);
-    rotulo->setStyleSheet(QStringLiteral("QLabel { color: black; background: white; }"));
-    QFont fonte(QStringLiteral("Verdana"), 8);
-    fonte.setBold(true);
-    rotulo->setFont(fonte);
-    auto* botaoDoc = new QToolButton(pnlImagem);
-    botaoDoc->setObjectName(QStringLiteral("btnDocumento%1").arg(i));
-    botaoDoc->setArrowType(Qt::DownArrow);
-    botaoDoc->setStyleSheet(QStringLiteral("QToolButton { background: silver; }"));
-    botaoDoc->resize(btnPadrao->size());
-    botaoDoc->setProperty("Tag", i);
-    botaoDoc->setEnabled(false);
-    connect(botaoDoc, &QToolButton::clicked, this, [this, botaoDoc] {
-      const int tag = botaoDoc->property("Tag").toInt();
-      if (tag < 0) return;
-      btnPadraoDropDown(tag);
-      popDocumento->exec(botaoDoc->mapToGlobal(QPoint(0, botaoDoc->height())));
-    });
-    auto* caixa = new QCheckBox(QStringLiteral("Imprimir"), pnlImagem);
-    caixa->setObjectName(QStringLiteral("chkImprimir%1").arg(i));
-    caixa->setStyleSheet(QStringLiteral("QCheckBox { color: black; font-weight: bold; }"));
-    caixa->setVisible(gloImprimir);
-    miniaturas_.push_back(mini);
-    rotulos_.push_back(rotulo);
-    botoes_.push_back(botaoDoc);
-    imprimir_.push_back(caixa);
-    legendas_.push_back(legenda);
-    arquivos_.push_back(arquivo);
-    documentos_.push_back(codigo);
-    paginasDoc_.push_back(pagina);
-    entradas_.push_back(entrada);
-    // The stored page, as stored (enciphered), through the layer's file routine.
-    std::string copia;
-    RecuperarArquivoDB(nullptr, gloArquivoLog, arquivo.substr(pasta.size()), gloNomeDB, "tab_documentos_digitalizados",
-                       "doc_codigo = " + std::to_string(codigo) + " AND dod_pagina = " + std::to_string(pagina) +
-                           " AND dod_owner = " + TextoSQL(pacOwner_),
-                       "dod_arquivo", pasta, ChaveDados, copia);
-    if (copia != "True") SalvarLog("FormCreate", gloArquivoLog, "Página " + arquivo + ": " + copia);
-    ExibirMiniatura(i, legenda, codigo);
+void TfrmClassifica::criarMiniatura(int i, const engine::Query& Linha, const std::string& Pasta,
+                                    const QSize& TamanhoMini) {
+  const IdPagina id = IdPaginaDaLinha(Linha);
+  const int codigo = id.Documento;
+  const int pagina = id.Pagina;
+  const std::string legenda = Linha.fieldByName("doc_titulo").asString() + " - Pag: " + std::to_string(pagina);
+  const std::string extensao =
+      QString::fromStdString(Linha.fieldByName("dod_extencao").asString()).trimmed().toLower().toStdString();
+  const std::string arquivo = Pasta + NomeArquivoPagina(id, extensao.empty() ? "jpg" : extensao);
+  QAction* entrada = nullptr;
+  if (codigo != 1) {
+    entrada = popDocumento->addAction(QString::fromStdString(legenda));
+    entrada->setToolTip(QString::fromStdString(legenda));
+    entrada->setProperty("Tag", i);
+    entrada->setProperty("Legenda", QString::fromStdString(legenda));
+    entrada->setProperty("Documento", codigo);
+    entrada->setProperty("PaginaDoc", pagina);
+    entrada->setProperty("Arquivo", QString::fromStdString(arquivo));
+    connect(entrada, &QAction::triggered, this, [this, entrada] { prcMenuItemClick(entrada); });
   }
-  pendentes_ = arquivos_;
-  legendasConfirmadas_ = legendas_;
-  entradasConfirmadas_ = entradas_;
+  const int p = i % 6;
+  const int larguraMini = TamanhoMini.width();
+  const int alturaMini = TamanhoMini.height();
+  auto* mini = new TMiniatura(pnlImagem);
+  mini->setObjectName(QStringLiteral("imgMiniatura%1").arg(i));
+  mini->Tag = i;
+  mini->setGeometry(p % 3 == 0 ? 10 : (p % 3 == 1 ? 20 + larguraMini : 30 + 2 * larguraMini),
+                    p / 3 == 0 ? 10 : alturaMini + 51 + 17, larguraMini, alturaMini);
+  connect(mini, &ui::ImageView::clicked, this, [this, i] { Img1Click(i); });
+  auto* rotulo = new QLabel(pnlImagem);
+  rotulo->setObjectName(QStringLiteral("lblPagina%1").arg(i));
+  rotulo->setAlignment(Qt::AlignCenter);
+  rotulo->setWordWrap(true);
+  rotulo->setAutoFillBackground(true);
+  rotulo->setStyleSheet(QStringLiteral("QLabel { color: black; background: white; }"));
+  QFont fonte(QStringLiteral("Verdana"), 8);
+  fonte.setBold(true);
+  rotulo->setFont(fonte);
+  auto* botaoDoc = new QToolButton(pnlImagem);
+  botaoDoc->setObjectName(QStringLiteral("btnDocumento%1").arg(i));
+  botaoDoc->setArrowType(Qt::DownArrow);
+  botaoDoc->setStyleSheet(QStringLiteral("QToolButton { background: silver; }"));
+  botaoDoc->resize(btnPadrao->size());
+  botaoDoc->setProperty("Tag", i);
+  botaoDoc->setEnabled(false);
+  connect(botaoDoc, &QToolButton::clicked, this, [this, botaoDoc] {
+    const int tag = botaoDoc->property("Tag").toInt();
+    if (tag < 0) return;
+    btnPadraoDropDown(tag);
+    popDocumento->exec(botaoDoc->mapToGlobal(QPoint(0, botaoDoc->height())));
+  });
+  auto* caixa = new QCheckBox(QStringLiteral("Imprimir"), pnlImagem);
+  caixa->setObjectName(QStringLiteral("chkImprimir%1").arg(i));
+  caixa->setStyleSheet(QStringLiteral("QCheckBox { color: black; font-weight: bold; }"));
+  caixa->setVisible(gloImprimir);
+  miniaturas_.push_back(mini);
+  rotulos_.push_back(rotulo);
+  botoes_.push_back(botaoDoc);
+  imprimir_.push_back(caixa);
+  legendas_.push_back(legenda);
+  arquivos_.push_back(arquivo);
+  documentos_.push_back(codigo);
+  paginasDoc_.push_back(pagina);
+  entradas_.push_back(entrada);
+  // The stored page, as stored (enciphered), through the layer's file routine.
+  std::string copia;
+  RecuperarPagina(id, arquivo, copia);
+  if (copia != "True") SalvarLog("FormCreate", gloArquivoLog, "Página " + arquivo + ": " + copia);
+  ExibirMiniatura(i, legenda, codigo);
+}
 
+void TfrmClassifica::aplicarGlifos() {
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
   glifo(btnG1, zlt02, "clr90esq");
   glifo(btnG2, zlt02, "clr180girar");
@@ -399,7 +405,6 @@ void TfrmClassifica::FormCreate() {
   glifo(btnCancelar, zlt02, "voltar");
   glifo(btnImprimir, zlt02, "clrImprimir");
   glifo(btnOk, zlt02, "clrConfirmarEnvio");
-  FormResize();
 }
 
 bool TfrmClassifica::carregarPagina(const std::string& Arquivo, QImage& Imagem) {
@@ -437,8 +442,8 @@ void TfrmClassifica::ExibirMiniatura(int i, const std::string& Legenda, int Codi
   }
   rotulo->setGeometry(mini->x(), mini->y() + mini->height() + 3, mini->width() + margem_ - btnPadrao->width() - 5,
                       kAlturaRotulo);
-  rotulo->setText(q(Legenda));
-  rotulo->setToolTip(q(Legenda));
+  rotulo->setText(QString::fromStdString(Legenda));
+  rotulo->setToolTip(QString::fromStdString(Legenda));
   botao->setGeometry(rotulo->x() + rotulo->width(), rotulo->y(), btnPadrao->width(), kAlturaRotulo);
   caixa->setGeometry(rotulo->x(), rotulo->y() + kAlturaRotulo + 3, rotulo->width(), 17);
   QImage imagem;
@@ -446,7 +451,7 @@ void TfrmClassifica::ExibirMiniatura(int i, const std::string& Legenda, int Codi
     mini->setImage(imagem);
   else {
     mini->clear();
-    mensagem(this, kFalhaLerImagem, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaLerImagem, idErro);
   }
   // A photo page is never printed.
   if (foto) {
@@ -600,7 +605,7 @@ void TfrmClassifica::BtnG2Click(int Tag) {
   // The file is written plain over the enciphered one, then enciphered again.
   if (!imaging::SaveImage(girada, arquivo, ajustes, &erro)) {
     SalvarLog("BtnG2Click", gloArquivoLog, arquivo + ": " + erro);
-    mensagem(this, kFalhaLerImagem, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaLerImagem, idErro);
     return;
   }
   const QImage salva = imaging::LoadImage(arquivo, &erro);
@@ -608,7 +613,7 @@ void TfrmClassifica::BtnG2Click(int Tag) {
   CryptFile(true, arquivo, PastaPacote(pacId_), ChaveDados, resultado);
   if (resultado != "True") {
     SalvarLog("BtnG2Click", gloArquivoLog, resultado);
-    mensagem(this, resultado, idErro);
+    MostraAviso(this, kCaptionAtencao, resultado, idErro);
   }
   imgPrincipal->setImage(salva);
   miniaturas_[static_cast<std::size_t>(i)]->setImage(salva);
@@ -696,17 +701,17 @@ bool RenomearJuntos(const std::vector<std::pair<std::string, std::string>>& Troc
   std::vector<std::string> temporarios;
   auto desfazer = [&](std::size_t movidosAoLado, std::size_t renomeados) {
     for (std::size_t k = renomeados; k-- > 0;)
-      if (!QFile::rename(q(Trocas[k].second), q(temporarios[k])))
+      if (!QFile::rename(QString::fromStdString(Trocas[k].second), QString::fromStdString(temporarios[k])))
         SalvarLog("btnConfClick", gloArquivoLog, "Não voltou " + Trocas[k].second + " para " + temporarios[k]);
     for (std::size_t k = movidosAoLado; k-- > 0;)
-      if (!QFile::rename(q(temporarios[k]), q(Trocas[k].first)))
+      if (!QFile::rename(QString::fromStdString(temporarios[k]), QString::fromStdString(Trocas[k].first)))
         SalvarLog("btnConfClick", gloArquivoLog, "Não voltou " + temporarios[k] + " para " + Trocas[k].first);
   };
   for (std::size_t k = 0; k < Trocas.size(); ++k) {
     std::string temporario = Trocas[k].first + "zaltor";
-    for (int n = 1; QFile::exists(q(temporario)) && n < 1000; ++n)
+    for (int n = 1; QFile::exists(QString::fromStdString(temporario)) && n < 1000; ++n)
       temporario = Trocas[k].first + "zaltor" + std::to_string(n);
-    if (!QFile::rename(q(Trocas[k].first), q(temporario))) {
+    if (!QFile::rename(QString::fromStdString(Trocas[k].first), QString::fromStdString(temporario))) {
       Erro = Trocas[k].first;
       desfazer(k, 0);
       return false;
@@ -714,7 +719,7 @@ bool RenomearJuntos(const std::vector<std::pair<std::string, std::string>>& Troc
     temporarios.push_back(temporario);
   }
   for (std::size_t k = 0; k < Trocas.size(); ++k) {
-    if (!QFile::rename(q(temporarios[k]), q(Trocas[k].second))) {
+    if (!QFile::rename(QString::fromStdString(temporarios[k]), QString::fromStdString(Trocas[k].second))) {
       Erro = Trocas[k].second;
       desfazer(Trocas.size(), k);
       return false;
@@ -742,7 +747,7 @@ void TfrmClassifica::btnConfClick() {
   if (erro.empty()) RenomearJuntos(trocas, erro);
   if (!erro.empty()) {
     SalvarLog("btnConfClick", gloArquivoLog, "Alterações não confirmadas: " + erro);
-    mensagem(this, kFalhaAtualizar + erro, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaAtualizar + erro, idErro);
     return;
   }
   alterado_ = true;
@@ -780,7 +785,7 @@ void TfrmClassifica::btnImprimirClick() {
   for (int i = 0; i < QuantidadePaginas(); ++i)
     if (imprimir_[static_cast<std::size_t>(i)]->isChecked()) marcadas.push_back(i);
   if (marcadas.empty()) {
-    mensagem(this, kNenhumaPagina);
+    MostraAviso(this, kCaptionAtencao, kNenhumaPagina);
     return;
   }
   std::unique_ptr<ImpressoraPaginas> impressora = escolherImpressora_ ? escolherImpressora_(this) : nullptr;
@@ -802,31 +807,28 @@ void TfrmClassifica::btnImprimirClick() {
   QApplication::restoreOverrideCursor();
   if (resultado != "OK") {
     SalvarLog("btnImprimirClick", gloArquivoLog, resultado);
-    mensagem(this, kFalhaImpressora, idErro);
+    MostraAviso(this, kCaptionAtencao, kFalhaImpressora, idErro);
   }
 }
 
 void TfrmClassifica::btnOkClick() {
   if (alterado_) {
-    const std::string estacao = nomeComputador();
+    // The pages are the open package's, of this station.
+    const std::string& estacao = pacOwner_;
     for (const std::string& arquivo : arquivos_) {
       const std::string nome = RetirarPasta(arquivo);
       const std::string documento = DocumentoArquivo(nome);
       const std::string pagina = PaginaArquivo(nome);
       std::string resultado = "Nome de página inválido.";
-      const bool numeros = !documento.empty() && !pagina.empty() &&
-                           std::all_of(documento.begin(), documento.end(), ::isdigit) &&
-                           std::all_of(pagina.begin(), pagina.end(), ::isdigit);
-      if (numeros) {
+      const std::optional<int> numeroDocumento = numeroDoNome(documento);
+      const std::optional<int> numeroPagina = numeroDoNome(pagina);
+      if (numeroDocumento && numeroPagina) {
         ReconectarServidorDB();
-        InserirArquivoDB(
-            nullptr, gloNomeDB, "tab_documentos_digitalizados",
-            "doc_codigo = " + documento + " AND dod_pagina = " + pagina + " AND dod_owner = " + TextoSQL(estacao),
-            "dod_arquivo", arquivo, gloArquivoLog, ChaveDados, resultado);
+        ArmazenarPagina({*numeroDocumento, *numeroPagina, estacao}, arquivo, resultado);
       }
       if (resultado != "True") {
         SalvarLog("btnOkClick", gloArquivoLog, resultado);
-        mensagem(this, kFalhaAtualizar + arquivo, idErro);
+        MostraAviso(this, kCaptionAtencao, kFalhaAtualizar + arquivo, idErro);
         return;
       }
     }

@@ -19,7 +19,11 @@ class QLabel;
 class QMenu;
 class QPrinter;
 class QPushButton;
+class QSize;
 class QToolButton;
+namespace engine {
+class Query;
+}
 namespace ui {
 class TLMDButton;
 }  // namespace ui
@@ -164,7 +168,12 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
   void resizeEvent(QResizeEvent* Evento) override;
 
  private:
+  // The creation: the open package's captured pages (none when the form closes instead), one
+  // thumbnail with its caption, menu entry and work file per page, the button pictures.
   void FormCreate();
+  std::unique_ptr<engine::Query> lerPaginasDoPacote();
+  void criarMiniatura(int i, const engine::Query& Linha, const std::string& Pasta, const QSize& TamanhoMini);
+  void aplicarGlifos();
   void ExibirMiniatura(int i, const std::string& Legenda, int Codigo);
   void selecionar(int Pagina, bool AbrirVisualizacao);
   void marcarEntradas();

@@ -21,6 +21,7 @@
 #include "database/sql_texto.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -39,18 +40,6 @@ namespace {
 const std::string kNenhumScanner = "Nenhum (Rede)";
 
 const QString kFonteMensagem = QStringLiteral("Verdana");
-
-std::string NomeDesteComputador() {
-  std::string nome;
-  try {
-    ObterNomeComputador(nome);
-  } catch (const std::exception&) {
-    nome.clear();
-  }
-  return nome;
-}
-
-std::string Maiusculas(const std::string& texto) { return QString::fromStdString(texto).toUpper().toStdString(); }
 
 QLabel* CriarRotulo(QWidget* pai, const std::string& texto, int left, int top) {
   auto* rotulo = new QLabel(TextoQt(texto), pai);
@@ -292,7 +281,8 @@ void TFormConfiguracao::AjustarTelaConfiguracao() {
     w->setVisible(cliente);
   }
   rgpAtivarServico->setVisible(servidor);
-  if (edtComputador->text().trimmed().isEmpty()) edtComputador->setText(QString::fromStdString(NomeDesteComputador()));
+  if (edtComputador->text().trimmed().isEmpty())
+    edtComputador->setText(QString::fromStdString(NomeComputadorOuVazio()));
   HabilitarBotaoOK();
 }
 
@@ -314,7 +304,7 @@ void TFormConfiguracao::MostrarMensagem(const std::string& Mensagem, bool Sucess
 void TFormConfiguracao::VerificarServidor(const std::string& Computador, std::string& Resultado) {
   if (Computador.empty()) {
     Resultado = "Informe o nome ou IP do Servidor de Digitalização!";
-  } else if (Maiusculas(Computador) == Maiusculas(NomeDesteComputador()) || Computador == "127.0.0.1") {
+  } else if (Maiusculas(Computador) == Maiusculas(NomeComputadorOuVazio()) || Computador == "127.0.0.1") {
     Resultado = MensagemServidorProprio(Computador);
   } else {
     Resultado = MensagemServidorIndisponivel(Computador);
@@ -350,7 +340,7 @@ void TFormConfiguracao::ConfirmarConfiguracao() {
     }
   } else if (!gloEstacaoIsolada) {
     // A client works in the server's database: the choice is stored in this computer's own one.
-    const std::string nome = NomeDesteComputador();
+    const std::string nome = NomeComputadorOuVazio();
     gloSessaoServidor = "sesServidor_" + nome;
     std::string r;
     InicializaDB(this, false, 1, r);
@@ -380,7 +370,7 @@ void TFormConfiguracao::GravarConfiguracao() {
   gloAguardarEnvio = rbtAguardarSim->isChecked();
   gloScanner = cbxScanner->currentText().toStdString();
 
-  gloServidorDB = gloScannerRede ? edtComputador->text().toStdString() : NomeDesteComputador();
+  gloServidorDB = gloScannerRede ? edtComputador->text().toStdString() : NomeComputadorOuVazio();
   gloDiretorioFTP = diretorioFTP_;
   if (gloDiretorioFTP.empty() || gloDiretorioFTP.back() != '/') gloDiretorioFTP += '/';
   gloUsarServico = gloEstacaoServidor && rbtServicoSim->isChecked() && (gloVersaoWindows == 4 || gloVersaoWindows >= 6);

@@ -24,13 +24,6 @@
 
 namespace {
 
-void glifo(QPushButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
-  const QImage imagem = LerBitmapZlt02(zlt02, nome);
-  if (imagem.isNull()) return;
-  botao->setIcon(GlifoBotao(imagem, 2));
-  botao->setIconSize(QSize(imagem.width() / 2, imagem.height()));
-}
-
 QColor corJanela(const QWidget* w) { return w ? w->window()->palette().color(QPalette::Window) : QColor(Qt::white); }
 
 }  // namespace
@@ -125,10 +118,10 @@ TfrmVisualizaEn::TfrmVisualizaEn(QWidget* Owner) : QWidget(Owner, Qt::Window | Q
 
   {
     const BibliotecaCompanheira zlt02(kArquivoZlt02);
-    glifo(btnG1, zlt02, "CLR90ESQ");
-    glifo(btnG2, zlt02, "CLR180GIRAR");
-    glifo(btnG3, zlt02, "CLR90DIR");
-    glifo(btnOk, zlt02, "CLRCONFIRMARENVIO");
+    AplicarGlifoBotao(btnG1, zlt02, "CLR90ESQ");
+    AplicarGlifoBotao(btnG2, zlt02, "CLR180GIRAR");
+    AplicarGlifoBotao(btnG3, zlt02, "CLR90DIR");
+    AplicarGlifoBotao(btnOk, zlt02, "CLRCONFIRMARENVIO");
     const QImage logo = LerBitmapZlt02(zlt02, "LOGO-ZALTOR2");
     if (!logo.isNull()) ImgZaltor->setPixmap(QPixmap::fromImage(logo));
   }  // the library is freed here

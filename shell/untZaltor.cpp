@@ -97,118 +97,14 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
   setFixedSize(kLarguraCliente, kAlturaCliente);
 
   // Design places; the layout pass moves and sizes everything to the window's size.
-  pnlCabecalho = novoPainel(cliente, "pnlCabecalho");
-  pnlCabecalho->setGeometry(5, 5, 662, 65);
-  imgCliente = new QLabel(pnlCabecalho);
-  imgCliente->setObjectName(QStringLiteral("imgCliente"));
-  imgCliente->setGeometry(0, 0, 463, 65);
-  imgCliente->setScaledContents(true);
-  imgZaltor = new QLabel(pnlCabecalho);
-  imgZaltor->setObjectName(QStringLiteral("imgZaltor"));
-  imgZaltor->setGeometry(463, 0, 199, 65);
-  imgZaltor->setScaledContents(true);
-
-  pnlInformacoes = novoPainel(cliente, "pnlInformacoes");
-  pnlInformacoes->setGeometry(5, 432, 662, 40);
-  pnlInformacoesAdd = novoPainelTexto(pnlInformacoes, "pnlInformacoesAdd", QString());
-  pnlStatusConexao = novoPainelTexto(pnlInformacoes, "pnlStatusConexao", QString());
-  pnlStatusConexao->setCursor(Qt::PointingHandCursor);
-  pintarTexto(pnlStatusConexao, QColor(0x80, 0, 0));
-  pnlLink = novoPainelTexto(pnlInformacoes, "pnlLink", QString());
-  pnlLink->setCursor(Qt::PointingHandCursor);
-  pnlLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  {
-    QFont sublinhado = pnlLink->font();
-    sublinhado.setUnderline(true);
-    pnlLink->setFont(sublinhado);
-  }
-  pintarTexto(pnlLink, QColor(0, 0, 0xFF));
-  pnlUsuario = novoPainelTexto(pnlInformacoes, "pnlUsuario", QStringLiteral("  Usuário: "));
-  // Status line on top; connection state left, link right, the user in what is left between.
-  auto* colunas = new QVBoxLayout(pnlInformacoes);
-  colunas->setContentsMargins(0, 0, 0, 0);
-  colunas->setSpacing(0);
-  colunas->addWidget(pnlInformacoesAdd);
-  auto* linha = new QHBoxLayout;
-  linha->setSpacing(0);
-  linha->addWidget(pnlStatusConexao);
-  linha->addWidget(pnlUsuario, 1);
-  linha->addWidget(pnlLink);
-  colunas->addLayout(linha);
-
-  pnlInstrucoes = novoPainel(cliente, "pnlInstrucoes");
-  pnlInstrucoes->setGeometry(5, 75, 662, 55);
-  lblInstrucoesCaption = new QLabel(QStringLiteral("Instruções:"), pnlInstrucoes);
-  lblInstrucoesCaption->setObjectName(QStringLiteral("lblInstrucoesCaption"));
-  lblInstrucoesCaption->setFont(verdanaNegrito());
-  lblInstrucoesCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  lblInstrucoesCaption->adjustSize();
-  lblInstrucoesCaption->move(7, 7);
-  edtInstrucoesConteudo = new QTextEdit(pnlInstrucoes);
-  edtInstrucoesConteudo->setObjectName(QStringLiteral("edtInstrucoesConteudo"));
-  edtInstrucoesConteudo->setReadOnly(true);
-  edtInstrucoesConteudo->setFocusPolicy(Qt::ClickFocus);
-  edtInstrucoesConteudo->setFrameShape(QFrame::NoFrame);
-  edtInstrucoesConteudo->setFont(verdanaNegrito());
-  edtInstrucoesConteudo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  {
-    const int esquerda = lblInstrucoesCaption->x() + lblInstrucoesCaption->width() + 7;
-    edtInstrucoesConteudo->setGeometry(esquerda, 7, 662 - lblInstrucoesCaption->width() - 21, 41);
-  }
-
-  btnAvancar = novoBotao(cliente, "btnAvancar", QStringLiteral("&Avançar"), QRect(577, 476, 90, 25));
-  btnAvancar->setLayoutDirection(Qt::RightToLeft);  // the text stands left of the glyph
-  btnSair = novoBotao(cliente, "btnSair", QStringLiteral("&Fechar"), QRect(5, 476, 80, 25));
-  btnVoltar = novoBotao(cliente, "btnVoltar", QStringLiteral("&Voltar"), QRect(482, 476, 90, 25));
-  btnVoltar->setEnabled(false);
-  btnConfigurarSistema =
-      novoBotao(cliente, "btnConfigurarSistema", QStringLiteral("&Configurar Sistema"), QRect(90, 476, 135, 25));
-
-  sbxCentral = new QScrollArea(cliente);
-  sbxCentral->setObjectName(QStringLiteral("sbxCentral"));
-  sbxCentral->setGeometry(5, 135, 662, 292);
-  sbxCentral->setFrameShape(QFrame::NoFrame);
-  sbxCentral->setWidgetResizable(true);
-  auto* tela = new QWidget;
-  tela->setObjectName(QStringLiteral("sbxCentralTela"));
-  sbxCentral->setWidget(tela);
-
+  criarCabecalho(cliente);
+  criarInformacoes(cliente);
+  criarInstrucoes(cliente);
+  criarBotoes(cliente);
+  criarAreaCentral(cliente);
   btnRelatorio = novoBotao(cliente, "btnRelatorio", QStringLiteral("&Relatório de Envios"), QRect(230, 476, 145, 25));
-
-  pnlMontandoTela = novoPainel(cliente, "pnlMontandoTela");
-  pnlMontandoTela->setGeometry(sbxCentral->geometry());
-  pnlMontandoTela->hide();
-  lblMontandoTela = new QLabel(QStringLiteral("Montando Tela. Favor aguardar..."), pnlMontandoTela);
-  lblMontandoTela->setObjectName(QStringLiteral("lblMontandoTela"));
-  lblMontandoTela->setAlignment(Qt::AlignCenter);
-  lblMontandoTela->setWordWrap(true);
-  {
-    QFont grande(QStringLiteral("Verdana"));
-    grande.setPixelSize(16);
-    lblMontandoTela->setFont(grande);
-  }
-  auto* preencher = new QVBoxLayout(pnlMontandoTela);
-  preencher->setContentsMargins(0, 0, 0, 0);
-  preencher->addWidget(lblMontandoTela);
-
-  TrayIcon = new ui::TIconeBandeja(this);
-  TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-  TrayIcon->AoClicar = [](ui::BotaoIcone botao) {
-    TrayIconMouseDown(botao == ui::BotaoIcone::Esquerdo  ? BotaoBandeja::Esquerdo
-                      : botao == ui::BotaoIcone::Direito ? BotaoBandeja::Direito
-                                                         : BotaoBandeja::Meio);
-    TrayIconClick();
-  };
-  ftpServer = novoMarcador(this, "ftpServer");
-  tmrZaltor = novoMarcador(this, "tmrZaltor");
-  PopupMenu = new QMenu(this);
-  PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-  AbriroZaltor1 = PopupMenu->addAction(QStringLiteral("&Abrir o Zaltor"));
-  AbriroZaltor1->setObjectName(QStringLiteral("AbriroZaltor1"));
-  Sair1 = PopupMenu->addAction(QStringLiteral("&Sair"));
-  Sair1->setObjectName(QStringLiteral("Sair1"));
-  Sair1->setToolTip(QStringLiteral("Sair do Zaltor"));
-  connect(Sair1, &QAction::triggered, this, [] { Sair1Click(); });
+  criarMontandoTela(cliente);
+  criarBandejaEMenu();
 
   componentes_ = {pnlCabecalho,
                   imgCliente,
@@ -245,6 +141,129 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
   }
   connect(btnRelatorio, &QPushButton::clicked, this, [this] { btnRelatorioClick(); });
   connect(btnSair, &QPushButton::clicked, this, [] { btnSairClick(); });
+}
+
+void TfrmZaltorQZ::criarCabecalho(QWidget* Cliente) {
+  pnlCabecalho = novoPainel(Cliente, "pnlCabecalho");
+  pnlCabecalho->setGeometry(5, 5, 662, 65);
+  imgCliente = new QLabel(pnlCabecalho);
+  imgCliente->setObjectName(QStringLiteral("imgCliente"));
+  imgCliente->setGeometry(0, 0, 463, 65);
+  imgCliente->setScaledContents(true);
+  imgZaltor = new QLabel(pnlCabecalho);
+  imgZaltor->setObjectName(QStringLiteral("imgZaltor"));
+  imgZaltor->setGeometry(463, 0, 199, 65);
+  imgZaltor->setScaledContents(true);
+}
+
+// The status line on top; below it the connection state left, the link right, the user in what
+// is left between.
+void TfrmZaltorQZ::criarInformacoes(QWidget* Cliente) {
+  pnlInformacoes = novoPainel(Cliente, "pnlInformacoes");
+  pnlInformacoes->setGeometry(5, 432, 662, 40);
+  pnlInformacoesAdd = novoPainelTexto(pnlInformacoes, "pnlInformacoesAdd", QString());
+  pnlStatusConexao = novoPainelTexto(pnlInformacoes, "pnlStatusConexao", QString());
+  pnlStatusConexao->setCursor(Qt::PointingHandCursor);
+  pintarTexto(pnlStatusConexao, QColor(0x80, 0, 0));
+  pnlLink = novoPainelTexto(pnlInformacoes, "pnlLink", QString());
+  pnlLink->setCursor(Qt::PointingHandCursor);
+  pnlLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont sublinhado = pnlLink->font();
+  sublinhado.setUnderline(true);
+  pnlLink->setFont(sublinhado);
+  pintarTexto(pnlLink, QColor(0, 0, 0xFF));
+  pnlUsuario = novoPainelTexto(pnlInformacoes, "pnlUsuario", QStringLiteral("  Usuário: "));
+  auto* colunas = new QVBoxLayout(pnlInformacoes);
+  colunas->setContentsMargins(0, 0, 0, 0);
+  colunas->setSpacing(0);
+  colunas->addWidget(pnlInformacoesAdd);
+  auto* linha = new QHBoxLayout;
+  linha->setSpacing(0);
+  linha->addWidget(pnlStatusConexao);
+  linha->addWidget(pnlUsuario, 1);
+  linha->addWidget(pnlLink);
+  colunas->addLayout(linha);
+}
+
+void TfrmZaltorQZ::criarInstrucoes(QWidget* Cliente) {
+  pnlInstrucoes = novoPainel(Cliente, "pnlInstrucoes");
+  pnlInstrucoes->setGeometry(5, 75, 662, 55);
+  lblInstrucoesCaption = new QLabel(QStringLiteral("Instruções:"), pnlInstrucoes);
+  lblInstrucoesCaption->setObjectName(QStringLiteral("lblInstrucoesCaption"));
+  lblInstrucoesCaption->setFont(verdanaNegrito());
+  lblInstrucoesCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  lblInstrucoesCaption->adjustSize();
+  lblInstrucoesCaption->move(7, 7);
+  edtInstrucoesConteudo = new QTextEdit(pnlInstrucoes);
+  edtInstrucoesConteudo->setObjectName(QStringLiteral("edtInstrucoesConteudo"));
+  edtInstrucoesConteudo->setReadOnly(true);
+  edtInstrucoesConteudo->setFocusPolicy(Qt::ClickFocus);
+  edtInstrucoesConteudo->setFrameShape(QFrame::NoFrame);
+  edtInstrucoesConteudo->setFont(verdanaNegrito());
+  edtInstrucoesConteudo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  const int esquerda = lblInstrucoesCaption->x() + lblInstrucoesCaption->width() + 7;
+  edtInstrucoesConteudo->setGeometry(esquerda, 7, 662 - lblInstrucoesCaption->width() - 21, 41);
+}
+
+void TfrmZaltorQZ::criarBotoes(QWidget* Cliente) {
+  btnAvancar = novoBotao(Cliente, "btnAvancar", QStringLiteral("&Avançar"), QRect(577, 476, 90, 25));
+  btnAvancar->setLayoutDirection(Qt::RightToLeft);  // the text stands left of the glyph
+  btnSair = novoBotao(Cliente, "btnSair", QStringLiteral("&Fechar"), QRect(5, 476, 80, 25));
+  btnVoltar = novoBotao(Cliente, "btnVoltar", QStringLiteral("&Voltar"), QRect(482, 476, 90, 25));
+  btnVoltar->setEnabled(false);
+  btnConfigurarSistema =
+      novoBotao(Cliente, "btnConfigurarSistema", QStringLiteral("&Configurar Sistema"), QRect(90, 476, 135, 25));
+}
+
+// The scroll box that holds the wizard's screen.
+void TfrmZaltorQZ::criarAreaCentral(QWidget* Cliente) {
+  sbxCentral = new QScrollArea(Cliente);
+  sbxCentral->setObjectName(QStringLiteral("sbxCentral"));
+  sbxCentral->setGeometry(5, 135, 662, 292);
+  sbxCentral->setFrameShape(QFrame::NoFrame);
+  sbxCentral->setWidgetResizable(true);
+  auto* tela = new QWidget;
+  tela->setObjectName(QStringLiteral("sbxCentralTela"));
+  sbxCentral->setWidget(tela);
+}
+
+// The "Montando Tela" panel over the scroll box, hidden until a screen is being built.
+void TfrmZaltorQZ::criarMontandoTela(QWidget* Cliente) {
+  pnlMontandoTela = novoPainel(Cliente, "pnlMontandoTela");
+  pnlMontandoTela->setGeometry(sbxCentral->geometry());
+  pnlMontandoTela->hide();
+  lblMontandoTela = new QLabel(QStringLiteral("Montando Tela. Favor aguardar..."), pnlMontandoTela);
+  lblMontandoTela->setObjectName(QStringLiteral("lblMontandoTela"));
+  lblMontandoTela->setAlignment(Qt::AlignCenter);
+  lblMontandoTela->setWordWrap(true);
+  QFont grande(QStringLiteral("Verdana"));
+  grande.setPixelSize(16);
+  lblMontandoTela->setFont(grande);
+  auto* preencher = new QVBoxLayout(pnlMontandoTela);
+  preencher->setContentsMargins(0, 0, 0, 0);
+  preencher->addWidget(lblMontandoTela);
+}
+
+// The tray icon, the markers of the FTP server and the station timer, and the tray's menu.
+void TfrmZaltorQZ::criarBandejaEMenu() {
+  TrayIcon = new ui::TIconeBandeja(this);
+  TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+  TrayIcon->AoClicar = [](ui::BotaoIcone botao) {
+    TrayIconMouseDown(botao == ui::BotaoIcone::Esquerdo  ? BotaoBandeja::Esquerdo
+                      : botao == ui::BotaoIcone::Direito ? BotaoBandeja::Direito
+                                                         : BotaoBandeja::Meio);
+    TrayIconClick();
+  };
+  ftpServer = novoMarcador(this, "ftpServer");
+  tmrZaltor = novoMarcador(this, "tmrZaltor");
+  PopupMenu = new QMenu(this);
+  PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+  AbriroZaltor1 = PopupMenu->addAction(QStringLiteral("&Abrir o Zaltor"));
+  AbriroZaltor1->setObjectName(QStringLiteral("AbriroZaltor1"));
+  Sair1 = PopupMenu->addAction(QStringLiteral("&Sair"));
+  Sair1->setObjectName(QStringLiteral("Sair1"));
+  Sair1->setToolTip(QStringLiteral("Sair do Zaltor"));
+  connect(Sair1, &QAction::triggered, this, [] { Sair1Click(); });
 }
 
 void TfrmZaltorQZ::closeEvent(QCloseEvent* Evento) {

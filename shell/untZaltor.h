@@ -95,6 +95,15 @@ class TfrmZaltorQZ : public QMainWindow {
   void showEvent(QShowEvent* Evento) override;
 
  private:
+  // The constructor's steps, in the order the parts are created (it is the focus order).
+  void criarCabecalho(QWidget* Cliente);
+  void criarInformacoes(QWidget* Cliente);
+  void criarInstrucoes(QWidget* Cliente);
+  void criarBotoes(QWidget* Cliente);
+  void criarAreaCentral(QWidget* Cliente);
+  void criarMontandoTela(QWidget* Cliente);
+  void criarBandejaEMenu();
+
   std::array<QObject*, kComponentCount> componentes_{};
   TTelaAssistente* assistente_ = nullptr;
   int trocandoMoldura_ = 0;

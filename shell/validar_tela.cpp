@@ -11,21 +11,23 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/rotinas.h"
+#include "foundation/texto.h"
 #include "foundation/untConsultarWEB.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/mask_edit.h"
-#include "workflow/estado_conexao.h"
+#include "shell/avisar_assistente.h"
 #include "shell/grupos/acessos_indexador.h"
+#include "shell/grupos/apoio_grupos.h"
 #include "shell/grupos/configurar_pdv.h"
 #include "shell/grupos/grupo_acao_marketing.h"
 #include "shell/grupos/grupo_indexador.h"
-#include "workflow/operador.h"
-#include "shell/avisar_assistente.h"
+#include "workflow/atendimento.h"
+#include "workflow/estado_conexao.h"
 #include "workflow/lista_documentos.h"
+#include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
@@ -33,20 +35,6 @@
 using namespace indexador;
 
 namespace {
-
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  const auto b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
-// The text of an edit of the panel as the form reads it.
-std::string textoEdit(QWidget* w) {
-  if (auto* m = qobject_cast<ui::MaskEdit*>(w)) return m->maskedText().toStdString();
-  if (auto* l = qobject_cast<QLineEdit*>(w)) return l->text().toStdString();
-  return {};
-}
 
 void focar(QWidget* w) {
   if (w && !w->isHidden() && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
@@ -117,7 +105,7 @@ std::string atualizacaoAdicional(std::int64_t id, const std::string& cpfCnpj, co
 
 bool validarCanal(const TAcao& Acao, TGrupoIndexador* p) {
   QWidget* agente = p->Componente(edtCodigoAgente);
-  const std::string codigo = trim(textoEdit(agente));
+  const std::string codigo = Aparar(TextoEdit(agente));
   QComboBox* lista = p->ListaPDV();
   const bool selecionada =
       lista && lista->currentIndex() >= 0 && lista->currentText() == lista->itemText(lista->currentIndex());
@@ -131,7 +119,7 @@ bool validarCanal(const TAcao& Acao, TGrupoIndexador* p) {
     return moverAdiante(Acao);
   };
   auto antesDoHifen = [&] {
-    const std::string t = trim(lista->currentText().toStdString());
+    const std::string t = Aparar(lista->currentText().toStdString());
     return t.substr(0, t.find('-'));
   };
 
@@ -141,14 +129,14 @@ bool validarCanal(const TAcao& Acao, TGrupoIndexador* p) {
   }
   if (canal == "V" || canal == "D") {
     if (codigo.size() == 11 && selecionada) return gravar(antesDoHifen());
-    return recusar(canal == "V"
-                       ? "O Atributo \"Código de Varejista\" ou a \"Lista de Promotores\" é de preenchimento obrigatório."
-                       : "O Atributo \"Código do Distribuidor\" ou a \"Lista de PDVs\" é de preenchimento obrigatório.",
-                   agente);
+    return recusar(
+        canal == "V" ? "O Atributo \"Código de Varejista\" ou a \"Lista de Promotores\" é de preenchimento obrigatório."
+                     : "O Atributo \"Código do Distribuidor\" ou a \"Lista de PDVs\" é de preenchimento obrigatório.",
+        agente);
   }
   if (canal == "X") {
     if (!codigo.empty() && selecionada) return gravar(antesDoHifen());
-    const std::string digitado = lista ? trim(lista->currentText().toStdString()) : std::string();
+    const std::string digitado = lista ? Aparar(lista->currentText().toStdString()) : std::string();
     if (!codigo.empty() && !digitado.empty()) {
       VisaoAssistente* v = gloVisaoAssistente;
       const std::string anterior = v ? v->IniciarEspera(kEsperaIncluirPDV) : std::string();
@@ -175,13 +163,13 @@ bool validarIndexador(const TAcao& Acao) {
 
   if (par.ValidaPDV > 0) {
     QWidget* pdv = p->Componente(edtCodPDV);
-    const std::string codigo = trim(textoEdit(pdv));
+    const std::string codigo = Aparar(TextoEdit(pdv));
     if (codigo.empty()) return recusar("O Atributo \"PDV\" é de preenchimento obrigatório.", pdv);
     if (codigo != gloCodigoPDV) ConfigurarPDV();
     if (!vivo) return false;
   }
 
-  const std::string cpfCnpj = textoEdit(p->Componente(edtCpfCnpj));
+  const std::string cpfCnpj = TextoEdit(p->Componente(edtCpfCnpj));
   if (ModoInspecao(gloInspecaoOnline, gloEtapa)) {
     if (!gloInspecaoAprovada) return false;
     if (gloExigeAcesso == 1) ListaAcessosExit(p->ListaAcessos());
@@ -189,13 +177,13 @@ bool validarIndexador(const TAcao& Acao) {
     std::int64_t id = 0;
     if (!pacoteOuAviso(id)) return false;
     if (gloEtapa == 1) {
-      if (!gravarOuAviso("UPDATE tab_pacotes SET pac_cpfcnpj = " + TextoSQL(cpfCnpj) + " WHERE pac_id = " +
-                         std::to_string(id)))
+      if (!gravarOuAviso("UPDATE tab_pacotes SET pac_cpfcnpj = " + TextoSQL(cpfCnpj) +
+                         " WHERE pac_id = " + std::to_string(id)))
         return false;
     } else {
       const QStringList linhas = linhasLista(p->ListaAcessos());
       const std::string primeira = linhas.isEmpty() ? std::string() : linhas.front().toStdString();
-      if (!gravarOuAviso(atualizacaoAdicional(id, cpfCnpj, primeira, textoEdit(p->Componente(edtProtocolo)))))
+      if (!gravarOuAviso(atualizacaoAdicional(id, cpfCnpj, primeira, TextoEdit(p->Componente(edtProtocolo)))))
         return false;
     }
     return moverAdiante(Acao);
@@ -206,13 +194,12 @@ bool validarIndexador(const TAcao& Acao) {
     if (VerificarConexao()) return false;
     std::int64_t id = 0;
     if (!pacoteOuAviso(id)) return false;
-    const std::string acesso = textoEdit(p->Componente(edtAcesso));
+    const std::string acesso = TextoEdit(p->Componente(edtAcesso));
     if (!gravarOuAviso("DELETE FROM tab_acessos WHERE pac_id = " + std::to_string(id))) return false;
     if (!gravarOuAviso("INSERT INTO tab_acessos(pac_id,ace_acesso) VALUES(" + std::to_string(id) + "," +
                        TextoSQL(acesso) + ")"))
       return false;
-    if (!gravarOuAviso(atualizacaoAdicional(id, cpfCnpj, acesso, textoEdit(p->Componente(edtProtocolo)))))
-      return false;
+    if (!gravarOuAviso(atualizacaoAdicional(id, cpfCnpj, acesso, TextoEdit(p->Componente(edtProtocolo))))) return false;
     return moverAdiante(Acao);
   }
 
@@ -220,8 +207,7 @@ bool validarIndexador(const TAcao& Acao) {
 
   const QStringList linhas = linhasLista(p->ListaAcessos());
   const bool temAcesso = !linhas.isEmpty() && !linhas.front().trimmed().isEmpty();
-  if (!temAcesso && gloExigeAcesso == 1)
-    return recusar(mensagemAcesso(gloLabelCompAcesso), p->Componente(edtAcesso));
+  if (!temAcesso && gloExigeAcesso == 1) return recusar(mensagemAcesso(gloLabelCompAcesso), p->Componente(edtAcesso));
   const bool temSegundo = linhas.size() % 2 == 0 && temAcesso;
   if (!temSegundo && gloExigeAcesso2 == 1)
     return recusar(mensagemAcesso(gloLabelCompAcesso2), p->Componente(edtAcesso2));
@@ -230,10 +216,10 @@ bool validarIndexador(const TAcao& Acao) {
     if (!vivo) return false;
   }
   QWidget* promocao = p->Componente(edtPromocao);
-  if (gloExigeCodPromocao == 1 && trim(textoEdit(promocao)).empty())
+  if (gloExigeCodPromocao == 1 && Aparar(TextoEdit(promocao)).empty())
     return recusar("O Atributo \"Promoção\" é de preenchimento obrigatório.", promocao);
   QWidget* edit = p->Componente(edtCpfCnpj);
-  const std::size_t tamanho = trim(cpfCnpj).size();
+  const std::size_t tamanho = Aparar(cpfCnpj).size();
   const bool completo = !edit->isHidden() && ((gloTipoPessoa == "F" && tamanho == 11) ||
                                               (gloTipoPessoa == "J" && tamanho == 14));
   if (!completo && gloExigeCpfCnpj == 1)
@@ -243,8 +229,8 @@ bool validarIndexador(const TAcao& Acao) {
   if (VerificarConexao()) return false;
   std::int64_t id = 0;
   if (!pacoteOuAviso(id)) return false;
-  if (!gravarOuAviso("UPDATE tab_pacotes SET pac_cpfcnpj = " + TextoSQL(cpfCnpj) + " WHERE pac_id = " +
-                     std::to_string(id)))
+  if (!gravarOuAviso("UPDATE tab_pacotes SET pac_cpfcnpj = " + TextoSQL(cpfCnpj) +
+                     " WHERE pac_id = " + std::to_string(id)))
     return false;
   return moverAdiante(Acao);
 }
@@ -268,7 +254,8 @@ bool validarFoto(const TAcao& Acao) {
   auto q = consultar("SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + DonoSQL() +
                      " AND doc_codigo = 1 AND dod_digitalizar = True");
   for (q->first(); !q->eof(); q->next())
-    if (q->fieldByName("dod_arquivo").isNull()) return recusar(kMensagemFotoPendente, ComponentePainel(primeiroPainel(), 2));
+    if (q->fieldByName("dod_arquivo").isNull())
+      return recusar(kMensagemFotoPendente, ComponentePainel(primeiroPainel(), 2));
   return moverAdiante(Acao);
 }
 
@@ -289,7 +276,7 @@ bool validarMarketing(const TAcao& Acao, const TGrupo& Grupo) {
   const int escolhida = indiceSelecionado(lista);
   if (lista && lista->isEnabled() && escolhida < 0)
     return recusar("É obrigatório o preenchimento da \"" + Grupo.LabelConsulta + "\".", lista);
-  const std::string texto = trim(textoEdit(codigo));
+  const std::string texto = Aparar(TextoEdit(codigo));
   if (codigo && codigo->property("Tag").toInt() == 2 && texto.empty())
     return recusar("É obrigatório o preenchimento do \"Código Promocional\".", codigo);
   if (escolhida < 0) return moverAdiante(Acao);
@@ -301,14 +288,15 @@ bool validarMarketing(const TAcao& Acao, const TGrupo& Grupo) {
   if (VerificarConexao()) return false;
   const std::int64_t id = pacoteOuFim();
   exigir(AlterarPacote("INSERT INTO tab_acao_marketing VALUES(" + std::to_string(id) + "," +
-                       std::to_string(Grupo.Consulta) + "," + std::to_string(codigoAcao) + "," + TextoSQL(texto) + ")"));
+                       std::to_string(Grupo.Consulta) + "," + std::to_string(codigoAcao) + "," + TextoSQL(texto) +
+                       ")"));
   return moverAdiante(Acao);
 }
 
 bool validarPaginador(const TAcao& Acao) {
   if (VerificarConexao()) return false;
-  auto q = consultar("SELECT COUNT(*) as total  FROM tab_documentos_digitalizados  WHERE dod_owner = " +
-                     DonoSQL() + " AND ( dod_arquivo IS NOT NULL" + "  OR dod_digitalizar = True)");
+  auto q = consultar("SELECT COUNT(*) as total  FROM tab_documentos_digitalizados  WHERE dod_owner = " + DonoSQL() +
+                     " AND ( dod_arquivo IS NOT NULL" + "  OR dod_digitalizar = True)");
   q->first();
   if (!q->eof() && q->fieldByName("total").asInteger() != 0) return moverAdiante(Acao);
   return recusar(kMensagemSemDocumento);
@@ -321,23 +309,22 @@ bool validarDigitalizador(const TAcao& Acao) {
   bool pendente = false;
   for (q->first(); !q->eof() && !pendente; q->next()) pendente = q->fieldByName("dod_arquivo").isNull();
   if (!pendente) return moverAdiante(Acao);
-  return recusar(kMensagemDocumentosPendentes,
-                 gloEstacaoIsolada ? ComponentePainel(primeiroPainel(), 2) : nullptr);
+  return recusar(kMensagemDocumentosPendentes, gloEstacaoIsolada ? ComponentePainel(primeiroPainel(), 2) : nullptr);
 }
 
 }  // namespace
 
 std::string ProtocoloSQL(const std::string& Protocolo) {
-  const std::string t = trim(Protocolo);
-  if (t.empty() || !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-    return "NULL";
+  const std::string t = Aparar(Protocolo);
+  if (!SomenteDigitos(t)) return "NULL";
   return t;
 }
 
 std::string IncluirPDV(const std::string& CodigoAgente, const std::string& NomePDV) {
   const auto interrogacao = gloUrlConsulta.find('?');
   const std::string endereco = gloUrlConsulta.substr(0, interrogacao);
-  const std::string prefixo = interrogacao == std::string::npos ? std::string() : gloUrlConsulta.substr(interrogacao + 1);
+  const std::string prefixo =
+      interrogacao == std::string::npos ? std::string() : gloUrlConsulta.substr(interrogacao + 1);
   std::string resposta;
   ConsultarWEB(endereco,
                prefixo + "&cod=6&pdv=" + CodificarValorWEB(TextoSQL(CodigoAgente)) +

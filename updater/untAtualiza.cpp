@@ -15,6 +15,7 @@
 #include "foundation/descompactar_zip.h"
 #include "foundation/parada_servico.h"
 #include "foundation/pasta_dados.h"
+#include "foundation/texto.h"
 #include "foundation/untConsultarWEB.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -39,12 +40,6 @@ constexpr std::uint8_t kVersaoWindows = 8;
 constexpr int kTimeoutRemoto = 10;
 const std::string kQ = "\"";
 const std::string kFalha = "Falha na atualização.";
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 std::string decimal(unsigned __int128 n) {
   if (n == 0) return "0";
@@ -291,10 +286,10 @@ ArgumentosAtualizacao LerParametrosAtualizacao(const std::string& Argumento, con
   std::string resto = Argumento;
   for (int i = 0; i < 3; ++i) {
     const auto barra = resto.find('|');
-    campos[i] = trim(resto.substr(0, barra));
-    resto = barra == std::string::npos ? std::string() : trim(resto.substr(barra + 1));
+    campos[i] = Aparar(resto.substr(0, barra));
+    resto = barra == std::string::npos ? std::string() : Aparar(resto.substr(barra + 1));
   }
-  campos[3] = trim(resto);
+  campos[3] = Aparar(resto);
   ArgumentosAtualizacao a;
   a.Tamanho = CryptString(false, campos[0], Chave);
   a.Versao = CryptString(false, campos[1], Chave);
@@ -304,7 +299,7 @@ ArgumentosAtualizacao LerParametrosAtualizacao(const std::string& Argumento, con
 }
 
 bool ModoCliente(const std::string& CampoServidor, std::string& Host) {
-  const std::string maiusculas = QString::fromStdString(CampoServidor).toUpper().toStdString();
+  const std::string maiusculas = Maiusculas(CampoServidor);
   const auto marca = maiusculas.find(MarcaServidor);
   if (marca == std::string::npos) return false;
   Host = CampoServidor.substr(marca + MarcaServidor.size());

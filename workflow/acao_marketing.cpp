@@ -2,20 +2,14 @@
 
 #include <cctype>
 
+#include "foundation/texto.h"
 #include "foundation/untConsultarWEB.h"
 #include "workflow/servico_consulta.h"
 
 namespace {
 
-std::string aparar(const std::string& s) {
-  std::size_t i = 0, f = s.size();
-  while (i < f && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  while (f > i && std::isspace(static_cast<unsigned char>(s[f - 1]))) --f;
-  return s.substr(i, f - i);
-}
-
 std::string parteCodigo(const ConsultaMarketing& C) {
-  const std::string codigo = aparar(C.CodigoPromocao);
+  const std::string codigo = ApararBrancos(C.CodigoPromocao);
   return codigo.empty() ? std::string() : "&vlrCOD=" + CodificarValorWEB(codigo);
 }
 
@@ -29,11 +23,11 @@ std::vector<TAcaoMarketing> LerAcoesMarketing(const std::string& Texto, std::vec
     if (sublinhado == std::string::npos || traco == std::string::npos || sublinhado + 1 >= item.size() ||
         !std::isdigit(static_cast<unsigned char>(item[sublinhado + 1])) ||
         (sublinhado + 2 < item.size() && std::isdigit(static_cast<unsigned char>(item[sublinhado + 2]))) ||
-        !LerInteiro(aparar(item.substr(0, sublinhado)))) {
+        !LerInteiro(ApararBrancos(item.substr(0, sublinhado)))) {
       Ignorados.push_back(item);
       continue;
     }
-    acoes.push_back({aparar(item.substr(0, sublinhado)), item[sublinhado + 1] - '0', item.substr(traco + 1)});
+    acoes.push_back({ApararBrancos(item.substr(0, sublinhado)), item[sublinhado + 1] - '0', item.substr(traco + 1)});
   }
   return acoes;
 }

@@ -1,11 +1,10 @@
 #include "workflow/acoes_assistente.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "database/manutencao_db.h"
 #include "foundation/pasta_programa.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -20,23 +19,13 @@
 
 namespace {
 
-std::string maiusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
-template <typename V>
-bool dentro(int i, const V& v) {
-  return i >= 0 && i < static_cast<int>(v.size());
-}
-
 // The option that owns an action, nullptr for indexes outside the tree.
 TOpcao* opcaoDona(const TAcao& a) {
-  if (!dentro(a.Tela, gloTelas)) return nullptr;
+  if (!IndiceValido(a.Tela, gloTelas)) return nullptr;
   auto& grupos = gloTelas[static_cast<std::size_t>(a.Tela)].Grupos;
-  if (!dentro(a.Grupo, grupos)) return nullptr;
+  if (!IndiceValido(a.Grupo, grupos)) return nullptr;
   auto& opcoes = grupos[static_cast<std::size_t>(a.Grupo)].Opcoes;
-  if (!dentro(a.Opcao, opcoes)) return nullptr;
+  if (!IndiceValido(a.Opcao, opcoes)) return nullptr;
   return &opcoes[static_cast<std::size_t>(a.Opcao)];
 }
 
@@ -50,7 +39,7 @@ struct Alvo {
 };
 
 bool localizarAlvo(const TAcao& a, Alvo& alvo) {
-  if (!dentro(a.Tela, gloTelas)) return false;
+  if (!IndiceValido(a.Tela, gloTelas)) return false;
   auto& grupos = gloTelas[static_cast<std::size_t>(a.Tela)].Grupos;
   for (std::size_t g = 0; g < grupos.size(); ++g)
     for (std::size_t o = 0; o < grupos[g].Opcoes.size(); ++o)
@@ -69,11 +58,6 @@ int primeiroVisivel(const VisaoAssistente& v, int grupo) {
   return -1;
 }
 
-VisaoAssistente* visao(const char* operacao) {
-  if (!gloVisaoAssistente) SalvarLog(operacao, gloArquivoLog, "Nenhuma tela do assistente disponível.");
-  return gloVisaoAssistente;
-}
-
 void AcaoMensagem(const TAcao& a) {
   const TOpcao* dona = opcaoDona(a);
   if (!dona || !dona->Selecionada) return;
@@ -82,15 +66,15 @@ void AcaoMensagem(const TAcao& a) {
 }
 
 void AcaoMostrarTela(const TAcao& a) {
-  if (dentro(a.Tela, gloTelas)) MostrarTela(gloTelas[static_cast<std::size_t>(a.Tela)]);
+  if (IndiceValido(a.Tela, gloTelas)) MostrarTela(gloTelas[static_cast<std::size_t>(a.Tela)]);
 }
 
 void AcaoOcultarOpcao(const TAcao& a) {
   Alvo alvo;
   if (!localizarAlvo(a, alvo)) return;
-  VisaoAssistente* v = visao("AcaoOcultarOpcao");
+  VisaoAssistente* v = VisaoAtual("AcaoOcultarOpcao");
   if (v) {
-    const std::string tipo = maiusculas(alvo.grupo->Tipo);
+    const std::string tipo = MaiusculasAscii(alvo.grupo->Tipo);
     const int g = alvo.Grupo, o = alvo.Opcao;
     if (tipo == "MIX 1R..NC") {
       v->ExibirControle(g, o, false);
@@ -117,9 +101,9 @@ void AcaoOcultarOpcao(const TAcao& a) {
 void AcaoExibirOpcao(const TAcao& a) {
   Alvo alvo;
   if (!localizarAlvo(a, alvo)) return;
-  VisaoAssistente* v = visao("AcaoExibirOpcao");
+  VisaoAssistente* v = VisaoAtual("AcaoExibirOpcao");
   if (v) {
-    const std::string tipo = maiusculas(alvo.grupo->Tipo);
+    const std::string tipo = MaiusculasAscii(alvo.grupo->Tipo);
     const int g = alvo.Grupo, o = alvo.Opcao;
     if (tipo == "MIX 1R..NC") {
       v->ExibirControle(g, o, true);
@@ -152,9 +136,9 @@ void AcaoInverterOpcao(const TAcao& a) {
   Alvo alvo;
   if (!localizarAlvo(a, alvo)) return;
   gloReaplicandoSelecao = true;
-  VisaoAssistente* v = visao("AcaoInverterOpcao");
+  VisaoAssistente* v = VisaoAtual("AcaoInverterOpcao");
   if (!v) return;
-  const std::string tipo = maiusculas(alvo.grupo->Tipo);
+  const std::string tipo = MaiusculasAscii(alvo.grupo->Tipo);
   const int g = alvo.Grupo, o = alvo.Opcao;
   TOpcao* dona = opcaoDona(a);
   if (tipo == "CHECK") {
@@ -180,7 +164,7 @@ void AcaoInverterOpcao(const TAcao& a) {
 void AcaoHabilitarOpcao(const TAcao& a, bool habilitar) {
   Alvo alvo;
   if (!localizarAlvo(a, alvo)) return;
-  if (VisaoAssistente* v = visao(habilitar ? "AcaoHabilitarOpcao" : "AcaoDesabilitarOpcao")) {
+  if (VisaoAssistente* v = VisaoAtual(habilitar ? "AcaoHabilitarOpcao" : "AcaoDesabilitarOpcao")) {
     v->HabilitarControle(alvo.Grupo, alvo.Opcao, habilitar);
     if (!habilitar) v->Marcar(alvo.Grupo, alvo.Opcao, false);
   }

@@ -3,21 +3,22 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <optional>
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "foundation/rotinas.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/engine/query.h"
 #include "platform/os/process_end.h"
+#include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/pacotes_nao_enviados.h"
 #include "workflow/parametros.h"
-#include "workflow/pedido_atual.h"
 
 namespace {
 
@@ -63,13 +64,71 @@ void descartar(QObject* Owner, const std::string& PacId) {
             r);
 }
 
+// What keeps the archive from being posted now, as the text of the send's result: another
+// station's send holds the package, the row cannot be read or claimed (the archive then waits
+// beside the work folder for the next try), or there is no archive. Nothing when the post may go;
+// Linha is then the row.
+std::optional<std::string> impedimento(QObject* Owner, const std::string& PacId, const std::string& Arquivo,
+                                       const PacoteEmEnvio& Envio, PacoteGuardado& Linha) {
+  // Another station's send has it: nothing is touched here.
+  if (Envio.EmOutraEstacao()) {
+    SalvarLog("EnviarPacote", gloArquivoLog, Envio.Motivo());
+    return Envio.Motivo();
+  }
+  std::string r = lerLinha(Owner, PacId, Linha);
+  if (r == "True" && !Envio.Obtido()) r = Envio.Motivo();
+  if (r != "True") {
+    RegistrarTentativa(Owner, PacId, r, "1");
+    AguardarPacoteNaoGuardado(PacId, Arquivo, gloDiretorioTemp);
+    return r;
+  }
+  if (TamanhoArquivo(Arquivo) == 0) {
+    // Nothing to send and nothing to keep: the operator starts again.
+    r = "Arquivo do pacote não encontrado: " + Arquivo;
+    SalvarLog("EnviarPacote", gloArquivoLog, r);
+    RegistrarTentativa(Owner, PacId, r, "1");
+    return r;
+  }
+  return std::nullopt;
+}
+
+// How a first send posts: the archive under its own name, the request's stage, and the additional
+// mark of the operation types "C" and "CP".
+PostagemPacote primeiraPostagem(const std::string& PacId, const std::string& Arquivo, bool ComProgresso,
+                                bool Notificar) {
+  PostagemPacote postagem;
+  postagem.Arquivo = Arquivo;
+  postagem.NomeArquivo = PacId + ".zlt";
+  postagem.Etapa = std::to_string(gloEtapa);
+  postagem.TempoLimite = gTempoLimite;
+  postagem.ComProgresso = ComProgresso;
+  postagem.Notificar = Notificar;
+  postagem.MarcarAdicional = gloTipoOperacao == "C" || gloTipoOperacao == "CP";
+  return postagem;
+}
+
+// A package the service did not take: under on-line inspection it is discarded (the operator
+// redoes it) when the service answered or answers a fresh probe now; otherwise it is kept for the
+// resend, in the row or else beside the work folder until the row takes it (Resultado then says
+// the row could not take it). True when the work folder may go: discarded, or kept safe.
+bool resolverNaoRecebido(QObject* Owner, const std::string& PacId, const std::string& Arquivo,
+                         const ResultadoPostagem& Postado, bool Guardado, std::string& Resultado) {
+  if (Postado.Desfecho == DesfechoPostagem::NaoEntregue && gloInspecaoOnline &&
+      (Postado.Respondeu || SondarConexaoWEB())) {
+    descartar(Owner, PacId);
+    return true;
+  }
+  if (Guardado || guardarArquivoNaLinha(Owner, PacId, Arquivo)) return true;
+  const bool seguro = AguardarPacoteNaoGuardado(PacId, Arquivo, gloDiretorioTemp);
+  if (Postado.Desfecho != DesfechoPostagem::RegistroFalhou) Resultado = kFalhaSalvarPacote;
+  return seguro;
+}
+
 }  // namespace
 
 namespace envio_testing {
 void DefinirTempoLimite(int segundos) { gTempoLimite = segundos > 0 ? segundos : kTempoLimitePadrao; }
 }  // namespace envio_testing
-
-bool ConfirmarConexaoWEBEnvio() { return Rotinas().ConfirmarConexaoWEB(); }
 
 bool PacoteAguardaReenvio(const std::string& PacId) {
   if (!SomenteDigitos(PacId)) return false;
@@ -126,81 +185,38 @@ void ErroTransferencia(QObject* Owner, const std::string& PacId, const std::stri
   }
 }
 
-void EnviarPacote(QObject* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
-                  bool ManterPasta, std::string& Resultado) {
+ResultadoEnvio EnviarPacoteMontado(QObject* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso,
+                                   bool Notificar, bool ManterPasta) {
   const std::string arquivo = PastaPacote(PacId) + PacId + ".zlt";
-  auto apagarPasta = [&] {
-    if (!ManterPasta) ExcluirPastaPacote(PacId);
-  };
   try {
     if (!SomenteDigitos(PacId)) {
-      Resultado = "Pacote sem número.";
-      SalvarLog("EnviarPacote", gloArquivoLog, Resultado);
-      return;
+      SalvarLog("EnviarPacote", gloArquivoLog, "Pacote sem número.");
+      return {"Pacote sem número.", {}};
     }
     PacoteEmEnvio envio(PacId);
-    // Another station's send has it: nothing is touched here.
-    if (envio.EmOutraEstacao()) {
-      Resultado = envio.Motivo();
-      SalvarLog("EnviarPacote", gloArquivoLog, Resultado);
-      return;
-    }
     PacoteGuardado linha;
-    std::string r = lerLinha(Owner, PacId, linha);
-    if (r == "True" && !envio.Obtido()) r = envio.Motivo();
-    if (r != "True") {
-      // The database failed: the archive waits beside the work folder for the next try.
-      Resultado = r;
-      RegistrarTentativa(Owner, PacId, Resultado, "1");
-      AguardarPacoteNaoGuardado(PacId, arquivo, gloDiretorioTemp);
-      return;
-    }
-    if (TamanhoArquivo(arquivo) == 0) {
-      // Nothing to send and nothing to keep: the operator starts again.
-      Resultado = "Arquivo do pacote não encontrado: " + arquivo;
-      SalvarLog("EnviarPacote", gloArquivoLog, Resultado);
-      RegistrarTentativa(Owner, PacId, Resultado, "1");
-      return;
-    }
+    if (const auto motivo = impedimento(Owner, PacId, arquivo, envio, linha)) return {*motivo, {}};
 
     // The archive goes into the row before the post, so that a post whose outcome never reaches
     // the row (the program ends, the update fails) leaves the package ready for the resend.
     const bool guardado = guardarArquivoNaLinha(Owner, PacId, arquivo);
-    PostagemPacote postagem;
-    postagem.Arquivo = arquivo;
-    postagem.NomeArquivo = PacId + ".zlt";
-    postagem.Etapa = std::to_string(gloEtapa);
-    postagem.TempoLimite = gTempoLimite;
-    postagem.ComProgresso = ComProgresso;
-    postagem.Notificar = Notificar;
-    postagem.MarcarAdicional = gloTipoOperacao == "C" || gloTipoOperacao == "CP";
-    const ResultadoPostagem postado = PostarPacote(Owner, linha, postagem, URL, envio);
-    Resultado = postado.Mensagem;
-    if (postado.Desfecho == DesfechoPostagem::Recebido) {
-      apagarPasta();
-      return;
-    }
-    // Under on-line inspection the package is discarded (the operator redoes it) when the service
-    // answered or answers a fresh probe now; one that never reached a service that cannot be
-    // reached is kept for the resend.
-    if (postado.Desfecho == DesfechoPostagem::NaoEntregue && gloInspecaoOnline &&
-        (postado.Respondeu || ConfirmarConexaoWEBEnvio())) {
-      descartar(Owner, PacId);
-      apagarPasta();
-      return;
-    }
-    // Kept for the resend: in the row, or else beside the work folder until the row takes it.
-    bool seguro = guardado || guardarArquivoNaLinha(Owner, PacId, arquivo);
-    if (!seguro) {
-      seguro = AguardarPacoteNaoGuardado(PacId, arquivo, gloDiretorioTemp);
-      if (postado.Desfecho != DesfechoPostagem::RegistroFalhou) Resultado = kFalhaSalvarPacote;
-    }
-    if (seguro) apagarPasta();
+    const ResultadoPostagem postado =
+        PostarPacote(Owner, linha, primeiraPostagem(PacId, arquivo, ComProgresso, Notificar), URL, envio);
+    ResultadoEnvio resultado{postado.Mensagem, postado.Protocolo};
+    const bool resolvido = postado.Desfecho == DesfechoPostagem::Recebido ||
+                           resolverNaoRecebido(Owner, PacId, arquivo, postado, guardado, resultado.Resultado);
+    if (resolvido && !ManterPasta) ExcluirPastaPacote(PacId);
+    return resultado;
   } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {
     // The work folder stays: nothing is known about the archive's fate.
-    Resultado = e.what();
-    SalvarLog("EnviarPacote", gloArquivoLog, Resultado);
+    SalvarLog("EnviarPacote", gloArquivoLog, e.what());
+    return {e.what(), {}};
   }
+}
+
+void EnviarPacote(QObject* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
+                  bool ManterPasta, std::string& Resultado) {
+  Resultado = EnviarPacoteMontado(Owner, PacId, URL, ComProgresso, Notificar, ManterPasta).Resultado;
 }

@@ -10,12 +10,21 @@
 
 class QObject;
 
-// Sends the archive pac_id + ".zlt" of the package's work folder to URL. Resultado "True" on
-// success, else the status or failure text. ComProgresso shows the progress window, Notificar the
-// toast of a success, ManterPasta keeps the work folder in every case. The archive goes into the
-// row before the post; when the row cannot take it, it waits in the waiting folder
-// (workflow/pacotes_nao_enviados.h) for the next try, so a package kept for the resend is
-// never lost.
+// What a first send did: Resultado "True" when the service took the package, else the status or
+// failure text; Protocolo the service's protocol when it took it.
+struct ResultadoEnvio {
+  std::string Resultado;
+  std::string Protocolo;
+};
+
+// Sends the archive pac_id + ".zlt" of the package's work folder to URL. ComProgresso shows the
+// progress window, Notificar the toast of a success, ManterPasta keeps the work folder in every
+// case. The archive goes into the row before the post; when the row cannot take it, it waits in
+// the waiting folder (workflow/pacotes_nao_enviados.h) for the next try, so a package kept for the
+// resend is never lost.
+ResultadoEnvio EnviarPacoteMontado(QObject* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso,
+                                   bool Notificar, bool ManterPasta);
+// The same send, its outcome as EnviarPacoteMontado's Resultado.
 void EnviarPacote(QObject* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
                   bool ManterPasta, std::string& Resultado);
 
@@ -29,11 +38,6 @@ bool PacoteAguardaReenvio(const std::string& PacId);
 // added to pac_tentativas; MensagemErro as pac_ultimo_erro. Resultado "True" or a message.
 void ErroTransferencia(QObject* Owner, const std::string& PacId, const std::string& MensagemErro,
                        const std::string& Tentativas, std::string& Resultado);
-
-// A fresh probe of the client's services (ConfirmarConexaoWEB of the routine table): true when
-// they answer now. A package is discarded under on-line inspection only when it says so; an empty
-// routine is logged and answers false.
-bool ConfirmarConexaoWEBEnvio();
 
 namespace envio_testing {
 // The first send's time limit in seconds (60 normally); 0 restores it.

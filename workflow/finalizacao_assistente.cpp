@@ -2,8 +2,8 @@
 
 #include "workflow/acoes_assistente.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/operador.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 

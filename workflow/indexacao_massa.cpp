@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -12,12 +11,14 @@
 #include "foundation/dialog_layout.h"
 #include "foundation/janelas.h"
 #include "foundation/rotinas.h"
+#include "foundation/texto.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
+#include "workflow/documento_historico.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/parametros.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -26,11 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 bool terminaCom(const std::string& texto, const std::string& fim) {
   return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
 }
@@ -38,11 +34,6 @@ bool terminaCom(const std::string& texto, const std::string& fim) {
 std::string comBarra(std::string pasta) {
   if (!pasta.empty() && pasta.back() != '/') pasta += '/';
   return pasta;
-}
-
-// The value, or the keyword written with its double quotes when the value is empty.
-std::string ouPalavra(const std::string& valor, const std::string& palavra) {
-  return valor.empty() ? "\"" + palavra + "\"" : valor;
 }
 
 }  // namespace
@@ -54,12 +45,12 @@ std::vector<std::string> ArquivosPastaPacote(const std::string& Pasta) {
     std::error_code ecTipo;
     if (!it->is_regular_file(ecTipo)) continue;
     const std::string nome = it->path().filename().string();
-    const std::string baixa = minusculas(nome);
+    const std::string baixa = MinusculasAscii(nome);
     if (baixa == "arquivos.dat" || terminaCom(baixa, ".zlt")) continue;
     nomes.push_back(nome);
   }
   std::sort(nomes.begin(), nomes.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = minusculas(a), lb = minusculas(b);
+    const std::string la = MinusculasAscii(a), lb = MinusculasAscii(b);
     return la != lb ? la < lb : a < b;
   });
   const std::string pasta = comBarra(Pasta);
@@ -70,7 +61,7 @@ std::vector<std::string> ArquivosPastaPacote(const std::string& Pasta) {
 std::vector<std::string> ImagensPastaPacote(const std::string& Pasta) {
   std::vector<std::string> imagens;
   for (const std::string& a : ArquivosPastaPacote(Pasta))
-    if (terminaCom(minusculas(fs::path(a).filename().string()), ".jpg")) imagens.push_back(a);
+    if (terminaCom(MinusculasAscii(fs::path(a).filename().string()), ".jpg")) imagens.push_back(a);
   return imagens;
 }
 
@@ -128,16 +119,16 @@ bool MontarPacoteIndexado(QObject* Owner, const std::string& Pasta, std::vector<
         primeiroAcesso,
         "\"CONTRATO\"",
         col("pac_tipo"),
-        ouPalavra(col("pac_pdv"), "OFFLINE"),
+        ValorOuPalavra(col("pac_pdv"), "OFFLINE"),
         momento.toString("dd/MM/yyyy").toStdString(),
         momento.toString("HH:mm:ss").toStdString(),
         "\"CANAL\"",
         "\"IMEI\"",
         "\"RG\"",
-        ouPalavra(col("pac_selecao"), "SELECAO"),
+        ValorOuPalavra(col("pac_selecao"), "SELECAO"),
         "\"IMEIACESSO\"",
-        ouPalavra(col("pac_codigo_auxiliar"), "CODAUXILIAR"),
-        ouPalavra(col("pac_tipo_infpdv"), "TIPOINFPDV"),
+        ValorOuPalavra(col("pac_codigo_auxiliar"), "CODAUXILIAR"),
+        ValorOuPalavra(col("pac_tipo_infpdv"), "TIPOINFPDV"),
     };
     if (!EscreverArquivoIndice(pasta + "data.dat", dados, cifrar, ChaveDados))
       return falhar("Faltando o arquivo <<data.dat>>");
@@ -148,7 +139,7 @@ bool MontarPacoteIndexado(QObject* Owner, const std::string& Pasta, std::vector<
     std::string codigos;
     for (const std::string& arquivo : ArquivosPastaPacote(pasta)) {
       const std::string nome = fs::path(arquivo).filename().string();
-      if (terminaCom(minusculas(nome), ".jpg")) {
+      if (terminaCom(MinusculasAscii(nome), ".jpg")) {
         const std::string codigo = CodigoDocumentoMassa(nome);
         std::string ri;
         IncluirImagem(Owner, arquivo, codigo, ChaveDados, linhasImagens, Descriptografar, Criptografar, ri);
@@ -217,19 +208,13 @@ void MesclarRequisitosIndexacaoMassa() {
   auto exigencia = [](int& destino, int valor) {
     if (valor == 0 || valor == 1) destino = valor;
   };
-  for (int e = 0; e <= gloTopo && e < static_cast<int>(gloSequencia.size()); ++e) {
-    const int t = LocalizarTela(gloSequencia[static_cast<std::size_t>(e)].Tela);
-    if (t < 0) continue;
-    for (const TGrupo& grupo : gloTelas[static_cast<std::size_t>(t)].Grupos)
-      for (const TOpcao& o : grupo.Opcoes) {
-        if (!o.Selecionada || !o.Visivel) continue;
-        exigencia(gloExigeAcesso, o.ExigeAcesso);
-        exigencia(gloExigeCpfCnpj, o.ExigeCpfCnpj);
-        exigencia(gloExigeAcesso2, o.ExigeAcesso2);
-        if (!o.LabelCompAcesso.empty()) gloLabelCompAcesso = o.LabelCompAcesso;
-        if (!o.LabelCompAcesso2.empty()) gloLabelCompAcesso2 = o.LabelCompAcesso2;
-      }
-  }
+  ParaCadaOpcaoEscolhida([&exigencia](const TTela&, const TGrupo&, const TOpcao& o) {
+    exigencia(gloExigeAcesso, o.ExigeAcesso);
+    exigencia(gloExigeCpfCnpj, o.ExigeCpfCnpj);
+    exigencia(gloExigeAcesso2, o.ExigeAcesso2);
+    if (!o.LabelCompAcesso.empty()) gloLabelCompAcesso = o.LabelCompAcesso;
+    if (!o.LabelCompAcesso2.empty()) gloLabelCompAcesso2 = o.LabelCompAcesso2;
+  });
 }
 
 std::string LerListaMassa() {

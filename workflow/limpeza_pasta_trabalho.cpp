@@ -1,11 +1,11 @@
 #include "workflow/limpeza_pasta_trabalho.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/os/process_end.h"
@@ -15,10 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool nomeDePacote(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
-}
 
 bool arquivoDePagina(const std::string& nome) {
   static const QRegularExpression pagina(QStringLiteral("^[0-9]+-[0-9]+\\.[A-Za-z0-9]+$"));
@@ -57,7 +53,7 @@ std::vector<std::string> LimparPastaTrabalho(const std::string& Pasta, bool ComP
     if (e.is_symlink(tipo)) continue;
     bool remover = false;
     if (e.is_directory(tipo)) {
-      remover = nome.rfind("dmp_", 0) == 0 || (nomeDePacote(nome) && !(Manter && Manter(nome)));
+      remover = nome.rfind("dmp_", 0) == 0 || (SomenteDigitos(nome) && !(Manter && Manter(nome)));
     } else if (e.is_regular_file(tipo)) {
       remover = ComPaginas && arquivoDePagina(nome);
     }

@@ -3,14 +3,12 @@
 #include <cctype>
 #include <set>
 
+#include "foundation/texto.h"
+
 namespace {
 
-bool numero(const std::string& s) {
-  if (s.empty() || s.size() > 18) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
+// Digits only, few enough for a 64-bit number.
+bool numero(const std::string& s) { return s.size() <= 18 && SomenteDigitos(s); }
 
 }  // namespace
 

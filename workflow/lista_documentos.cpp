@@ -2,23 +2,19 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <cctype>
 #include <exception>
-#include <filesystem>
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/janelas.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untProcessos.h"
 #include "foundation/untSalvarLogTxt.h"
-#include "platform/os/process_end.h"
-#include "workflow/assistente.h"
-#include "workflow/operador.h"
+#include "workflow/documento_historico.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/parametros.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -28,17 +24,12 @@ namespace {
 // The wizard was restarted under a step (lost scan-server connection): the step is abandoned.
 struct PassoAbandonado {};
 
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 std::string n(int v) { return std::to_string(v); }
 
 // The page rows' scan settings as "dod_x = v" pairs, in the column order of the table.
 std::string atribuicoesPagina(const TDocumento& d) {
   const TProDocumento& p = d.Pro;
-  return "dod_extencao = " + TextoSQL(minusculas(p.Extensao)) +
+  return "dod_extencao = " + TextoSQL(MinusculasAscii(p.Extensao)) +
          ", dod_digitalizar = True, dod_resolucao = " + n(p.ResolucaoDpi) + ", dod_tipo = " + n(p.Tipo) +
          ", dod_qualidadejpeg = " + n(p.QualidadeJpeg) + ", dod_compressao = " + n(p.Compressao) +
          ", dod_sensibilidade = " + n(p.Sensibilidade) + ", dod_intensidader = " + n(p.IntensidadeR) +
@@ -75,11 +66,12 @@ void ConsultarBancoAssistente(const std::string& Operacao, const std::string& Sq
   if (r != "True") FalhaFatalBancoAssistente(Operacao, r);
 }
 
-void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& Mensagem) {
+void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& Mensagem, QObject* Owner) {
   SalvarLog(Operacao, gloArquivoLog, Mensagem);
   Janelas().FecharProgresso();
   std::string resposta;
-  MostraDialogo(nullptr, kCaptionAtencao, Mensagem, {bdOk}, idInformacao, resposta);
+  MostraDialogo(Owner ? Janelas().ComoWidget(Owner) : nullptr, kCaptionAtencao, Mensagem, {bdOk}, idInformacao,
+                resposta);
   FinalizarProgramaProprio();
 }
 
@@ -166,7 +158,7 @@ bool IncluirDocumento(const TDocumento& d, ListaDocumentos& Lista) try {
       "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_extencao, dod_owner, dod_digitalizar, "
       "dod_resolucao, dod_tipo, dod_qualidadejpeg, dod_compressao, dod_sensibilidade, dod_intensidader, "
       "dod_intensidadeg, dod_intensidadeb, dod_ordem) VALUES (" +
-          n(d.Codigo) + ", 1, " + TextoSQL(minusculas(p.Extensao)) + ", " + dono + ", True, " + n(p.ResolucaoDpi) +
+          n(d.Codigo) + ", 1, " + TextoSQL(MinusculasAscii(p.Extensao)) + ", " + dono + ", True, " + n(p.ResolucaoDpi) +
           ", " + n(p.Tipo) + ", " + n(p.QualidadeJpeg) + ", " + n(p.Compressao) + ", " + n(p.Sensibilidade) + ", " +
           n(p.IntensidadeR) + ", " + n(p.IntensidadeG) + ", " + n(p.IntensidadeB) + ", " + n(ordem) + ")");
   return true;
@@ -201,68 +193,8 @@ void OrdenarLinhasDocumentos(std::vector<std::string>& Linhas, std::size_t Inici
 
 std::string TextoSelecao() {
   std::string r;
-  for (int e = 0; e <= gloTopo && e < static_cast<int>(gloSequencia.size()); ++e) {
-    const int t = LocalizarTela(gloSequencia[static_cast<std::size_t>(e)].Tela);
-    if (t < 0) continue;
-    const TTela& tela = gloTelas[static_cast<std::size_t>(t)];
-    for (const TGrupo& grupo : tela.Grupos)
-      for (const TOpcao& opcao : grupo.Opcoes)
-        if (opcao.Selecionada && opcao.Visivel)
-          r += n(tela.Codigo) + ";" + n(grupo.Codigo) + ";" + n(opcao.Codigo) + "|";
-  }
+  ParaCadaOpcaoEscolhida([&r](const TTela& tela, const TGrupo& grupo, const TOpcao& opcao) {
+    r += n(tela.Codigo) + ";" + n(grupo.Codigo) + ";" + n(opcao.Codigo) + "|";
+  });
   return r;
-}
-
-ResultadoListaDocumentos MontarListaDocumentos(const TGrupo& Grupo) {
-  ResultadoListaDocumentos resultado;
-  try {
-    verificarConexao();
-    const std::string dono = DonoSQL();
-    AlterarBancoAssistente("MontarGrupo", "DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono);
-
-    ListaDocumentos lista{FormaListaDocumentos::Texto, {Grupo.Titulo, ""}};
-    MesclarPedidoAtual([&lista](const TOpcao& opcao) {
-      for (const TDocumento& d : opcao.Documentos)
-        if (!AplicarDocumento(d, lista)) throw PassoAbandonado{};
-    });
-    const std::string selecao = TextoSelecao();
-
-    verificarConexao();
-    auto q = CriarQueryDB("qryListaDocumentosPacote");
-    ConsultarBancoAssistente("MontarGrupo",
-                             "SELECT * FROM tab_pacotes WHERE pac_owner = " + dono + " AND pac_status = -1", *q);
-    if (!q->isEmpty()) {
-      AlterarBancoAssistente("MontarGrupo", "UPDATE tab_pacotes SET pac_selecao = " + TextoSQL(selecao) +
-                                                ", pac_tipo = " + TextoSQL(gloTipoOperacao) +
-                                                " WHERE pac_owner = " + dono + " AND pac_status = -1");
-    } else {
-      const bool comPdv = gloTipoOperacao != "G";
-      const std::string infPdv = gloTipoInfPDV == 0 || gloTipoInfPDV == 1 ? n(gloTipoInfPDV) : "NULL";
-      AlterarBancoAssistente(
-          "MontarGrupo",
-          std::string("INSERT INTO tab_pacotes (pac_owner, pac_status, pac_tipo, pac_usuario, ") +
-              (comPdv ? "pac_pdv, pac_tipo_infpdv, " : "") +
-              "pac_selecao, pac_versao, pac_insp_online, pac_processamento_online, pac_tentativas) VALUES (" + dono +
-              ", -1, " + TextoSQL(gloTipoOperacao) + ", " + TextoSQL(gloUsuario) + ", " +
-              (comPdv ? TextoSQL(gloCodigoPDV) + ", " + infPdv + ", " : "") + TextoSQL(selecao) + ", " +
-              TextoSQL(gloVersaoRegra) + ", " + n(gloEtapa) + ", " + (gloProcessamentoOnline ? "True" : "False") +
-              ", 0)");
-    }
-
-    if ((gloTipoOperacao == "C" || gloTipoOperacao == "CP") &&
-        (gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar"))
-      resultado.RepetirMovimento = true;
-
-    gloQtdDocumentos = static_cast<int>(lista.Linhas.size()) - 2;
-    if (gloDocDigOrdem && gloQtdDocumentos >= 2) OrdenarLinhasDocumentos(lista.Linhas, 2);
-    resultado.Linhas = std::move(lista.Linhas);
-  } catch (const PassoAbandonado&) {
-    resultado = {};
-    resultado.Abandonado = true;
-  } catch (const os::ProcessEndRequested&) {
-    throw;
-  } catch (const std::exception& e) {
-    FalhaFatalBancoAssistente("MontarGrupo", e.what());
-  }
-  return resultado;
 }

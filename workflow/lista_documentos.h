@@ -1,13 +1,14 @@
 #pragma once
 // The document list of the request. A group of type "LISTDOC" or "LISTMASSA" lists, from every
-// option chosen so far, the documents the request needs, prepares one page row per document
-// (tab_documentos_digitalizados, dod_digitalizar True), computes the current request and opens or
-// updates this station's unfinished package row (tab_pacotes, pac_status -1). The routines that
-// add and remove one document also fill the page-count screen's hidden list, which holds one item
-// of 14 "|"-joined fields per document instead of text lines.
+// option chosen so far, the documents the request needs and prepares one page row per document
+// (tab_documentos_digitalizados, dod_digitalizar True); the capture session opens the order there
+// (Atendimento::AbrirPedido, workflow/atendimento.h). The routines that add and remove one
+// document also fill the page-count screen's hidden list, which holds one item of 14 "|"-joined
+// fields per document instead of text lines.
 #include <string>
 #include <vector>
 
+class QObject;
 struct TDocumento;
 struct TGrupo;
 namespace engine {
@@ -69,26 +70,22 @@ bool RemoverDocumento(const TDocumento& Documento, ListaDocumentos& Lista);
 // their order; when the line at Inicio contains "Foto" it stays first.
 void OrdenarLinhasDocumentos(std::vector<std::string>& Linhas, std::size_t Inicio);
 
-// What the build of a list group did.
+// What the build of a list group did (Atendimento::AbrirPedido, workflow/atendimento.h).
 struct ResultadoListaDocumentos {
   bool Abandonado = false;          // the connection to the scan server was lost: the wizard restarted
   bool RepetirMovimento = false;    // the screen is not to be shown: the last move is to be repeated
   std::vector<std::string> Linhas;  // the list's text lines, sorted when the parameter asks for it
 };
 
-// The build of a "LISTDOC" / "LISTMASSA" group without its control: deletes this station's page
-// rows, lists the documents of every chosen option (merging the current request), writes the
-// package row, and sorts the list when gloDocDigOrdem is set. A failing statement shows the
-// layer's message and ends the program.
-ResultadoListaDocumentos MontarListaDocumentos(const TGrupo& Grupo);
-
 // The selection text of the chosen options: "<tel_codigo>;<gru_codigo>;<opc_codigo>|" for each
 // option chosen and visible, in history order.
 std::string TextoSelecao();
 
 // The shared fatal path of the wizard's database steps: shows the layer's message (caption
-// "Zaltor QZ - Atenção", OK, information), logs it under Operacao and ends the program.
-[[noreturn]] void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& Mensagem);
+// "Zaltor QZ - Atenção", OK, information; over Owner when given), logs it under Operacao and ends
+// the program.
+[[noreturn]] void FalhaFatalBancoAssistente(const std::string& Operacao, const std::string& Mensagem,
+                                            QObject* Owner = nullptr);
 
 // A statement and a query of the wizard's database steps; a failure takes that fatal path.
 void AlterarBancoAssistente(const std::string& Operacao, const std::string& Sql);

@@ -3,13 +3,12 @@
 #include <openssl/evp.h>
 
 #include <QString>
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "foundation/janelas.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -54,10 +53,6 @@ std::string Md5Arquivo(const std::string& Arquivo) {
   return r;
 }
 
-bool SomenteDigitos(const std::string& Texto) {
-  return !Texto.empty() && std::all_of(Texto.begin(), Texto.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
 bool ExcluirPastaPacote(const std::string& PacId) {
   if (!SomenteDigitos(PacId)) {
     SalvarLog("ExcluirPasta", gloArquivoLog, "Pasta de pacote recusada para exclusão: número <<" + PacId + ">>");
@@ -67,6 +62,10 @@ bool ExcluirPastaPacote(const std::string& PacId) {
   ExcluirPasta(nullptr, pasta);
   std::error_code ec;
   return !fs::exists(pasta, ec);
+}
+
+std::string ValorOuPalavra(const std::string& Valor, const std::string& Palavra) {
+  return Valor.empty() ? "\"" + Palavra + "\"" : Valor;
 }
 
 void IncluirImagem(QObject* /*Owner*/, const std::string& Arquivo, const std::string& CodigoDocumento,

@@ -12,6 +12,10 @@ class QObject;
 // that nobody can take the temporary folder itself for a package's folder.
 std::string PastaPacote(const std::string& PacId);
 
+// A line of a package's data.dat: the value, or the keyword between double quotes when the
+// value is empty ("\"OFFLINE\"" for an empty point of sale).
+std::string ValorOuPalavra(const std::string& Valor, const std::string& Palavra);
+
 // Appends the five arquivos.dat lines of one image (name, document code, width, height, size of
 // the stored form) to Linhas. The file is deciphered in place when Descriptografar is set; it is
 // enciphered again (Criptografar) and the lines enciphered with Chave unless the parameter
@@ -25,10 +29,6 @@ void IncluirImagem(QObject* Owner, const std::string& Arquivo, const std::string
 // archive is big enough and that every entry reads back. Resultado "True" or a message.
 void MontaZIP(QObject* Owner, const std::string& NomeArquivo, const std::vector<std::string>& Arquivos,
               const std::string& Pasta, std::string& Resultado);
-
-// Whether Texto is digits only and not empty: a package number or a count as it may go into
-// statements and paths.
-bool SomenteDigitos(const std::string& Texto);
 
 // Deletes the package's work folder with everything in it (ExcluirPasta). A package number that
 // is empty or not all digits is refused and logged: its folder would be the temporary folder

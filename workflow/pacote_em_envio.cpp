@@ -10,6 +10,7 @@
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"

@@ -6,6 +6,8 @@
 
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/pasta_dados.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "workflow/pacote_arquivos.h"
@@ -17,20 +19,15 @@ namespace {
 
 const char* const kOperacao = "PacotesNaoEnviados";
 
-std::string semBarraFinal(std::string pasta) {
-  while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
-  return pasta;
-}
-
 }  // namespace
 
 std::string PastaPacotesNaoEnviados(const std::string& PastaTrabalho) {
-  return semBarraFinal(PastaTrabalho) + ".pendentes/";
+  return SemBarraFinal(PastaTrabalho) + ".pendentes/";
 }
 
 int SepararPacotesNaoEnviados(const std::string& PastaTrabalho) {
   std::error_code ec;
-  const fs::path trabalho = semBarraFinal(PastaTrabalho);
+  const fs::path trabalho = SemBarraFinal(PastaTrabalho);
   // A link in the work folder's place is not followed.
   if (!fs::is_directory(fs::symlink_status(trabalho, ec))) return 0;
   const fs::path espera = PastaPacotesNaoEnviados(PastaTrabalho);

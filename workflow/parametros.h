@@ -12,7 +12,7 @@
 #include "foundation/untCriptografia.h"    // ChaveBase, ChaveDados, gloDiretorioTemp
 #include "foundation/untSalvarLogTxt.h"    // gloArquivoLog
 #include "foundation/untServiceManeger.h"  // gloUsarServico (par_servico)
-#include "workflow/pedido_atual.h"         // gloUsaIMEI (par_imei)
+#include "workflow/atendimento.h"          // gloUsaIMEI (par_imei)
 
 // ---- Parameter row (tab_parametros), read once per run ------------------------------------
 // The parameter row; a test resets it with "globaisParametros = {};".

@@ -48,12 +48,6 @@ class ProgressoDoEnvio {
   bool aberto_;
 };
 
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
 // The form fields in the service's order.
 std::vector<web::FormField> formulario(const PacoteGuardado& L, const std::string& Etapa) {
   const bool adicional = !L.pac_adicional.empty();
@@ -71,7 +65,7 @@ std::vector<web::FormField> formulario(const PacoteGuardado& L, const std::strin
       {"adicional", adicional ? "SIM" : "NAO"},
       {"ad_protocolo", adicional ? L.pac_ad_protocolo : "0"},
       {"ad_acesso", adicional ? L.pac_ad_acesso : "0"},
-      {"computador", nomeComputador()},
+      {"computador", NomeComputador()},
       {"promocao", L.pac_codigo_auxiliar},
       {"etapa", Etapa},
       {"proc_online", procOnline ? "1" : "0"},
@@ -233,5 +227,6 @@ ResultadoPostagem PostarPacote(QObject* Owner, const PacoteGuardado& Linha, cons
   }
   resultado.Desfecho = DesfechoPostagem::Recebido;
   resultado.Mensagem = "True";
+  resultado.Protocolo = recibo.Protocolo;
   return resultado;
 }

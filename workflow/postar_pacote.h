@@ -55,6 +55,7 @@ enum class DesfechoPostagem {
 struct ResultadoPostagem {
   DesfechoPostagem Desfecho = DesfechoPostagem::NaoPostado;
   std::string Mensagem;    // "True" when received, otherwise the text for the caller's result
+  std::string Protocolo;   // the service's protocol when received
   bool Respondeu = false;  // the service answered, whatever it said
   bool Recusado = false;   // the package was set aside
 };

@@ -12,6 +12,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/janelas.h"
+#include "foundation/texto.h"
 #include "foundation/untConsultarWEB.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"

@@ -3,19 +3,9 @@
 #include <cctype>
 
 #include "database/sql_texto.h"
+#include "foundation/texto.h"
 #include "foundation/untConsultarWEB.h"
 #include "foundation/untSalvarLogTxt.h"
-
-namespace {
-
-std::string aparar(const std::string& s) {
-  std::size_t i = 0, f = s.size();
-  while (i < f && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  while (f > i && std::isspace(static_cast<unsigned char>(s[f - 1]))) --f;
-  return s.substr(i, f - i);
-}
-
-}  // namespace
 
 EnderecoConsulta DividirEnderecoConsulta(const std::string& Url) {
   const std::size_t q = Url.find('?');
@@ -59,15 +49,15 @@ std::vector<std::string> LerEntradas(const std::string& Texto) {
 std::optional<FaixaPaginas> LerFaixaPaginas(const std::string& Texto) {
   const std::vector<std::string> campos = LerEntradas(Texto);
   if (campos.size() < 2) return std::nullopt;
-  const auto a = LerInteiro(aparar(campos[0]));
-  const auto b = LerInteiro(aparar(campos[1]));
+  const auto a = LerInteiro(ApararBrancos(campos[0]));
+  const auto b = LerInteiro(ApararBrancos(campos[1]));
   if (!a || !b) return std::nullopt;
   return FaixaPaginas{*a, *b};
 }
 
 std::string CorpoValidarPDV(int Codigo, const std::string& Usuario, const std::optional<std::string>& CodigoPDV) {
   std::string corpo = "&cod=" + std::to_string(Codigo) + "&codUsuario=" + CodificarValorWEB(Usuario);
-  if (CodigoPDV) corpo += "&codPDV=" + CodificarValorWEB(aparar(*CodigoPDV));
+  if (CodigoPDV) corpo += "&codPDV=" + CodificarValorWEB(ApararBrancos(*CodigoPDV));
   return corpo;
 }
 
@@ -84,18 +74,18 @@ std::string CorpoConsultarIrregularidades(bool Complementar, const std::string& 
 }
 
 std::string CorpoContagemPDVs(const std::string& CodigoAgente) {
-  return "&cod=4&total=sim&pdv=" + ValorAspasWEB(aparar(CodigoAgente));
+  return "&cod=4&total=sim&pdv=" + ValorAspasWEB(ApararBrancos(CodigoAgente));
 }
 
 std::string CorpoPaginaPDVs(long long Pagina, const std::string& CodigoAgente) {
   return "&cod=4&vlrInicial=" + std::to_string(Pagina * 1000) + "&vlrFinal=" + std::to_string(Pagina * 1000 + 1000) +
-         "&pdv=" + ValorAspasWEB(aparar(CodigoAgente));
+         "&pdv=" + ValorAspasWEB(ApararBrancos(CodigoAgente));
 }
 
 std::vector<int> LerCodigosDocumentos(const std::string& Texto, std::vector<std::string>& Ignorados) {
   std::vector<int> codigos;
   for (const std::string& entrada : LerEntradas(Texto)) {
-    const auto v = LerInteiro(aparar(entrada));
+    const auto v = LerInteiro(ApararBrancos(entrada));
     if (!v || *v < -2147483647LL || *v > 2147483647LL) {
       Ignorados.push_back(entrada);
       continue;

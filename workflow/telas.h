@@ -13,6 +13,12 @@ namespace engine {
 class Query;
 }
 
+// True when Indice is a position of Lista (a screen, group or option number of the tree).
+template <class Lista>
+bool IndiceValido(int Indice, const Lista& L) {
+  return Indice >= 0 && Indice < static_cast<int>(L.size());
+}
+
 // Scan settings of a document for the option that asks for it.
 struct TProDocumento {
   int ResolucaoDpi = 0;

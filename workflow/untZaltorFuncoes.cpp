@@ -2,13 +2,13 @@
 
 #include <QString>
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <stdexcept>
 
 #include "database/manutencao_db.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -20,25 +20,9 @@
 
 namespace {
 
-std::string maiusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
-// The view, or a log line under Operacao when the program has none.
-VisaoAssistente* visao(const std::string& Operacao) {
-  if (!gloVisaoAssistente) SalvarLog(Operacao, gloArquivoLog, "Nenhuma tela do assistente disponível.");
-  return gloVisaoAssistente;
-}
-
 TSequenciaZaltor* entradaAtual() {
   if (gloTopo < 0 || gloTopo >= static_cast<int>(gloSequencia.size())) return nullptr;
   return &gloSequencia[static_cast<std::size_t>(gloTopo)];
-}
-
-template <typename V>
-bool dentro(int i, const V& v) {
-  return i >= 0 && i < static_cast<int>(v.size());
 }
 
 // Runs the option's actions in order, except the types the caller names.
@@ -137,7 +121,7 @@ int TelaAtual() {
 }
 
 void MostrarTela(const TTela& Tela) {
-  if (VisaoAssistente* v = visao("MostrarTela")) v->MostrarTela(Tela);
+  if (VisaoAssistente* v = VisaoAtual("MostrarTela")) v->MostrarTela(Tela);
 }
 
 bool MudarTela(int TelaDestino) {
@@ -164,23 +148,23 @@ bool VoltarTela() {
 }
 
 void AvancarAssistente() {
-  if (VisaoAssistente* v = visao("AvancarAssistente")) v->ClicarAvancar();
+  if (VisaoAssistente* v = VisaoAtual("AvancarAssistente")) v->ClicarAvancar();
 }
 
 // ---- Option click ---------------------------------------------------------------------------
 
 void OpcaoClick(int Grupo, int Controle) {
-  VisaoAssistente* v = visao("OpcaoClick");
+  VisaoAssistente* v = VisaoAtual("OpcaoClick");
   TSequenciaZaltor* entrada = entradaAtual();
   const int t = TelaAtual();
   if (!v || !entrada || t < 0) return;
   TTela& tela = gloTelas[static_cast<std::size_t>(t)];
-  if (!dentro(Grupo, tela.Grupos) || !dentro(Grupo, entrada->Grupos)) return;
+  if (!IndiceValido(Grupo, tela.Grupos) || !IndiceValido(Grupo, entrada->Grupos)) return;
   TGrupo& grupo = tela.Grupos[static_cast<std::size_t>(Grupo)];
   TGrupoSeq& selecao = entrada->Grupos[static_cast<std::size_t>(Grupo)];
   auto& opcoes = grupo.Opcoes;
   const int quantidade = static_cast<int>(opcoes.size());
-  const std::string tipo = maiusculas(grupo.Tipo);
+  const std::string tipo = MaiusculasAscii(grupo.Tipo);
 
   if (tipo == "RADIO") {
     if (!v->ControleVisivel(Grupo, -1)) return;
@@ -231,7 +215,7 @@ void OpcaoClick(int Grupo, int Controle) {
 
 void ReiniciarAssistente(const std::string& Operacao) {
   try {
-    VisaoAssistente* v = visao(Operacao);
+    VisaoAssistente* v = VisaoAtual(Operacao);
     if (!v) return;
     gloTopo = 0;
     if (gloSequencia.empty()) gloSequencia.resize(1);
@@ -261,9 +245,7 @@ void ButtonNovoClienteClick() {
 
 void DescartarPacote() {
   try {
-    std::string dono;
-    ObterNomeComputador(dono);
-    const std::string donoSQL = TextoSQL(dono);
+    const std::string donoSQL = TextoSQL(NomeComputador());
     std::string r;
 
     ReconectarServidorDB();
@@ -310,7 +292,7 @@ bool VerificarConexao() {
     const bool emAndamento = gloTopo > 0;
     const AtendimentoAberto aberto = LerAtendimentoAberto(dono, "VerificarConexao");
     DescartarPacote();
-    if (VisaoAssistente* v = visao("VerificarConexao")) v->OcultarMontandoTela();
+    if (VisaoAssistente* v = VisaoAtual("VerificarConexao")) v->OcultarMontandoTela();
     if (emAndamento || !aberto.Vazio())
       AvisarAtendimentoDescartado(
           "VerificarConexao",

@@ -10,6 +10,8 @@
 // as a click, the engine runs OpcaoClick itself, inside the change, as the form would.
 #include <string>
 
+#include "foundation/untSalvarLogTxt.h"
+
 class QObject;
 struct TTela;
 
@@ -56,3 +58,14 @@ class VisaoAssistente {
 
 // The view of the running program, set by the main form; nullptr while there is none.
 inline VisaoAssistente* gloVisaoAssistente = nullptr;
+
+// Enables or disables the wizard's Voltar button, when the program has a screen.
+inline void HabilitarVoltarAssistente(bool Habilitado) {
+  if (gloVisaoAssistente) gloVisaoAssistente->HabilitarVoltar(Habilitado);
+}
+
+// That view; without one, a log line under Operacao says so and the answer is nullptr.
+inline VisaoAssistente* VisaoAtual(const std::string& Operacao) {
+  if (!gloVisaoAssistente) SalvarLog(Operacao, gloArquivoLog, "Nenhuma tela do assistente disponível.");
+  return gloVisaoAssistente;
+}

@@ -15,19 +15,13 @@ std::string uniqueName() {
   return "Query_" + std::to_string(++counter);
 }
 
-Session& sessionNamed(const std::string& name) {
-  Session* s = findSession(name);
-  if (!s) throw EngineError(kSessionNotFound, "The session '" + name + "' does not exist or is not active");
-  return *s;
-}
-
 }  // namespace
 
 Query::Query(std::string name) : name_(name.empty() ? uniqueName() : std::move(name)) {}
 
 void Query::open() {
   close();
-  ResultSet rs = sessionNamed(sessionName_).execute(databaseName_, sql_);
+  ResultSet rs = activeSession(sessionName_).execute(databaseName_, sql_);
   rowsAffected_ = rs.rowsAffected;
   result_ = std::move(rs);
   active_ = true;
@@ -36,7 +30,7 @@ void Query::open() {
 
 void Query::execSql() {
   close();
-  rowsAffected_ = sessionNamed(sessionName_).execute(databaseName_, sql_).rowsAffected;
+  rowsAffected_ = activeSession(sessionName_).execute(databaseName_, sql_).rowsAffected;
 }
 
 void Query::close() {

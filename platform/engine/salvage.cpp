@@ -30,17 +30,17 @@ class Handle {
   sqlite3* db = nullptr;
 };
 
-class Statement {
+class Prepared {
  public:
-  Statement(sqlite3* db, const std::string& sql) {
+  Prepared(sqlite3* db, const std::string& sql) {
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
       sqlite3_finalize(stmt);
       stmt = nullptr;
     }
   }
-  ~Statement() { sqlite3_finalize(stmt); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
+  ~Prepared() { sqlite3_finalize(stmt); }
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
   sqlite3_stmt* stmt = nullptr;
 };
 
@@ -88,9 +88,9 @@ std::int64_t plus(std::int64_t a, std::uint64_t d) {
 
 // A table with row numbers: scanned in their order; where a scan breaks, the next number from
 // which the table reads again is searched for, and the numbers in between count as unreadable.
-void copyByRowNumber(sqlite3* to, Statement& select, SalvagedTable& table) {
+void copyByRowNumber(sqlite3* to, Prepared& select, SalvagedTable& table) {
   const int columns = sqlite3_column_count(select.stmt) - 1;
-  Statement insert(to, insertFor(table.name, columns));
+  Prepared insert(to, insertFor(table.name, columns));
   if (!insert.stmt) {
     table.unreadable.push_back({0, 0});
     return;
@@ -162,12 +162,12 @@ void copyByRowNumber(sqlite3* to, Statement& select, SalvagedTable& table) {
 
 // A table without row numbers: one scan, as far as it goes.
 void copyByScan(sqlite3* from, sqlite3* to, SalvagedTable& table) {
-  Statement select(from, "SELECT * FROM " + dialect::quoteName(table.name));
+  Prepared select(from, "SELECT * FROM " + dialect::quoteName(table.name));
   if (!select.stmt) {
     table.unreadable.push_back({0, 0});
     return;
   }
-  Statement insert(to, insertFor(table.name, sqlite3_column_count(select.stmt)));
+  Prepared insert(to, insertFor(table.name, sqlite3_column_count(select.stmt)));
   int rc;
   while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW)
     if (insert.stmt && copyRow(select.stmt, 0, insert.stmt)) ++table.rowsCopied;
@@ -204,7 +204,7 @@ SalvageReport salvageDatabase(const std::string& damagedPath, const std::string&
   if (sqlite3_open_v2(damagedPath.c_str(), &damaged.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_db_config(damaged.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_exec(damaged.db, "PRAGMA query_only = 1; PRAGMA cell_size_check = 1", nullptr, nullptr, nullptr);
-    Statement list(damaged.db, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL");
+    Prepared list(damaged.db, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL");
     if (list.stmt) {
       int rc;
       while ((rc = sqlite3_step(list.stmt)) == SQLITE_ROW)
@@ -222,8 +222,8 @@ SalvageReport salvageDatabase(const std::string& damagedPath, const std::string&
     if (!table.created) {
       table.unreadable.push_back({0, 0});
     } else {
-      Statement byNumber(damaged.db,
-                         "SELECT rowid, * FROM " + dialect::quoteName(entry.name) + " WHERE rowid > ?1 ORDER BY rowid");
+      Prepared byNumber(damaged.db,
+                        "SELECT rowid, * FROM " + dialect::quoteName(entry.name) + " WHERE rowid > ?1 ORDER BY rowid");
       if (byNumber.stmt)
         copyByRowNumber(target.db, byNumber, table);
       else
@@ -233,8 +233,8 @@ SalvageReport salvageDatabase(const std::string& damagedPath, const std::string&
   }
   // The numbering counters continue where they were.
   if (damaged.db) {
-    Statement counters(damaged.db, "SELECT name, seq FROM sqlite_sequence");
-    Statement insert(target.db, "INSERT INTO sqlite_sequence(name, seq) VALUES (?1, ?2)");
+    Prepared counters(damaged.db, "SELECT name, seq FROM sqlite_sequence");
+    Prepared insert(target.db, "INSERT INTO sqlite_sequence(name, seq) VALUES (?1, ?2)");
     if (counters.stmt && insert.stmt) {
       exec(target.db, "DELETE FROM sqlite_sequence", newPath);
       while (sqlite3_step(counters.stmt) == SQLITE_ROW) copyRow(counters.stmt, 0, insert.stmt);

@@ -78,6 +78,12 @@ Session* findSession(const std::string& name) {
   return it == active.end() ? nullptr : it->second;
 }
 
+Session& activeSession(const std::string& name) {
+  Session* s = findSession(name);
+  if (!s) throw EngineError(kSessionNotFound, "The session '" + name + "' does not exist or is not active");
+  return *s;
+}
+
 void setRemoteSessionFactory(RemoteSessionFactory factory) {
   std::lock_guard lock(registry().mutex);
   registry().remoteFactory = std::move(factory);

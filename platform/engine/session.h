@@ -47,6 +47,8 @@ class Session {
 
 // The active session of that name (letter case ignored), or nullptr.
 Session* findSession(const std::string& name);
+// The same session; throws EngineError kSessionNotFound when there is none.
+Session& activeSession(const std::string& name);
 
 // What a remote session needs to reach its server.
 struct RemoteSettings {

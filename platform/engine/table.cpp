@@ -15,12 +15,6 @@ namespace {
 
 constexpr const char* kRowIdColumn = "zaltor_rowid";
 
-Session& sessionNamed(const std::string& name) {
-  Session* s = findSession(name);
-  if (!s) throw EngineError(kSessionNotFound, "The session '" + name + "' does not exist or is not active");
-  return *s;
-}
-
 }  // namespace
 
 Table::Table(std::string sessionName, std::string databaseName, std::string tableName)
@@ -36,7 +30,7 @@ void Table::open() {
   std::string sql =
       "SELECT rowid AS " + dialect::quoteName(kRowIdColumn) + ", * FROM " + dialect::quoteName(tableName_);
   if (!filter_.empty()) sql += " WHERE (" + filter_ + ")";
-  rows_ = sessionNamed(sessionName_).execute(databaseName_, sql);
+  rows_ = activeSession(sessionName_).execute(databaseName_, sql);
   active_ = true;
 }
 
@@ -106,7 +100,7 @@ void Table::post() {
     }
     params.push_back(rows_.rows[position_][0]);
     sql += " WHERE rowid = ?" + std::to_string(params.size());
-    sessionNamed(sessionName_).execute(databaseName_, sql, params);
+    activeSession(sessionName_).execute(databaseName_, sql, params);
     for (auto& [index, value] : changes_) rows_.rows[position_][static_cast<std::size_t>(index)] = std::move(value);
   }
   changes_.clear();

@@ -11,11 +11,6 @@ namespace ftp {
 
 namespace {
 
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
@@ -61,10 +56,16 @@ std::string trimmedArgument(const std::string& argument) {
 
 }  // namespace
 
+std::string upperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 Command parseCommand(const std::string& line) {
   const auto blank = line.find(' ');
-  if (blank == std::string::npos) return {upper(line), ""};
-  return {upper(line.substr(0, blank)), line.substr(blank + 1)};
+  if (blank == std::string::npos) return {upperAscii(line), ""};
+  return {upperAscii(line.substr(0, blank)), line.substr(blank + 1)};
 }
 
 bool isPlainName(const std::string& name) {
@@ -126,13 +127,13 @@ std::string extendedPassiveReply(std::uint16_t port) {
 }
 
 bool isSupportedType(const std::string& argument) {
-  const std::string type = upper(trimmedArgument(argument));
+  const std::string type = upperAscii(trimmedArgument(argument));
   return type == "I" || type == "A" || type == "A N" || type == "L 8";
 }
 
-bool isSupportedMode(const std::string& argument) { return upper(trimmedArgument(argument)) == "S"; }
+bool isSupportedMode(const std::string& argument) { return upperAscii(trimmedArgument(argument)) == "S"; }
 
-bool isSupportedStructure(const std::string& argument) { return upper(trimmedArgument(argument)) == "F"; }
+bool isSupportedStructure(const std::string& argument) { return upperAscii(trimmedArgument(argument)) == "F"; }
 
 std::string listLine(const std::string& name, bool folder, std::uint64_t size, std::time_t modified, std::time_t now) {
   std::tm when{};

@@ -18,6 +18,9 @@ struct Command {
 };
 Command parseCommand(const std::string& line);
 
+// The text with the letters a to z in upper case; every other byte unchanged.
+std::string upperAscii(std::string text);
+
 // Uploads arrive under a hidden name that starts with this text and get their own name when the
 // last byte is written.
 inline constexpr char kPartialPrefix[] = ".upload-";

@@ -84,12 +84,6 @@ std::string addressText(const sockaddr_in& address) {
   return text;
 }
 
-std::string upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 // A name from the network in a log line.
 std::string quoted(const std::string& name) { return "\"" + logText(name) + "\""; }
 
@@ -310,7 +304,7 @@ class Session {
 
   bool passive(bool extended, const std::string& argument) {
     if (extended) {
-      const std::string protocol = upper(argument);
+      const std::string protocol = upperAscii(argument);
       if (protocol == "ALL") {
         extendedOnly_ = true;
         return reply("200 EPSV ALL accepted.");

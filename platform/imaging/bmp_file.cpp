@@ -7,11 +7,11 @@
 namespace imaging::detail {
 namespace {
 
-void Put16(std::string& s, uint16_t v) {
+void PutLittleEndian16(std::string& s, uint16_t v) {
   s.push_back(char(v & 0xff));
   s.push_back(char(v >> 8));
 }
-void Put32(std::string& s, uint32_t v) {
+void PutLittleEndian32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xff));
 }
 
@@ -32,25 +32,25 @@ bool WriteBmp(const QImage& image, const std::string& path, const SaveSettings& 
   std::string out;
   out.reserve(dataOffset + rowBytes * h);
   out += "BM";
-  Put32(out, dataOffset + rowBytes * h);
-  Put32(out, 0);
-  Put32(out, dataOffset);
-  Put32(out, 40);
-  Put32(out, w);
-  Put32(out, h);
-  Put16(out, 1);
-  Put16(out, bits);
-  Put32(out, 0);  // no compression
-  Put32(out, rowBytes * h);
-  Put32(out, ppm);
-  Put32(out, ppm);
-  Put32(out, paletteEntries);
-  Put32(out, 0);
+  PutLittleEndian32(out, dataOffset + rowBytes * h);
+  PutLittleEndian32(out, 0);
+  PutLittleEndian32(out, dataOffset);
+  PutLittleEndian32(out, 40);
+  PutLittleEndian32(out, w);
+  PutLittleEndian32(out, h);
+  PutLittleEndian16(out, 1);
+  PutLittleEndian16(out, bits);
+  PutLittleEndian32(out, 0);  // no compression
+  PutLittleEndian32(out, rowBytes * h);
+  PutLittleEndian32(out, ppm);
+  PutLittleEndian32(out, ppm);
+  PutLittleEndian32(out, paletteEntries);
+  PutLittleEndian32(out, 0);
   if (bits == 1) {
-    Put32(out, 0x00ffffff);  // 0: white
-    Put32(out, 0x00000000);  // 1: black
+    PutLittleEndian32(out, 0x00ffffff);  // 0: white
+    PutLittleEndian32(out, 0x00000000);  // 1: black
   } else if (bits == 8) {
-    for (uint32_t i = 0; i < 256; ++i) Put32(out, i | (i << 8) | (i << 16));
+    for (uint32_t i = 0; i < 256; ++i) PutLittleEndian32(out, i | (i << 8) | (i << 16));
   }
   std::string row(rowBytes, '\0');
   for (uint32_t y = h; y-- > 0;) {

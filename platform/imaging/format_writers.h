@@ -9,7 +9,8 @@ namespace imaging::detail {
 
 bool WriteJpeg(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error);
 // The JPEG stream of the image in memory (for PDF pages); empty on failure.
-std::string EncodeJpeg(const QImage& image, int quality, int smoothing, int dpi, std::string* error);
+std::string EncodeJpeg(const QImage& image, int quality, int smoothing, int dpi, bool optimalHuffman,
+                       std::string* error);
 bool WriteTiff(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error);
 // The image (already in the writer's form: black-is-one, grey 8 or RGB 8) coded as one TIFF strip
 // with the given compression: Group 4 and Group 3 2-D fax bits (an end-of-line code before each

@@ -10,6 +10,10 @@ struct SaveSettings {
   int dpi = 0;           // horizontal and vertical resolution written into the file; 0 writes none
   int jpegQuality = 75;  // 1 to 100, for JPEG files and JPEG inside TIFF and PDF
   int compression = 0;   // the station's compression code, see the functions below
+  // JPEG files (and JPEG inside PDF) with Huffman tables made for the image: about a tenth
+  // smaller, for a second pass over the coded image that doubles the coding time. Off, the
+  // standard tables every JPEG writer uses by default.
+  bool jpegOptimalHuffman = false;
 };
 
 // TIFF compression chosen by the code (codes outside 0 to 8 mean none).

@@ -1,4 +1,5 @@
-// JPEG pages through libjpeg: quality, optimal Huffman tables, smoothing and the resolution.
+// JPEG pages through libjpeg: quality, standard or optimal Huffman tables, smoothing and the
+// resolution.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +30,8 @@ void ErrorExit(j_common_ptr cinfo) {
 
 // Compresses rows that are already 8-bit grey or RGB; answers false with libjpeg's message.
 // Kept free of objects with destructors, since an error leaves it through longjmp.
-bool Compress(const QImage& img, bool color, int quality, int smoothing, int dpi, unsigned char** out,
-              unsigned long* outSize, char* message) {
+bool Compress(const QImage& img, bool color, int quality, int smoothing, int dpi, bool optimalHuffman,
+              unsigned char** out, unsigned long* outSize, char* message) {
   jpeg_compress_struct cinfo;
   ErrorManager err;
   cinfo.err = jpeg_std_error(&err.pub);
@@ -49,7 +50,7 @@ bool Compress(const QImage& img, bool color, int quality, int smoothing, int dpi
   cinfo.in_color_space = color ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
-  cinfo.optimize_coding = TRUE;
+  cinfo.optimize_coding = optimalHuffman ? TRUE : FALSE;
   cinfo.smoothing_factor = smoothing;
   if (dpi > 0) {
     cinfo.write_JFIF_header = TRUE;
@@ -68,14 +69,15 @@ bool Compress(const QImage& img, bool color, int quality, int smoothing, int dpi
 
 }  // namespace
 
-std::string EncodeJpeg(const QImage& image, int quality, int smoothing, int dpi, std::string* error) {
+std::string EncodeJpeg(const QImage& image, int quality, int smoothing, int dpi, bool optimalHuffman,
+                       std::string* error) {
   const bool color = KindOf(image) == PageKind::Color;
   const QImage img = color ? AsRgb888(image) : AsGray8(image);
   unsigned char* out = nullptr;
   unsigned long size = 0;
   char message[JMSG_LENGTH_MAX] = {};
   std::string bytes;
-  if (Compress(img, color, quality, smoothing, dpi, &out, &size, message))
+  if (Compress(img, color, quality, smoothing, dpi, optimalHuffman, &out, &size, message))
     bytes.assign(reinterpret_cast<const char*>(out), size);
   else
     *error = std::string("JPEG: ") + message;
@@ -84,8 +86,8 @@ std::string EncodeJpeg(const QImage& image, int quality, int smoothing, int dpi,
 }
 
 bool WriteJpeg(const QImage& image, const std::string& path, const SaveSettings& settings, std::string* error) {
-  const std::string bytes =
-      EncodeJpeg(image, settings.jpegQuality, JpegSmoothingFor(settings.compression), settings.dpi, error);
+  const std::string bytes = EncodeJpeg(image, settings.jpegQuality, JpegSmoothingFor(settings.compression),
+                                       settings.dpi, settings.jpegOptimalHuffman, error);
   return !bytes.empty() && WriteWholeFile(path, bytes, error);
 }
 

@@ -84,7 +84,7 @@ bool WritePdf(const QImage& image, const std::string& path, const SaveSettings& 
       decodeInverted = false;
       break;
     case PdfCompression::Jpeg:
-      data = EncodeJpeg(img, settings.jpegQuality, 0, 0, error);
+      data = EncodeJpeg(img, settings.jpegQuality, 0, 0, settings.jpegOptimalHuffman, error);
       filter = "/Filter /DCTDecode";
       break;
     case PdfCompression::Lzw:

@@ -37,7 +37,7 @@ bool isValidServiceName(std::string_view service) {
 }
 
 SystemdUserServiceManager::SystemdUserServiceManager(std::string systemctl, std::chrono::milliseconds commandTimeout)
-    : systemctl_(std::move(systemctl)), timeout_(commandTimeout) {}
+    : systemctl_(findProgram(systemctl)), timeout_(commandTimeout) {}
 
 int SystemdUserServiceManager::state(const std::string& service) {
   if (!isValidServiceName(service)) return kServiceUnknown;

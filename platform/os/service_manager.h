@@ -42,7 +42,8 @@ int mapSystemdState(std::string_view loadState, std::string_view activeState, st
 // A service name systemctl may be given: letters, digits and "_.@-", not starting with "-".
 bool isValidServiceName(std::string_view service);
 
-// The real one: systemctl --user, each call bounded in time.
+// The real one: systemctl --user (looked for along PATH once, when the manager is made), each
+// call bounded in time.
 class SystemdUserServiceManager : public ServiceManager {
  public:
   explicit SystemdUserServiceManager(std::string systemctl = "systemctl",

@@ -22,4 +22,9 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
 // background. False when it could not be started.
 bool startDetached(const std::vector<std::string>& argv);
 
+// The program's file as PATH finds it now (the first executable file of that name along PATH), for
+// a caller that starts the same program again and again; a name holding "/" as it stands, and a
+// name PATH does not find unchanged (starting it then fails as before).
+std::string findProgram(const std::string& name);
+
 }  // namespace os

@@ -102,9 +102,14 @@ void FecharProgresso() {
 
 void AtualizarProgresso(const std::string& Texto, int Posicao) {
   if (JanelaProgresso.isNull()) return;
-  JanelaProgresso->rotulo()->setText(TextoQt(Texto));
+  const QString texto = TextoQt(Texto);
+  // A window that would look the same is not drawn again (a series of steps often repeats its
+  // text); pending events run in every case.
+  const bool muda = JanelaProgresso->rotulo()->text() != texto ||
+                    (Posicao >= 0 && JanelaProgresso->barra()->value() != Posicao);
+  JanelaProgresso->rotulo()->setText(texto);
   if (Posicao >= 0) JanelaProgresso->barra()->setValue(Posicao);
-  JanelaProgresso->repaint();
+  if (muda) JanelaProgresso->repaint();
   QCoreApplication::processEvents();
 }
 

@@ -51,7 +51,8 @@ void MostrarProgresso(QWidget* Owner, const std::string& Texto);
 void FecharProgresso();
 
 // Replaces the text of the open progress window and, when Posicao is 0 or more, moves its bar;
-// then lets the window repaint. Does nothing while no progress window is open.
+// then draws the window at once when either changed, and lets pending events run. Does nothing
+// while no progress window is open.
 void AtualizarProgresso(const std::string& Texto, int Posicao = -1);
 
 // The same for one step of a quick series (the lines of the rules script, one after another): the

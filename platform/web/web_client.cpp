@@ -312,6 +312,10 @@ std::string extraCaFile() {
   return caFile;
 }
 
+void prepareAuthorities() {
+  if (X509_STORE* store = authorities().get(extraCaFile())) X509_STORE_free(store);
+}
+
 Reply postForm(const std::string& url, const std::string& body, const std::string& contentType,
                const RequestOptions& options) {
   Call call(url, options);

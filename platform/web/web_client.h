@@ -124,4 +124,9 @@ Reply download(const std::string& url, const std::string& localPath, const Reque
 void setExtraCaFile(const std::string& path);
 std::string extraCaFile();
 
+// Reads the certificate authorities the calls trust (the system's and the extra file) now, on the
+// calling thread, instead of in the first call that needs them: reading the system's bundle takes
+// longer than a whole small call. Calls that start meanwhile wait for it.
+void prepareAuthorities();
+
 }  // namespace web

@@ -5,26 +5,22 @@
 #include <algorithm>
 
 #include "database/sql_texto.h"
+#include "foundation/texto.h"
 #include "foundation/untDialog.h"
 #include "platform/engine/query.h"
 #include "platform/ui/mask_edit.h"
 #include "shell/avisar_assistente.h"
 #include "shell/globais.h"
+#include "shell/grupos/apoio_grupos.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
+#include "workflow/atendimento.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/pacote_aberto.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/validar_ddd.h"
 
 namespace {
-
-std::string textoEdit(const QLineEdit* e) {
-  if (!e) return {};
-  if (const auto* m = qobject_cast<const ui::MaskEdit*>(e)) return m->maskedText().toStdString();
-  return e->text().toStdString();
-}
 
 void limpar(QLineEdit* e) {
   if (!e) return;
@@ -35,16 +31,10 @@ void limpar(QLineEdit* e) {
   }
 }
 
-void focar(QLineEdit* e) {
-  if (e && e->isVisible() && e->isEnabled()) e->setFocus();
-}
-
 std::string semBrancos(std::string s) {
   s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }), s.end());
   return s;
 }
-
-std::string aparar(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
 bool existe(const std::string& SQL) {
   auto q = ConsultarOuFinalizar(SQL);
@@ -53,8 +43,7 @@ bool existe(const std::string& SQL) {
 }
 
 std::string insercao(const std::string& pacId, const std::string& acesso, const std::string& imei) {
-  if (imei.empty())
-    return "INSERT INTO tab_acessos(pac_id,ace_acesso) VALUES(" + pacId + "," + TextoSQL(acesso) + ")";
+  if (imei.empty()) return "INSERT INTO tab_acessos(pac_id,ace_acesso) VALUES(" + pacId + "," + TextoSQL(acesso) + ")";
   return "INSERT INTO tab_acessos(pac_id,ace_acesso,ace_imei) VALUES(" + pacId + "," + TextoSQL(acesso) + "," +
          TextoSQL(imei) + ")";
 }
@@ -103,7 +92,8 @@ void ListaAcessosExit(QPlainTextEdit* Lista) {
   }
   const ListaAcessosLimpa limpa = LimparListaAcessos(LinhasLista(Lista), gloUsaIMEI, gloQuantidade);
   if (limpa.Excesso) AvisarAssistente(MensagemLimiteAcessos(gloQuantidade, gloCaptionMsisdn, true));
-  if (limpa.Linhas != LinhasLista(Lista)) DefinirLinhasLista(Lista, limpa.Linhas.empty() ? std::vector<std::string>{""} : limpa.Linhas);
+  if (limpa.Linhas != LinhasLista(Lista))
+    DefinirLinhasLista(Lista, limpa.Linhas.empty() ? std::vector<std::string>{""} : limpa.Linhas);
 
   for (const std::string& linha : limpa.Linhas) {
     if (VerificarConexao()) return;
@@ -117,12 +107,12 @@ void ListaAcessosExit(QPlainTextEdit* Lista) {
 
 void IncluirAcessoClick(const ControlesAcesso& C) {
   if (!C.Acesso || !C.Lista) return;
-  const std::string imei = aparar(textoEdit(C.IMEI));
+  const std::string imei = ApararUnicode(TextoEdit(C.IMEI));
   if (!imei.empty() && imei.size() < 15) {
     if (!PerguntarOperador("IMEI para relacionamento com o " + gloCaptionMsisdn +
                                " pode estar incompleto, deseja prosseguir assim mesmo?",
                            idPergunta)) {
-      focar(C.IMEI);
+      FocarSeVisivel(C.IMEI);
       return;
     }
   }
@@ -131,17 +121,17 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
     if (!PerguntarOperador("IMEI " + TextoSQL(imei) + " já cadastrado na base local, deseja prosseguir assim mesmo?",
                            idPergunta)) {
       limpar(C.IMEI);
-      focar(C.IMEI);
+      FocarSeVisivel(C.IMEI);
       return;
     }
   }
 
-  const std::string acesso = semBrancos(textoEdit(C.Acesso));
+  const std::string acesso = semBrancos(TextoEdit(C.Acesso));
   auto recusar = [&C](const std::string& mensagem, bool imeiTambem) {
     if (!mensagem.empty()) AvisarAssistente(mensagem);
     limpar(C.Acesso);
     if (imeiTambem) limpar(C.IMEI);
-    focar(C.Acesso);
+    FocarSeVisivel(C.Acesso);
   };
   if (acesso.size() < 10)
     return recusar(gloCaptionMsisdn + " " + TextoSQL(acesso) + " é inválido. Deve conter no mínimo 10 digitos.", true);
@@ -149,12 +139,12 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
   if (AcessoListado(linhas, acesso)) return recusar({}, false);
   if (!ValidarDDD(acesso, gloListaDDD))
     return recusar("DDD não permitido pela operadora!\r\nDDDs disponíveis: |" + gloListaDDD, false);
-  if (!aparar(gloMensagemMsisdn).empty()) AvisarAssistente(gloMensagemMsisdn);
+  if (!ApararUnicode(gloMensagemMsisdn).empty()) AvisarAssistente(gloMensagemMsisdn);
   if (VerificarConexao()) return;
   if (existe("SELECT ace_acesso FROM tab_acessos WHERE ace_acesso = " + TextoSQL(acesso))) {
-    if (!PerguntarOperador(gloCaptionMsisdn + " " + TextoSQL(acesso) +
-                               " já cadastrado na base local, deseja prosseguir assim mesmo?",
-                           idPergunta))
+    if (!PerguntarOperador(
+            gloCaptionMsisdn + " " + TextoSQL(acesso) + " já cadastrado na base local, deseja prosseguir assim mesmo?",
+            idPergunta))
       return recusar({}, true);
   }
   if (LimiteAcessosAtingido(linhas, gloQuantidade))
@@ -167,7 +157,7 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
     AvisarAssistente(kSemPacoteAberto);
     return;
   }
-  const std::string imeiLinha = textoEdit(C.IMEI);
+  const std::string imeiLinha = TextoEdit(C.IMEI);
   const std::string linha = imeiLinha.empty() ? acesso : acesso + "|" + imeiLinha;
   if (linhas.empty() || linhas.back().empty()) {
     if (linhas.empty()) linhas.emplace_back();
@@ -179,5 +169,5 @@ void IncluirAcessoClick(const ControlesAcesso& C) {
   AlterarOuFinalizar(insercao(*pacId, acesso, imei));
   limpar(C.Acesso);
   limpar(C.IMEI);
-  focar(C.Acesso);
+  FocarSeVisivel(C.Acesso);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// Small helpers the group modules share: a field of a query row, the wizard's notice and a
+// Small helpers the group modules share: a field of a query row, an edit's text, the focus and a
 // control's background colour.
 #include <QColor>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 #include <string>
 
-#include "foundation/untDialog.h"
 #include "platform/engine/query.h"
+#include "platform/ui/mask_edit.h"
 
 // The field's whole number; an empty field counts as 0.
 inline int InteiroCampo(const engine::Query& Q, const char* Coluna) {
@@ -17,10 +18,17 @@ inline int InteiroCampo(const engine::Query& Q, const char* Coluna) {
 
 inline std::string TextoCampo(const engine::Query& Q, const char* Coluna) { return Q.fieldByName(Coluna).asString(); }
 
-// A notice with the caption "Zaltor QZ - Atenção" and an OK button.
-inline void AvisoAssistente(const std::string& Texto) {
-  std::string resposta;
-  MostraDialogo(nullptr, kCaptionAtencao, Texto, {bdOk}, idInformacao, resposta);
+// The text of an edit: a masked edit's text as its mask leaves it, a line edit's text; empty for
+// anything else and for none.
+inline std::string TextoEdit(const QWidget* W) {
+  if (const auto* m = qobject_cast<const ui::MaskEdit*>(W)) return m->maskedText().toStdString();
+  if (const auto* l = qobject_cast<const QLineEdit*>(W)) return l->text().toStdString();
+  return {};
+}
+
+// Gives W the focus when it is shown (its windows too) and enabled.
+inline void FocarSeVisivel(QWidget* W) {
+  if (W && W->isVisible() && W->isEnabled()) W->setFocus();
 }
 
 // The window colour of a control; white without one.

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kTimeoutPDV = 30;
 
-std::string aparar(const QString& s) { return s.trimmed().toStdString(); }
-
 std::string textoTipoInfPDV() {
   if (gloTipoInfPDV == 0) return "0";
   if (gloTipoInfPDV == 1) return "1";
@@ -42,7 +40,7 @@ bool ConfigurarPDV() {
 }
 
 bool ConfigurarPDV(QLineEdit* edtCodPDV, QLineEdit* edtNomePDV) {
-  const std::string codigoDigitado = edtCodPDV ? aparar(edtCodPDV->text()) : std::string();
+  const std::string codigoDigitado = edtCodPDV ? edtCodPDV->text().trimmed().toStdString() : std::string();
   const std::string resposta =
       PostarServicoConsulta(CorpoValidarPDV(gloValidaPDV, gloUsuario, codigoDigitado), kTimeoutPDV);
   gloRespostaConsulta = resposta;

@@ -14,18 +14,18 @@
 #include "shell/botoes_assistente.h"
 #include "shell/espera_consulta.h"
 #include "shell/globais.h"
+#include "shell/grupos/grupo_indexador.h"
+#include "shell/grupos/montar_grupo.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
+#include "shell/validar_tela.h"
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
-#include "shell/grupos/grupo_indexador.h"
+#include "workflow/atendimento.h"
 #include "workflow/pacote_aberto.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
-#include "shell/grupos/montar_grupo.h"
-#include "shell/validar_tela.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void carregarAcoes(TGrupoAcaoMarketing* g, const TGrupo& Grupo) {
 
   if (VerificarConexao()) return;
   AlterarOuFinalizar("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + *pacId +
-                                 "  AND amk_consulta_oracle = " + std::to_string(Grupo.Consulta));
+                     "  AND amk_consulta_oracle = " + std::to_string(Grupo.Consulta));
 
   if (VerificarConexao()) return;
   auto q = ConsultarOuFinalizar("SELECT ace_acesso FROM tab_acessos WHERE pac_id = " + *pacId);
@@ -139,8 +139,9 @@ TGrupoAcaoMarketing::TGrupoAcaoMarketing(QWidget* Container) : QWidget(Container
 void AcaoMarketingChange(TGrupoAcaoMarketing* Grupo) {
   if (!Grupo) return;
   const int i = Grupo->cbxAcoes()->currentIndex();
-  const int tipo =
-      i >= 0 && i < static_cast<int>(gloAcoesMarketing.size()) ? gloAcoesMarketing[static_cast<std::size_t>(i)].Tipo : 0;
+  const int tipo = i >= 0 && i < static_cast<int>(gloAcoesMarketing.size())
+                       ? gloAcoesMarketing[static_cast<std::size_t>(i)].Tipo
+                       : 0;
   Grupo->edtCodigo()->setProperty("Tag", tipo);
   const bool mostrar = tipo == 1 || tipo == 2;
   Grupo->lblCodigo()->setVisible(mostrar);

@@ -8,41 +8,27 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
-#include <vector>
 
-#include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untDialog.h"
-#include "foundation/untFuncoesWindows.h"
-#include "foundation/untSalvarLogTxt.h"
 #include "platform/ui/code_button.h"
 #include "shell/bandeja.h"
 #include "shell/botoes_assistente.h"
-#include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/untClassifica.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
-#include "workflow/enviar_pacote.h"
-#include "workflow/estado_conexao.h"
-#include "workflow/montar_pacote.h"
-#include "workflow/pacotes_nao_enviados.h"
+#include "workflow/atendimento.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
 
 ExecutarClassifica gExecucao;
-
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
 
 QWidget* janela() { return frmZaltorQZ; }
 
@@ -52,18 +38,6 @@ int executarFormulario(std::string& PacId, std::string& PacOwner) {
   PacId = form.PacId();
   PacOwner = form.PacOwner();
   return resultado;
-}
-
-// A statement of the closing branches: three attempts, and the program ends when it still fails.
-void alterar(const std::string& Sql) {
-  std::string r;
-  AlterarDB(nullptr, 3, gloNomeDB, gloArquivoLog, ChaveDados, Sql, r);
-  if (r != "True") FinalizarComMensagem(janela(), r, "Classificador", r);
-}
-
-void habilitarSair(bool Habilitado) {
-  if (!frmZaltorQZ) return;
-  if (frmZaltorQZ->Sair1) frmZaltorQZ->Sair1->setEnabled(Habilitado);
 }
 
 void glifo(QPushButton* botao, const char* nome, int glifos) {
@@ -84,42 +58,70 @@ TPainelFechamento* painelFechamento(QWidget* Container) {
   return painel;
 }
 
-// The outcome of the build and the send, as the closing screen says it.
-std::string montarEEnviar(const std::string& PacId, const std::string& PacOwner) {
-  // From the build to the end of the send the package is this screen's: no other send, of this
-  // station or another, takes it, and the queued sends wait for this one to end.
-  const PacoteEmEnvio emEnvio(PacId);
-  // Archives an earlier send could not store in their rows go in now (a client station has no
-  // resend timer of its own).
-  GuardarPacotesNaoEnviados(janela(), gloDiretorioTemp, nomeComputador());
-  std::string resultado = "Erro Inesperado.";
-  MontarPacote(janela(), PacId, PacOwner, resultado);
-  if (resultado != "True") {
-    SalvarLog("Classificador-MontarPacote", gloArquivoLog, resultado);
-    return "\r\n\r\nFalha na montagem do pacote.\r\nClique em novo cliente para reiniciar o processo.\r\n\r\n" +
-           resultado;
+// The closing screen's text for what became of the confirmed order.
+std::string textoConfirmacao(const ResultadoConfirmacao& Confirmacao) {
+  switch (Confirmacao.Desfecho) {
+    case DesfechoConfirmacao::Enviado:
+      return TextoSucesso(Confirmacao.Protocolo, gloVisualizaWeb);
+    case DesfechoConfirmacao::MontagemFalhou:
+      return "\r\n\r\nFalha na montagem do pacote.\r\nClique em novo cliente para reiniciar o processo.\r\n\r\n" +
+             Confirmacao.Mensagem;
+    case DesfechoConfirmacao::AguardaReenvio:
+      return kTextoReenvio;
+    case DesfechoConfirmacao::Refazer:
+      break;
   }
-  QCoreApplication::processEvents();
-  resultado = "Erro Inesperado.";
-  EnviarPacote(janela(), PacId, gloUrlDestinoPacote, true, true, false, resultado);
-  if (resultado == "True") {
-    std::string r;
-    ConsultarDB(nullptr, "SELECT pac_protocolo FROM tab_pacotes WHERE pac_id = " + PacId, gloArquivoLog, gloNomeDB,
-                ChaveDados, gloDBQuery.get(), r);
-    if (r != "True") FinalizarComMensagem(janela(), r, "Classificador", r);
-    std::string protocolo;
-    if (!gloDBQuery->isEmpty()) {
-      gloDBQuery->first();
-      protocolo = gloDBQuery->fieldByName("pac_protocolo").asString();
-    }
-    return TextoSucesso(protocolo, gloVisualizaWeb);
+  return "\r\n\r\n" + Confirmacao.Mensagem + "\r\n" + "Clique em novo cliente para reiniciar o processo.";
+}
+
+// "&Confirmar e Enviar": the order confirmed, and the closing screen says what became of it. The
+// program cannot be closed meanwhile.
+TPainelFechamento* fechamentoConfirmado(QWidget* Container, const std::string& PacId, const std::string& PacOwner) {
+  if (frmZaltorQZ) frmZaltorQZ->btnSair->setEnabled(false);
+  HabilitarSair(false);
+  gloPermiteAvancar = false;
+  TPainelFechamento* painel = painelFechamento(Container);
+  painel->DefinirTexto(textoConfirmacao(atendimentoAtual.Confirmar(janela(), PacId, PacOwner)));
+  if (gloVisualizaWeb) {
+    painel->btnVisualizarWeb = new ui::TLMDButton(painel);
+    painel->btnVisualizarWeb->setObjectName(QStringLiteral("btnVisualizarWeb"));
+    painel->btnVisualizarWeb->setText(QStringLiteral("Visualizar na Web"));
+    painel->btnVisualizarWeb->resize(150, 30);
+    glifo(painel->btnVisualizarWeb, "report", 2);
+    // The client's web page of the archive, where the operator follows the process.
+    QObject::connect(painel->btnVisualizarWeb, &QAbstractButton::clicked, painel,
+                     [] { AbrirEnderecoWeb(frmZaltorQZ, gloUrlClienteWeb, "VisualizarWeb"); });
+    painel->Organizar();
   }
-  // The text says what will become of the package: discarded (on-line inspection), refused
-  // outright or without an archive to send, the operator starts again; kept, the resend sends it.
-  SalvarLog("Classificador-EnviarPacote", gloArquivoLog, resultado);
-  if (resultado == "Falha no processo de digitalização. Por favor, redigitalizar." || !PacoteAguardaReenvio(PacId))
-    return "\r\n\r\n" + resultado + "\r\n" + "Clique em novo cliente para reiniciar o processo.";
-  return kTextoReenvio;
+  if (frmZaltorQZ) frmZaltorQZ->btnSair->setEnabled(!gloModoQuiosque);
+  HabilitarSair(true);
+  painel->tmrNovoCliente->start();
+  return painel;
+}
+
+// "&Voltar": the pages to look at again, on the screen before this one once this build has
+// returned.
+void voltarParaPaginas(const TGrupo& Grupo) {
+  HabilitarSair(true);
+  gloBotaoAcionado = "btnVoltar";
+  atendimentoAtual.VoltarParaPaginas(janela());
+  const int t = TelaAtual();
+  bool temGrupo = false;
+  if (t >= 0)
+    for (const TGrupo& g : gloTelas[static_cast<std::size_t>(t)].Grupos)
+      temGrupo = temGrupo || QString::fromStdString(g.Tipo).toUpper() == QString::fromStdString(Grupo.Tipo).toUpper();
+  if (temGrupo && frmZaltorQZ) QTimer::singleShot(0, frmZaltorQZ->btnVoltar, [] { btnVoltarClick(); });
+}
+
+// Cancelled: the open package goes, with its accesses and marketing actions; the idle timer starts
+// unless the wizard was restarted on the way.
+TPainelFechamento* fechamentoCancelado(QWidget* Container) {
+  HabilitarSair(true);
+  gloPermiteAvancar = false;
+  TPainelFechamento* painel = painelFechamento(Container);
+  painel->DefinirTexto(kTextoCancelado);
+  if (atendimentoAtual.Cancelar(janela())) painel->tmrNovoCliente->start();
+  return painel;
 }
 
 }  // namespace
@@ -214,72 +216,12 @@ QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* 
   std::string pacOwner;
   const int resultado = gExecucao ? gExecucao(pacId, pacOwner) : executarFormulario(pacId, pacOwner);
   QCoreApplication::processEvents();
-
-  if (resultado == mrOk) {
-    if (frmZaltorQZ) frmZaltorQZ->btnSair->setEnabled(false);
-    habilitarSair(false);
-    gloPermiteAvancar = false;
-    TPainelFechamento* painel = painelFechamento(Container);
-    painel->DefinirTexto(montarEEnviar(pacId, pacOwner));
-    if (gloVisualizaWeb) {
-      painel->btnVisualizarWeb = new ui::TLMDButton(painel);
-      painel->btnVisualizarWeb->setObjectName(QStringLiteral("btnVisualizarWeb"));
-      painel->btnVisualizarWeb->setText(QStringLiteral("Visualizar na Web"));
-      painel->btnVisualizarWeb->resize(150, 30);
-      glifo(painel->btnVisualizarWeb, "report", 2);
-      // The client's web page of the archive, where the operator follows the process.
-      QObject::connect(painel->btnVisualizarWeb, &QAbstractButton::clicked, painel,
-                       [] { AbrirEnderecoWeb(frmZaltorQZ, gloUrlClienteWeb, "VisualizarWeb"); });
-      painel->Organizar();
-    }
-    if (frmZaltorQZ) frmZaltorQZ->btnSair->setEnabled(!gloModoQuiosque);
-    habilitarSair(true);
-    painel->tmrNovoCliente->start();
-    return painel;
-  }
-
-  const std::string estacao = nomeComputador();
+  if (resultado == mrOk) return fechamentoConfirmado(Container, pacId, pacOwner);
   if (resultado == mrRetry) {
-    habilitarSair(true);
-    gloBotaoAcionado = "btnVoltar";
-    if (!VerificarConexao())
-      alterar("UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE dod_owner = " + TextoSQL(estacao) +
-              " AND dod_arquivo IS NOT NULL");
-    // Back to the screen before this one, once this build has returned.
-    const int t = TelaAtual();
-    bool temGrupo = false;
-    if (t >= 0)
-      for (const TGrupo& g : gloTelas[static_cast<std::size_t>(t)].Grupos)
-        temGrupo = temGrupo || QString::fromStdString(g.Tipo).toUpper() == QString::fromStdString(Grupo.Tipo).toUpper();
-    if (temGrupo && frmZaltorQZ) QTimer::singleShot(0, frmZaltorQZ->btnVoltar, [] { btnVoltarClick(); });
+    voltarParaPaginas(Grupo);
     return nullptr;
   }
-
-  // Cancelled: the open package goes, with its accesses and marketing actions.
-  habilitarSair(true);
-  gloPermiteAvancar = false;
-  TPainelFechamento* painel = painelFechamento(Container);
-  painel->DefinirTexto(kTextoCancelado);
-  if (!VerificarConexao()) {
-    std::string r;
-    ConsultarDB(nullptr,
-                "SELECT pac_id FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) + " AND pac_status = -1",
-                gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery.get(), r);
-    if (r != "True") FinalizarComMensagem(janela(), r, "Classificador", r);
-    std::vector<std::string> pacotes;
-    for (gloDBQuery->first(); !gloDBQuery->eof(); gloDBQuery->next())
-      pacotes.push_back(gloDBQuery->fieldByName("pac_id").asString());
-    for (const std::string& id : pacotes) {
-      if (VerificarConexao()) return painel;
-      alterar("DELETE FROM tab_acao_marketing WHERE amk_pacote = " + id);
-      if (VerificarConexao()) return painel;
-      alterar("DELETE FROM tab_acessos WHERE pac_id = " + id);
-    }
-    if (!pacotes.empty())
-      alterar("DELETE FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) + " AND pac_status = -1");
-  }
-  painel->tmrNovoCliente->start();
-  return painel;
+  return fechamentoCancelado(Container);
 }
 
 void InstalarGrupoClassificador() { gloConstrutoresGrupo()["CLASSIFICADOR"] = MontarGrupoClassificador; }

@@ -16,14 +16,16 @@
 #include "platform/imaging/image_file.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/progresso.h"
+#include "shell/controles_codigo.h"
 #include "shell/digitalizacao.h"
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/grupos/montar_grupo.h"
+#include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
-#include "workflow/indexacao_massa.h"
 #include "workflow/configuracao_estacao.h"
+#include "workflow/indexacao_massa.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
@@ -36,30 +38,6 @@ namespace {
 constexpr const char* kColunasCopiadas =
     "pac_owner, pac_status, pac_tipo, pac_usuario, pac_pdv, pac_tipo_infpdv, pac_selecao, pac_versao, "
     "pac_insp_online, pac_processamento_online, pac_tentativas";
-
-std::string computadorLocal() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
-void habilitarVoltar(bool sim) {
-  if (gloVisaoAssistente) gloVisaoAssistente->HabilitarVoltar(sim);
-}
-
-void informar(const std::string& mensagem) {
-  std::string resposta;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, mensagem, {bdOk}, idInformacao, resposta);
-}
-
-ui::TLMDButton* botao(QWidget* painel, const char* nome, const char* caption, const BibliotecaCompanheira& zlt02,
-                      const char* glifo) {
-  auto* b = new ui::TLMDButton(painel);
-  b->setObjectName(QString::fromUtf8(nome));
-  b->setText(QString::fromUtf8(caption));
-  AplicarGlifoBotao(b, zlt02, glifo);
-  return b;
-}
 
 // The sheet number of a "dmp_" folder name; -1 for a name without one.
 long numeroFolha(const std::string& nome) {
@@ -121,7 +99,7 @@ QWidget* MontarGrupoDigMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* C
   ConsultarDB(frmZaltorQZ,
               "SELECT a.*, b.doc_titulo FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = "
               "b.doc_codigo AND doc_codigo <> 1 AND dod_digitalizar = True AND a.dod_owner = " +
-                  TextoSQL(computadorLocal()) + " ORDER BY dod_ordem, dod_pagina",
+                  TextoSQL(NomeComputador()) + " ORDER BY dod_ordem, dod_pagina",
               gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery.get(), r);
   if (r != "True") FinalizarComMensagem(frmZaltorQZ, r);
   gloDBQuery->first();
@@ -158,8 +136,8 @@ QWidget* MontarGrupoDigMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* C
   p->lblStatus->hide();
 
   const int alturaBotao = ui::TLMDButton::kAlturaPadrao;
-  p->btnDigitalizar = botao(p, "btnDigitalizar", kCaptionDigitalizarMassa, zlt02, "scanner16_hd");
-  p->btnFinalizar = botao(p, "btnFinalizar", kCaptionFinalizarMassa, zlt02, "clrConfirmarEnvio");
+  p->btnDigitalizar = BotaoComGlifo(p, "btnDigitalizar", kCaptionDigitalizarMassa, zlt02, "scanner16_hd");
+  p->btnFinalizar = BotaoComGlifo(p, "btnFinalizar", kCaptionFinalizarMassa, zlt02, "clrConfirmarEnvio");
   const int esquerda =
       static_cast<int>(std::lround(p->lblTitulo->x() + p->lblTitulo->width() / 2.0 - 200 / 2.0 - 200 / 2.0));
   p->btnDigitalizar->setGeometry(esquerda, p->height() - 10 - alturaBotao, 200, alturaBotao);
@@ -176,7 +154,7 @@ QWidget* MontarGrupoDigMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* C
 
 void DigitalizarMassaClick(TPainelDigMassa* p) {
   // 1.
-  habilitarVoltar(false);
+  HabilitarVoltarAssistente(false);
   p->btnDigitalizar->setEnabled(false);
   p->btnDigitalizar->setText(QString::fromUtf8(kCaptionDigitalizandoMassa));
   p->btnFinalizar->setEnabled(false);
@@ -187,10 +165,10 @@ void DigitalizarMassaClick(TPainelDigMassa* p) {
   const auto falhar = [p](const std::string& mensagem) {
     p->lblStatus->clear();
     p->lblStatus->hide();
-    informar(mensagem);
+    InformarOperador(mensagem);
     p->btnDigitalizar->setText(QString::fromUtf8(kCaptionDigitalizarMassa));
     p->btnDigitalizar->setEnabled(true);
-    habilitarVoltar(true);
+    HabilitarVoltarAssistente(true);
   };
 
   // 2. The sheets of an earlier run go first; one that stays would join this run's sheets.
@@ -234,7 +212,7 @@ void DigitalizarMassaClick(TPainelDigMassa* p) {
   p->btnDigitalizar->setText(QString::fromUtf8(kCaptionRedigitalizarMassa));
   p->btnDigitalizar->setEnabled(true);
   p->btnFinalizar->setEnabled(true);
-  habilitarVoltar(true);
+  HabilitarVoltarAssistente(true);
 }
 
 bool DigMassaAcquireBitmap(TLoteDigMassa* Sender, const QImage& Bitmap) {
@@ -279,7 +257,7 @@ void FinalizarDigMassaClick(TPainelDigMassa* p) {
   AtualizarProgresso("\r\n\r\nMontando pacote para indexação. Aguarde...", 10);
 
   // 2. One waiting package per sheet.
-  const std::string dono = TextoSQL(computadorLocal());
+  const std::string dono = TextoSQL(NomeComputador());
   for (const std::string& pasta : PastasDigMassa()) {
     const std::string nome = fs::path(pasta).parent_path().filename().string();
     std::string r;

@@ -20,11 +20,13 @@
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/imaging/image_file.h"
 #include "platform/os/process_end.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
+#include "shell/avisar_assistente.h"
 #include "shell/botoes_assistente.h"
 #include "shell/carregar_pagina_cifrada.h"
 #include "shell/digitalizacao.h"
@@ -35,11 +37,11 @@
 #include "shell/untVisualizaEn.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/parametros.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -47,52 +49,16 @@
 
 namespace {
 
-std::string n(int v) { return std::to_string(v); }
-
 // The main form: the window of the loaded screens.
 QWidget* formularioPrincipal(QWidget* Container) {
   if (!gloTelas.empty() && frmZaltorQZ) return frmZaltorQZ;
   return Container ? Container->window() : nullptr;
 }
 
-void glifo(QPushButton* botao, const BibliotecaCompanheira& zlt02, const char* nome) {
-  const QImage imagem = LerBitmapZlt02(zlt02, nome);
-  if (imagem.isNull()) return;
-  botao->setIcon(GlifoBotao(imagem, 2));
-  botao->setIconSize(QSize(imagem.width() / 2, imagem.height()));
-}
-
 // ---- The scanning screen's page list ----------------------------------------------------------
 
-// The pages that keep the screen from being passed over: those still to scan and, on the station's
-// own scanning screen, the captured ones whose scan mark "&Voltar" on the organisation form cleared
-// (the operator went back to look at them, and perhaps to scan one again).
-std::string sqlPaginasPendentes(const std::string& dono, bool comRevisao) {
-  return "SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + dono + " AND doc_codigo <> 1 AND " +
-         (comRevisao ? "((dod_digitalizar = True AND dod_arquivo is null) OR "
-                       "(dod_digitalizar = False AND dod_arquivo IS NOT NULL))"
-                     : "dod_digitalizar = True AND dod_arquivo is null") +
-         " ORDER BY dod_ordem, dod_pagina";
-}
-
-// Every page of the request: the pages to scan and, on the station's own scanning screen, also the
-// captured ones whose scan mark "&Voltar" on the organisation form cleared, so that a bad page can
-// be scanned again.
-std::string sqlPaginas(const std::string& dono, bool comCapturadas) {
-  return std::string(
-             "SELECT a.*, b.doc_titulo FROM tab_documentos_digitalizados a, tab_documentos b WHERE "
-             "a.doc_codigo = b.doc_codigo AND a.doc_codigo <> 1 AND ") +
-         (comCapturadas ? "(a.dod_digitalizar = True OR a.dod_arquivo IS NOT NULL)" : "a.dod_digitalizar = True") +
-         " AND a.dod_owner = " + dono + " ORDER BY a.dod_ordem, a.dod_pagina";
-}
-
 std::string textoPagina(const engine::Query& q) {
-  return "   - " + TextoCampo(q, "doc_titulo") + " - Pag. " + n(InteiroCampo(q, "dod_pagina"));
-}
-
-std::string arquivoDaLinha(const engine::Query& q) {
-  return ArquivoTrabalhoPagina(InteiroCampo(q, "doc_codigo"), InteiroCampo(q, "dod_pagina"),
-                               TextoCampo(q, "dod_extencao"));
+  return "   - " + TextoCampo(q, "doc_titulo") + " - Pag. " + std::to_string(InteiroCampo(q, "dod_pagina"));
 }
 
 bool linhaTemImagem(const engine::Query& q) { return !q.fieldByName("dod_arquivo").isNull(); }
@@ -133,19 +99,17 @@ void mostrarPaginaAtual(TGrupoDigitalizador* g, bool usarArquivoExistente) {
     return;
   }
   g->btnDigitalizar->setText(QStringLiteral("&Redigitalizar"));
-  const std::string arquivo = arquivoDaLinha(q);
+  const PaginaCaptura pagina = PaginaCapturaDaLinha(q);
   std::error_code ec;
-  if (!usarArquivoExistente || !std::filesystem::exists(arquivo, ec)) {
-    std::string r;
-    RecuperarPagina(InteiroCampo(q, "doc_codigo"), InteiroCampo(q, "dod_pagina"), TextoCampo(q, "dod_owner"), arquivo,
-                    r);
-    if (r != "True") FalhaFatalBancoAssistente("PaginaClick", r);
+  if (!usarArquivoExistente || !std::filesystem::exists(pagina.Arquivo, ec)) {
+    const ResultadoPagina recuperada = atendimentoAtual.RecuperarPagina(pagina);
+    if (!recuperada.Feito) FalhaFatalBancoAssistente("PaginaClick", recuperada.Mensagem);
   }
   std::string erro;
-  const QImage imagem = CarregarPaginaCifrada(arquivo, &erro);
+  const QImage imagem = CarregarPaginaCifrada(pagina.Arquivo, &erro);
   if (imagem.isNull()) SalvarLog("PaginaClick", gloArquivoLog, erro);
   g->imgPreview->setImage(imagem);
-  g->imgPreview->setHint(QString::fromStdString(arquivo));
+  g->imgPreview->setHint(QString::fromStdString(pagina.Arquivo));
   g->imgPreview->setCursor(Qt::PointingHandCursor);
   g->CliqueAtivo = !imagem.isNull();
 }
@@ -155,10 +119,10 @@ void mostrarPaginaAtual(TGrupoDigitalizador* g, bool usarArquivoExistente) {
 QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Container) {
   try {
     if (VerificarConexao()) return nullptr;
-    const std::string dono = DonoSQL();
-    auto pendentes = CriarQueryDB("qryDigitalizadorPendentes");
-    ConsultarBancoAssistente("MontarGrupo", sqlPaginasPendentes(dono, gloEstacaoIsolada), *pendentes);
-    if (pendentes->isEmpty() && (gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar")) {
+    std::string estacao;
+    ObterNomeComputador(estacao);
+    if (!atendimentoAtual.TemPaginasPendentes(estacao, gloEstacaoIsolada) &&
+        (gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar")) {
       RepetirUltimoMovimento(false);
       return nullptr;
     }
@@ -173,7 +137,7 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->setGeometry(0, 0, std::max(area->width(), 560), std::max(area->height(), 240));
 
     g->Paginas = CriarQueryDB("qryDigitalizadorPaginas");
-    ConsultarBancoAssistente("MontarGrupo", sqlPaginas(dono, gloEstacaoIsolada), *g->Paginas);
+    atendimentoAtual.ListarPaginas(*g->Paginas, estacao, gloEstacaoIsolada, "MontarGrupo");
     g->Paginas->first();
 
     if (!gloEstacaoIsolada) {
@@ -203,16 +167,16 @@ QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidg
     g->btnDigitalizar = new QPushButton(QStringLiteral("&Digitalizar"), g);
     g->btnDigitalizar->setObjectName(QStringLiteral("btnDigitalizar"));
     g->btnDigitalizar->setGeometry(esquerda + 90, topo + 25, 75 + 75 + 1, 25);
-    glifo(g->btnDigitalizar, zlt02, "SCANNER16_HD");
+    AplicarGlifoBotao(g->btnDigitalizar, zlt02, "SCANNER16_HD");
     g->btnAnterior = new QPushButton(QStringLiteral("A&nterior"), g);
     g->btnAnterior->setObjectName(QStringLiteral("btnAnterior"));
     g->btnAnterior->setGeometry(esquerda + 90, topo, 75, 25);
     g->btnAnterior->setLayoutDirection(Qt::RightToLeft);  // text left of the glyph
-    glifo(g->btnAnterior, zlt02, "ARROWLEFT_GREEN16_HD");
+    AplicarGlifoBotao(g->btnAnterior, zlt02, "ARROWLEFT_GREEN16_HD");
     g->btnProxima = new QPushButton(QStringLiteral("&Próxima"), g);
     g->btnProxima->setObjectName(QStringLiteral("btnProxima"));
     g->btnProxima->setGeometry(g->btnAnterior->x() + 75 + 1, topo, 75, 25);
-    glifo(g->btnProxima, zlt02, "ARROWRIGHT_GREEN16_HD");
+    AplicarGlifoBotao(g->btnProxima, zlt02, "ARROWRIGHT_GREEN16_HD");
 
     for (QPushButton* b : {g->btnAnterior, g->btnProxima, g->btnDigitalizar})
       QObject::connect(b, &QPushButton::clicked, g, [g, b] { PaginaClick(g, b); });
@@ -262,30 +226,28 @@ void PaginaClick(TGrupoDigitalizador* g, QPushButton* Botao) {
     g->imgPreview->clear();
     g->CliqueAtivo = false;
 
-    const int codigo = InteiroCampo(q, "doc_codigo");
-    const int pagina = InteiroCampo(q, "dod_pagina");
-    const std::string dono = TextoCampo(q, "dod_owner");
-    const std::string arquivo = arquivoDaLinha(q);
+    const PaginaCaptura pagina = PaginaCapturaDaLinha(q);
     const int linha = q.recNo();
     std::string r;
-    Digitalizar(gloScanner, gloArquivoLog, arquivo, InteiroCampo(q, "dod_resolucao"), InteiroCampo(q, "dod_tipo"),
-                InteiroCampo(q, "dod_qualidadejpeg"), InteiroCampo(q, "dod_compressao"), r);
+    Digitalizar(gloScanner, gloArquivoLog, pagina.Arquivo, pagina.Resolucao, pagina.Tipo, pagina.QualidadeJpeg,
+                pagina.Compressao, r);
     if (r != "True") {
-      AvisoAssistente(r);
+      AvisarAssistente(r);
       if (visao) visao->HabilitarVoltar(true);
       g->setEnabled(true);
       return;
     }
 
     std::string erro;
-    const QImage imagem = imaging::LoadImage(arquivo, &erro);
+    const QImage imagem = imaging::LoadImage(pagina.Arquivo, &erro);
     g->imgPreview->setImage(imagem);
-    g->imgPreview->setHint(QString::fromStdString(arquivo));
-    GuardarPagina(codigo, pagina, dono, arquivo, r);
-    if (r != "True") FalhaFatalBancoAssistente("PaginaClick", r);
+    g->imgPreview->setHint(QString::fromStdString(pagina.Arquivo));
+    const ResultadoPagina gravada = atendimentoAtual.RegistrarPagina(pagina.Id, pagina.Arquivo);
+    if (!gravada.Feito) FalhaFatalBancoAssistente("PaginaClick", gravada.Mensagem);
 
     ReconectarServidorDB();
-    ConsultarBancoAssistente("PaginaClick", sqlPaginas(DonoSQL(), true), q);
+    // The list of the station whose page this was.
+    atendimentoAtual.ListarPaginas(q, pagina.Id.Dono, true, "PaginaClick");
     irParaLinha(q, linha);
     g->btnDigitalizar->setText(QStringLiteral("&Redigitalizar"));
     g->setEnabled(true);

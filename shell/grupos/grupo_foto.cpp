@@ -37,12 +37,6 @@ const std::string kWebCamNaoLocalizada = "WebCam não localizada.";
 
 imaging::WebcamSource* gloFonteWebCam = nullptr;
 
-std::string nomeComputador() {
-  std::string nome;
-  ObterNomeComputador(nome);
-  return nome;
-}
-
 QWidget* janelaPrincipal() { return frmZaltorQZ; }
 
 // "WebCam não localizada." and the wizard one screen back, once the current event has returned.
@@ -66,7 +60,7 @@ std::string arquivoFoto() {
   return gloDiretorioTemp + "1-1." + extensao;
 }
 
-std::string filtroFoto() { return "doc_codigo = 1 AND dod_pagina = 1 AND dod_owner = " + TextoSQL(nomeComputador()); }
+std::string filtroFoto() { return "doc_codigo = 1 AND dod_pagina = 1 AND dod_owner = " + TextoSQL(NomeComputador()); }
 
 }  // namespace
 
@@ -185,7 +179,7 @@ QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Conta
   if (VerificarConexao()) return nullptr;
   std::string resultado;
   ConsultarDB(nullptr,
-              "SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + TextoSQL(nomeComputador()) +
+              "SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + TextoSQL(NomeComputador()) +
                   " AND doc_codigo = 1 AND dod_digitalizar = True",
               gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery.get(), resultado);
   if (resultado != "True") FinalizarComMensagem(janelaPrincipal(), resultado, "MontarGrupoFoto", resultado);

@@ -16,6 +16,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -26,12 +27,13 @@
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/grupos/montar_grupo.h"
+#include "shell/passos_pacote.h"
 #include "shell/status_estacao.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/indexacao_massa.h"
 #include "workflow/pacote_arquivos.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/reenviar_pacote.h"
 #include "workflow/sequencia.h"
 #include "workflow/threads_envio.h"
@@ -44,11 +46,6 @@ namespace {
 QPointer<TPainelIndexacaoMassa> gPainel;
 
 const std::string kSemRegistro = "Não existe registro para indexar.";
-
-void mensagem(const std::string& texto, int icone = idInformacao) {
-  std::string r;
-  MostraDialogo(frmZaltorQZ, kCaptionAtencao, texto, {bdOk}, icone, r);
-}
 
 void definirStatus(const std::string& texto) {
   if (frmZaltorQZ) frmZaltorQZ->pnlInformacoesAdd->setText(QString::fromStdString(texto));
@@ -64,7 +61,7 @@ void reiniciarDepois() {
 bool extrair(const std::string& PacId) {
   const std::string r = ExtrairPacote(PacId);
   if (r == "True") return true;
-  mensagem(r);
+  InformarOperador(r);
   return false;
 }
 
@@ -95,7 +92,7 @@ void cpfAlterado(ui::MaskEdit* Edit) {
   ValidarCPF(cpf, r);
   if (r == "True") return;
   if (r != "False") FinalizarComMensagem(frmZaltorQZ, r + kFimMensagemSuporte, "EditChange", r);
-  mensagem("CPF Inválido!");
+  InformarOperador("CPF Inválido!");
   Edit->setMaskedText({});
   Edit->setFocus();
 }
@@ -158,7 +155,7 @@ void proximoPacote(TPainelIndexacaoMassa* p, int Linha, bool Avisar) {
     carregarPacote(p);
     return;
   }
-  if (Avisar) mensagem(kSemRegistro);
+  if (Avisar) InformarOperador(kSemRegistro);
   reiniciarDepois();
 }
 
@@ -340,9 +337,9 @@ TPainelIndexacaoMassa* PainelIndexacaoMassa() { return gPainel.data(); }
 QWidget* MontarGrupoIndexacaoMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Container) {
   MesclarRequisitosIndexacaoMassa();
   const std::string r = LerListaMassa();
-  if (r != "True") mensagem(r);
+  if (r != "True") InformarOperador(r);
   if (QuantidadeListaMassa() == 0) {
-    mensagem(kSemRegistro);
+    InformarOperador(kSemRegistro);
     reiniciarDepois();
     return nullptr;
   }
@@ -387,7 +384,7 @@ void ExcluirImagemClick(TPainelIndexacaoMassa* Painel, int Tag) {
   TFaixaImagens* lista = Painel->ListaImagens;
   const int linha = lista->currentRow();
   if (linha < 0 || lista->selectedItems().isEmpty()) {
-    mensagem("Nenhuma imagem selecionada.");
+    InformarOperador("Nenhuma imagem selecionada.");
     return;
   }
   if (Tag == 90 || Tag == 180) {
@@ -448,11 +445,8 @@ void AvancarIndexacaoMassa() {
   }
   const std::string acesso = p->edtAcesso->maskedText().trimmed().toStdString();
   const std::string cpf = p->edtCpf->maskedText().trimmed().toStdString();
-  auto digitos = [](const std::string& s, std::size_t n) {
-    return s.size() == n && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-  };
-  if (!digitos(acesso, 10) || !digitos(cpf, 11)) {
-    mensagem(
+  if (!(acesso.size() == 10 && SomenteDigitos(acesso)) || !(cpf.size() == 11 && SomenteDigitos(cpf))) {
+    InformarOperador(
         "Os indexadores não foram preenchidos.\r\nO pacote não será enviado.\r\nAvançando para o próximo "
         "registro.");
     if (LinhaListaMassa() < QuantidadeListaMassa()) IrParaLinhaMassa(LinhaListaMassa() + 1);

@@ -26,26 +26,27 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/untValidacoes.h"
 #include "platform/ui/mask_edit.h"
-#include "workflow/estado_conexao.h"
+#include "shell/avisar_assistente.h"
 #include "shell/globais.h"
 #include "shell/grupos/acessos_indexador.h"
 #include "shell/grupos/configurar_pdv.h"
 #include "shell/grupos/grupo_paginador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/grupos/verificar_indexador.h"
-#include "shell/avisar_assistente.h"
 #include "shell/validar_tela.h"
+#include "workflow/atendimento.h"
+#include "workflow/estado_conexao.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
@@ -57,18 +58,7 @@ namespace {
 
 const char* const kTag = "Tag";
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  const auto b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
 std::string texto(const ui::MaskEdit* e) { return e ? e->maskedText().toStdString() : std::string(); }
-
-bool soDigitos(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
 
 int tag(const QObject* o) { return o ? o->property(kTag).toInt() : 0; }
 
@@ -104,9 +94,6 @@ void esvaziar(ui::MaskEdit* e) {
 
 bool inspecao() { return ModoInspecao(gloInspecaoOnline, gloEtapa); }
 
-// A check that stops the handler: the message, the field's focus.
-void avisar(const std::string& mensagem, QWidget* foco = nullptr) { AvisarAssistente(mensagem, foco); }
-
 // A database step of a handler: a failure shows its message and ends the program.
 void exigirBanco(const std::string& r) {
   if (r != "True") FalhaFatalBancoAssistente("Indexador", r);
@@ -116,7 +103,7 @@ void exigirBanco(const std::string& r) {
 bool pacoteParaGravar(std::int64_t& id) {
   const std::string r = LerPacoteAberto(id);
   if (r == kSemPacoteAberto) {
-    avisar(r);
+    AvisarAssistente(r);
     return false;
   }
   exigirBanco(r);
@@ -136,8 +123,6 @@ QIcon glifo(const char* nome) {
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
   return GlifoBotao(LerBitmapZlt02(zlt02, nome), 2);
 }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // Routes an edit's events to the shared handlers.
 class EventosEdit : public QObject {
@@ -266,44 +251,58 @@ QAbstractButton* TGrupoIndexador::BotaoTeclado(int Tag) const {
   return nullptr;
 }
 
-void TGrupoIndexador::criarControles() {
-  const ParametrosIndexador& par = gloParametrosIndexador;
-  const std::string& caption = par.CaptionMsisdn;
-  int n = 0;
-  auto guardar = [this, &n](QWidget* w, const char* nome) {
+namespace {
+
+// Creates the panel's controls in their positions' order, each hidden under its object name:
+// labels, mask edits with their events, and picture buttons.
+class FabricaControles {
+ public:
+  FabricaControles(QWidget* Painel, std::array<QPointer<QWidget>, kQuantidadeControles>& Componentes)
+      : painel_(Painel), componentes_(Componentes) {}
+
+  QWidget* Painel() const { return painel_; }
+
+  template <typename W>
+  W* guardar(W* w, const char* nome) {
     w->setObjectName(QString::fromLatin1(nome));
     w->hide();
-    componentes_[static_cast<std::size_t>(n++)] = w;
+    componentes_[static_cast<std::size_t>(n_++)] = w;
     return w;
-  };
-  auto rotulo = [&](const std::string& t, const char* nome) {
-    auto* l = new QLabel(q(t), this);
+  }
+  QLabel* rotulo(const std::string& t, const char* nome) {
+    auto* l = new QLabel(QString::fromStdString(t), painel_);
     l->adjustSize();
-    guardar(l, nome);
-    return l;
-  };
-  auto edit = [&](const char* mascara, const char* nome, unsigned eventos) {
-    auto* e = new ui::MaskEdit(this);
+    return guardar(l, nome);
+  }
+  ui::MaskEdit* edit(const char* mascara, const char* nome, unsigned eventos) {
+    auto* e = new ui::MaskEdit(painel_);
     e->resize(150, e->sizeHint().height());
     e->setSelectAllOnEntry(true);
     if (mascara) e->setEditMask(QString::fromLatin1(mascara));
     guardar(e, nome);
     LigarEventosEdit(e, eventos);
     return e;
-  };
-  auto botao = [&](const char* figura, const char* nome) {
-    auto* b = new QPushButton(this);
+  }
+  QPushButton* botao(const char* figura, const char* nome) {
+    auto* b = new QPushButton(painel_);
     b->setIcon(glifo(figura));
-    guardar(b, nome);
-    return b;
-  };
-  const unsigned comuns = evChange | evClick | evMouseActivate;
+    return guardar(b, nome);
+  }
 
-  // 0, 1: the quantity sold.
-  rotulo(
-      trim(caption).empty() ? std::string() : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
+ private:
+  QWidget* painel_;
+  std::array<QPointer<QWidget>, kQuantidadeControles>& componentes_;
+  int n_ = 0;
+};
+
+constexpr unsigned kEventosComuns = evChange | evClick | evMouseActivate;
+
+// 0, 1: the quantity sold.
+void criarQuantidade(FabricaControles& f, TGrupoIndexador* painel, const std::string& caption) {
+  f.rotulo(
+      Aparar(caption).empty() ? std::string() : caption + "(s) Vendido(s) (Max. " + std::to_string(gloQtdMaxAcesso) + ")",
       "lblQuantidade");
-  auto* spin = new QSpinBox(this);
+  auto* spin = new QSpinBox(painel);
   spin->resize(150, spin->sizeHint().height());
   {
     const QSignalBlocker bloqueio(spin);
@@ -316,48 +315,52 @@ void TGrupoIndexador::criarControles() {
     linha->setMaxLength(static_cast<int>(std::to_string(spin->maximum()).size()));
   }
   spin->setContextMenuPolicy(Qt::NoContextMenu);
-  guardar(spin, "spnQuantidade");
+  f.guardar(spin, "spnQuantidade");
   // valueChanged fires for the program's changes too; the operator's steps come as edits.
-  connect(spin, &QSpinBox::valueChanged, this, [this] { QuantidadeChange(); });
+  QObject::connect(spin, &QSpinBox::valueChanged, painel, [painel] { painel->QuantidadeChange(); });
+}
 
-  // 2, 3, 4: the access and its add button.
-  rotulo(" " + caption + " " + gloLabelCompAcesso, "lblAcesso");
-  auto* acesso = edit(m::kAcesso, "edtAcesso", evKeyDown | evKeyPress | evExit | comuns);
-  acesso->setProperty(kTag, btnIncluirAcesso);
-  auto* incluir = botao("db_register16_hd", "btnIncluirAcesso");
-  incluir->setProperty(kTag, edtAcesso);
-  connect(incluir, &QPushButton::clicked, this, [incluir] { incluirAcessoClick(incluir); });
+// An access edit (its Enter presses the add button that follows it) and that button.
+void criarAcesso(FabricaControles& f, const std::string& rotulo, const char* nomeRotulo, const char* nomeEdit,
+                 const char* nomeBotao, unsigned eventos, int posicaoEdit, int posicaoBotao) {
+  f.rotulo(rotulo, nomeRotulo);
+  auto* acesso = f.edit(m::kAcesso, nomeEdit, eventos | kEventosComuns);
+  acesso->setProperty(kTag, posicaoBotao);
+  auto* incluir = f.botao("db_register16_hd", nomeBotao);
+  incluir->setProperty(kTag, posicaoEdit);
+  QObject::connect(incluir, &QPushButton::clicked, f.Painel(), [incluir] { incluirAcessoClick(incluir); });
+}
 
-  // 5, 6: CPF or CNPJ.
+// 5 to 15: CPF or CNPJ, RG (its exit writes pac_rg), the protocol with its verify button, the
+// access list and the IMEI.
+void criarCliente(FabricaControles& f, const std::string& caption) {
   const bool pessoaFisica = gloTipoPessoa == "F";
-  rotulo(pessoaFisica ? "CPF" : "CNPJ", "lblCpfCnpj");
-  edit(pessoaFisica ? m::kCpf : m::kCnpj, "edtCpfCnpj", evExit | comuns);
+  f.rotulo(pessoaFisica ? "CPF" : "CNPJ", "lblCpfCnpj");
+  f.edit(pessoaFisica ? m::kCpf : m::kCnpj, "edtCpfCnpj", evExit | kEventosComuns);
 
-  // 7, 8: RG (its exit writes pac_rg).
-  rotulo("RG", "lblRG");
-  edit(m::kRG, "edtRG", evExit | comuns);
+  f.rotulo("RG", "lblRG");
+  f.edit(m::kRG, "edtRG", evExit | kEventosComuns);
 
-  // 9, 10, 11: protocol and the verify button.
-  rotulo("Protocolo Origem", "lblProtocolo");
-  edit(m::kProtocolo, "edtProtocolo", evKeyPress | comuns);
-  auto* verificar = botao("db_find16_hd", "btnVerificar");
-  connect(verificar, &QPushButton::clicked, this, [verificar] { verificarClick(verificar); });
+  f.rotulo("Protocolo Origem", "lblProtocolo");
+  f.edit(m::kProtocolo, "edtProtocolo", evKeyPress | kEventosComuns);
+  auto* verificar = f.botao("db_find16_hd", "btnVerificar");
+  QObject::connect(verificar, &QPushButton::clicked, f.Painel(), [verificar] { verificarClick(verificar); });
 
-  // 12, 13: the access list.
   std::string legendaLista = caption;
-  if (!trim(caption).empty()) legendaLista += "(s)";
+  if (!Aparar(caption).empty()) legendaLista += "(s)";
   if (gloUsaIMEI) legendaLista += "|IMEI(s)";
-  rotulo(legendaLista, "lblListaAcessos");
-  auto* lista = new TListaAcessos(this);
+  f.rotulo(legendaLista, "lblListaAcessos");
+  auto* lista = new TListaAcessos(f.Painel());
   lista->resize(200, lista->height());
-  guardar(lista, "memListaAcessos");
+  f.guardar(lista, "memListaAcessos");
 
-  // 14, 15: IMEI.
-  rotulo("IMEI", "lblIMEI");
-  edit(m::kIMEI, "edtIMEI", evKeyDown | evKeyPress | evExit | comuns);
+  f.rotulo("IMEI", "lblIMEI");
+  f.edit(m::kIMEI, "edtIMEI", evKeyDown | evKeyPress | evExit | kEventosComuns);
+}
 
-  // 16: the message label.
-  auto* mensagem = new QLabel(this);
+// 16: the message label.
+void criarMensagem(FabricaControles& f) {
+  auto* mensagem = new QLabel(f.Painel());
   mensagem->resize(340, 250);
   QFont fonte = mensagem->font();
   fonte.setBold(true);
@@ -366,74 +369,87 @@ void TGrupoIndexador::criarControles() {
   mensagem->setStyleSheet(QStringLiteral("color: red;"));
   mensagem->setAlignment(Qt::AlignCenter);
   mensagem->setWordWrap(true);
-  guardar(mensagem, "lblMensagem");
+  f.guardar(mensagem, "lblMensagem");
+}
 
-  // 17, 18: the agent, retailer or distributor code.
+// 17 to 20: the agent, retailer or distributor code and the list of points of sale.
+void criarCanal(FabricaControles& f) {
   const std::string& canal = gloTipoCanal;
   const char* mascaraAgente = canal == "A"   ? m::kAgenteA
                               : canal == "V" ? m::kAgenteV
                               : canal == "D" ? m::kAgenteD
                               : canal == "X" ? m::kAgenteX
                                              : nullptr;
-  rotulo(canal == "A"   ? "Código de Agente Credenciado"
-         : canal == "V" ? "Código de Varejista"
-         : canal == "D" ? "Código do Distribuidor"
-         : canal == "X" ? "Código do Distribuidor/Varejista/Agente"
-                        : "",
-         "lblCodigoAgente");
-  edit(mascaraAgente, "edtCodigoAgente", evKeyPress | evExit | comuns);
+  f.rotulo(canal == "A"   ? "Código de Agente Credenciado"
+           : canal == "V" ? "Código de Varejista"
+           : canal == "D" ? "Código do Distribuidor"
+           : canal == "X" ? "Código do Distribuidor/Varejista/Agente"
+                          : "",
+           "lblCodigoAgente");
+  f.edit(mascaraAgente, "edtCodigoAgente", evKeyPress | evExit | kEventosComuns);
 
-  // 19, 20: the list of points of sale.
-  rotulo(canal == "V"   ? "Lista de Promotores"
-         : canal == "D" ? "Lista de PDVs"
-         : canal == "X" ? "Lista de PDVs/Promotores"
-                        : "",
-         "lblListaPDV");
+  f.rotulo(canal == "V"   ? "Lista de Promotores"
+           : canal == "D" ? "Lista de PDVs"
+           : canal == "X" ? "Lista de PDVs/Promotores"
+                          : "",
+           "lblListaPDV");
   // Not editable until a look-up of channel "X" makes it so (TornarListaPDVEditavel).
-  auto* pdvs = new QComboBox(this);
+  auto* pdvs = new QComboBox(f.Painel());
   pdvs->setInsertPolicy(QComboBox::NoInsert);
   pdvs->setItemDelegate(new QStyledItemDelegate(pdvs));
   pdvs->setContextMenuPolicy(Qt::NoContextMenu);
-  guardar(pdvs, "cbxListaPDV");
+  f.guardar(pdvs, "cbxListaPDV");
+}
 
-  // 21, 22: the promotional code.
-  rotulo("Promoção", "lblPromocao");
-  auto* promocao = edit(m::kPromocao, "edtPromocao", evKeyPress | evExit | comuns);
-  promocao->setMaskedText(q(gloCodigoPromocao));
+// 21 to 23: the promotional code and the inspection status button.
+void criarPromocao(FabricaControles& f) {
+  f.rotulo("Promoção", "lblPromocao");
+  auto* promocao = f.edit(m::kPromocao, "edtPromocao", evKeyPress | evExit | kEventosComuns);
+  promocao->setMaskedText(QString::fromStdString(gloCodigoPromocao));
 
-  // 23: the inspection status button.
-  auto* status = botao("report", "btnStatusInspecao");
+  auto* status = f.botao("report", "btnStatusInspecao");
   status->resize(120, 21);
+}
 
-  // 24 to 27: the operator's point of sale.
-  rotulo("Código PDV", "lblCodPDV");
-  auto* codPDV = edit(nullptr, "edtCodPDV", evClick | evChange | evMouseActivate);
-  connect(codPDV, &QLineEdit::textEdited, codPDV, [codPDV](const QString& t) {
+// 24 to 27: the operator's point of sale, its code typed in upper case.
+void criarPdvOperador(FabricaControles& f) {
+  f.rotulo("Código PDV", "lblCodPDV");
+  auto* codPDV = f.edit(nullptr, "edtCodPDV", evClick | evChange | evMouseActivate);
+  QObject::connect(codPDV, &QLineEdit::textEdited, codPDV, [codPDV](const QString& t) {
     const QString maiusculo = t.toUpper();
     if (maiusculo == t) return;
     const int cursor = codPDV->cursorPosition();
     codPDV->setText(maiusculo);
     codPDV->setCursorPosition(cursor);
   });
-  rotulo("Nome PDV", "lblNomePDV");
-  auto* nomePDV = edit(nullptr, "edtNomePDV", evClick | evMouseActivate);
+  f.rotulo("Nome PDV", "lblNomePDV");
+  auto* nomePDV = f.edit(nullptr, "edtNomePDV", evClick | evMouseActivate);
   QFont negrito = nomePDV->font();
   negrito.setBold(true);
   nomePDV->setFont(negrito);
   nomePDV->setReadOnly(true);
   nomePDV->setStyleSheet(QStringLiteral("background-color: silver;"));
+}
 
+}  // namespace
+
+void TGrupoIndexador::criarControles() {
+  const std::string& caption = gloParametrosIndexador.CaptionMsisdn;
+  FabricaControles f(this, componentes_);
+  criarQuantidade(f, this, caption);
+  // 2, 3, 4: the access and its add button.
+  criarAcesso(f, " " + caption + " " + gloLabelCompAcesso, "lblAcesso", "edtAcesso", "btnIncluirAcesso",
+              evKeyDown | evKeyPress | evExit, edtAcesso, btnIncluirAcesso);
+  criarCliente(f, caption);
+  criarMensagem(f);
+  criarCanal(f);
+  criarPromocao(f);
+  criarPdvOperador(f);
   // 28, 29, 30: the second access and its add button.
-  rotulo(" " + caption + " " + gloLabelCompAcesso2, "lblAcesso2");
-  auto* acesso2 = edit(m::kAcesso, "edtAcesso2", evKeyPress | evExit | comuns);
-  acesso2->setProperty(kTag, btnIncluirAcesso2);
-  auto* incluir2 = botao("db_register16_hd", "btnIncluirAcesso2");
-  incluir2->setProperty(kTag, edtAcesso2);
-  connect(incluir2, &QPushButton::clicked, this, [incluir2] { incluirAcessoClick(incluir2); });
-
+  criarAcesso(f, " " + caption + " " + gloLabelCompAcesso2, "lblAcesso2", "edtAcesso2", "btnIncluirAcesso2",
+              evKeyPress | evExit, edtAcesso2, btnIncluirAcesso2);
   // 31: the keypad of the kiosk layout.
-  QWidget* teclado = MontarTecladoNumerico(this, 600, 55);
-  guardar(teclado, "pnlTeclado");
+  f.guardar(MontarTecladoNumerico(this, 600, 55), "pnlTeclado");
 }
 
 void TGrupoIndexador::aplicarPilha() {
@@ -471,8 +487,9 @@ void TGrupoIndexador::aplicarPilha() {
     w->setEnabled(l.Habilitado);
     w->setVisible(l.Visivel);
   }
-  if (!pilha_.LegendaVerificar.empty()) Botao(btnVerificar)->setText(q(pilha_.LegendaVerificar));
-  if (!pilha_.LegendaStatusInspecao.empty()) Botao(btnStatusInspecao)->setText(q(pilha_.LegendaStatusInspecao));
+  if (!pilha_.LegendaVerificar.empty()) Botao(btnVerificar)->setText(QString::fromStdString(pilha_.LegendaVerificar));
+  if (!pilha_.LegendaStatusInspecao.empty())
+    Botao(btnStatusInspecao)->setText(QString::fromStdString(pilha_.LegendaStatusInspecao));
   {
     QSpinBox* spin = Quantidade();
     const QSignalBlocker bloqueio(spin);
@@ -481,7 +498,7 @@ void TGrupoIndexador::aplicarPilha() {
   }
   QuantidadeMostrada();
   // Its change handler shows the operator's point-of-sale name.
-  if (gloParametrosIndexador.ValidaPDV > 0) Edit(edtCodPDV)->setMaskedText(q(gloCodigoPDV));
+  if (gloParametrosIndexador.ValidaPDV > 0) Edit(edtCodPDV)->setMaskedText(QString::fromStdString(gloCodigoPDV));
   for (std::size_t i = 1; i < pilha_.OrdemTab.size(); ++i)
     QWidget::setTabOrder(Componente(pilha_.OrdemTab[i - 1]), Componente(pilha_.OrdemTab[i]));
   if (pilha_.Foco >= 0) Componente(pilha_.Foco)->setFocus(Qt::OtherFocusReason);
@@ -498,8 +515,8 @@ void TGrupoIndexador::CarregarPacoteAberto() {
   consulta->first();
   if (consulta->eof()) return;
   const std::int64_t id = consulta->fieldByName("pac_id").asLargeInt();
-  Edit(edtCpfCnpj)->setMaskedText(q(consulta->fieldByName("pac_cpfcnpj").asString()));
-  Edit(edtCodigoAgente)->setMaskedText(q(consulta->fieldByName("pac_pdv").asString()));
+  Edit(edtCpfCnpj)->setMaskedText(QString::fromStdString(consulta->fieldByName("pac_cpfcnpj").asString()));
+  Edit(edtCodigoAgente)->setMaskedText(QString::fromStdString(consulta->fieldByName("pac_pdv").asString()));
   if (!vivo || VerificarConexao() || !vivo) return;
   ConsultarDB(nullptr, "SELECT * FROM tab_acessos WHERE pac_id = " + std::to_string(id), gloArquivoLog, gloNomeDB,
               ChaveDados, consulta.get(), r);
@@ -508,7 +525,7 @@ void TGrupoIndexador::CarregarPacoteAberto() {
   for (consulta->first(); !consulta->eof(); consulta->next()) {
     const std::string acesso = consulta->fieldByName("ace_acesso").asString();
     const std::string imei = consulta->fieldByName("ace_imei").asString();
-    linhas << q(imei.empty() ? acesso : acesso + "|" + imei);
+    linhas << QString::fromStdString(imei.empty() ? acesso : acesso + "|" + imei);
   }
   // The stored accesses' count; a package without accesses keeps the maximum.
   if (!linhas.isEmpty()) {
@@ -604,7 +621,7 @@ void incluirAcesso(ui::MaskEdit* edit, ui::MaskEdit* imei) {
 
 void cpfCnpjMudou(ui::MaskEdit* e, bool cpf) {
   const std::string t = texto(e);
-  if (static_cast<int>(t.size()) == (cpf ? 11 : 14) && soDigitos(t)) {
+  if (static_cast<int>(t.size()) == (cpf ? 11 : 14) && SomenteDigitos(t)) {
     std::string r;
     if (cpf)
       ValidarCPF(t, r);
@@ -612,7 +629,7 @@ void cpfCnpjMudou(ui::MaskEdit* e, bool cpf) {
       ValidarCNPJ(t, r);
     if (r != "True" && r != "False") FalhaFatalBancoAssistente("EditChange", r);
     if (r == "False") {
-      avisar(cpf ? "CPF Inválido!" : "CNPJ Inválido!");
+      AvisarAssistente(cpf ? "CPF Inválido!" : "CNPJ Inválido!");
       esvaziar(e);
       focar(e);
     }
@@ -647,7 +664,7 @@ void EditKeyPress(QObject* Sender, char16_t& Key) {
     auto* imei = irmaoEdit(e, edtIMEI);
     auto* lista = ComponenteIrmao(e, memListaAcessos);
     const bool imeiOculto = !imei || imei->isHidden();
-    if ((imei && !trim(texto(imei)).empty()) || (imeiOculto && lista && !lista->isHidden())) {
+    if ((imei && !Aparar(texto(imei)).empty()) || (imeiOculto && lista && !lista->isHidden())) {
       QPointer<ui::MaskEdit> vivo(e);
       incluirAcesso(e, imei);
       if (vivo) focar(e);
@@ -655,7 +672,7 @@ void EditKeyPress(QObject* Sender, char16_t& Key) {
       focar(imei);
     }
   } else if (mascara(e, m::kIMEI)) {
-    if (trim(texto(e)).empty()) return;
+    if (Aparar(texto(e)).empty()) return;
     auto* acesso = irmaoEdit(e, edtAcesso);
     if (acesso && texto(acesso).size() == 10) {
       QPointer<ui::MaskEdit> vivo(e);
@@ -685,12 +702,12 @@ void EditChange(QObject* Sender) {
   }
   if (e->objectName() == QLatin1String("edtCodPDV")) {
     const std::string t = e->maskedText().toStdString();
-    const std::string aparado = trim(t);
+    const std::string aparado = Aparar(t);
     auto* nome = irmaoEdit(e, edtNomePDV);
     if (gloParametrosIndexador.ValidaPDV > 0 && aparado != gloCodigoPDV && !aparado.empty() && t.size() == 4) {
       ConfigurarPDV();
     } else if (nome) {
-      nome->setMaskedText(t == gloCodigoPDV ? q(gloNomePDV) : QString());
+      nome->setMaskedText(t == gloCodigoPDV ? QString::fromStdString(gloNomePDV) : QString());
     }
   }
 }
@@ -725,20 +742,20 @@ void EditExit(QObject* Sender) {
     return;
   }
   if (mascara(e, m::kRG)) {
-    gravarColuna("pac_rg", trim(texto(e)));
+    gravarColuna("pac_rg", Aparar(texto(e)));
     return;
   }
   if (mascara(e, m::kAgenteA)) {
-    const std::string t = trim(texto(e));
+    const std::string t = Aparar(texto(e));
     if (t.empty()) {
-      avisar("O Atributo \"Código do Agente Credenciado\" é de preenchimento obrigatório.");
+      AvisarAssistente("O Atributo \"Código do Agente Credenciado\" é de preenchimento obrigatório.");
       return;
     }
     gravarColuna("pac_pdv", texto(e));
     return;
   }
   if (mascara(e, m::kPromocao)) {
-    gloCodigoPromocao = trim(texto(e));
+    gloCodigoPromocao = Aparar(texto(e));
     gravarColuna("pac_codigo_auxiliar", gloCodigoPromocao);
     return;
   }

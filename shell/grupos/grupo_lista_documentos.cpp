@@ -7,17 +7,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/texto.h"
 #include "shell/botoes_assistente.h"
 #include "shell/grupos/montar_grupo.h"
-#include "workflow/lista_documentos.h"
+#include "workflow/atendimento.h"
 #include "workflow/telas.h"
 
 namespace {
-
-std::string maiusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
 
 void formatarBloco(QTextCursor& cursor, int tamanho, Qt::Alignment alinhamento) {
   QTextCharFormat letra;
@@ -46,7 +42,7 @@ QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget
   const QWidget* area = Container->parentWidget() ? Container->parentWidget() : Container;
   lista->setGeometry(0, 0, area->width(), area->height());
 
-  const ResultadoListaDocumentos r = MontarListaDocumentos(Grupo);
+  const ResultadoListaDocumentos r = atendimentoAtual.AbrirPedido(Grupo);
   if (r.Abandonado) {
     lista->deleteLater();
     return nullptr;
@@ -72,7 +68,7 @@ QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget
   cursor.movePosition(QTextCursor::Start);
   lista->setTextCursor(cursor);
 
-  if (maiusculas(Grupo.Tipo) == "LISTMASSA") RepetirUltimoMovimento(true);
+  if (MaiusculasAscii(Grupo.Tipo) == "LISTMASSA") RepetirUltimoMovimento(true);
   return lista;
 }
 

@@ -17,6 +17,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
+#include "foundation/texto.h"
 #include "foundation/ui/companion_images.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
@@ -25,30 +26,21 @@
 #include "platform/os/process_end.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
+#include "shell/avisar_assistente.h"
 #include "shell/grupos/apoio_grupos.h"
 #include "shell/grupos/grupo_indexador.h"
 #include "shell/grupos/montar_grupo.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/configuracao_estacao.h"
+#include "workflow/documento_historico.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/parametros.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
-
-namespace {
-
-std::string n(int v) { return std::to_string(v); }
-
-std::string minusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-}  // namespace
 
 // ---- Keypad -------------------------------------------------------------------------------------
 
@@ -105,14 +97,9 @@ void preencherListaPaginas(const std::string& dono) {
   ListaDocumentos& lista = gloListaDocumentosPaginas;
   lista = {FormaListaDocumentos::Itens, {}};
   if (gloTipoOperacao != "C" && gloTipoOperacao != "CP") {
-    for (int e = 0; e <= gloTopo && e < static_cast<int>(gloSequencia.size()); ++e) {
-      const int t = LocalizarTela(gloSequencia[static_cast<std::size_t>(e)].Tela);
-      if (t < 0) continue;
-      for (const TGrupo& g : gloTelas[static_cast<std::size_t>(t)].Grupos)
-        for (const TOpcao& o : g.Opcoes)
-          if (o.Selecionada && o.Visivel)
-            for (const TDocumento& d : o.Documentos) AplicarDocumento(d, lista);
-    }
+    ParaCadaOpcaoEscolhida([&lista](const TTela&, const TGrupo&, const TOpcao& o) {
+      for (const TDocumento& d : o.Documentos) AplicarDocumento(d, lista);
+    });
     return;
   }
   auto q = CriarQueryDB("qryPaginadorLinhas");
@@ -154,13 +141,13 @@ void ordenarListaPaginas(const std::string& dono) {
                    [&](const std::string& a, const std::string& b) { return titulo(a) < titulo(b); });
   for (std::size_t i = 0; i < itens.size(); ++i) {
     std::vector<std::string> campos = CamposItemDocumento(itens[i]);
-    campos[ciOrdem] = n(static_cast<int>(i));
+    campos[ciOrdem] = std::to_string(static_cast<int>(i));
     std::string item;
     for (std::size_t c = 0; c < campos.size(); ++c) item += (c ? "|" : "") + campos[c];
     itens[i] = item;
-    AlterarBancoAssistente("MontarGrupo",
-                           "UPDATE tab_documentos_digitalizados  SET dod_ordem = " + n(static_cast<int>(i)) +
-                               " WHERE doc_codigo = " + campos[ciCodigo] + " AND dod_owner = " + dono);
+    AlterarBancoAssistente(
+        "MontarGrupo", "UPDATE tab_documentos_digitalizados  SET dod_ordem = " + std::to_string(static_cast<int>(i)) +
+                           " WHERE doc_codigo = " + campos[ciCodigo] + " AND dod_owner = " + dono);
   }
 }
 
@@ -289,7 +276,7 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
   if (!Grupo || i < 0 || i >= static_cast<int>(Grupo->Linhas.size())) return;
   TGrupoPaginador::Linha& linha = Grupo->Linhas[static_cast<std::size_t>(i)];
   if (linha.Caixa->property("Tag").toInt() != 10) return;
-  const std::string codigo = n(linha.Codigo);
+  const std::string codigo = std::to_string(linha.Codigo);
   try {
     if (linha.Caixa->isChecked()) {
       std::string resposta;
@@ -333,7 +320,7 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
   const std::vector<std::string> campos = camposLinha(i);
   const int maximo = std::atoi(campos[ciMaximoPagina].c_str());
   const auto recusar = [edit](const std::string& texto) {
-    AvisoAssistente(texto);
+    AvisarAssistente(texto);
     edit->setFocus();
     edit->selectAll();
   };
@@ -349,13 +336,14 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       }
     }
     if (maximo < numero) {
-      recusar("Quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a " + n(maximo) + "!");
+      recusar("Quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a " + std::to_string(maximo) +
+              "!");
       return;
     }
   } else {
     if (!linha.Caixa->isEnabled()) {
       recusar("Documento obrigatório, quantidade de páginas à digitalizar deve ser maior que 0 e menor ou igual a " +
-              n(maximo) + "!");
+              std::to_string(maximo) + "!");
       return;
     }
     if (linha.Caixa->isChecked()) linha.Caixa->setChecked(false);  // runs DocumentoChange
@@ -379,14 +367,14 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       for (int passo = 0; maior < numero && passo < numero; ++passo) {
         std::string valores;
         for (int c = ciResolucao; c <= ciOrdem; ++c)
-          valores += ", " + n(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
+          valores += ", " + std::to_string(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
         AlterarBancoAssistente(
             "EditExit",
             "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
             "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
             "dod_intensidadeg,dod_intensidadeb,dod_ordem) VALUES(" +
-                codigo + "," + n(maior + 1) + "," + TextoSQL(minusculas(campos[ciExtensao])) + "," + dono + ",True" +
-                valores + ")");
+                codigo + "," + std::to_string(maior + 1) + "," + TextoSQL(MinusculasAscii(campos[ciExtensao])) + "," +
+                dono + ",True" + valores + ")");
         if (VerificarConexao()) return;
         ConsultarBancoAssistente(
             "EditExit",
@@ -398,8 +386,8 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
       }
     } else if (maior > numero) {
       AlterarBancoAssistente("EditExit", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + codigo +
-                                             " AND dod_owner = " + dono + " AND dod_pagina > " + n(numero) +
-                                             " AND dod_arquivo is null");
+                                             " AND dod_owner = " + dono + " AND dod_pagina > " +
+                                             std::to_string(numero) + " AND dod_arquivo is null");
     }
   } catch (const os::ProcessEndRequested&) {
     throw;

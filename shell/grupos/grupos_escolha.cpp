@@ -9,14 +9,12 @@
 
 namespace {
 
-QString texto(const std::string& s) { return QString::fromStdString(s); }
-
 TGrupoEscolha* grupoItens(TGrupoEscolha::Tipo tipo, const TGrupo& grupo, QWidget* container) {
-  auto* g = new TGrupoEscolha(tipo, texto(grupo.Titulo), container);
+  auto* g = new TGrupoEscolha(tipo, QString::fromStdString(grupo.Titulo), container);
   for (const TOpcao& o : grupo.Opcoes) {
     QAbstractButton* b = tipo == TGrupoEscolha::Tipo::Radio ? static_cast<QAbstractButton*>(new QRadioButton(g))
                                                             : static_cast<QAbstractButton*>(new QCheckBox(g));
-    b->setText(texto(o.Titulo));
+    b->setText(QString::fromStdString(o.Titulo));
     g->adicionarItem(b);
   }
   // Item 0 of a radio group starts selected; the layout pass records the choice.
@@ -25,13 +23,13 @@ TGrupoEscolha* grupoItens(TGrupoEscolha::Tipo tipo, const TGrupo& grupo, QWidget
 }
 
 TGrupoEscolha* grupoMisto(const TGrupo& grupo, QWidget* container) {
-  auto* g = new TGrupoEscolha(TGrupoEscolha::Tipo::Misto, texto(grupo.Titulo), container);
+  auto* g = new TGrupoEscolha(TGrupoEscolha::Tipo::Misto, QString::fromStdString(grupo.Titulo), container);
   for (const TOpcao& o : grupo.Opcoes) {
     QWidget* item = nullptr;
     if (o.TipoMix == "RADIO") {
-      item = new QRadioButton(texto(o.Titulo), g);
+      item = new QRadioButton(QString::fromStdString(o.Titulo), g);
     } else if (o.TipoMix == "CHECK") {
-      item = new QCheckBox(texto(o.Titulo), g);
+      item = new QCheckBox(QString::fromStdString(o.Titulo), g);
     } else {
       // Keeps the later controls at their options' positions.
       item = new QWidget(g);

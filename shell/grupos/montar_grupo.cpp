@@ -4,16 +4,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/texto.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "workflow/assistente.h"
 #include "workflow/telas.h"
 
 namespace {
-
-std::string maiusculas(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
 
 // Every group type the rules may name.
 const char* const kTiposGrupo[] = {"MIX 1R..NC",    "RADIO",     "CHECK",        "LISTDOC",       "LISTMASSA",
@@ -41,7 +37,7 @@ QWidget* MontarGrupo(const TGrupo& Grupo, int Indice, QWidget* Container) {
   gloIndexacaoMassa = false;
   gloPermiteAvancar = true;
   const auto& construtores = gloConstrutoresGrupo();
-  const auto it = construtores.find(maiusculas(Grupo.Tipo));
+  const auto it = construtores.find(MaiusculasAscii(Grupo.Tipo));
   if (it == construtores.end() || !it->second) {
     SalvarLog("MontarGrupo", gloArquivoLog,
               "Tipo de grupo \"" + Grupo.Tipo + "\" sem construtor; o grupo " + std::to_string(Grupo.Codigo) +

@@ -7,23 +7,25 @@
 #include <QLineEdit>
 
 #include "database/sql_texto.h"
+#include "foundation/texto.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/engine/query.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/mask_edit.h"
-#include "shell/grupos/acessos_indexador.h"
 #include "shell/avisar_assistente.h"
 #include "shell/espera_consulta.h"
 #include "shell/globais.h"
+#include "shell/grupos/acessos_indexador.h"
+#include "shell/grupos/apoio_grupos.h"
 #include "shell/grupos/grupo_indexador.h"
 #include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
 #include "shell/validar_tela.h"
+#include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/pacote_aberto.h"
 #include "workflow/paginas_digitalizadas.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/servico_consulta.h"
 #include "workflow/untZaltorFuncoes.h"
 
@@ -32,23 +34,10 @@ namespace {
 constexpr int kTimeoutVerificar = 10;
 constexpr int kTimeoutListaPDV = 30;
 
-std::string textoEdit(const QLineEdit* e) {
-  if (!e) return {};
-  if (const auto* m = qobject_cast<const ui::MaskEdit*>(e)) return m->maskedText().toStdString();
-  return e->text().toStdString();
-}
-
-std::string aparar(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
-
 std::size_t digitos(const std::string& s) {
   std::size_t n = 0;
   for (unsigned char c : s) n += std::isdigit(c) ? 1 : 0;
   return n;
-}
-
-template <class W>
-void focar(W* w) {
-  if (w && w->isVisible() && w->isEnabled()) w->setFocus();
 }
 
 void mensagemRotulo(QLabel* l, const std::string& texto, const char* cor, Qt::Alignment alinhamento) {
@@ -69,27 +58,27 @@ std::string atributoAcesso() {
 // Steps 2 (access) to 5 (protocol) shared by inspection and irregular documents; false when a
 // required field is missing (the operator was told).
 bool conferirCampos(const ControlesVerificar& C, bool AceitaLista) {
-  const std::size_t n = digitos(textoEdit(C.Acesso));
+  const std::size_t n = digitos(TextoEdit(C.Acesso));
   const bool listaVazia = !C.Lista || C.Lista->toPlainText().trimmed().isEmpty();
   if (n != 10 && n != 11 && (!AceitaLista || listaVazia) && gloExigeAcesso == 1) {
     AvisarAssistente(obrigatorio(atributoAcesso()));
-    focar(C.Acesso);
+    FocarSeVisivel(C.Acesso);
     return false;
   }
-  const std::string cpf = textoEdit(C.CpfCnpj);
+  const std::string cpf = TextoEdit(C.CpfCnpj);
   if (cpf.size() != 11 && gloTipoPessoa == "F" && gloExigeCpfCnpj == 1) {
     AvisarAssistente(obrigatorio("CPF"));
-    focar(C.CpfCnpj);
+    FocarSeVisivel(C.CpfCnpj);
     return false;
   }
   if (cpf.size() != 14 && gloTipoPessoa == "J" && gloExigeCpfCnpj == 1) {
     AvisarAssistente(obrigatorio("CNPJ"));
-    focar(C.CpfCnpj);
+    FocarSeVisivel(C.CpfCnpj);
     return false;
   }
-  if (textoEdit(C.Protocolo).empty() && gloExigeProtocolo == 1) {
+  if (TextoEdit(C.Protocolo).empty() && gloExigeProtocolo == 1) {
     AvisarAssistente(obrigatorio("Protocolo Origem"));
-    focar(C.Protocolo);
+    FocarSeVisivel(C.Protocolo);
     return false;
   }
   return true;
@@ -105,12 +94,12 @@ void inspecao(const ControlesVerificar& C) {
       const auto linhas = LinhasLista(C.Lista);
       acesso = linhas.empty() ? std::string() : linhas.front();
     } else {
-      acesso = textoEdit(C.Acesso);
+      acesso = TextoEdit(C.Acesso);
     }
   }
   EsperaConsulta espera("Consultando situação dos dados informados. Por favor, aguarde ...");
   gloRespostaConsulta = PostarServicoConsulta(
-      CorpoConsultarInspecao(acesso, textoEdit(C.CpfCnpj), textoEdit(C.Protocolo), gloEtapa), kTimeoutVerificar);
+      CorpoConsultarInspecao(acesso, TextoEdit(C.CpfCnpj), TextoEdit(C.Protocolo), gloEtapa), kTimeoutVerificar);
   if (RespostaOk(gloRespostaConsulta)) {
     mensagemRotulo(C.Mensagem, gloRespostaConsulta.substr(3), "green", Qt::AlignCenter);
     gloInspecaoAprovada = true;
@@ -135,8 +124,8 @@ void irregularidades(const ControlesVerificar& C) {
   const std::string dono = DonoSQL();
   AlterarRegistrando("DELETE FROM tab_documentos_digitalizados WHERE dod_owner = " + dono, "VerificarClick");
   gloRespostaConsulta =
-      PostarServicoConsulta(CorpoConsultarIrregularidades(gloTipoOperacao == "CP", textoEdit(C.Acesso),
-                                                          textoEdit(C.CpfCnpj), textoEdit(C.Protocolo)),
+      PostarServicoConsulta(CorpoConsultarIrregularidades(gloTipoOperacao == "CP", TextoEdit(C.Acesso),
+                                                          TextoEdit(C.CpfCnpj), TextoEdit(C.Protocolo)),
                             kTimeoutVerificar);
   if (!RespostaOk(gloRespostaConsulta)) {
     mensagemRotulo(C.Mensagem, gloRespostaConsulta, "red", Qt::AlignCenter);
@@ -216,11 +205,11 @@ void avisarSeHouver(const std::string& m) {
 
 void listaPDVs(const ControlesVerificar& C) {
   const std::string canal = gloTipoCanal;
-  const std::string codigo = aparar(textoEdit(C.Agente));
+  const std::string codigo = ApararUnicode(TextoEdit(C.Agente));
   const TextosCanal t = textosCanal(canal, codigo);
   if (((canal == "V" || canal == "D") && codigo.size() == 1) || (canal == "X" && codigo.empty())) {
     AvisarAssistente(obrigatorio(t.Atributo));
-    focar(C.Agente);
+    FocarSeVisivel(C.Agente);
     return;
   }
   EsperaConsulta espera(t.Espera);

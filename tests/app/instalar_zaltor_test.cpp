@@ -47,10 +47,11 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   gloAbrirRelatorioEnvios = nullptr;
   gloVisualizarRelTransfer = nullptr;
   Janelas() = {};
+  ServidorPerdidoDB() = nullptr;
   TabelaRotinas tabela;
   const std::vector<std::string> antes = PartesNaoInstaladas(tabela);
-  for (const char* gancho : {"ConfirmarConexaoWEB",
-                             "PreencherContratoVexa",
+  for (const char* gancho : {"PreencherContratoVexa",
+                             "ServidorPerdidoDB",
                              "AcaoValidarTela",
                              "TratadoresFormularioLigados",
                              "PoolTimersZaltor().AoDisparar",

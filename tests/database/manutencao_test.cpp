@@ -52,7 +52,7 @@ class Manutencao : public ::testing::Test {
   void TearDown() override {
     std::string r;
     InicializaDB(nullptr, false, 1, r);
-    Rotinas() = {};
+    ServidorPerdidoDB() = nullptr;
     DefinirRespondedorDialogo(nullptr);
     EXPECT_EQ(gloDBOcupado.load(), 0);
   }
@@ -562,8 +562,8 @@ TEST_F(Manutencao, ReconnectAsksUntilTheOperatorSaysNoAndThenEndsTheProgram) {
 
   servidor.stop();
   respostas = {"mrYes", "mrYes", "mrNo"};
-  int bandeja = 0;
-  Rotinas().DesligarIconeBandeja = [&] { ++bandeja; };
+  int perdido = 0;
+  ServidorPerdidoDB() = [&] { ++perdido; };
   os::ScopedEndThrows seam;
   EXPECT_THROW(ReconectarServidorDB(), os::ProcessEndRequested);
   ASSERT_EQ(pedidos.size(), 3u);
@@ -573,7 +573,7 @@ TEST_F(Manutencao, ReconnectAsksUntilTheOperatorSaysNoAndThenEndsTheProgram) {
     EXPECT_EQ(p.Botoes, (std::vector<TBotaoDialogo>{bdSim, bdNao}));
     EXPECT_EQ(p.Icone, idInformacao);
   }
-  EXPECT_EQ(bandeja, 1);
+  EXPECT_EQ(perdido, 1) << "the program is told the server is lost, once, before it ends";
   EXPECT_EQ(gloContadorPagina, 0);
   // The log tells why the program ended and ends with its shutdown line; the loss is logged once.
   const std::string registro = log();

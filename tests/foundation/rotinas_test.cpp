@@ -33,27 +33,28 @@ class RotinasTest : public ::testing::Test {
 };
 
 TEST_F(RotinasTest, EmptyRoutineIsLoggedAndAnswersFailure) {
-  TabelaRotinas tabela;
+  const Rotina<void()> semResposta{"RotinaSemResposta"};
+  const Rotina<bool()> comResposta{"RotinaComResposta"};
   const Rotina<bool(int, bool)> comArgumentos{"RotinaComArgumentos"};
   const Rotina<int()> comNumero{"RotinaComNumero"};
   const Rotina<std::string()> comTexto{"RotinaComTexto"};
   // Each kind of answer: a routine without one says it did not run; the others answer false,
   // zero or an empty text, never a success.
-  EXPECT_FALSE(tabela.DesligarIconeBandeja());
-  EXPECT_FALSE(tabela.ConfirmarConexaoWEB());
+  EXPECT_FALSE(semResposta());
+  EXPECT_FALSE(comResposta());
   EXPECT_FALSE(comArgumentos(2, false));
   EXPECT_EQ(comNumero(), 0);
   EXPECT_EQ(comTexto(), "");
-  EXPECT_EQ(ocorrencias("ROTINAS=> rotina não instalada: ConfirmarConexaoWEB"), 1);
+  EXPECT_EQ(ocorrencias("ROTINAS=> rotina não instalada: RotinaComResposta"), 1);
   EXPECT_EQ(ocorrencias("rotina não instalada: RotinaComArgumentos"), 1);
   EXPECT_EQ(ocorrencias("rotina não instalada: RotinaComTexto"), 1);
   // A routine called again (a timer item every few seconds) does not flood the log.
-  tabela.ConfirmarConexaoWEB();
-  EXPECT_EQ(ocorrencias("rotina não instalada: ConfirmarConexaoWEB"), 1);
+  comResposta();
+  EXPECT_EQ(ocorrencias("rotina não instalada: RotinaComResposta"), 1);
 }
 
 TEST_F(RotinasTest, InstalledRoutineRunsWithItsArgumentsAndAnswers) {
-  TabelaRotinas tabela;
+  Rotina<void()> semResposta{"RotinaSemResposta"};
   Rotina<bool(int, bool)> comArgumentos{"RotinaComArgumentos"};
   int saida = -1;
   bool valor = true;
@@ -63,26 +64,25 @@ TEST_F(RotinasTest, InstalledRoutineRunsWithItsArgumentsAndAnswers) {
     return true;
   };
   int vezes = 0;
-  tabela.DesligarIconeBandeja = [&] { ++vezes; };
+  semResposta = [&] { ++vezes; };
   EXPECT_TRUE(comArgumentos(2, false));
   EXPECT_EQ(saida, 2);
   EXPECT_FALSE(valor);
-  EXPECT_TRUE(tabela.DesligarIconeBandeja());
+  EXPECT_TRUE(semResposta());
   EXPECT_EQ(vezes, 1);
-  tabela.DesligarIconeBandeja = nullptr;
-  EXPECT_FALSE(tabela.DesligarIconeBandeja());
+  semResposta = nullptr;
+  EXPECT_FALSE(semResposta());
   EXPECT_EQ(vezes, 1);
 }
 
 TEST_F(RotinasTest, StartUpNamesEveryEmptyRoutineOnce) {
   TabelaRotinas tabela;
   const int total = static_cast<int>(tabela.Todas().size());
-  tabela.DesligarIconeBandeja = [] {};
   tabela.PreencherContratoVexa = [](auto&&...) { return true; };
-  EXPECT_EQ(RegistrarRotinasNaoInstaladas(tabela), total - 2);
-  EXPECT_EQ(ocorrencias("rotina não instalada: "), total - 2);
-  EXPECT_EQ(ocorrencias("rotina não instalada: DesligarIconeBandeja"), 0);
-  EXPECT_EQ(ocorrencias("rotina não instalada: ConfirmarConexaoWEB"), 1);
+  EXPECT_EQ(RegistrarRotinasNaoInstaladas(tabela), total - 1);
+  EXPECT_EQ(ocorrencias("rotina não instalada: "), total - 1);
+  EXPECT_EQ(ocorrencias("rotina não instalada: PreencherContratoVexa"), 0);
+  EXPECT_EQ(ocorrencias("rotina não instalada: AcaoValidarTela"), 1);
   // Every field carries its own name.
   for (const RotinaBase* r : tabela.Todas()) {
     EXPECT_EQ(ocorrencias(std::string("rotina não instalada: ") + r->Nome() + "\r"), r->Instalada() ? 0 : 1)
@@ -91,11 +91,11 @@ TEST_F(RotinasTest, StartUpNamesEveryEmptyRoutineOnce) {
 }
 
 TEST_F(RotinasTest, OneStatementResetsTheProgramTable) {
-  Rotinas().DesligarIconeBandeja = [] {};
-  ASSERT_TRUE(Rotinas().DesligarIconeBandeja.Instalada());
+  Rotinas().PreencherContratoVexa = [](auto&&...) { return true; };
+  ASSERT_TRUE(Rotinas().PreencherContratoVexa.Instalada());
   Rotinas() = {};
-  EXPECT_FALSE(Rotinas().DesligarIconeBandeja.Instalada());
-  EXPECT_STREQ(Rotinas().DesligarIconeBandeja.Nome(), "DesligarIconeBandeja");
+  EXPECT_FALSE(Rotinas().PreencherContratoVexa.Instalada());
+  EXPECT_STREQ(Rotinas().PreencherContratoVexa.Nome(), "PreencherContratoVexa");
 }
 
 }  // namespace

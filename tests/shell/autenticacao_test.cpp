@@ -592,7 +592,7 @@ TEST_F(Login, ASecondStartOfTheProgramAsksForTheLogin) {
 // bar; a second start then asks for the login and, once it succeeds, the window comes up restored
 // and in front, every time.
 TEST_F(Login, AfterFecharASecondStartBringsTheWindowBackRestoredAndInFront) {
-  InstalarBandeja(Rotinas());
+  InstalarBandeja();
   DesligarIconeBandeja();
   ui::bandeja_testing::DefinirDisponivel(false);
   AtivarIconeBandeja();

@@ -36,13 +36,13 @@
 #include "tests/workflow/visao_falsa.h"
 #include "tools/archive-service/package_reception.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/enviar_pacote.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_arquivos.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/untDispositivo.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/imaging/tabelas_huffman.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/outro_usuario.h"
 #include "tests/support/respondedor_dialogo.h"
@@ -383,6 +384,8 @@ TEST_F(DigMassa, SaneFeederRunGivesFiveSheetsAndFivePackages) {
                             {"dmp_4", {"7-1.jpg", "7-2.jpg"}},
                             {"dmp_5", {"7-1.jpg", "7-2.jpg"}}};
   EXPECT_EQ(folhas(), esperadas);
+  // The sheets are written with the writer's default settings: the standard Huffman tables.
+  EXPECT_TRUE(TabelasDcPadrao(readFileBytes(gloDiretorioTemp + "dmp_3/7-2.jpg")));
   p->show();
   EXPECT_FALSE(SalvarCapturaTela(p, "digitalizacao-massa").empty());
   respostas = {"mrNo"};

@@ -17,6 +17,7 @@
 #include "tests/support/imaging/fake_sane_helper.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/imaging/tabelas_huffman.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/untImpressora.h"
 
@@ -67,6 +68,8 @@ TEST_F(Digitalizacao, OnePageInEveryFormatWithItsResolution) {
     EXPECT_EQ(info.dpiX, 150) << ext;
     EXPECT_EQ(info.width, int(80 / 25.4 * 150)) << ext;
   }
+  // A single page is written with Huffman tables made for it.
+  EXPECT_FALSE(TabelasDcPadrao(readFileBytes(dir.file("12-1.jpg"))));
   // Black and white and grey pages too, selected by a prefix in other letter case.
   EXPECT_EQ(Pagina("TEST", dir.file("bw.tif"), 200, 0, 4), "True");
   EXPECT_EQ(Pagina("Test:1", dir.file("gray.png"), 200, 1, 45), "True");

@@ -18,7 +18,6 @@
 #include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
 #include "shell/grupos/montar_grupo.h"
-#include "shell/inicializacao_estacao.h"
 #include "shell/pool_timers.h"
 #include "shell/timers_estacao.h"
 #include "shell/untClassifica.h"
@@ -70,7 +69,6 @@ class Fechamento : public PacoteTeste {
     gloVisualizaWeb = false;
     gloUrlClienteWeb.clear();
     gloUrlVersaoExe.clear();
-    Rotinas().ConfirmarConexaoWEB = nullptr;
     formulario_testing::DefinirTratadoresLigados(false);
     globaisOperador = {};
     PacoteTeste::TearDown();
@@ -258,11 +256,10 @@ TEST_F(Fechamento, WithTheServiceDownThePackageIsKeptForTheResend) {
   EXPECT_TRUE(fechamento()->tmrNovoCliente->isActive());
 }
 
-// On-line inspection with the probe the program installs: an upload that fails while the
-// services answer discards the package and the operator starts again; with the services out of
-// reach the package is kept, and the screen says the resend will send it.
+// On-line inspection with the program's own probe: an upload that fails while the services
+// answer discards the package and the operator starts again; with the services out of reach the
+// package is kept, and the screen says the resend will send it.
 TEST_F(Fechamento, UnderInspectionTheScreenSaysWhatBecameOfAFailedPackage) {
-  InstalarInicializacaoEstacao(Rotinas());
   servico->addRule([](const archive_service::ReceivedRequest& r) -> std::optional<archive_service::ServiceReply> {
     if (r.endpoint == "versao") return archive_service::ServiceReply::text("ok:1234|1|3900");
     if (r.endpoint == "quebrado") return archive_service::ServiceReply::text("erro interno", 500);
@@ -383,7 +380,7 @@ TEST_F(Fechamento, TheIdleTimerStartsTheNextCustomerAfterTheConfiguredMinutes) {
 // When the idle time is over the operator is logged out; on a desktop without a tray the window
 // then waits minimised on the task bar (the only way back to it), with a tray it goes into it.
 TEST_F(Fechamento, TheIdleTimerLeavesTheWindowReachableWithoutATray) {
-  InstalarBandeja(Rotinas());
+  InstalarBandeja();
   TfrmZaltorQZ formulario;
   frmZaltorQZ = &formulario;
   responder(mrCancel);

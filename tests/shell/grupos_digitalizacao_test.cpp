@@ -48,9 +48,9 @@
 #include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/paginas_digitalizadas.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -190,7 +190,7 @@ class GruposDigitalizacao : public ::testing::Test {
   QImage guardada(int codigo, int numero, const std::string& nome) {
     const std::string arquivo = dir.file(nome);
     std::string r;
-    RecuperarPagina(codigo, numero, dono, arquivo, r);
+    RecuperarPagina({codigo, numero, dono}, arquivo, r);
     EXPECT_EQ(r, "True");
     return CarregarPaginaCifrada(arquivo);
   }
@@ -293,7 +293,7 @@ TEST_F(GruposDigitalizacao, ScannedPageIsStoredEncipheredAndReScanningReplacesIt
   marca.fill(Qt::red);
   ASSERT_TRUE(imaging::SaveImage(marca, dir.file("marca.jpg"), {}, &erro));
   std::string r;
-  GuardarPagina(10, 2, dono, dir.file("marca.jpg"), r);
+  GuardarPagina({10, 2, dono}, dir.file("marca.jpg"), r);
   ASSERT_EQ(r, "True");
   ASSERT_EQ(guardada(10, 2, "marca-lida.jpg").width(), 8);
   const int antes = linhas();
@@ -361,7 +361,7 @@ TEST_F(GruposDigitalizacao, ScreenWithEveryPageCapturedIsPassedOverInTheLastMove
   marca.fill(Qt::blue);
   std::string erro, r;
   ASSERT_TRUE(imaging::SaveImage(marca, dir.file("p.jpg"), {}, &erro));
-  GuardarPagina(20, 1, dono, dir.file("p.jpg"), r);
+  GuardarPagina({20, 1, dono}, dir.file("p.jpg"), r);
   ASSERT_EQ(r, "True");
   for (const char* botao : {"btnAvancar", "btnVoltar"}) {
     repeticoes.clear();
@@ -392,7 +392,7 @@ TEST_F(GruposDigitalizacao, AfterVoltarFromTheOrganisationFormEveryPageIsListedF
   marca.fill(Qt::blue);
   std::string erro, r;
   ASSERT_TRUE(imaging::SaveImage(marca, dir.file("p.jpg"), {}, &erro));
-  GuardarPagina(10, 1, dono, dir.file("p.jpg"), r);
+  GuardarPagina({10, 1, dono}, dir.file("p.jpg"), r);
   ASSERT_EQ(r, "True");
   // What the organisation form's "&Voltar" leaves behind.
   executar("UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE dod_owner = '" + dono +
@@ -583,7 +583,7 @@ class Paginador : public GruposDigitalizacao {
     marca.fill(Qt::green);
     std::string erro;
     ASSERT_TRUE(imaging::SaveImage(marca, dir.file("conta.jpg"), {}, &erro));
-    GuardarPagina(30, 1, dono, dir.file("conta.jpg"), r);
+    GuardarPagina({30, 1, dono}, dir.file("conta.jpg"), r);
     ASSERT_EQ(r, "True");
   }
   void mostrarComOpcoes() {
@@ -716,7 +716,7 @@ TEST_F(Paginador, CountEditAddsAndDeletesPageRowsWithinTheMaximum) {
 
   // Fewer pages: the pages above the count go, unless they hold an image.
   std::string r;
-  GuardarPagina(10, 3, dono, dir.file("conta.jpg"), r);
+  GuardarPagina({10, 3, dono}, dir.file("conta.jpg"), r);
   ASSERT_EQ(r, "True");
   rg.Quantidade->setMaskedText(QStringLiteral("01"));
   EditExitContagemPaginas(g, 0);

@@ -28,11 +28,11 @@
 #include "tests/support/respondedor_dialogo.h"
 #include "workflow/acao_marketing.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/lista_acessos.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -132,9 +132,7 @@ class Indexacao : public ::testing::Test {
         TextoSQL(acesso) + ", " + (imei.empty() ? "NULL" : TextoSQL(imei)) + ")");
   }
 
-  void respostasScript(const std::string& texto) {
-    servico->setScript(archive_service::ReplyScript::parse(texto));
-  }
+  void respostasScript(const std::string& texto) { servico->setScript(archive_service::ReplyScript::parse(texto)); }
   std::vector<archive_service::ReceivedRequest> consultas() { return servico->received("consulta"); }
 
   std::string log() const {

@@ -29,6 +29,8 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/windows1252.h"
+#include "platform/engine/server/engine_server.h"
+#include "platform/engine/session.h"
 #include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
@@ -267,6 +269,52 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
   Inicializar();
   EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
   EXPECT_FALSE(ServidorFTPAtivo());
+}
+
+TEST_F(EstacaoTest, AServingStationKeepsTheServerTheStartUpOpenedAndItsClients) {
+  // The station's database served on the network, as the program serves it.
+  InstalarRedeDB();
+  std::string fechado;
+  InicializaDB(nullptr, true, 1, fechado);
+  ASSERT_EQ(AbrirBancoEstacao(gloServidorDB, kChave), "True");
+  // A client of this station's server, connected before the initialisation.
+  const auto portas = engine::server::listeningPorts(*gloDBEngine);
+  ASSERT_TRUE(portas);
+  engine::RemoteSettings r;
+  r.sessionName = "sesClienteTeste";
+  r.host = "127.0.0.1";
+  r.port = portas->main;
+  r.encryptionPassword = gloSenhaCriptografiaDB;
+  r.user = gloUsuarioDB;
+  r.password = gloSenhaUsuarioDB;
+  r.timeoutSeconds = 5;
+  auto cliente = engine::createRemoteSession(r);
+  cliente->activate();
+  const std::string consulta = "SELECT tel_codigo FROM tab_telas WHERE tel_codigo = 7";
+  ASSERT_EQ(cliente->execute(gloNomeDB, consulta).rows.size(), 1u);
+
+  for (Papel papel : {Papel::Isolada, Papel::ServidorLocal}) {
+    definirPapel(papel);
+    Inicializar();
+    ASSERT_TRUE(gloDBSession);
+    EXPECT_FALSE(gloDBSession->remote());
+    EXPECT_EQ(gloDBSession->name(), gloSessaoServidor);
+    // The server was neither closed nor opened again: the client goes on as it was.
+    EXPECT_EQ(cliente->execute(gloNomeDB, consulta).rows.size(), 1u);
+    EXPECT_EQ(engine::server::listeningPorts(*gloDBEngine)->main, portas->main);
+  }
+
+  // Opened otherwise (another server name), the database is closed and opened as the role asks.
+  cliente.reset();
+  InicializaDB(nullptr, true, 1, fechado);
+  ASSERT_EQ(AbrirBancoEstacao("OUTRO", kChave), "True");
+  definirPapel(Papel::Isolada);
+  Inicializar();
+  ASSERT_TRUE(gloDBEngine);
+  EXPECT_EQ(gloDBEngine->settings().serverName, gloServidorDB);
+  EXPECT_EQ(gloTelas.size(), 2u);
+  InicializaDB(nullptr, true, 1, fechado);
+  engine::server::uninstall();
 }
 
 TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {

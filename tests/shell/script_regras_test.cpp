@@ -198,6 +198,93 @@ TEST_F(ScriptRegras, DemoRulesRunIntoANewStation) {
   EXPECT_FALSE(fs::exists(script()));
 }
 
+TEST_F(ScriptRegras, TheScriptOfTheLastCompleteRunIsNotRunAgainButStillBecomesTheBackup) {
+  const std::vector<std::string> regras = {"DELETE FROM tab_parametros",
+                                           parametros("REGRAS"),
+                                           "DELETE FROM tab_regra",
+                                           "INSERT INTO tab_regra (reg_codigo, reg_versao) VALUES (1, 3)",
+                                           "DELETE FROM tab_documentos",
+                                           "INSERT INTO tab_documentos VALUES (1, 'RG', 2)",
+                                           "INSERT INTO tab_documentos VALUES (2, 'CPF', 1)"};
+  gravarScript(regras);
+  const std::string bytesScript = readFileBytes(script());
+  iniciar();
+  ASSERT_TRUE(dialogos.empty());
+  ASSERT_EQ(contar("tab_documentos"), 2);
+  // A row the rule lines would write again shows whether they ran.
+  auto apagarUmaLinha = [this] { cru("DELETE FROM tab_documentos WHERE doc_codigo = 2"); };
+  auto rodouDeNovo = [this] { return contar("tab_documentos") == 2; };
+
+  // The same bytes again: the lines do not run, the file still becomes the backup.
+  apagarUmaLinha();
+  reiniciar();
+  writeFileBytes(script(), bytesScript);
+  iniciar();
+  EXPECT_TRUE(dialogos.empty());
+  EXPECT_EQ(gloNomeCliente, "REGRAS");  // the parameter lines ran with the schema, as always
+  EXPECT_FALSE(rodouDeNovo());
+  EXPECT_FALSE(fs::exists(script()));
+  EXPECT_EQ(readFileBytes(backup()), bytesScript);
+
+  struct Caso {
+    std::string que;
+    std::function<void()> antes;
+  };
+  const std::vector<Caso> casos = {
+      {"a script that differs from the backup",
+       [&] {
+         std::vector<std::string> outras = regras;
+         outras.push_back("DELETE FROM tab_documentos WHERE doc_codigo = 99");
+         gravarScript(outras);
+       }},
+      {"a backup that differs from its record", [&] { writeFileBytes(backup(), bytesScript + "\r\n"); }},
+      {"no record of the last run", [&] { fs::remove(gloDiretorioExe + kArquivoMarcaScript); }},
+      {"another database file in the folder",
+       [&] {
+         fecharBanco();
+         const std::string banco = dir.file("Data") + "/zaltor.1zt";
+         fs::copy_file(banco, banco + ".copia");
+         fs::remove(banco);
+         fs::rename(banco + ".copia", banco);
+       }},
+      {"a database without rules", [&] { cru("DELETE FROM tab_regra"); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    // The record of a complete run of these bytes into this database.
+    reiniciar();
+    writeFileBytes(script(), bytesScript);
+    iniciar();
+    apagarUmaLinha();
+    writeFileBytes(script(), bytesScript);
+    c.antes();
+    if (fs::exists(script()) && readFileBytes(script()) == bytesScript && readFileBytes(backup()) != bytesScript)
+      writeFileBytes(script(), readFileBytes(backup()));
+    reiniciar();
+    iniciar();
+    EXPECT_TRUE(dialogos.empty());
+    EXPECT_TRUE(rodouDeNovo());
+    EXPECT_FALSE(fs::exists(script()));
+  }
+
+  // A run that did not reach its end leaves no record: the same bytes run again afterwards.
+  reiniciar();
+  writeFileBytes(script(), bytesScript);
+  iniciar();
+  std::vector<std::string> falha = regras;
+  falha.push_back("INSERT INTO tab_que_nao_existe VALUES (1)");
+  gravarScript(falha);
+  reiniciar();
+  abrirComScript();
+  LerParametros();
+  esperarFim([] { ExecutarScriptRegras(); }, "Erro executando script com as regras de digitalização." + kFimSuporte);
+  apagarUmaLinha();
+  reiniciar();
+  writeFileBytes(script(), bytesScript);
+  iniciar();
+  EXPECT_TRUE(rodouDeNovo());
+}
+
 TEST_F(ScriptRegras, ParameterRowFillsEveryGlobal) {
   gravarScript({"DELETE FROM tab_parametros",
                 "INSERT INTO tab_parametros VALUES (7, 'Cliente X', 'https://h/recepcao', 'https://h/versao?e=1', "

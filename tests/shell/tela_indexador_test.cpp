@@ -35,7 +35,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
-#include "workflow/pedido_atual.h"
+#include "workflow/atendimento.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
@@ -124,8 +124,8 @@ class TelaIndexador : public ::testing::Test {
   // The request of the first screen's first option (a person's line activation), and the move to
   // the customer-data screen.
   TGrupoIndexador* mostrarDadosCliente() {
-    ReiniciarPedidoAtual(false);
-    MesclarOpcaoPedido(gloTelas[static_cast<std::size_t>(LocalizarTela(1))].Grupos[0].Opcoes[0]);
+    atendimentoAtual.Pedido.Reiniciar(false);
+    atendimentoAtual.Pedido.Mesclar(gloTelas[static_cast<std::size_t>(LocalizarTela(1))].Grupos[0].Opcoes[0]);
     EXPECT_TRUE(MudarTela(3));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frmZaltorQZ->Assistente()->FormResize(frmZaltorQZ);

@@ -514,7 +514,7 @@ TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstSt
 }
 
 TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
-  InstalarBandeja(Rotinas());
+  InstalarBandeja();
   sql("INSERT INTO tab_reserva (res_id, res_usuario, res_computador, res_status) VALUES (0, 'srv', " +
       TextoSQL(estacao) + ", 0)");
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('x', " + TextoSQL(estacao) + ", 1)");
@@ -583,7 +583,7 @@ TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
 }
 
 TEST_F(TimersEstacao, TheClosePathEmptiesTheStationsWorkClosesTheDatabaseAndEnds) {
-  InstalarBandeja(Rotinas());
+  InstalarBandeja();
   ui::bandeja_testing::DefinirDisponivel(true);
   AtivarIconeBandeja();
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('y', 'CLIENTE1', 1)");

@@ -20,8 +20,8 @@
 #include "tests/workflow/regras_teste.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/acoes_assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/rotinas_assistente.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
@@ -269,15 +269,15 @@ TEST(PedidoAtual, MergeRulesInOrder) {
   gloTipoPessoa = "J";
   gloQtdMaxAcesso = 2;
   gloQuantidade = 1;
-  ReiniciarPedidoAtual(false);
+  atendimentoAtual.Pedido.Reiniciar(false);
   EXPECT_EQ(gloTipoPessoa, "J");  // texts and quantities are not reset
   EXPECT_EQ(gloQtdMaxAcesso, 2);
   EXPECT_EQ(gloExigeRG, -1);
   EXPECT_EQ(gloQtdAcoesMarketingExigidas, 0);
 
-  MesclarOpcaoPedido(a);
-  MesclarOpcaoPedido(b);
-  MesclarOpcaoPedido(c);
+  atendimentoAtual.Pedido.Mesclar(a);
+  atendimentoAtual.Pedido.Mesclar(b);
+  atendimentoAtual.Pedido.Mesclar(c);
 
   struct Valor {
     const char* nome;
@@ -308,8 +308,8 @@ TEST(PedidoAtual, MergeRulesInOrder) {
   EXPECT_EQ(gloAcoesMarketingExigidas[2], -1);
 
   // A new request: the requirements start again, the texts and quantities stay.
-  ReiniciarPedidoAtual(true);
-  MesclarOpcaoPedido(TOpcao{});
+  atendimentoAtual.Pedido.Reiniciar(true);
+  atendimentoAtual.Pedido.Mesclar(TOpcao{});
   EXPECT_TRUE(gloUsaIMEI);
   EXPECT_EQ(gloExigeAcesso, -1);
   EXPECT_EQ(gloEtapa, -1);
@@ -320,11 +320,11 @@ TEST(PedidoAtual, MergeRulesInOrder) {
 }
 
 TEST(PedidoAtual, TheMarketingListHoldsAHundredCodes) {
-  ReiniciarPedidoAtual(false);
+  atendimentoAtual.Pedido.Reiniciar(false);
   TOpcao o;
   for (int i = 0; i < 105; ++i) {
     o.ExigeAcaoMarketing = 1000 + i;
-    MesclarOpcaoPedido(o);
+    atendimentoAtual.Pedido.Mesclar(o);
   }
   EXPECT_EQ(gloQtdAcoesMarketingExigidas, 100);
   EXPECT_EQ(gloAcoesMarketingExigidas[99], 1099);
@@ -347,7 +347,7 @@ TEST_F(Assistente, TheRequestMergesTheChosenVisibleOptionsOfTheWholeHistory) {
   ASSERT_TRUE(MudarTela(2));
 
   std::vector<int> mescladas;
-  MesclarPedidoAtual([&](const TOpcao& o) { mescladas.push_back(o.Codigo); });
+  atendimentoAtual.MesclarPedido([&](const TOpcao& o) { mescladas.push_back(o.Codigo); });
   EXPECT_EQ(mescladas, (std::vector<int>{101, 112, 201}));
   EXPECT_EQ(gloExigeRG, 0);
   EXPECT_EQ(gloExigeCpfCnpj, -1);
@@ -356,19 +356,19 @@ TEST_F(Assistente, TheRequestMergesTheChosenVisibleOptionsOfTheWholeHistory) {
   EXPECT_FALSE(gloUsaIMEI);  // par_imei is set, the channel "SMS" clears it
 
   op(0, 0, 1).TipoCanal.clear();
-  MesclarPedidoAtual();
+  atendimentoAtual.MesclarPedido();
   EXPECT_TRUE(gloUsaIMEI);  // par_imei read afresh
 
   // Going back leaves the later screen out.
   VoltarTela();
-  MesclarPedidoAtual();
+  atendimentoAtual.MesclarPedido();
   EXPECT_EQ(gloLabelCompAcesso, "primeira");
 
   // par_imei unreadable: false.
   std::string r;
   AlterarDB(nullptr, 1, "zaltor", gloArquivoLog, ChaveBase, "DROP TABLE tab_parametros", r);
   ASSERT_EQ(r, "True");
-  MesclarPedidoAtual();
+  atendimentoAtual.MesclarPedido();
   EXPECT_FALSE(gloUsaIMEI);
 }
 

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <thread>
 
-#include "foundation/rotinas.h"
 #include "platform/ui/progresso.h"
 #include "tests/support/dropping_proxy.h"
 #include "tests/support/https_test_service.h"
@@ -53,7 +52,7 @@ class Envio : public PacoteTeste {
   void TearDown() override {
     envio_testing::DefinirTempoLimite(0);
     envio_testing::DefinirAposPost({});
-    Rotinas().ConfirmarConexaoWEB = nullptr;
+    gloUrlVersaoExe.clear();
     gloTipoOperacao = "V";
     globaisOperador = {};
     PacoteTeste::TearDown();
@@ -360,29 +359,28 @@ TEST_F(Envio, NetworkFailuresAreToldInPortugueseWithTheirCode) {
 TEST_F(Envio, InspectionDiscardsWhenTheServiceAnsweredOrAFreshProbeDoes) {
   std::string atual;
   int status = 500;
+  bool respondem = false;
   servico->addRule([&](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+    if (r.endpoint == "versao") return ServiceReply::text(respondem ? "ok:1|0|1" : "Serviço em manutenção");
     if (r.endpoint != "recepcao") return std::nullopt;
     return ServiceReply::text(atual, status);
   });
+  const auto sondagens = [this] { return servico->received("versao").size(); };
   gloInspecaoOnline = true;
   const std::string semResposta = "500 - HTTP error 500";
 
-  // No probe routine: nothing is known, the package is kept.
+  // The version service cannot be reached: nothing is known, the package is kept.
+  gloUrlVersaoExe = "https://127.0.0.1:1/versao";
   EXPECT_EQ(enviar(), semResposta);
   conferirGuardado(semResposta);
-  EXPECT_NE(log().find("rotina não instalada: ConfirmarConexaoWEB"), std::string::npos);
 
-  // The probe says the services do not answer now: kept as well.
-  int sondagens = 0;
-  bool respondem = false;
-  Rotinas().ConfirmarConexaoWEB = [&] {
-    ++sondagens;
-    return respondem;
-  };
+  // The version service answers, but not "ok:": the services do not answer now, kept as well.
+  gloUrlVersaoExe = servico.url("/versao?tipo=exe");
   restaurar();
   EXPECT_EQ(enviar(), semResposta);
   conferirGuardado(semResposta);
-  EXPECT_EQ(sondagens, 1);
+  ASSERT_EQ(sondagens(), 1u);
+  EXPECT_EQ(servico->received("versao")[0].body, "tipo=exe") << "the probe posts the address's query as its form";
 
   const auto descartado = [this] {
     EXPECT_EQ(coluna("pac_status"), "<sem linha>");
@@ -396,7 +394,7 @@ TEST_F(Envio, InspectionDiscardsWhenTheServiceAnsweredOrAFreshProbeDoes) {
   respondem = true;
   restaurar();
   EXPECT_EQ(enviar(), semResposta);
-  EXPECT_EQ(sondagens, 2);
+  EXPECT_EQ(sondagens(), 2u);
   descartado();
 
   // The service answered with a refusal: discarded without a probe.
@@ -407,7 +405,7 @@ TEST_F(Envio, InspectionDiscardsWhenTheServiceAnsweredOrAFreshProbeDoes) {
   acesso("11911110001", "350000000000001");
   restaurar();
   EXPECT_EQ(enviar(), "Falha no processo de digitalização. Por favor, redigitalizar.");
-  EXPECT_EQ(sondagens, 2);
+  EXPECT_EQ(sondagens(), 2u);
   descartado();
 }
 

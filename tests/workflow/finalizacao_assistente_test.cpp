@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/operador.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 

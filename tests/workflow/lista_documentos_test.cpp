@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "database/script_banco.h"
-#include "shell/globais.h"
+#include "platform/os/process_end.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/respondedor_dialogo.h"
 #include "workflow/assistente.h"
+#include "workflow/atendimento.h"
 #include "workflow/operador.h"
-#include "workflow/pedido_atual.h"
+#include "workflow/parametros.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 
@@ -164,11 +165,11 @@ TEST_F(ListaDocumentosTeste, LaterOptionRefreshesOrRemovesWhatAnEarlierOneListed
   regras({opcao(1, {documento(10, "RG", 2, false), documento(20, "CPF", 1, false), documento(30, "Conta", 3, true)}),
           opcao(2, {documento(10, "RG", 4, true, 0, 300, "TIF"), documento(30, "Conta", 3, true, 1)}),
           opcao(3, {documento(40, "Nunca", 1, true)}, false)});
-  const ResultadoListaDocumentos r = MontarListaDocumentos(grupoLista());
+  const ResultadoListaDocumentos r = atendimentoAtual.AbrirPedido(grupoLista());
   ASSERT_FALSE(r.Abandonado);
   EXPECT_FALSE(r.RepetirMovimento);
   EXPECT_EQ(r.Linhas, (std::vector<std::string>{"Documentos necessários", "", "   - RG (Max. 4) - Obrigatório",
-                                                 "   - CPF (Max. 1) - Opcional"}));
+                                                "   - CPF (Max. 1) - Opcional"}));
   EXPECT_EQ(gloQtdDocumentos, 2);
 
   const auto m = paginas();
@@ -187,13 +188,13 @@ TEST_F(ListaDocumentosTeste, LaterOptionRefreshesOrRemovesWhatAnEarlierOneListed
 }
 
 TEST_F(ListaDocumentosTeste, BuildStartsFromNoPageRowsOfThisStation) {
-  executar("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (99, 3, '" + dono +
-               "')",
-           ChaveDados);
+  executar(
+      "INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (99, 3, '" + dono + "')",
+      ChaveDados);
   executar("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (99, 3, 'OUTRA')",
            ChaveDados);
   regras({opcao(1, {documento(10, "RG", 2, false)})});
-  MontarListaDocumentos(grupoLista());
+  atendimentoAtual.AbrirPedido(grupoLista());
   auto q = CriarQueryDB("qryTesteOutra");
   std::string r;
   ConsultarDB(nullptr, "SELECT doc_codigo, dod_owner FROM tab_documentos_digitalizados ORDER BY doc_codigo",
@@ -231,9 +232,9 @@ TEST_F(ListaDocumentosTeste, OrderingKeepsAFirstFotoLineAndSortsTheRest) {
 
 TEST_F(ListaDocumentosTeste, ListIsSortedOnlyWhenTheParameterAsks) {
   regras({opcao(1, {documento(1, "Foto", 1, true), documento(10, "RG", 2, false), documento(20, "CPF", 1, false)})});
-  EXPECT_EQ(MontarListaDocumentos(grupoLista()).Linhas[3], "   - RG (Max. 2) - Opcional");
+  EXPECT_EQ(atendimentoAtual.AbrirPedido(grupoLista()).Linhas[3], "   - RG (Max. 2) - Opcional");
   gloDocDigOrdem = true;
-  const auto r = MontarListaDocumentos(grupoLista());
+  const auto r = atendimentoAtual.AbrirPedido(grupoLista());
   EXPECT_EQ(r.Linhas, (std::vector<std::string>{"Documentos necessários", "", "   - Foto (Max. 1) - Obrigatório",
                                                 "   - CPF (Max. 1) - Opcional", "   - RG (Max. 2) - Opcional"}));
 }
@@ -241,7 +242,7 @@ TEST_F(ListaDocumentosTeste, ListIsSortedOnlyWhenTheParameterAsks) {
 TEST_F(ListaDocumentosTeste, PackageRowIsInsertedThenUpdated) {
   regras({opcao(1, {documento(10, "RG", 2, false)}), opcao(2, {}, false)});
   gloTelas[0].Grupos[0].Opcoes[0].TipoOperacao = "N";
-  MontarListaDocumentos(grupoLista());
+  atendimentoAtual.AbrirPedido(grupoLista());
   {
     auto q = pacotes();
     ASSERT_EQ(q->recordCount(), 1);
@@ -259,7 +260,7 @@ TEST_F(ListaDocumentosTeste, PackageRowIsInsertedThenUpdated) {
   // A second build with another choice updates the same row.
   gloTelas[0].Grupos[0].Opcoes[1].Selecionada = true;
   gloTelas[0].Grupos[0].Opcoes[1].TipoOperacao = "T";
-  MontarListaDocumentos(grupoLista());
+  atendimentoAtual.AbrirPedido(grupoLista());
   auto q = pacotes();
   ASSERT_EQ(q->recordCount(), 1);
   EXPECT_EQ(q->fieldByName("pac_selecao").asString(), "7;70;1|7;70;2|");
@@ -270,7 +271,7 @@ TEST_F(ListaDocumentosTeste, PackageRowOfOperationGHasNoPointOfSale) {
   regras({opcao(1, {documento(10, "RG", 2, false)})});
   gloTelas[0].Grupos[0].Opcoes[0].TipoOperacao = "G";
   gloTipoInfPDV = 2;
-  MontarListaDocumentos(grupoLista());
+  atendimentoAtual.AbrirPedido(grupoLista());
   auto q = pacotes();
   ASSERT_EQ(q->recordCount(), 1);
   EXPECT_TRUE(q->fieldByName("pac_pdv").isNull());
@@ -281,7 +282,7 @@ TEST_F(ListaDocumentosTeste, PackageRowOfOperationGHasNoPointOfSale) {
 TEST_F(ListaDocumentosTeste, PointOfSaleGivenByNeitherWayIsStoredAsNull) {
   regras({opcao(1, {documento(10, "RG", 2, false)})});
   gloTipoInfPDV = 2;
-  MontarListaDocumentos(grupoLista());
+  atendimentoAtual.AbrirPedido(grupoLista());
   auto q = pacotes();
   EXPECT_TRUE(q->fieldByName("pac_tipo_infpdv").isNull());
   EXPECT_EQ(q->fieldByName("pac_pdv").asString(), "4711");
@@ -291,13 +292,13 @@ TEST_F(ListaDocumentosTeste, OperationCIsPassedOverAfterItsPackageRowIsWritten) 
   regras({opcao(1, {documento(10, "RG", 2, false)})});
   gloTelas[0].Grupos[0].Opcoes[0].TipoOperacao = "CP";
   gloBotaoAcionado = "btnAvancar";
-  auto r = MontarListaDocumentos(grupoLista());
+  auto r = atendimentoAtual.AbrirPedido(grupoLista());
   EXPECT_TRUE(r.RepetirMovimento);
   EXPECT_EQ(pacotes()->recordCount(), 1);
   EXPECT_EQ(paginas().size(), 1u);
   // With no move to repeat the list is shown.
   gloBotaoAcionado.clear();
-  r = MontarListaDocumentos(grupoLista());
+  r = atendimentoAtual.AbrirPedido(grupoLista());
   EXPECT_FALSE(r.RepetirMovimento);
   EXPECT_EQ(r.Linhas.size(), 3u);
 }
@@ -323,7 +324,7 @@ TEST_F(ListaDocumentosTeste, FailingStatementShowsTheMessageAndEndsTheProgram) {
   AlterarDB(nullptr, 1, "zaltor", gloArquivoLog, ChaveDados, "DROP TABLE tab_pacotes", r);
   ASSERT_EQ(r, "True");
   os::ScopedEndThrows fim;
-  EXPECT_THROW(MontarListaDocumentos(grupoLista()), os::ProcessEndRequested);
+  EXPECT_THROW(atendimentoAtual.AbrirPedido(grupoLista()), os::ProcessEndRequested);
   ASSERT_FALSE(pedidos.empty());
   EXPECT_EQ(pedidos.back().Caption, "Zaltor QZ - Atenção");
 }

@@ -17,12 +17,12 @@
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "platform/zip/zip_archive.h"
-#include "shell/globais.h"
+#include "workflow/parametros.h"
 #include "tests/support/banco_teste.h"
+#include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/pacote_arquivos.h"
-#include "workflow/pedido_atual.h"
 
 namespace pacote_teste {
 

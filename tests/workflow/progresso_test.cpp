@@ -173,3 +173,32 @@ TEST_F(ProgressoTest, AQuickSeriesTakesEveryTextButDrawsOnlyNowAndThen) {
   EXPECT_GT(conta.pinturas, depoisDoIntervalo);
   EXPECT_EQ(rotulo(), texto(30));
 }
+
+TEST_F(ProgressoTest, AnUpdateThatChangesNothingDoesNotDrawTheWindowAgain) {
+  QWidget dono;
+  MostrarProgresso(&dono, kTexto);
+  ASSERT_FALSE(JanelaProgresso.isNull());
+  JanelaProgresso->barra()->show();
+  AtualizarProgresso(kTexto + "\r\n\r\n26% Concluído.", 26);
+  struct ContaPinturas : QObject {
+    int pinturas = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++pinturas;
+      return false;
+    }
+  } conta;
+  JanelaProgresso->installEventFilter(&conta);
+
+  // The loading of the rules rewrites the same text for two screens out of three.
+  AtualizarProgresso(kTexto + "\r\n\r\n26% Concluído.", 26);
+  AtualizarProgresso(kTexto + "\r\n\r\n26% Concluído.");
+  EXPECT_EQ(conta.pinturas, 0);
+
+  // A new text, or the bar alone moving, is drawn at once.
+  AtualizarProgresso(kTexto + "\r\n\r\n27% Concluído.", 26);
+  const int aposTexto = conta.pinturas;
+  EXPECT_GT(aposTexto, 0);
+  AtualizarProgresso(kTexto + "\r\n\r\n27% Concluído.", 27);
+  EXPECT_GT(conta.pinturas, aposTexto);
+  EXPECT_EQ(JanelaProgresso->barra()->value(), 27);
+}

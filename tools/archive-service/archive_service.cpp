@@ -100,15 +100,6 @@ std::string recordLine(const ReceivedRequest& request, const ServiceReply& reply
   return QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString() + "\n";
 }
 
-std::string nowText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &local);
-  return text;
-}
-
 // A plain file name inside the files folder: no folders, no way out of it.
 bool plainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -200,7 +191,7 @@ struct ArchiveService::Impl {
       for (std::size_t at; (at = reply.body.find("{protocolo}")) != std::string::npos;)
         reply.body.replace(at, 11, std::to_string(nextProtocol++));  // under the mutex: one number a use
       for (std::size_t at; (at = reply.body.find("{agora}")) != std::string::npos;)
-        reply.body.replace(at, 7, nowText());
+        reply.body.replace(at, 7, localTimeText());
       return reply;
     }
     return ServiceReply::text(kNoReplyText);
@@ -283,6 +274,9 @@ int ArchiveService::start() {
     throw std::runtime_error("archive service: cannot use the certificate " + d.config.certificateFile);
   }
   d.server->set_keep_alive_timeout(1);
+  // A reply goes out in more than one write; without this each later write waits for the
+  // client's delayed acknowledgement of the first (some 40 ms on loopback).
+  d.server->set_tcp_nodelay(true);
   d.server->Get(".*", [&d](const httplib::Request& req, httplib::Response& res) { d.handle(req, res, nullptr); });
   d.server->Post(".*", [&d](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     d.handle(req, res, &reader);

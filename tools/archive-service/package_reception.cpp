@@ -47,15 +47,6 @@ std::vector<std::string> readIndex(const fs::path& path, bool ciphered, const st
   return lines;
 }
 
-std::string nowText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &local);
-  return text;
-}
-
 // A private folder for one check, removed with the object.
 class ScratchDir {
  public:
@@ -170,10 +161,19 @@ std::string PackageReception::check(const ReceivedRequest& request) {
              known.receivedAt.substr(11);
     }
   package.protocol = std::to_string(takeProtocol_ ? takeProtocol_() : nextProtocol_++);
-  package.receivedAt = nowText();
+  package.receivedAt = localTimeText();
   packages_.push_back(package);
   return "recebido@enviook" + package.protocol + "|" + package.receivedAt.substr(0, 10) + "|" +
          package.receivedAt.substr(11);
+}
+
+std::string localTimeText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &local);
+  return text;
 }
 
 std::string md5Hex(const std::string& bytes) {

@@ -67,4 +67,7 @@ class PackageReception {
 // The MD5 of the bytes as 32 lower-case hex digits.
 std::string md5Hex(const std::string& bytes);
 
+// The local date and time as the service writes them: DD/MM/YYYY HH:MM:SS.
+std::string localTimeText();
+
 }  // namespace archive_service

@@ -371,19 +371,20 @@ void TlsChannel::lookBriefly() {
   // Looking for it that long costs less than putting the thread to sleep in the read and waking it
   // again, which on an idle machine takes longer than the answer itself. On a busy machine the
   // peer often has no processor that soon: a look that finds nothing makes the next ones wait in
-  // the read at once for a while, so that looking never takes the processor the peer needs.
-  if (looksSkipped_ > 0) {
-    --looksSkipped_;
-    return;
-  }
+  // the read at once for a while, so that looking never takes the processor the peer needs. A lone
+  // miss on an idle machine (the peer woke late once, or had a longer request) skips only the next
+  // look: skipping a long run after it made every read of the run, on both sides, wait for a
+  // wake-up. Misses in a row, as on a busy machine, skip ever longer runs.
+  if (lookSkips_.skipThisLook()) return;
   const auto until = std::chrono::steady_clock::now() + kBriefLook;
   pollfd p{fd_, POLLIN, 0};
   while (::poll(&p, 1, 0) == 0) {
     if (std::chrono::steady_clock::now() >= until) {
-      looksSkipped_ = kLooksSkippedAfterAMiss;
+      lookSkips_.lookFoundNothing();
       return;
     }
   }
+  lookSkips_.lookFoundBytes();
 }
 
 void TlsChannel::waitInsideReads(std::chrono::milliseconds limit) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/server/look_skips.h"
+
 namespace engine::server {
 
 using Clock = std::chrono::steady_clock;
@@ -123,11 +125,9 @@ class TlsChannel {
   bool receivedAnything_ = false;
   std::string partial_;  // the part of a frame tryReadFrame has received
   bool readsWaitInside_ = false;
-  // Polls the socket for at most kBriefLook, until it has bytes; after a look that found nothing
-  // the next kLooksSkippedAfterAMiss looks are skipped.
+  // Polls the socket for at most kBriefLook, until it has bytes, unless lookSkips_ skips the look.
   void lookBriefly();
-  static constexpr int kLooksSkippedAfterAMiss = 32;
-  int looksSkipped_ = 0;
+  LookSkips lookSkips_;
 };
 
 // A TCP connection to host:port (name or address, IPv4 or IPv6) made before the deadline.

@@ -7,6 +7,7 @@
 
 #include "platform/imaging/image_info.h"
 #include "tests/platform/imaging/sample_images.h"
+#include "tests/support/imaging/tabelas_huffman.h"
 #include "tests/support/temp_dir.h"
 
 using imaging::PageKind;
@@ -162,6 +163,27 @@ TEST(ImageFile, JpegQualityShapesTheFile) {
   ASSERT_TRUE(imaging::SaveImage(page, dir.file("low.jpg"), SaveSettings{300, 10, 0}, nullptr));
   ASSERT_TRUE(imaging::SaveImage(page, dir.file("high.jpg"), SaveSettings{300, 95, 0}, nullptr));
   EXPECT_LT(readFileBytes(dir.file("low.jpg")).size() * 2, readFileBytes(dir.file("high.jpg")).size());
+}
+
+TEST(ImageFile, JpegHuffmanTablesAreTheStandardOnesUnlessMadeForTheImage) {
+  TempDir dir;
+  for (PageKind kind : {PageKind::Color, PageKind::Gray}) {
+    const QImage page = SamplePage(kind, 300, 300, 200);
+    SaveSettings padrao{300, 75, 0};
+    SaveSettings feitas = padrao;
+    feitas.jpegOptimalHuffman = true;
+    ASSERT_TRUE(imaging::SaveImage(page, dir.file("padrao.jpg"), padrao, nullptr));
+    ASSERT_TRUE(imaging::SaveImage(page, dir.file("feitas.jpg"), feitas, nullptr));
+    const std::string comPadrao = readFileBytes(dir.file("padrao.jpg"));
+    const std::string comFeitas = readFileBytes(dir.file("feitas.jpg"));
+    EXPECT_TRUE(TabelasDcPadrao(comPadrao));
+    EXPECT_FALSE(TabelasDcPadrao(comFeitas));
+    EXPECT_LT(comFeitas.size(), comPadrao.size());
+    // The same picture either way.
+    std::string error;
+    EXPECT_EQ(Comparable(imaging::LoadImage(dir.file("padrao.jpg"), &error)),
+              Comparable(imaging::LoadImage(dir.file("feitas.jpg"), &error)));
+  }
 }
 
 TEST(ImageFile, UnknownFormatOrUnwritablePathFailsWithReason) {

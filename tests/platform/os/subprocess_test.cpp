@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "tests/support/temp_dir.h"
@@ -44,4 +46,24 @@ TEST(Subprocess, DetachedProgramRunsOnItsOwn) {
   ASSERT_TRUE(startDetached({"sh", "-c", "echo ok > \"$1\"", "sh", mark}));
   for (int i = 0; i < 500 && !std::filesystem::exists(mark); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(std::filesystem::exists(mark));
+}
+
+TEST(Subprocess, FindProgramTakesTheFirstExecutableFileAlongPath) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("a"));
+  std::filesystem::create_directories(dir.file("b"));
+  std::filesystem::create_directories(dir.file("c/ferramenta"));  // a folder of that name
+  writeFileBytes(dir.file("a/ferramenta"), "#!/bin/sh\n");         // not executable
+  writeFileBytes(dir.file("b/ferramenta"), "#!/bin/sh\nexit 7\n");
+  std::filesystem::permissions(dir.file("b/ferramenta"), std::filesystem::perms::owner_all);
+  const char* anterior = std::getenv("PATH");
+  const std::string guardado = anterior ? anterior : "";
+  ::setenv("PATH", ("/nonexistent:" + dir.file("c") + ":" + dir.file("a") + ":" + dir.file("b")).c_str(), 1);
+
+  EXPECT_EQ(os::findProgram("ferramenta"), dir.file("b/ferramenta"));
+  EXPECT_EQ(runCommand({os::findProgram("ferramenta")}, 5s).exitCode, 7);
+  EXPECT_EQ(os::findProgram("inexistente"), "inexistente");
+  EXPECT_EQ(os::findProgram("./ferramenta"), "./ferramenta");
+  EXPECT_EQ(os::findProgram(""), "");
+  ::setenv("PATH", guardado.c_str(), 1);
 }

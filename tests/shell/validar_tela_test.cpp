@@ -9,7 +9,7 @@
 #include "foundation/untConsultarWEB.h"
 #include "foundation/untCriptografia.h"
 #include "tests/support/https_test_service.h"
-#include "tests/workflow/indexador_teste.h"
+#include "tests/shell/indexador_teste.h"
 #include "workflow/acao_marketing.h"
 
 namespace {

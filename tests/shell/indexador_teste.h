@@ -25,10 +25,10 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/visao_falsa.h"
+#include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/operador.h"
 #include "workflow/pacote_aberto.h"
-#include "workflow/pedido_atual.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 
@@ -79,7 +79,7 @@ class IndexadorTeste : public ::testing::Test {
     gloEstacaoIsolada = false;
     gloCodigoPromocao.clear();
     gloQtdDocumentos = 0;
-    ReiniciarPedidoAtual(false);
+    atendimentoAtual.Pedido.Reiniciar(false);
     gloTipoPessoa = "F";
     gloTipoOperacao = "N";
     gloQtdMaxAcesso = 3;

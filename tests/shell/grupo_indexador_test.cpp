@@ -5,7 +5,7 @@
 #include "shell/grupos/acessos_indexador.h"
 #include "tests/support/https_test_service.h"
 #include "tests/workflow/captura_tela.h"
-#include "tests/workflow/indexador_teste.h"
+#include "tests/shell/indexador_teste.h"
 
 namespace {
 

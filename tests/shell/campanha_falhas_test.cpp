@@ -132,7 +132,6 @@ class EstacaoInstalada {
     // The routines the program installs for its start-up run; the run stops short of the update
     // check and of the station's role.
     InstalarRedeDB();
-    InstalarInicializacaoEstacao(Rotinas());
     const estacao_testing::InicializarSubstituido semPapel([] {});
     OpcoesInicializacao opcoes;
     opcoes.ArquivoPrograma = programa_ + "Zaltor";
@@ -769,6 +768,8 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     const PacoteGuardado guardado = linha();
     const auto receber = recepcao.uploadRule();
     falhaServico = [receber, trf = guardado.pac_id + ".trf"](const ReceivedRequest& r) -> std::optional<ServiceReply> {
+      // The services answer a fresh probe: a post that failed would be discarded.
+      if (r.endpoint == "versao") return ServiceReply::text("ok:1|0|1");
       if (r.endpoint != "recepcao" || r.files.empty() || r.files[0].fileName != trf) return std::nullopt;
       auto resposta = receber(r);
       if (resposta) resposta->delay = 3s;
@@ -778,7 +779,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     pacotes.push_back(proximo++);
     const std::string fechado = pacId;
     gloInspecaoOnline = true;
-    Rotinas().ConfirmarConexaoWEB = [] { return true; };
+    gloUrlVersaoExe = servico.url("/versao");
     envio_testing::DefinirTempoLimite(2);
     bool enfileirado = false;
     const std::string texto = fecharCom(fechado, [&] {
@@ -790,7 +791,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
       for (int i = 0; i < 200 && TrabalhosNaFilaUI() == 0; ++i) std::this_thread::sleep_for(10ms);
     });
     envio_testing::DefinirTempoLimite(0);
-    Rotinas().ConfirmarConexaoWEB = nullptr;
+    gloUrlVersaoExe.clear();
     gloInspecaoOnline = false;
     EXPECT_TRUE(enfileirado) << "the closing screen never posted";
     EXPECT_EQ(texto.rfind("\r\n\r\nProcesso de digitalização finalizado com sucesso.", 0), 0u) << texto;
