@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "database/manutencao_db.h"
 #include "foundation/colaboradores_sistema.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/local_session.h"
@@ -118,7 +117,6 @@ BENCHMARK(BM_LocalOneRowQuery)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   InstalarColaboradoresSistema();
-  InstalarManutencaoDB();
   // Arguments first: --help ends the program there, before the server's threads exist.
   benchmark::Initialize(&argc, argv);
   prepare();

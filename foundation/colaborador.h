@@ -11,8 +11,9 @@
 // (app/instalar_zaltor.cpp; the updater's main for the few it uses), and the wiring test finds
 // every slot filled. Tests install their fakes (tests/support) for as long as a test runs.
 //
-// A slot nobody filled is never silent: its first use writes one log line
-// ("colaborador não instalado: X") and every use throws ColaboradorNaoInstalado.
+// A slot nobody filled is never silent: the station's start-up names it in the log
+// ("colaborador não instalado: X"), its first use writes that line too, and every use throws
+// ColaboradorNaoInstalado.
 #include <atomic>
 #include <stdexcept>
 #include <string>
