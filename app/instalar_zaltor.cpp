@@ -4,6 +4,8 @@
 
 #include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
+#include "foundation/colaborador.h"
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/janelas.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/fundo_progresso.h"
@@ -24,14 +26,20 @@
 #include "workflow/rotinas_assistente.h"
 
 void InstalarZaltor(TabelaRotinas& Tabela) {
+  // The program's collaborators outside it: the system's clock, the end of the process, the
+  // service manager and the computer's name (the message dialog's window and the desktop's browser
+  // follow below).
+  InstalarColaboradoresSistema();
   // The message dialog's window and the progress window's picture; the progress window, the
-  // corner notice and the picture reader for the code without widgets.
+  // corner notice (with the browser its click opens) and the picture reader for the code without
+  // widgets.
   InstalarJanelaDialogo();
   InstalarFundoProgresso();
   InstalarJanelas();
   // The database's network side, through which every station serves its own database to the scan
-  // clients of its network (before the database first opens).
+  // clients of its network, and its upkeep (before the database first opens).
   InstalarRedeDB();
+  InstalarManutencaoDB();
   // The main form's kiosk layout, its tray icon (taken away when the scan server is lost for
   // good), hide and close paths, and the station's timers.
   InstalarBandeja();
@@ -67,9 +75,10 @@ std::vector<std::string> PartesNaoInstaladas(const TabelaRotinas& Tabela) {
     if (!rotina->Instalada()) vazias.push_back(std::string("RotinasContrato().") + rotina->Nome());
   if (!gloAbrirRelatorioEnvios) vazias.emplace_back("gloAbrirRelatorioEnvios");
   if (!gloVisualizarRelTransfer) vazias.emplace_back("gloVisualizarRelTransfer");
-  if (!JanelaDialogoInstalada()) vazias.emplace_back("DefinirJanelaDialogo");
   if (!FundoProgressoDefinido()) vazias.emplace_back("DefinirFundoProgresso");
   for (const RotinaBase* rotina : Janelas().Todas())
     if (!rotina->Instalada()) vazias.push_back(std::string("Janelas().") + rotina->Nome());
+  for (const ColaboradorBase* colaborador : ColaboradoresDoPrograma())
+    if (!colaborador->Instalado()) vazias.push_back(std::string("colaboradores::") + colaborador->Nome());
   return vazias;
 }

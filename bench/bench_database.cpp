@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "database/manutencao_db.h"
 #include "database/portas_servidor_db.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/untCriptografia.h"
 
 namespace {
@@ -85,6 +87,8 @@ BENCHMARK(BM_RawSqliteAndDecipher)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstalarColaboradoresSistema();
+  InstalarManutencaoDB();
   prepareDatabase();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -13,6 +13,7 @@
 #include "foundation/ui/instalar_janelas.h"
 #include "foundation/untDialog.h"
 #include "shell/grupos/grupo_digitalizacao_massa.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "workflow/telas.h"
 
 namespace fs = std::filesystem;

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "database/manutencao_db.h"
 #include "database/portas_servidor_db.h"
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/ui/instalar_janelas.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
@@ -91,7 +93,7 @@ void preparar() {
   std::vector<std::string> schema;
   MontarScriptBanco(schema);
   std::string r;
-  portas_db_testing::DefinirPortasServidorDB(0, 0);
+  DefinirPortasServidorDB(0, 0);
   InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gPasta + "Data/", "senha",
                "BANCADA", "zaltor", "senha", "zaltor", "", "sesBancada", "BANCADA", ChaveDados, schema, r);
   if (r != "True") falhar(r);
@@ -192,6 +194,8 @@ BENCHMARK(BM_FerramentasZipOpensslCurl)->Unit(benchmark::kMillisecond)->MinTime(
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstalarColaboradoresSistema();
+  InstalarManutencaoDB();
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   InstalarJanelas();

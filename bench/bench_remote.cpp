@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "foundation/colaboradores_sistema.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/local_session.h"
 #include "platform/engine/server/engine_server.h"
@@ -115,6 +116,7 @@ BENCHMARK(BM_LocalOneRowQuery)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstalarColaboradoresSistema();
   // Arguments first: --help ends the program there, before the server's threads exist.
   benchmark::Initialize(&argc, argv);
   prepare();

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "database/manutencao_db.h"
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "shell/grupos/grupos_escolha.h"
 #include "shell/tela_assistente.h"
@@ -147,6 +149,8 @@ BENCHMARK(BM_MostrarTela)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_QtDireto)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+  InstalarColaboradoresSistema();
+  InstalarManutencaoDB();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const fs::path pasta = fs::temp_directory_path() / ("zaltor-bench-tela-" + std::to_string(getpid()));
   fs::create_directories(pasta);

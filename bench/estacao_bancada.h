@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "database/manutencao_db.h"
 #include "database/portas_servidor_db.h"
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/untFuncoesWindows.h"
 #include "shell/globais.h"
 #include "workflow/configuracao_estacao.h"
@@ -45,7 +47,9 @@ inline const fs::path& Pasta(const std::string& nome) {
 // The station's database, open as every station opens it, with one page row of document 7 in
 // the given extension, resolution and pixel type (quality 75, no compression).
 inline void PrepararEstacao(const fs::path& pasta, const std::string& extensao, int resolucao, int tipo) {
-  portas_db_testing::DefinirPortasServidorDB(0, 0);
+  InstalarColaboradoresSistema();
+  InstalarManutencaoDB();
+  DefinirPortasServidorDB(0, 0);
   gloArquivoLog = (pasta / "zaltor.log").string();
   gloDiretorioTemp = (pasta / "tmp").string() + "/";
   gloDiretorioDB = (pasta / "Data").string() + "/";

@@ -34,10 +34,10 @@ QToolButton* Botao(QWidget* pai, const char* nome, const QString& texto, const Q
 
 }  // namespace
 
-TfrmPDFViewer::TfrmPDFViewer(QWidget* Pai)
+TfrmPDFViewer::TfrmPDFViewer(QWidget* Pai, EscolherImpressora Escolha)
     : QDialog(Pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowCloseButtonHint),
-      escolherImpressora_(DialogoImpressaoContrato) {
+      escolherImpressora_(std::move(Escolha)) {
   setObjectName(QStringLiteral("frmPDFViewer"));
   setWindowTitle(QStringLiteral("Contrato"));
   resize(1016, 748);

@@ -21,11 +21,16 @@ class PageRenderer;
 // Asks for the printer and the page range (pages 1 to PaginasTotais); nullptr when cancelled.
 using EscolherImpressora = std::function<std::unique_ptr<ImpressoraContrato>(QWidget* Pai, int PaginasTotais)>;
 
+// The print dialog of the preview: the station's printers, pages 1 to PaginasTotais, printing to
+// a file disabled.
+std::unique_ptr<ImpressoraContrato> DialogoImpressaoContrato(QWidget* Pai, int PaginasTotais);
+
 class TfrmPDFViewer : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfrmPDFViewer(QWidget* Pai = nullptr);
+  // Escolha asks for the printer when a print starts (the print dialog in the program).
+  explicit TfrmPDFViewer(QWidget* Pai = nullptr, EscolherImpressora Escolha = DialogoImpressaoContrato);
   ~TfrmPDFViewer() override;
 
   // The document shown; owned by the viewer, replaced on each preview.
@@ -46,8 +51,6 @@ class TfrmPDFViewer : public QDialog {
   // 0 until a print ended well, then 1.
   int EstadoImpressao() const { return estadoImpressao_; }
   const QString& DiretorioTrabalho() const { return diretorioTrabalho_; }
-  // Replaces the print dialog (tests).
-  void DefinirEscolhaImpressora(EscolherImpressora Escolha) { escolherImpressora_ = std::move(Escolha); }
 
   QToolButton* BtnPrint;
   QToolButton* BtnPriorPage;
@@ -75,9 +78,6 @@ class TfrmPDFViewer : public QDialog {
   EscolherImpressora escolherImpressora_;
 };
 
-// The print dialog of the preview: the station's printers, pages 1 to PaginasTotais, printing to
-// a file disabled.
-std::unique_ptr<ImpressoraContrato> DialogoImpressaoContrato(QWidget* Pai, int PaginasTotais);
 
 // Shows a prepared contract document in a new preview, modally, and answers the preview's modal
 // result: 1 (mrOk) after a successful print, else 2 (mrCancel).

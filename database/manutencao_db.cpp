@@ -189,38 +189,15 @@ void renumerar(engine::Session& sessao, const std::string& banco, const std::str
   sessao.execute(banco, "REINDEX " + engine::dialect::quoteName(tabela));
 }
 
-CorpoOrganizarDB& organizarParaTeste() {
-  static CorpoOrganizarDB corpo;
-  return corpo;
-}
-std::function<void(const engine::EngineError&)>& autoCorrecaoParaTeste() {
-  static std::function<void(const engine::EngineError&)> corpo;
-  return corpo;
-}
-std::function<int()>& reconectarParaTeste() {
-  static std::function<int()> corpo;
-  return corpo;
-}
-
 }  // namespace
-
-void SubstituirOrganizarDBParaTeste(CorpoOrganizarDB Corpo) { organizarParaTeste() = std::move(Corpo); }
-void SubstituirAutoCorrecaoDBParaTeste(std::function<void(const engine::EngineError& E)> Corpo) {
-  autoCorrecaoParaTeste() = std::move(Corpo);
-}
-void SubstituirReconectarServidorDBParaTeste(std::function<int()> Corpo) { reconectarParaTeste() = std::move(Corpo); }
 
 Rotina<void()>& ServidorPerdidoDB() {
   static Rotina<void()> aviso{"ServidorPerdidoDB"};
   return aviso;
 }
 
-void OrganizarDB(QObject* Owner, const std::string& DatabaseName, const std::string& SessionName,
+void OrganizarDB(QObject* /*Owner*/, const std::string& DatabaseName, const std::string& SessionName,
                  const std::string& Diretorio, const std::string& ArquivoLog, std::string& Resultado) {
-  if (const auto& corpo = organizarParaTeste()) {
-    corpo(Owner, DatabaseName, SessionName, Diretorio, ArquivoLog, Resultado);
-    return;
-  }
   OcupacaoDB ocupado;
   Resultado = kErroInesperado;
   const fs::path pasta(Diretorio);
@@ -287,10 +264,6 @@ void OrganizarDB(QObject* Owner, const std::string& DatabaseName, const std::str
 }
 
 void AutoCorrecaoDB(const engine::EngineError& E) {
-  if (const auto& corpo = autoCorrecaoParaTeste()) {
-    corpo(E);
-    return;
-  }
   // Repairs need this process's own database; an error that came from a server is the server's.
   if (!gloDBSession || gloDBSession->remote() || !gloDBDatabase) return;
   engine::Session& sessao = *gloDBSession;
@@ -442,7 +415,6 @@ bool EstacaoConectadaDB(const std::string& Computador) {
 }
 
 int ReconectarServidorDB() {
-  if (const auto& corpo = reconectarParaTeste()) return corpo();
   if (gloEstacaoServidor || gloEstacaoIsolada || !gloPermiteReconexao) return 0;
   const std::string servidor = "Servidor de digitalização " + EntreAspas(gloServidorDB);
   int resultado = 0;
@@ -508,4 +480,19 @@ engine::server::ServerOptions OpcoesServidorDB(
   limite("max_conexoes", opcoes.maxConnections);
   limite("max_logins_pendentes", opcoes.maxPendingLogins);
   return opcoes;
+}
+
+void ManutencaoDBEstacao::Organizar(QObject* Owner, const std::string& DatabaseName, const std::string& SessionName,
+                                    const std::string& Diretorio, const std::string& ArquivoLog,
+                                    std::string& Resultado) {
+  OrganizarDB(Owner, DatabaseName, SessionName, Diretorio, ArquivoLog, Resultado);
+}
+
+void ManutencaoDBEstacao::AutoCorrecao(const engine::EngineError& E) { AutoCorrecaoDB(E); }
+
+int ManutencaoDBEstacao::ReconectarServidor() { return ReconectarServidorDB(); }
+
+void InstalarManutencaoDB() {
+  static ManutencaoDBEstacao estacao;
+  colaboradores::ManutencaoDB.Instalar(estacao);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/colaborador.h"
 #include "foundation/rotinas.h"
 #include "platform/engine/engine_error.h"
 #include "platform/engine/server/engine_server.h"
@@ -62,11 +63,30 @@ void InstalarRedeDB();
 engine::server::ServerOptions OpcoesServidorDB(
     const std::function<std::optional<std::string>(const std::string&, const std::string&)>& Ler);
 
-// For tests of the routines' callers: while a body is set, the routine runs it instead of its
-// own; nullptr gives the routine its own body back.
-using CorpoOrganizarDB =
-    std::function<void(QObject* Owner, const std::string& DatabaseName, const std::string& SessionName,
-                       const std::string& Diretorio, const std::string& ArquivoLog, std::string& Resultado)>;
-void SubstituirOrganizarDBParaTeste(CorpoOrganizarDB Corpo);
-void SubstituirAutoCorrecaoDBParaTeste(std::function<void(const engine::EngineError& E)> Corpo);
-void SubstituirReconectarServidorDBParaTeste(std::function<int()> Corpo);
+// The upkeep as the data-access routines of untBancoDadosDBISAM.h reach it: the schema run has
+// the folder organised, a failed statement is repaired, a lost server is asked for again. The
+// program installs the station's own routines above (InstalarManutencaoDB).
+class ManutencaoDB {
+ public:
+  virtual ~ManutencaoDB() = default;
+  virtual void Organizar(QObject* Owner, const std::string& DatabaseName, const std::string& SessionName,
+                         const std::string& Diretorio, const std::string& ArquivoLog, std::string& Resultado) = 0;
+  virtual void AutoCorrecao(const engine::EngineError& E) = 0;
+  virtual int ReconectarServidor() = 0;
+};
+
+// OrganizarDB, AutoCorrecaoDB and ReconectarServidorDB.
+class ManutencaoDBEstacao final : public ManutencaoDB {
+ public:
+  void Organizar(QObject* Owner, const std::string& DatabaseName, const std::string& SessionName,
+                 const std::string& Diretorio, const std::string& ArquivoLog, std::string& Resultado) override;
+  void AutoCorrecao(const engine::EngineError& E) override;
+  int ReconectarServidor() override;
+};
+
+namespace colaboradores {
+inline Colaborador<::ManutencaoDB> ManutencaoDB{"ManutencaoDB"};
+}  // namespace colaboradores
+
+// Installs ManutencaoDBEstacao in colaboradores::ManutencaoDB.
+void InstalarManutencaoDB();

@@ -13,7 +13,7 @@ int PortaPrincipalDB() { return gPortaPrincipal; }
 
 int PortaAdminDB() { return gPortaAdmin; }
 
-void portas_db_testing::DefinirPortasServidorDB(int principal, int admin) {
+void DefinirPortasServidorDB(int principal, int admin) {
   gPortaPrincipal = principal;
   gPortaAdmin = admin;
 }

@@ -9,8 +9,7 @@ inline constexpr int kPortaAdminPadraoDB = 8898;
 int PortaPrincipalDB();
 int PortaAdminDB();
 
-namespace portas_db_testing {
-// Moves both ports; 0 lets a server that starts listening take a free port of its own. Tests put
-// the defaults back with DefinirPortasServidorDB(kPortaPrincipalPadraoDB, kPortaAdminPadraoDB).
+// A setting: moves both ports for this process (a network of its own beside a shop's, as the tests
+// run one); 0 lets a server that starts listening take a free port of its own.
+// DefinirPortasServidorDB(kPortaPrincipalPadraoDB, kPortaAdminPadraoDB) puts the defaults back.
 void DefinirPortasServidorDB(int principal, int admin);
-}  // namespace portas_db_testing

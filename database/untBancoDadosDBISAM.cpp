@@ -72,7 +72,7 @@ void liberarBanco() {
 // the caller reports its own failure and the program carries on.
 void corrigir(const engine::EngineError& e, const std::string& ArquivoLog) {
   try {
-    AutoCorrecaoDB(e);
+    colaboradores::ManutencaoDB->AutoCorrecao(e);
   } catch (const engine::EngineError& falha) {
     SalvarLog("AutoCorrecaoDB", ArquivoLog, std::string("Erro corrigindo o banco de dados: ") + falha.what());
   } catch (const std::filesystem::filesystem_error& falha) {
@@ -200,7 +200,7 @@ void executarScript(const std::string& ArquivoLog, const std::string& DiretorioD
                     std::string& R) {
   auto organizar = [&] {
     std::string ignorado;  // the run goes on whatever the upkeep found
-    OrganizarDB(nullptr, DatabaseName, SessionName, DiretorioDB, ArquivoLog, ignorado);
+    colaboradores::ManutencaoDB->Organizar(nullptr, DatabaseName, SessionName, DiretorioDB, ArquivoLog, ignorado);
   };
   // Every line can run again at the next start: the lines, and the upkeep after them, need not
   // wait for the disk one by one, only once at the end.
@@ -433,7 +433,7 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
   int tentativa = 1;
   bool perdida = false;
   bool semReconexao = false;
-  auto perdidaDesde = RelogioAtual().Agora();
+  auto perdidaDesde = colaboradores::Relogio->Agora();
   for (;;) {
     engine::Query query;
     query.setSessionName(NomeSessaoAtualDB());
@@ -453,18 +453,18 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
       if (e.lostConnection()) {
         // Tried again for a while; then the operator is asked (the question returns once the
         // server answers). Without anyone to ask, the failure is reported.
-        const auto agora = RelogioAtual().Agora();
+        const auto agora = colaboradores::Relogio->Agora();
         if (!perdida) perdidaDesde = agora;
         perdida = true;
         if (agora - perdidaDesde < std::chrono::milliseconds(gJanelaConexaoPerdidaMs.load())) {
-          RelogioAtual().Dormir(std::chrono::milliseconds(gPausaConexaoPerdidaMs.load()));
+          colaboradores::Relogio->Dormir(std::chrono::milliseconds(gPausaConexaoPerdidaMs.load()));
           continue;
         }
         // The question answers 1 once it re-activated the session; 0 when it asked nothing
         // (not a client station, or no prompt allowed now) or the server answered at once: then
         // one more try, and a connection still lost after it is reported.
         if (!semReconexao) {
-          semReconexao = ReconectarServidorDB() == 0;
+          semReconexao = colaboradores::ManutencaoDB->ReconectarServidor() == 0;
           perdida = false;
           continue;
         }
@@ -615,7 +615,7 @@ std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome) {
   return q;
 }
 
-void bd_testing::DefinirEsperaConexaoPerdida(int janelaMs, int pausaMs) {
+void DefinirEsperaConexaoPerdidaDB(int janelaMs, int pausaMs) {
   gJanelaConexaoPerdidaMs = janelaMs;
   gPausaConexaoPerdidaMs = pausaMs;
 }

@@ -87,9 +87,9 @@ class PercursoConsultas {
 // True when no routine of this layer and no load is using the shared queries.
 inline bool ConsultasCompartilhadasLivres() { return gloDBOcupado.load() == 0 && gloPercursoConsultas.load() == 0; }
 
-// The upkeep routines this layer calls (verify and optimise after the schema run, repair after
-// an engine error, the operator's reconnect question after a lost connection) are OrganizarDB,
-// AutoCorrecaoDB and ReconectarServidorDB of manutencao_db.h.
+// The upkeep this layer calls (verify and optimise after the schema run, repair after an engine
+// error, the operator's reconnect question after a lost connection) is colaboradores::ManutencaoDB
+// of manutencao_db.h.
 
 // The result of a routine of this layer that failed in a way nobody foresaw.
 inline const std::string kErroInesperado = "Erro Inesperado.";
@@ -164,8 +164,6 @@ bool ServidorDBAbertoComo(const std::string& NomeServidor, const std::string& Di
                           const std::string& SenhaCriptografia, int PortaPrincipal, int PortaAdmin,
                           const std::string& DatabaseName, const std::string& SessionName);
 
-namespace bd_testing {
-// How long AlterarDB retries a lost connection before it asks ReconectarServidorDB, and the
-// pause between tries.
-void DefinirEsperaConexaoPerdida(int janelaMs, int pausaMs);
-}  // namespace bd_testing
+// A setting: how long AlterarDB retries a lost connection before it asks for the server again
+// (3000 ms), and the pause between tries (250 ms).
+void DefinirEsperaConexaoPerdidaDB(int janelaMs, int pausaMs);

@@ -9,7 +9,7 @@ bool ParadaServico(std::uint8_t VersaoWindows, int EsperaSegundos) {
   using namespace std::chrono_literals;
   if (VersaoWindows != 4 && VersaoWindows < 6) return true;
   if (EstadoServico("", kNomeServico) < 0) return true;
-  auto& gerenciador = os::serviceManager();
+  auto& gerenciador = *colaboradores::GerenciadorServicos;
   gerenciador.stop(kNomeServico);
   gerenciador.pause(1000ms);
   for (int segundos = 1;; ++segundos) {

@@ -1,20 +1,11 @@
 #include "foundation/rotinas.h"
 
-#include <mutex>
-#include <set>
-
 #include "foundation/untSalvarLogTxt.h"
 
 std::string TextoRotinaNaoInstalada(const char* Nome) { return std::string("rotina não instalada: ") + Nome; }
 
 void RegistrarRotinaNaoInstalada(const char* Nome, bool SempreRegistrar) {
-  static std::mutex mutex;
-  static std::set<std::string> registradas;
-  {
-    std::lock_guard lock(mutex);
-    if (!registradas.insert(Nome).second && !SempreRegistrar) return;
-  }
-  SalvarLog("Rotinas", gloArquivoLog, TextoRotinaNaoInstalada(Nome));
+  SalvarLogUmaVez("Rotinas", TextoRotinaNaoInstalada(Nome), SempreRegistrar);
 }
 
 std::vector<const RotinaBase*> TabelaRotinas::Todas() const {

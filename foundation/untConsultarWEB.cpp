@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "foundation/relogio.h"
 #include "foundation/segundo_plano.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
@@ -39,16 +40,15 @@ Desfecho postar(const std::string& URL, const std::string& Dados, int Timeout, c
 }
 
 using Chave = std::tuple<std::string, std::string, int, std::string>;
-using RelogioEstavel = std::chrono::steady_clock;
-
 struct Antecipada {
   std::shared_future<Desfecho> desfecho;
-  RelogioEstavel::time_point inicio;
+  Relogio::Instante inicio;
 };
 
 std::mutex gMutex;
 std::map<Chave, Antecipada> gAntecipadas;
-std::chrono::milliseconds gValidade{10000};
+// How old an anticipated reply may be to be taken.
+constexpr std::chrono::seconds kValidade{10};
 
 // The anticipated post of exactly these values, taken out; none when there is none or it was
 // started too long ago to stand for a post made now.
@@ -56,16 +56,14 @@ std::chrono::milliseconds gValidade{10000};
 // it, and what follows it may anticipate another post.)
 std::optional<std::shared_future<Desfecho>> tomarAntecipada(const Chave& chave) {
   Antecipada a;
-  std::chrono::milliseconds validade;
   {
     std::lock_guard lock(gMutex);
     const auto it = gAntecipadas.find(chave);
     if (it == gAntecipadas.end()) return std::nullopt;
     a = std::move(it->second);
     gAntecipadas.erase(it);
-    validade = gValidade;
   }
-  if (RelogioEstavel::now() - a.inicio > validade) return std::nullopt;
+  if (colaboradores::Relogio->Agora() - a.inicio > kValidade) return std::nullopt;
   return a.desfecho;
 }
 
@@ -89,7 +87,7 @@ void AnteciparConsultaWEB(const std::string& URL, const std::string& Dados, int 
   };
   std::future<Desfecho> desfecho = IniciarEmSegundoPlano(std::move(post));
   if (!desfecho.valid()) return;  // the program is ending: nobody would take the reply
-  Antecipada a{desfecho.share(), RelogioEstavel::now()};
+  Antecipada a{desfecho.share(), colaboradores::Relogio->Agora()};
   std::lock_guard lock(gMutex);
   // An earlier post of the same values, swapped into `a`, is let go after the lock.
   std::swap(gAntecipadas[Chave{URL, Dados, Timeout, ContentType}], a);
@@ -104,9 +102,4 @@ void AnteciparAutoridadesWeb() {
   static std::future<void> leitura;
   std::lock_guard lock(gMutex);
   leitura = IniciarEmSegundoPlano([] { web::prepareAuthorities(); });
-}
-
-void consultar_web_testing::DefinirValidadeAntecipada(std::chrono::milliseconds Validade) {
-  std::lock_guard lock(gMutex);
-  gValidade = Validade;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Transport of every request to the client's web services: one HTTPS form post answered with the
 // reply body as text. The operations (codes, fields, reply layouts) belong to their callers.
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -21,7 +20,7 @@ inline const std::string kTipoFormularioWEB = "application/x-www-form-urlencoded
 // Starts that very post now, in the background, for a step that will make it a little later: the
 // ConsultarWEB of the same four values then takes this reply (waiting for it while the post
 // runs) instead of posting again, and logs its failure as it would log its own. A reply is taken
-// once; one started more than ten seconds before the ConsultarWEB that would take it is dropped,
+// once; one started more than ten seconds (on colaboradores::Relogio) before the ConsultarWEB that would take it is dropped,
 // and that ConsultarWEB posts afresh. EmSeguida, when given, gets the reply as ConsultarWEB would
 // give it, in the background, once the post is over (to anticipate the post that reply leads to).
 // Once the program's end has begun (EncerrarSegundoPlano) nothing is anticipated.
@@ -41,8 +40,3 @@ void CarregarConfiguracaoWeb();
 // call trust: the first post no longer reads the system's bundle while the start-up waits for its
 // reply. The main program calls it once, right after CarregarConfiguracaoWeb.
 void AnteciparAutoridadesWeb();
-
-namespace consultar_web_testing {
-// How old an anticipated reply may be to be taken (ten seconds).
-void DefinirValidadeAntecipada(std::chrono::milliseconds Validade);
-}  // namespace consultar_web_testing

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,8 +22,6 @@
 namespace {
 
 using Block = std::array<unsigned char, 8>;
-
-std::atomic<cipher_testing::RenameFunction> gRename{nullptr};
 
 struct CtxDeleter {
   void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
@@ -158,21 +155,14 @@ bool cipherFileInto(int src, int dst, const CipherKey& key, bool encrypt) {
   return true;
 }
 
-int renameFile(const char* from, const char* to) {
-  auto fn = gRename.load();
-  return fn ? fn(from, to) : std::rename(from, to);
-}
-
 }  // namespace
 
-void cipher_testing::setRenameFunction(RenameFunction fn) { gRename.store(fn); }
-
-std::string cipher_testing::derivedKey(std::string_view phraseBytes) {
+std::string derivedKey(std::string_view phraseBytes) {
   const CipherKey key(phraseBytes);
   return {reinterpret_cast<const char*>(key.key.data()), key.key.size()};
 }
 
-std::string cipher_testing::derivedIv(std::string_view phraseBytes) {
+std::string derivedIv(std::string_view phraseBytes) {
   const CipherKey key(phraseBytes);
   return {reinterpret_cast<const char*>(key.iv.data()), key.iv.size()};
 }
@@ -270,7 +260,7 @@ void CryptFile(bool Criptografar, const std::string& Arquivo, const std::string&
     Resultado = "Erro ao criptografar o arquivo!";
     return;
   }
-  if (renameFile(tempName.c_str(), Arquivo.c_str()) != 0 && renameFile(tempName.c_str(), Arquivo.c_str()) != 0) {
+  if (std::rename(tempName.c_str(), Arquivo.c_str()) != 0 && std::rename(tempName.c_str(), Arquivo.c_str()) != 0) {
     ::unlink(tempName.c_str());
     Resultado = "Não foi possível mover o arquivo!";
     return;
@@ -309,7 +299,7 @@ void CryptFileLines(bool Tipo, const std::string& Arquivo, const std::string& Fr
     ::unlink(tempName.c_str());
     throw std::ios_base::failure("Erro de gravação em " + Arquivo);
   }
-  if (renameFile(tempName.c_str(), Arquivo.c_str()) != 0 && renameFile(tempName.c_str(), Arquivo.c_str()) != 0) {
+  if (std::rename(tempName.c_str(), Arquivo.c_str()) != 0 && std::rename(tempName.c_str(), Arquivo.c_str()) != 0) {
     ::unlink(tempName.c_str());
     throw std::ios_base::failure("Não foi possível mover o arquivo " + Arquivo);
   }

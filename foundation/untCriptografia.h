@@ -32,11 +32,6 @@ void CryptFileLines(bool Tipo, const std::string& Arquivo, const std::string& Fr
 std::string base64Encode(std::string_view bytes);
 std::string base64Decode(std::string_view text);
 
-namespace cipher_testing {
-// Lets tests make the final rename of CryptFile and CryptFileLines fail; nullptr restores the real rename.
-using RenameFunction = int (*)(const char* from, const char* to);
-void setRenameFunction(RenameFunction fn);
 // The 24-byte Triple DES key and the 8-byte initial vector a phrase gives.
 std::string derivedKey(std::string_view phraseBytes);
 std::string derivedIv(std::string_view phraseBytes);
-}  // namespace cipher_testing

@@ -2,9 +2,10 @@
 // The system's one modal message dialog. It answers with the name of the pressed button's modal
 // result ("mrOk", "mrYes", ...), which callers compare as text.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "foundation/colaborador.h"
 
 class QWidget;
 
@@ -43,15 +44,17 @@ struct PedidoDialogo {
   int Icone = 0;
 };
 
-// While an answerer is set, MostraDialogo shows nothing: it records the request and takes the
-// answerer's text as the answer (an empty text leaves Resultado unchanged). nullptr restores the
-// real dialog.
-using RespondedorDialogo = std::function<std::string(const PedidoDialogo&)>;
-void DefinirRespondedorDialogo(RespondedorDialogo respondedor);
+// Who answers the dialog's requests: the station's message dialog window in the program
+// (InstalarJanelaDialogo, foundation/ui/janela_dialogo.h). It shows a request over Owner and
+// answers the pressed button's result; an empty answer leaves the caller's Resultado unchanged.
+// With nobody installed, MostraDialogo writes the request to the log and leaves Resultado
+// unchanged.
+class RespondedorDialogo {
+ public:
+  virtual ~RespondedorDialogo() = default;
+  virtual std::string Responder(QWidget* Owner, const PedidoDialogo& Pedido) = 0;
+};
 
-// The window that shows a request and answers the pressed button's result (empty: no result).
-// The user-interface library installs the real one (InstalarJanelaDialogo); without a window
-// MostraDialogo writes the request to the log and leaves Resultado unchanged.
-using JanelaDialogoModal = std::function<std::string(QWidget* Owner, const PedidoDialogo&)>;
-void DefinirJanelaDialogo(JanelaDialogoModal janela);
-bool JanelaDialogoInstalada();
+namespace colaboradores {
+inline Colaborador<::RespondedorDialogo> Dialogo{"Dialogo"};
+}  // namespace colaboradores

@@ -122,33 +122,19 @@ bool ArquivoLivre(const std::string& Arquivo) {
   return !os::isOpenForWriting(Arquivo);
 }
 
-namespace {
-std::string& nomeComputadorDeTeste() {
-  static std::string nome;
-  return nome;
-}
-}  // namespace
+void ObterNomeComputador(std::string& Nome) { Nome = colaboradores::Computador->Nome(); }
 
-void nome_computador_testing::DefinirNomeComputador(const std::string& Nome) { nomeComputadorDeTeste() = Nome; }
-
-void ObterNomeComputador(std::string& Nome) {
-  if (!nomeComputadorDeTeste().empty()) {
-    Nome = nomeComputadorDeTeste();
-    return;
-  }
+std::string ComputadorSistema::Nome() {
   // A second station on the same machine (the demo's scan server and client) takes its name from
   // the settings.
-  if (std::string configurado = NomeEstacaoConfigurado(); !configurado.empty()) {
-    Nome = std::move(configurado);
-    return;
-  }
+  if (std::string configurado = NomeEstacaoConfigurado(); !configurado.empty()) return configurado;
   char buffer[256] = {};
   if (::gethostname(buffer, sizeof buffer - 1) != 0)
     throw std::system_error(errno, std::generic_category(), "Falha obtendo o nome do computador");
   std::string name = Aparar(buffer);
   name = name.substr(0, name.find('.'));
   if (name.empty()) throw std::runtime_error("Falha obtendo o nome do computador: o sistema não tem nome de máquina");
-  Nome = MaiusculasAscii(name).substr(0, 15);
+  return MaiusculasAscii(name).substr(0, 15);
 }
 
 std::string NomeComputador() {

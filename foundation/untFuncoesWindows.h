@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/colaborador.h"
+
 class QWidget;
 
 namespace os {
@@ -41,20 +43,33 @@ std::string CaminhoAtalhoInicializacao(const std::string& Programa);
 // station's own FTP server writes scanner pages). A file its owner may not write becomes writable.
 bool ArquivoLivre(const std::string& Arquivo);
 
-// This computer's name: the short host name in upper case, at most 15 characters, or the name
-// the settings give a second station on the same machine ([estacao] nome, estacao_local.h).
-// Throws std::runtime_error when the system gives no name; Nome is then left as it was.
+// This computer's name, as colaboradores::Computador gives it. Throws std::runtime_error when the
+// system gives no name; Nome is then left as it was.
 void ObterNomeComputador(std::string& Nome);
 // The same name as an answer; throws as ObterNomeComputador does.
 std::string NomeComputador();
 // The same name, or an empty text when the system gives none.
 std::string NomeComputadorOuVazio();
 
-namespace nome_computador_testing {
-// Makes ObterNomeComputador answer Nome (a second station in a test process); empty restores the
-// host name.
-void DefinirNomeComputador(const std::string& Nome);
-}  // namespace nome_computador_testing
+// The computer the station runs on, as far as its name goes.
+class Computador {
+ public:
+  virtual ~Computador() = default;
+  // The station's computer name; throws std::runtime_error when there is none.
+  virtual std::string Nome() = 0;
+};
+
+// The system's answer: the name the settings give a second station on the same machine
+// ([estacao] nome, estacao_local.h), else the short host name in upper case, at most 15
+// characters.
+class ComputadorSistema final : public Computador {
+ public:
+  std::string Nome() override;
+};
+
+namespace colaboradores {
+inline Colaborador<::Computador> Computador{"Computador"};
+}  // namespace colaboradores
 
 // Appends the version lines of a file's version block to Linhas: the string values present (in
 // the order CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright,

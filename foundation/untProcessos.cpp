@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -49,20 +50,25 @@ bool ProcessoExiste(const std::string& Executavel, pid_t& Processo) {
 
 bool FinalizarProcesso(const std::string& Executavel) {
   const pid_t self = ::getpid();
-  const auto matches = matchingProcesses(Executavel);
+  std::vector<pid_t> outros;
   bool endsSelf = false;
-  for (const auto& p : matches) endsSelf = endsSelf || p.pid == self;
-  if (endsSelf && os::endThrows()) os::endThisProcess(0);
+  for (const auto& p : matchingProcesses(Executavel)) {
+    if (p.pid == self)
+      endsSelf = true;
+    else
+      outros.push_back(p.pid);
+  }
+  if (endsSelf) colaboradores::FimProcesso->endThisProcess(0, outros);
 
   bool ended = false;
-  for (const auto& p : matches)
-    if (p.pid != self && ::kill(p.pid, SIGKILL) == 0) ended = true;
-  if (endsSelf) os::endThisProcess(0);
+  for (const pid_t pid : outros)
+    if (::kill(pid, SIGKILL) == 0) ended = true;
   return ended;
 }
 
 void FinalizarProgramaProprio() {
   const std::string programa = os::ProgramPath();
   if (!programa.empty()) FinalizarProcesso(programa);
-  os::endThisProcess(0);
+  colaboradores::FimProcesso->endThisProcess(0, {});
+  std::abort();  // an end that came back
 }

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "foundation/windows1252.h"
 
@@ -34,4 +37,14 @@ void SalvarLog(const std::string& Operacao, const std::string& Arquivo, const st
     w = ::write(fd, line.data(), line.size());
   } while (w < 0 && errno == EINTR);
   ::close(fd);
+}
+
+void SalvarLogUmaVez(const std::string& Operacao, const std::string& Texto, bool Sempre) {
+  static std::mutex mutex;
+  static std::set<std::pair<std::string, std::string>> registradas;
+  {
+    std::lock_guard lock(mutex);
+    if (!registradas.emplace(Operacao, Texto).second && !Sempre) return;
+  }
+  SalvarLog(Operacao, gloArquivoLog, Texto);
 }

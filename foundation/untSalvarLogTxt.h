@@ -12,3 +12,7 @@ std::string LinhaLog(const std::string& Operacao, const std::string& Texto);
 // Appends the line to Arquivo in Windows-1252, creating the file when needed. Any failure is
 // swallowed: the line is lost and the caller is never told.
 void SalvarLog(const std::string& Operacao, const std::string& Arquivo, const std::string& Texto);
+
+// SalvarLog to gloArquivoLog, once per run for each operation and text (every time when Sempre):
+// for a fault that would otherwise fill the log with the same line.
+void SalvarLogUmaVez(const std::string& Operacao, const std::string& Texto, bool Sempre = false);

@@ -68,11 +68,11 @@ int estadoInicial(os::ServiceManager& manager) {
 
 int EstadoServico(const std::string& Maquina, const std::string& Servico) {
   if (!isThisComputer(Maquina)) return -1;
-  return os::serviceManager().state(Servico);
+  return colaboradores::GerenciadorServicos->state(Servico);
 }
 
 void ConfigurarServico(const std::string& Diretorio) {
-  auto& manager = os::serviceManager();
+  auto& manager = *colaboradores::GerenciadorServicos;
   const std::string program = (fs::path(Diretorio.empty() ? programFolder() : Diretorio) / kProgramaServico).string();
   int state = estadoInicial(manager);
 
@@ -108,7 +108,7 @@ void ConfigurarServico(const std::string& Diretorio) {
 }
 
 void AnteciparEstadoServico() {
-  os::ServiceManager* manager = &os::serviceManager();
+  os::ServiceManager* manager = &*colaboradores::GerenciadorServicos;
   EstadoAntecipado novo{IniciarEmSegundoPlano([manager] { return manager->state(kNomeServico); }), manager,
                         std::chrono::steady_clock::now()};
   if (!novo.estado.valid()) return;  // the program is ending

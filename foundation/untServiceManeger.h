@@ -1,9 +1,17 @@
 #pragma once
 // The watchdog service: its state, bringing it in line with the station's choice, and whether the
 // desktop user may administer the station. The service manager is systemd's user instance behind
-// os::ServiceManager (tests set a fake with os::setServiceManager).
+// os::ServiceManager, in colaboradores::GerenciadorServicos.
 #include <string>
 #include <vector>
+
+#include "foundation/colaborador.h"
+#include "platform/os/service_manager.h"
+
+namespace colaboradores {
+// The station's service manager (os::SystemdUserServiceManager in the program).
+inline Colaborador<os::ServiceManager> GerenciadorServicos{"GerenciadorServicos"};
+}  // namespace colaboradores
 
 // The station uses the watchdog service.
 inline bool gloUsarServico = false;

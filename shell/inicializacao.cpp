@@ -13,6 +13,7 @@
 #include "database/portas_servidor_db.h"
 #include "database/script_banco.h"
 #include "foundation/pasta_dados.h"
+#include "foundation/colaborador.h"
 #include "foundation/rotinas.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -133,7 +134,7 @@ void limparTabelasDoServidor(QWidget* janela) {
 
 }  // namespace
 
-bool SubstituirAtualizador(const std::string& DiretorioExe, std::string& Erro) {
+bool TrocarAtualizador(const std::string& DiretorioExe, std::string& Erro) {
   const std::string novo = DiretorioExe + "Atualiza2";
   std::error_code erro;
   if (!fs::exists(novo, erro)) return true;
@@ -273,8 +274,9 @@ void prepararPastasDados(TfrmZaltorQZ* form, const InicioPrograma& Inicio) {
   gloArquivoLog = gloDiretorioDados + "zaltor.log";
   if (!criarPasta(gloDiretorioDados, false)) falhaCriandoPasta(form, gloDiretorioDados, false);
   SalvarLog(kOperacaoInicializacao, gloArquivoLog, kLogAjusteRede);
-  // Every routine nobody installed is named in the log once.
+  // Every routine and collaborator nobody installed is named in the log once.
   RegistrarRotinasNaoInstaladas();
+  RegistrarColaboradoresNaoInstalados();
   if (!criarPasta(gloDiretorioDados + "FTP/", false)) falhaCriandoPasta(form, gloDiretorioDados + "FTP/", true);
   if (!criarPasta(gloDiretorioDados + "Data/", false)) falhaCriandoPasta(form, gloDiretorioDados + "Data/", true);
 
@@ -384,7 +386,7 @@ void estacaoNoPapel(TfrmZaltorQZ* form) {
   if (gloEstacaoServidor || gloEstacaoIsolada) limparTabelasDoServidor(form);
   Inicializar();
   std::string erroAtualizador;
-  if (!SubstituirAtualizador(gloDiretorioExe, erroAtualizador)) {
+  if (!TrocarAtualizador(gloDiretorioExe, erroAtualizador)) {
     std::string resposta;
     MostraDialogo(form, kCaptionAtencao,
                   "Erro atualizando o Atualiza.exe, se o problema persistir entre em contato com o suporte.\r\n" +

@@ -50,4 +50,4 @@ void ReenviarPacotesGuardados(QWidget* Owner);
 
 // Step 25 alone: "Atualiza2" in the program folder replaces "Atualiza"; false with the reason
 // when it could not.
-bool SubstituirAtualizador(const std::string& DiretorioExe, std::string& Erro);
+bool TrocarAtualizador(const std::string& DiretorioExe, std::string& Erro);

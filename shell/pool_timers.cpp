@@ -10,7 +10,7 @@ ui::TPoolTimers& PoolTimersZaltor() {
   static ui::TPoolTimers* pool = [] {
     auto* p = new ui::TPoolTimers(QCoreApplication::instance());
     // The items keep time on the program's clock, which tests replace with a fake one.
-    p->Agora = [] { return RelogioAtual().Agora(); };
+    p->Agora = [] { return colaboradores::Relogio->Agora(); };
     // No item runs inside a database routine or while a load walks the shared queries (both let
     // pending events run); the item fires again after its interval.
     p->Adiar = [] { return !ConsultasCompartilhadasLivres(); };

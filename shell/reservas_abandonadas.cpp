@@ -81,7 +81,7 @@ std::string TextoReservaLiberada(const ReservaALiberar& Liberada, int TempoReser
 void VigiarReservas() {
   static VigiaReservas vigia;
   static std::optional<Relogio::Instante> ultima;
-  const Relogio::Instante agora = RelogioAtual().Agora();
+  const Relogio::Instante agora = colaboradores::Relogio->Agora();
   if (ultima && agora - *ultima < std::chrono::seconds(1)) return;
   ultima = agora;
   std::string r;

@@ -348,14 +348,14 @@ std::string arquivoFTPLivre(const std::string& extensao) {
   const std::vector<std::string> arquivos = ArquivosRecebidosFTP(extensao);
   if (arquivos.empty()) return {};
   const std::string arquivo = gloDiretorioFTP + arquivos.front();
-  const Relogio::Instante limite = RelogioAtual().Agora() + std::chrono::milliseconds(gEsperaArquivoMs.load());
+  const Relogio::Instante limite = colaboradores::Relogio->Agora() + std::chrono::milliseconds(gEsperaArquivoMs.load());
   while (!ArquivoLivre(arquivo)) {
-    if (RelogioAtual().Agora() >= limite) {
+    if (colaboradores::Relogio->Agora() >= limite) {
       SalvarLog(kLogItem4, gloArquivoLog,
                 "Arquivo ainda em uso, fica para a próxima vez: " + ftp::logText(arquivo, 600));
       return {};
     }
-    RelogioAtual().Dormir(std::chrono::milliseconds(500));
+    colaboradores::Relogio->Dormir(std::chrono::milliseconds(500));
   }
   return arquivo;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/manutencao_db.h"
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/fundo_progresso.h"
 #include "foundation/ui/janela_dialogo.h"
@@ -13,11 +14,13 @@
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
   QApplication::setApplicationName("Atualiza");
-  // The message dialog's window, and the database's network side (the updater serves the
-  // downloaded archive to the clients meanwhile).
+  // The system's collaborators, the message dialog's window, and the database's network side (the
+  // updater serves the downloaded archive to the clients meanwhile) and upkeep.
+  InstalarColaboradoresSistema();
   InstalarJanelaDialogo();
   InstalarFundoProgresso();
   InstalarRedeDB();
+  InstalarManutencaoDB();
   TfrmAtualiza frmAtualiza;
   std::vector<std::string> argumentos;
   for (int i = 1; i < argc; ++i) argumentos.emplace_back(argv[i]);

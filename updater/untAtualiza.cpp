@@ -259,7 +259,7 @@ class Atualizacao {
     std::string host;
     if (!ModoCliente(args_.CampoServidor, host) &&
         (kVersaoWindows == 4 || kVersaoWindows == 7 || kVersaoWindows == 8) && EstadoServico("", kNomeServico) >= 0) {
-      os::serviceManager().start(kNomeServico);
+      colaboradores::GerenciadorServicos->start(kNomeServico);
       return;
     }
     os::startDetached({programa});

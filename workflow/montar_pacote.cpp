@@ -11,6 +11,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/janelas.h"
+#include "foundation/relogio.h"
 #include "foundation/texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -27,8 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::function<QDateTime()> gRelogio;
 
 QDateTime agora() { return MomentoPacote(); }
 
@@ -245,11 +244,7 @@ void falhar(const std::string& PacId, const std::string& Mensagem, std::string& 
 
 }  // namespace
 
-QDateTime MomentoPacote() { return gRelogio ? gRelogio() : QDateTime::currentDateTime(); }
-
-namespace pacote_testing {
-void DefinirRelogio(std::function<QDateTime()> relogio) { gRelogio = std::move(relogio); }
-}  // namespace pacote_testing
+QDateTime MomentoPacote() { return colaboradores::Relogio->DataHora(); }
 
 bool EscreverArquivoIndice(const std::string& Arquivo, const std::vector<std::string>& Linhas, bool Cifrar,
                            const std::string& Chave) {

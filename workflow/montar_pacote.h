@@ -4,7 +4,6 @@
 // four index files data.dat, acaomarketing.dat, acessos.dat and arquivos.dat; the row gets status
 // 2, the build time, the list of document codes and the archive's MD5.
 #include <QDateTime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,6 @@ void MontarPacote(QObject* Owner, const std::string& PacId, const std::string& N
 bool EscreverArquivoIndice(const std::string& Arquivo, const std::vector<std::string>& Linhas, bool Cifrar,
                            const std::string& Chave);
 
-// The time the package build writes (data.dat's date and time, pac_data_dig): the clock a test set,
-// or now.
+// The time the package build writes (data.dat's date and time, pac_data_dig): the date and time of
+// colaboradores::Relogio.
 QDateTime MomentoPacote();
-
-namespace pacote_testing {
-// The clock of data.dat's date and time and of pac_data_dig; empty restores the real clock.
-void DefinirRelogio(std::function<QDateTime()> relogio);
-}  // namespace pacote_testing

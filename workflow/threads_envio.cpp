@@ -23,7 +23,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kEsperaVezPadrao{30 * 60 * 1000};
-std::atomic<long long> gEsperaVezMs{kEsperaVezPadrao.count()};
 
 // What the workers share. Never destroyed: a worker may still be ending while the program exits.
 struct Estado {
@@ -96,7 +95,7 @@ void iniciar(const char* nome, std::function<void()> corpo, std::function<void(E
     }
     bool executou = false;
     try {
-      executou = executarQuandoSemEnvio(nome, corpo, std::chrono::milliseconds(gEsperaVezMs.load()));
+      executou = executarQuandoSemEnvio(nome, corpo, kEsperaVezPadrao);
     } catch (...) {
       executou = true;  // the body ran and ended the program's way (tests)
     }
@@ -112,12 +111,6 @@ void iniciar(const char* nome, std::function<void()> corpo, std::function<void(E
 }
 
 }  // namespace
-
-namespace threads_envio_testing {
-void DefinirEsperaVez(std::chrono::milliseconds Espera) {
-  gEsperaVezMs = Espera.count() > 0 ? Espera.count() : kEsperaVezPadrao.count();
-}
-}  // namespace threads_envio_testing
 
 bool CriarThreadEnviarDigMassa(const std::string& PacId, int Modo, const PacoteGuardado& Linha) {
   // A package the interface is sending right now is left to that send.

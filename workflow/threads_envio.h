@@ -30,9 +30,3 @@ bool PacoteNaFilaEnvio(const std::string& PacId);
 // On the user-interface thread: lets events run until every worker ended or Limite passed;
 // answers whether they all ended. The program's end and tests use it.
 bool AguardarThreadsEnvio(std::chrono::milliseconds Limite);
-
-namespace threads_envio_testing {
-// How long a worker waits for its turn in the queue before it gives up (the package stays for a
-// later tick); 0 restores the default.
-void DefinirEsperaVez(std::chrono::milliseconds Espera);
-}  // namespace threads_envio_testing

@@ -50,4 +50,8 @@ void InstalarJanelas(TabelaJanelas& Tabela) {
   Tabela.ComoWidget = [](QObject* Objeto) { return qobject_cast<QWidget*>(Objeto); };
 }
 
-void InstalarJanelas() { InstalarJanelas(Janelas()); }
+void InstalarJanelas() {
+  InstalarJanelas(Janelas());
+  static NavegadorDesktop navegador;
+  colaboradores::Navegador.Instalar(navegador);
+}

@@ -4,5 +4,6 @@
 struct TabelaJanelas;
 
 void InstalarJanelas(TabelaJanelas& Tabela);
-// The program's table.
+// The program's table, and the desktop's browser that opens a clicked notice's address
+// (colaboradores::Navegador).
 void InstalarJanelas();

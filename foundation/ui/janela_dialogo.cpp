@@ -9,8 +9,12 @@
 #include "foundation/ui/dialog_window.h"
 #include "foundation/untDialog.h"
 
-void InstalarJanelaDialogo() {
-  DefinirJanelaDialogo([](QWidget* Owner, const PedidoDialogo& pedido) -> std::string {
+namespace {
+
+// The station's message dialog window.
+class RespondedorJanela final : public RespondedorDialogo {
+ public:
+  std::string Responder(QWidget* Owner, const PedidoDialogo& pedido) override {
     // The pictures are copied into the window, so the image library is freed before it shows.
     std::unique_ptr<JanelaDialogo> janela;
     {
@@ -24,5 +28,12 @@ void InstalarJanelaDialogo() {
     const int resultado = janela->exec();
     if (const auto resposta = RespostaResultadoModal(resultado)) return *resposta;
     return {};
-  });
+  }
+};
+
+}  // namespace
+
+void InstalarJanelaDialogo() {
+  static RespondedorJanela janela;
+  colaboradores::Dialogo.Instalar(janela);
 }

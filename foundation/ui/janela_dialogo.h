@@ -1,3 +1,4 @@
 #pragma once
-// Installs the system's message dialog window as the window MostraDialogo shows.
+// Installs the system's message dialog window as the one that answers MostraDialogo
+// (colaboradores::Dialogo).
 void InstalarJanelaDialogo();

@@ -21,8 +21,6 @@
 
 namespace {
 
-AbridorLink abridorLink;
-int displayTimeMs = 0;
 
 // Notices on the screen now; a new one takes the lowest free place in the stack.
 std::vector<QPointer<JanelaPopUp>>& noticesShown() {
@@ -177,13 +175,13 @@ void JanelaPopUp::paintEvent(QPaintEvent*) {
 
 void JanelaPopUp::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || url_.isEmpty()) return;
-  if (abridorLink)
-    abridorLink(url_.toStdString());
+  if (colaboradores::Navegador.Instalado())
+    colaboradores::Navegador->Abrir(url_.toStdString());
   else
-    QDesktopServices::openUrl(QUrl(url_));
+    SalvarLog("MostraPopUp", gloArquivoLog, "Aviso sem navegador instalado: " + url_.toStdString());
 }
 
-void DefinirAbridorLink(AbridorLink abridor) { abridorLink = std::move(abridor); }
+void NavegadorDesktop::Abrir(const std::string& Url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(Url))); }
 
 void MostraPopUp(QWidget* Owner, const std::string& ArquivoLog, const std::string& Titulo, const std::string& URL,
                  const std::string& Texto, std::string& Resultado) {
@@ -194,7 +192,7 @@ void MostraPopUp(QWidget* Owner, const std::string& ArquivoLog, const std::strin
     auto* janela = new JanelaPopUp(Owner, QString::fromStdString(Titulo), QString::fromStdString(URL),
                                    QString::fromStdString(Texto));
     try {
-      janela->mostrar(displayTimeMs > 0 ? displayTimeMs : JanelaPopUp::kExibicaoMs);
+      janela->mostrar();
     } catch (...) {
       delete janela;
       throw;
@@ -204,7 +202,3 @@ void MostraPopUp(QWidget* Owner, const std::string& ArquivoLog, const std::strin
   }
   Resultado = "True";
 }
-
-namespace popup_testing {
-void setDisplayTime(int ms) { displayTimeMs = ms; }
-}  // namespace popup_testing

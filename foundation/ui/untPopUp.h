@@ -5,9 +5,10 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "foundation/colaborador.h"
 
 class QPropertyAnimation;
 class QTimer;
@@ -18,10 +19,22 @@ class QTimer;
 void MostraPopUp(QWidget* Owner, const std::string& ArquivoLog, const std::string& Titulo, const std::string& URL,
                  const std::string& Texto, std::string& Resultado);
 
-// Who opens a clicked notice's address: the desktop's browser unless a test sets its own.
-// nullptr restores the browser.
-using AbridorLink = std::function<void(const std::string& url)>;
-void DefinirAbridorLink(AbridorLink abridor);
+// Who opens a clicked notice's address: the desktop's browser in the program (NavegadorDesktop,
+// installed with the windows' table by InstalarJanelas).
+class Navegador {
+ public:
+  virtual ~Navegador() = default;
+  virtual void Abrir(const std::string& Url) = 0;
+};
+
+class NavegadorDesktop final : public Navegador {
+ public:
+  void Abrir(const std::string& Url) override;
+};
+
+namespace colaboradores {
+inline Colaborador<::Navegador> Navegador{"Navegador"};
+}  // namespace colaboradores
 
 // Where the notice of stack place Lugar (0 the lowest) comes to rest in the screen area Area: at
 // its right edge, each place above the one below it, and above every one of Botoes (screen
@@ -64,8 +77,3 @@ class JanelaPopUp : public QWidget {
   QTimer* tempo_ = nullptr;
   QPropertyAnimation* animacao_ = nullptr;
 };
-
-namespace popup_testing {
-// How long MostraPopUp shows its notices; 0 restores the normal 7 seconds.
-void setDisplayTime(int ms);
-}  // namespace popup_testing

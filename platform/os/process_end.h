@@ -1,10 +1,15 @@
 #pragma once
-// Ending this process, with a seam for tests: while tests ask for it, a request to end the
-// process throws ProcessEndRequested instead, so fatal paths can be tested in process.
+// Ending this process: one small interface, so that a fatal path can also run where the process
+// must live on (a test program runs it with an implementation that throws ProcessEndRequested).
+#include <sys/types.h>
+
 #include <stdexcept>
+#include <vector>
 
 namespace os {
 
+// The end of this process as an implementation that cannot end it reports it. Handlers of errors
+// let it through: it is no error, and whatever caught it could only carry on a process that ended.
 class ProcessEndRequested : public std::runtime_error {
  public:
   explicit ProcessEndRequested(int exitCode);
@@ -14,25 +19,19 @@ class ProcessEndRequested : public std::runtime_error {
   int exitCode_;
 };
 
-// Ends this process at once with the exit code (no clean-up, like a terminated process), or
-// throws ProcessEndRequested while the test seam is on.
-[[noreturn]] void endThisProcess(int exitCode);
-
-// The test seam. Whoever ends processes by name checks it before ending any other process of this
-// program's name, so a test never ends its sibling test processes either.
-void setEndThrows(bool on);
-bool endThrows();
-
-// Turns the seam on for a scope.
-class ScopedEndThrows {
+class ProcessEnd {
  public:
-  ScopedEndThrows();
-  ~ScopedEndThrows();
-  ScopedEndThrows(const ScopedEndThrows&) = delete;
-  ScopedEndThrows& operator=(const ScopedEndThrows&) = delete;
+  virtual ~ProcessEnd() = default;
+  // Ends the processes of `others` (other processes of this program), then this process with the
+  // exit code. Never returns.
+  [[noreturn]] virtual void endThisProcess(int exitCode, const std::vector<pid_t>& others) = 0;
+};
 
- private:
-  bool previous_;
+// The real end: the others are killed (SIGKILL), then this process exits at once, without
+// clean-up, like a terminated process.
+class ImmediateProcessEnd final : public ProcessEnd {
+ public:
+  [[noreturn]] void endThisProcess(int exitCode, const std::vector<pid_t>& others) override;
 };
 
 }  // namespace os

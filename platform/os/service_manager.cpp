@@ -1,6 +1,5 @@
 #include "platform/os/service_manager.h"
 
-#include <atomic>
 #include <sstream>
 #include <thread>
 
@@ -12,8 +11,6 @@ namespace {
 std::string unitName(const std::string& service) {
   return service.find('.') == std::string::npos ? service + ".service" : service;
 }
-
-std::atomic<ServiceManager*> gOverride{nullptr};
 
 }  // namespace
 
@@ -80,13 +77,5 @@ bool SystemdUserServiceManager::runServiceProgram(const std::string& program,
 }
 
 void SystemdUserServiceManager::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
-
-ServiceManager& serviceManager() {
-  static SystemdUserServiceManager systemd;
-  ServiceManager* chosen = gOverride.load();
-  return chosen ? *chosen : systemd;
-}
-
-void setServiceManager(ServiceManager* manager) { gOverride.store(manager); }
 
 }  // namespace os

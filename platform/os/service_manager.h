@@ -1,7 +1,6 @@
 #pragma once
 // The service manager the watchdog service is registered with. On Linux it is systemd, as the
-// user's own service manager (systemctl --user), so the program never needs root. A fake stands in
-// for it in tests (tests/support/os/fake_service_manager.h).
+// user's own service manager (systemctl --user), so the program never needs root.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -60,10 +59,5 @@ class SystemdUserServiceManager : public ServiceManager {
   std::string systemctl_;
   std::chrono::milliseconds timeout_;
 };
-
-// The service manager in use: systemd unless a test set another one.
-ServiceManager& serviceManager();
-// nullptr restores systemd. The caller keeps ownership and keeps the object alive while it is set.
-void setServiceManager(ServiceManager* manager);
 
 }  // namespace os

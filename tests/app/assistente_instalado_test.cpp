@@ -29,7 +29,6 @@
 #include "foundation/companion_library.h"
 #include "foundation/rotinas.h"
 #include "platform/engine/server/engine_server.h"
-#include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
 #include "shell/botoes_assistente.h"
 #include "shell/digitalizacao.h"
@@ -44,6 +43,9 @@
 #include "tests/support/https_test_service.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
+#include "tests/support/nome_computador_teste.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/paginas_teste.h"
 #include "tests/workflow/regras_teste.h"
 #include "workflow/assistente.h"
@@ -182,6 +184,8 @@ TEST(ClienteInstalado, Filho) {
   const std::string pasta = pastaAmbiente;
   const std::string nome = std::getenv("ZALTOR_CLIENTE_NOME");
   std::ofstream saida(pasta + "/resultado.txt");
+  // The program's own wiring, before the test's stand-ins take their places in it.
+  InstalarZaltor(Rotinas());
   os::ScopedEndThrows fim;
   UsarEstacaoClienteTeste(nome, pasta, kChaveTeste, "maria", std::atoi(std::getenv("ZALTOR_CLIENTE_PORTA")),
                           std::atoi(std::getenv("ZALTOR_CLIENTE_ADMIN")));
@@ -190,8 +194,6 @@ TEST(ClienteInstalado, Filho) {
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
 
-  // The program's own wiring.
-  InstalarZaltor(Rotinas());
   std::string r;
   r = ConectarBancoCliente();
   ASSERT_EQ(r, "True");
@@ -249,7 +251,7 @@ class ProgramaInstalado : public BancoTeste {
     gloLPT.reset();
     DefinirFabricaPortaLPT(nullptr);
     DefinirRespondedorDialogo(nullptr);
-    nome_computador_testing::DefinirNomeComputador("");
+    DefinirNomeComputador("");
     BancoTeste::TearDown();
     engine::server::uninstall();
   }

@@ -8,10 +8,16 @@
 
 #include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
+#include "foundation/colaborador.h"
 #include "foundation/janelas.h"
+#include "foundation/relogio.h"
 #include "foundation/rotinas.h"
+#include "foundation/ui/untPopUp.h"
 #include "foundation/untDialog.h"
+#include "foundation/untFuncoesWindows.h"
+#include "foundation/untProcessos.h"
 #include "foundation/untSalvarLogTxt.h"
+#include "foundation/untServiceManeger.h"
 #include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
 #include "shell/grupos/montar_grupo.h"
@@ -24,7 +30,14 @@
 TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   // Every hook as a fresh program finds it (the test program's own start-up fills the dialog's
   // window), so the check names each one until the install step fills it.
-  DefinirJanelaDialogo(nullptr);
+  // Every collaborator slot empty as well.
+  colaboradores::Relogio.Restaurar(nullptr);
+  colaboradores::FimProcesso.Restaurar(nullptr);
+  colaboradores::GerenciadorServicos.Restaurar(nullptr);
+  colaboradores::Dialogo.Restaurar(nullptr);
+  colaboradores::Computador.Restaurar(nullptr);
+  colaboradores::Navegador.Restaurar(nullptr);
+  colaboradores::ManutencaoDB.Restaurar(nullptr);
   DefinirFundoProgresso(nullptr);
   gloConstrutoresGrupo().clear();
   formulario_testing::DefinirTratadoresLigados(false);
@@ -46,7 +59,6 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
                              "RotinasContrato().ExibirContrato",
                              "gloAbrirRelatorioEnvios",
                              "gloVisualizarRelTransfer",
-                             "DefinirJanelaDialogo",
                              "DefinirFundoProgresso",
                              "Janelas().MostrarProgresso",
                              "Janelas().AtualizarProgresso",
@@ -58,6 +70,18 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
                              "Janelas().TamanhoImagem",
                              "Janelas().ComoWidget"})
     EXPECT_NE(std::find(antes.begin(), antes.end(), gancho), antes.end()) << gancho;
+  // Every collaborator of the program, each named after its slot, so the install is what fills
+  // them (a slot added without being emptied above shows here).
+  const std::vector<std::string> colaboradores = {
+      "colaboradores::Relogio",    "colaboradores::FimProcesso", "colaboradores::GerenciadorServicos",
+      "colaboradores::Dialogo",    "colaboradores::Computador",  "colaboradores::Navegador",
+      "colaboradores::ManutencaoDB"};
+  for (const std::string& colaborador : colaboradores)
+    EXPECT_NE(std::find(antes.begin(), antes.end(), colaborador), antes.end()) << colaborador;
+  for (const ColaboradorBase* slot : ColaboradoresDoPrograma())
+    EXPECT_NE(std::find(colaboradores.begin(), colaboradores.end(), std::string("colaboradores::") + slot->Nome()),
+              colaboradores.end())
+        << slot->Nome() << " is a collaborator this test does not know";
   // Every group type of the wizard has its builder from its own module.
   for (const char* tipo : {"MIX 1R..NC", "RADIO", "CHECK", "LISTDOC", "LISTMASSA", "FOTO", "INDEXADOR", "INDMASSA",
                            "ACAOMARKETING", "PAGINADOR", "DIGITALIZADOR", "DIGMASSA", "CLASSIFICADOR"}) {
@@ -72,5 +96,6 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   TempDir dir;
   gloArquivoLog = dir.file("zaltor.log");
   EXPECT_EQ(RegistrarRotinasNaoInstaladas(tabela), 0);
+  EXPECT_EQ(RegistrarColaboradoresNaoInstalados(), 0);
   gloArquivoLog.clear();
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/mask_edit.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/respondedor_dialogo.h"
 
 namespace as = archive_service;
 

@@ -26,6 +26,7 @@
 #include "foundation/windows1252.h"
 #include "platform/pdf/page_renderer.h"
 #include "platform/ui/mask_edit.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workflow/captura_tela.h"
 #include "tools/contract-templates/contract_templates.h"

@@ -10,9 +10,10 @@
 #include "contract/untContratoVexa.h"
 #include "database/script_banco.h"
 #include "platform/ui/mask_edit.h"
-#include "tests/support/banco_teste.h"
 #include "shell/globais.h"
+#include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "workflow/reenviar_pacote.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "contract/zoom_visualizacao.h"
 #include "foundation/untDialog.h"
 #include "platform/pdf/page_renderer.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workflow/captura_tela.h"
 #include "tools/contract-templates/contract_templates.h"
@@ -78,18 +79,17 @@ class VisualizadorContrato : public ::testing::Test {
                                 {"ttText1", ControleContrato::Tipo::Edicao, "CEDENTE DE TESTE", false}});
   }
 
-  // The viewer set to print through the recording printer (nullptr: the dialog is cancelled).
-  void Imprimir(TfrmPDFViewer& v, bool cancelar, int falharNaFolha = 0) {
-    v.DefinirEscolhaImpressora(
-        [&, cancelar, falharNaFolha](QWidget*, int paginas) -> std::unique_ptr<ImpressoraContrato> {
-          paginasOferecidas = paginas;
-          ++dialogos;
-          if (cancelar) return nullptr;
-          auto impressora = std::make_unique<ImpressoraGravadora>(&folhas, &trabalhos);
-          impressora->falharNaFolha = falharNaFolha;
-          return impressora;
-        });
-    v.BtnPrint->click();
+  // The printer choice of a viewer that prints through the recording printer (nullptr: the
+  // dialog is cancelled).
+  EscolherImpressora Impressora(bool cancelar, int falharNaFolha = 0) {
+    return [this, cancelar, falharNaFolha](QWidget*, int paginas) -> std::unique_ptr<ImpressoraContrato> {
+      paginasOferecidas = paginas;
+      ++dialogos;
+      if (cancelar) return nullptr;
+      auto impressora = std::make_unique<ImpressoraGravadora>(&folhas, &trabalhos);
+      impressora->falharNaFolha = falharNaFolha;
+      return impressora;
+    };
   }
 
   QStringList ImagensNaPasta(const TfrmPDFViewer& v) const {
@@ -172,13 +172,13 @@ TEST_F(VisualizadorContrato, ShowsThePageAt120DpiAtZoom100AndFollowsTheZoomButto
 }
 
 TEST_F(VisualizadorContrato, PrintsEveryPageInPageOrderAndLeavesNoImage) {
-  TfrmPDFViewer v;
+  TfrmPDFViewer v(nullptr, Impressora(false));
   v.DocumentoPDF = Documento(0);
   ASSERT_EQ(v.DocumentoPDF->pageCount(), 11);
   // Images of an earlier print, which must not be printed with this contract.
   CriarImagemVelha(v, "ContratoPagina12.jpg");
   CriarImagemVelha(v, "ContratoAntigo.jpg");
-  Imprimir(v, false);
+  v.BtnPrint->click();
   EXPECT_EQ(paginasOferecidas, 11);
   EXPECT_EQ(trabalhos, 1);
   ASSERT_EQ(folhas.size(), 11u);
@@ -196,10 +196,10 @@ TEST_F(VisualizadorContrato, PrintsEveryPageInPageOrderAndLeavesNoImage) {
 
 TEST_F(VisualizadorContrato, ACancelledOrFailedPrintStoresNothing) {
   {
-    TfrmPDFViewer v;
+    TfrmPDFViewer v(nullptr, Impressora(true));
     v.DocumentoPDF = Documento(1);
     CriarImagemVelha(v, "ContratoPagina1.jpg");
-    Imprimir(v, true);
+    v.BtnPrint->click();
     EXPECT_EQ(dialogos, 1);
     EXPECT_TRUE(folhas.empty());
     EXPECT_EQ(v.EstadoImpressao(), 0);
@@ -207,9 +207,9 @@ TEST_F(VisualizadorContrato, ACancelledOrFailedPrintStoresNothing) {
     EXPECT_EQ(v.result(), 2);
   }
   {
-    TfrmPDFViewer v;
+    TfrmPDFViewer v(nullptr, Impressora(false, 3));
     v.DocumentoPDF = Documento(0);
-    Imprimir(v, false, 3);
+    v.BtnPrint->click();
     EXPECT_EQ(folhas.size(), 3u);
     EXPECT_EQ(v.EstadoImpressao(), 0);
     EXPECT_TRUE(ImagensNaPasta(v).isEmpty());
@@ -221,13 +221,13 @@ TEST_F(VisualizadorContrato, ACancelledOrFailedPrintStoresNothing) {
 }
 
 TEST_F(VisualizadorContrato, AnUnloadableTemplatePrintsNothingEvenWithStaleImages) {
-  TfrmPDFViewer v;
+  TfrmPDFViewer v(nullptr, Impressora(false));
   v.DocumentoPDF = Documento(0, ct::Variant::Damaged);
   v.PaginaAtual = 1;
   v.MostrarPagina();
   EXPECT_TRUE(v.imgPreview->pixmap().isNull());
   CriarImagemVelha(v, "ContratoPagina1.jpg");
-  Imprimir(v, false);
+  v.BtnPrint->click();
   EXPECT_EQ(dialogos, 0);
   EXPECT_TRUE(folhas.empty());
   EXPECT_EQ(v.EstadoImpressao(), 0);

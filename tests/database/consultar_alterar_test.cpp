@@ -5,6 +5,7 @@
 
 #include "platform/engine/memory_store.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/manutencao_db_teste.h"
 #include "tests/support/relogio_falso.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(DbConsultarAlterar, FailuresGiveTheirMessagesAndLogTheStatementAsSent) {
 TEST_F(DbConsultarAlterar, AttemptsAndRepairs) {
   int reparos = 0;
   int ocupadoDuranteReparo = 0;
-  SubstituirAutoCorrecaoDBParaTeste([&](const engine::EngineError& e) {
+  SubstituirAutoCorrecaoDB([&](const engine::EngineError& e) {
     ++reparos;
     ocupadoDuranteReparo = gloDBOcupado.load();
     EXPECT_EQ(e.number(), engine::kDuplicateKey);
@@ -157,13 +158,13 @@ TEST_F(DbConsultarAlterar, AttemptsAndRepairs) {
 
 TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQuestion) {
   int reparos = 0, perguntas = 0;
-  SubstituirAutoCorrecaoDBParaTeste([&](const engine::EngineError&) { ++reparos; });
-  SubstituirReconectarServidorDBParaTeste([&] {
+  SubstituirAutoCorrecaoDB([&](const engine::EngineError&) { ++reparos; });
+  SubstituirReconectarServidorDB([&] {
     ++perguntas;
     return 1;
   });
   auto& sessao = trocarSessao();
-  bd_testing::DefinirEsperaConexaoPerdida(100, 20);
+  DefinirEsperaConexaoPerdidaDB(100, 20);
   sessao.perdasExecucao = 30;  // lost for longer than the retry window
   EXPECT_EQ(alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('x')"), "True");
   EXPECT_EQ(reparos, 2);    // the first two attempts repair as for any error
@@ -174,7 +175,7 @@ TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQue
   // Nobody was asked (the question answers 0): one more retry window, then the failure is
   // reported without asking again.
   perguntas = 0;
-  SubstituirReconectarServidorDBParaTeste([&] {
+  SubstituirReconectarServidorDB([&] {
     ++perguntas;
     return 0;
   });
@@ -189,9 +190,9 @@ TEST_F(DbConsultarAlterar, TheRetryWindowOfALostConnectionRunsOnTheClock) {
   // moves when the code pauses: twelve pauses, the question (which asks nobody here), the
   // window once more, then the failure, and no real time spent.
   RelogioFalso relogio;
-  bd_testing::DefinirEsperaConexaoPerdida(3000, 250);
+  DefinirEsperaConexaoPerdidaDB(3000, 250);
   int pausasAntesDaPergunta = -1;
-  SubstituirReconectarServidorDBParaTeste([&] {
+  SubstituirReconectarServidorDB([&] {
     pausasAntesDaPergunta = relogio.Pausas();
     return 0;
   });
@@ -267,7 +268,7 @@ TEST_F(DbConsultarAlterar, ABatchIsOneUnitSoARetryRepeatsNothing) {
 
   // The repair after the first failure makes the second attempt work: the batch counts once.
   int reparos = 0;
-  SubstituirAutoCorrecaoDBParaTeste([&](const engine::EngineError&) {
+  SubstituirAutoCorrecaoDB([&](const engine::EngineError&) {
     if (reparos++ == 0) gloDBSession->execute("zaltor", "CREATE TABLE tab_nenhuma (a INTEGER)");
   });
   EXPECT_EQ(alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('dois'); INSERT INTO tab_nenhuma VALUES(2)"), "True");

@@ -4,6 +4,7 @@
 
 #include "platform/engine/server_configuration.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/manutencao_db_teste.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class DbInicializa : public BancoTeste {
     // Nothing here listens or connects (this program has no network side): the ports are only
     // carried into the engine's and the remote session's settings, and two distinct ones show
     // that each lands in its place.
-    portas_db_testing::DefinirPortasServidorDB(40001, 40002);
+    DefinirPortasServidorDB(40001, 40002);
   }
   std::string abrirCliente() {
     std::string r;
@@ -93,7 +94,7 @@ TEST_F(DbInicializa, ServerListensOnTheStationsAddressWhenTheSettingsGiveOne) {
 
 TEST_F(DbInicializa, SchemaListRunsAtEveryOpenAndUpkeepFollows) {
   std::vector<std::string> chamadas;
-  SubstituirOrganizarDBParaTeste([&](QObject*, const std::string& db, const std::string& sessao,
+  SubstituirOrganizarDB([&](QObject*, const std::string& db, const std::string& sessao,
                                      const std::string& pasta, const std::string& arquivoLog, std::string&) {
     chamadas.push_back(db + "|" + sessao + "|" + pasta + "|" + arquivoLog);
   });
@@ -123,7 +124,7 @@ TEST_F(DbInicializa, SchemaListRunsAtEveryOpenAndUpkeepFollows) {
 TEST_F(DbInicializa, SchemaRunAndItsUpkeepCommitWithoutWaitingForTheDiskUntilTheEnd) {
   // The upkeep after the last line sees how the run commits: without waiting for the disk.
   std::int64_t durante = -1;
-  SubstituirOrganizarDBParaTeste(
+  SubstituirOrganizarDB(
       [&](auto&&...) { durante = std::get<std::int64_t>(cru("PRAGMA synchronous").rows[0][0]); });
   ASSERT_EQ(abrirServidor({"CREATE TABLE IF NOT EXISTS tab_x (x_codigo INTEGER, PRIMARY KEY (x_codigo) COMPRESS NONE);",
                            "INSERT INTO tab_x (x_codigo) VALUES (1);"}),
@@ -137,8 +138,8 @@ TEST_F(DbInicializa, SchemaRunAndItsUpkeepCommitWithoutWaitingForTheDiskUntilThe
 TEST_F(DbInicializa, SchemaLineRetriedAfterUpkeepThenStops) {
   int organizados = 0;
   std::vector<int> reparados;
-  SubstituirOrganizarDBParaTeste([&](auto&&...) { ++organizados; });
-  SubstituirAutoCorrecaoDBParaTeste([&](const engine::EngineError& e) { reparados.push_back(e.number()); });
+  SubstituirOrganizarDB([&](auto&&...) { ++organizados; });
+  SubstituirAutoCorrecaoDB([&](const engine::EngineError& e) { reparados.push_back(e.number()); });
   const std::vector<std::string> script = {
       "CREATE TABLE IF NOT EXISTS t1 (a INTEGER);",
       "INSERT INTO tab_nenhuma VALUES('segredo');",
@@ -169,8 +170,8 @@ TEST_F(DbInicializa, SchemaLineRetriedAfterUpkeepThenStops) {
 
 TEST_F(DbInicializa, SchemaLineWhoseQuotesDoNotPairStopsTheRunUnsent) {
   int organizados = 0, reparos = 0;
-  SubstituirOrganizarDBParaTeste([&](auto&&...) { ++organizados; });
-  SubstituirAutoCorrecaoDBParaTeste([&](const engine::EngineError&) { ++reparos; });
+  SubstituirOrganizarDB([&](auto&&...) { ++organizados; });
+  SubstituirAutoCorrecaoDB([&](const engine::EngineError&) { ++reparos; });
   const std::string r =
       abrirServidor({"CREATE TABLE IF NOT EXISTS t1 (a INTEGER);", "INSERT INTO t1 VALUES(1) -- o d'outro",
                      "INSERT INTO t1 VALUES('x);", "CREATE TABLE IF NOT EXISTS t2 (a INTEGER);"});
@@ -188,7 +189,7 @@ TEST_F(DbInicializa, SchemaLineWhoseQuotesDoNotPairStopsTheRunUnsent) {
 TEST_F(DbInicializa, SchemaLineThatWorksAfterUpkeepGoesOn) {
   int organizados = 0;
   std::string tabelaQueFalta = "t_reparada";
-  SubstituirOrganizarDBParaTeste([&](auto&&...) {
+  SubstituirOrganizarDB([&](auto&&...) {
     ++organizados;
     gloDBSession->execute("zaltor", "CREATE TABLE IF NOT EXISTS " + tabelaQueFalta + " (a INTEGER)");
   });
@@ -258,7 +259,7 @@ TEST_F(DbInicializa, EveryServerFailureHasItsMessage) {
        [](const std::string& pasta) {
          fs::create_directories(pasta);
          writeFileBytes(pasta + "zaltor.1zt", std::string(4096, 'z'));
-         SubstituirAutoCorrecaoDBParaTeste([](const engine::EngineError&) {});  // a repair that does not help
+         SubstituirAutoCorrecaoDB([](const engine::EngineError&) {});  // a repair that does not help
        },
        "Erro conectando o banco de dados \"zaltor\": Engine Error # 12036 ", true},
   };

@@ -19,9 +19,10 @@
 #include "foundation/windows1252.h"
 #include "platform/engine/server/remote_session.h"
 #include "platform/engine/sqlite_connection.h"
-#include "platform/os/process_end.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/loopback_names.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,7 +46,7 @@ class Manutencao : public ::testing::Test {
     gloContadorPagina = 7;
     ChaveDados = kChave;
     InstalarRedeDB();
-    bd_testing::DefinirEsperaConexaoPerdida(200, 20);
+    DefinirEsperaConexaoPerdidaDB(200, 20);
     ResponderDialogos(pedidos, respostas, &aoPerguntar);
   }
   void TearDown() override {
@@ -63,7 +64,7 @@ class Manutencao : public ::testing::Test {
 
   std::string abrirCliente(const ServerFixture& servidor) {
     gloEstacaoServidor = false;
-    portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+    DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
     std::string r;
     InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
                  gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "",
@@ -458,7 +459,7 @@ TEST_F(Manutencao, AServerStationAskingAboutItselfAnswersAtOnce) {
   EXPECT_EQ(disponibilidade(minusculas), "True");
   EXPECT_EQ(gloDBEngine, nullptr);  // no database work at all
   // Not about itself, with nothing to reach: an answer, never an exception.
-  portas_db_testing::DefinirPortasServidorDB(1, 1);
+  DefinirPortasServidorDB(1, 1);
   gloEstacaoServidor = false;
   EXPECT_NE(disponibilidade("127.0.0.1"), "True");
 }
@@ -482,7 +483,7 @@ TEST_F(Manutencao, AServerStationProbesAnotherServerAndServesAgain) {
   ASSERT_EQ(abrirServidor(), "True");
   ASSERT_EQ(alterar("CREATE TABLE tab_propria (a INTEGER)"), "True");
   ASSERT_EQ(alterar("INSERT INTO tab_propria VALUES (9)"), "True");
-  portas_db_testing::DefinirPortasServidorDB(outro.port(), outro.adminPort());
+  DefinirPortasServidorDB(outro.port(), outro.adminPort());
 
   EXPECT_EQ(disponibilidade("localhost"), "True");
   auto servindoDeNovo = [&] {
@@ -504,7 +505,7 @@ TEST_F(Manutencao, AServerStationProbesAnotherServerAndServesAgain) {
 
 TEST_F(Manutencao, AServerStationThatCannotServeAgainShowsWhyAndEnds) {
   ASSERT_EQ(abrirServidor(), "True");
-  portas_db_testing::DefinirPortasServidorDB(1, 1);  // nothing answers there
+  DefinirPortasServidorDB(1, 1);  // nothing answers there
   // Another server takes the station's folder the moment the probe lets go of it.
   std::atomic<bool> parar{false};
   engine::Engine intruso;

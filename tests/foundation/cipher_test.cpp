@@ -8,6 +8,7 @@
 
 #include "foundation/untCriptografia.h"
 #include "tests/support/hex.h"
+#include "tests/support/os/renomear_recusado.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -30,15 +31,15 @@ std::string patternBytes(std::size_t n) {
 }  // namespace
 
 TEST(CipherKey, ReferenceKeyAndInitialVector) {
-  EXPECT_EQ(toHex(cipher_testing::derivedKey(kPhrase)), "a403d3d1c01cd5de4ec1fb02df677ba9eb46482600000000");
-  EXPECT_EQ(toHex(cipher_testing::derivedIv(kPhrase)), "c73b49c35a236c12");
+  EXPECT_EQ(toHex(derivedKey(kPhrase)), "a403d3d1c01cd5de4ec1fb02df677ba9eb46482600000000");
+  EXPECT_EQ(toHex(derivedIv(kPhrase)), "c73b49c35a236c12");
 }
 
 TEST(CipherKey, WholePhraseIsHashedAndThirdKeyEndsInZeros) {
   const std::string a = "12345678901234567890-a", b = "12345678901234567890-b";
-  EXPECT_NE(cipher_testing::derivedKey(a), cipher_testing::derivedKey(b));
+  EXPECT_NE(derivedKey(a), derivedKey(b));
   for (const auto& phrase : {a, b, std::string()})
-    EXPECT_EQ(cipher_testing::derivedKey(phrase).substr(20), std::string(4, '\0'));
+    EXPECT_EQ(derivedKey(phrase).substr(20), std::string(4, '\0'));
 }
 
 TEST(CryptString, ReferenceValues) {
@@ -132,17 +133,11 @@ TEST(CryptFile, Messages) {
 
   const std::string path = dir.file("kept.bin");
   writeFileBytes(path, "conteudo original");
-  int calls = 0;
-  static int* counter = nullptr;
-  counter = &calls;
-  cipher_testing::setRenameFunction([](const char*, const char*) {
-    ++*counter;
-    return -1;
+  const int tentativas = TentativasComRenomearRecusado([&] {
+    CryptFile(true, path, dir.path().string(), kPhrase, result);
+    return result == "Não foi possível mover o arquivo!";
   });
-  CryptFile(true, path, dir.path().string(), kPhrase, result);
-  cipher_testing::setRenameFunction(nullptr);
-  EXPECT_EQ(result, "Não foi possível mover o arquivo!");
-  EXPECT_EQ(calls, 2);  // tried once more before giving up
+  EXPECT_EQ(tentativas, 2);  // tried once more before giving up
   EXPECT_EQ(readFileBytes(path), "conteudo original");
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
@@ -200,9 +195,15 @@ TEST(CryptFileLines, AFailedWriteOrRenameLeavesTheFileAsItWas) {
   EXPECT_EQ(entries(), 1);  // no temporary file left behind
 
   // The final rename fails.
-  cipher_testing::setRenameFunction([](const char*, const char*) { return -1; });
-  EXPECT_THROW(CryptFileLines(true, path, kPhrase), std::ios_base::failure);
-  cipher_testing::setRenameFunction(nullptr);
+  EXPECT_EQ(TentativasComRenomearRecusado([&] {
+              try {
+                CryptFileLines(true, path, kPhrase);
+              } catch (const std::ios_base::failure&) {
+                return true;
+              }
+              return false;
+            }),
+            2);
   EXPECT_EQ(readFileBytes(path), original);
   EXPECT_EQ(entries(), 1);
 }

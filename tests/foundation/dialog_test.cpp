@@ -12,6 +12,7 @@
 #include "foundation/dialog_layout.h"
 #include "foundation/ui/dialog_window.h"
 #include "foundation/untDialog.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "foundation/ui/untPopUp.h"
+#include "tests/support/substituto.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,12 +23,18 @@ bool waitFor(Condition condition, int ms = 5000) {
   return condition();
 }
 
+// A browser that keeps the addresses it was asked to open, installed while it lives.
+class NavegadorTeste final : public Navegador {
+ public:
+  void Abrir(const std::string& Url) override { abertos.push_back(Url); }
+  std::vector<std::string> abertos;
+
+ private:
+  Substituto<Navegador> instalado_{colaboradores::Navegador, *this};
+};
+
 class PopUpTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    popup_testing::setDisplayTime(0);
-    DefinirAbridorLink(nullptr);
-  }
 
   QList<JanelaPopUp*> notices() { return owner.findChildren<JanelaPopUp*>("MSNPopUp"); }
 
@@ -133,22 +140,19 @@ TEST_F(PopUpTest, NoticeMovesOffTheButtonsOfAWindowShownAfterIt) {
 }
 
 TEST_F(PopUpTest, NoticeDisappearsByItselfAndFreesItsPlace) {
-  popup_testing::setDisplayTime(100);
-  std::string r;
-  MostraPopUp(&owner, dir.file("zaltor.log"), "Zaltor", "", "primeiro", r);
+  QPointer<JanelaPopUp> notice = new JanelaPopUp(&owner, "Zaltor", "", "primeiro");
+  notice->mostrar(100);
   ASSERT_EQ(notices().size(), 1);
-  QPointer<JanelaPopUp> notice = notices()[0];
   ASSERT_TRUE(waitFor([&] { return notice.isNull(); }));
 
-  popup_testing::setDisplayTime(0);
+  std::string r;
   MostraPopUp(&owner, dir.file("zaltor.log"), "Zaltor", "", "segundo", r);
   ASSERT_EQ(notices().size(), 1);
   EXPECT_EQ(notices()[0]->posicaoNaPilha(), 0);
 }
 
 TEST_F(PopUpTest, ClickOpensTheAddressOnlyWhenThereIsOne) {
-  std::vector<std::string> opened;
-  DefinirAbridorLink([&](const std::string& url) { opened.push_back(url); });
+  NavegadorTeste navegador;
   std::string r;
   MostraPopUp(&owner, dir.file("zaltor.log"), "Zaltor", "https://zaltor.example/", "com link", r);
   MostraPopUp(&owner, dir.file("zaltor.log"), "Zaltor", "", "sem link", r);
@@ -160,7 +164,7 @@ TEST_F(PopUpTest, ClickOpensTheAddressOnlyWhenThereIsOne) {
     QApplication::sendEvent(notice, &press);
     QApplication::sendEvent(notice, &release);
   }
-  EXPECT_EQ(opened, std::vector<std::string>{"https://zaltor.example/"});
+  EXPECT_EQ(navegador.abertos, std::vector<std::string>{"https://zaltor.example/"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/untServiceManeger.h"
 #include "foundation/windows1252.h"
 #include "tests/support/os/fake_service_manager.h"
+#include "tests/support/substituto.h"
 #include "tests/support/temp_dir.h"
 
 using os::FakeServiceManager;
@@ -17,11 +18,9 @@ namespace {
 class Servico : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::setServiceManager(&fake);
     gloArquivoLog = dir.file("zaltor.log");
   }
   void TearDown() override {
-    os::setServiceManager(nullptr);
     gloUsarServico = false;
     gloArquivoLog.clear();
   }
@@ -42,6 +41,7 @@ class Servico : public ::testing::Test {
 
   TempDir dir;
   FakeServiceManager fake;
+  Substituto<os::ServiceManager> fakeInstalado_{colaboradores::GerenciadorServicos, fake};
   const std::string program = "/opt/Zaltor/Service";
 };
 
@@ -112,7 +112,7 @@ TEST_F(Servico, ConfigurationStartsFromTheStateReadAheadThroughTheSameManager) {
   FakeServiceManager outro;
   outro.setState("serZaltorQZ", 1);
   AnteciparEstadoServico();
-  os::setServiceManager(&outro);
+  const Substituto<os::ServiceManager> outroInstalado(colaboradores::GerenciadorServicos, outro);
   gloUsarServico = true;
   ConfigurarServico("/opt/Zaltor");
   EXPECT_EQ(outro.calls, (std::vector<std::string>{"state serZaltorQZ"}));

@@ -16,13 +16,15 @@
 #include "database/CriptografarSQL.h"
 #include "database/script_banco.h"
 #include "foundation/windows1252.h"
-#include "platform/os/process_end.h"
 #include "shell/globais.h"
 #include "shell/untAtualizarZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/os/fake_service_manager.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
+#include "tests/support/substituto.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -61,13 +63,11 @@ class AtualizarZaltorTest : public ::testing::Test {
             std::this_thread::sleep_for(10ms);
           return archive_service::ServiceReply::text(regra ? respostaRegra : respostaExe);
         });
-    os::setServiceManager(&servicos);
     ResponderDialogos(dialogos, respostas);
     gloPermiteReconexao = false;
   }
   void TearDown() override {
     DefinirRespondedorDialogo(nullptr);
-    os::setServiceManager(nullptr);
     std::string r;
     InicializaDB(nullptr, false, 1, r);
     gloEstacaoIsolada = gloEstacaoServidor = false;
@@ -125,6 +125,7 @@ class AtualizarZaltorTest : public ::testing::Test {
   std::atomic<int> consultasExe = 0, consultasRegra = 0;
   std::atomic<bool> segurarExeAteRegra = false;
   os::FakeServiceManager servicos;
+  Substituto<os::ServiceManager> servicosInstalado_{colaboradores::GerenciadorServicos, servicos};
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
 };
@@ -425,7 +426,7 @@ TEST_F(AtualizarZaltorTest, ClientComparesItselfWithItsServer) {
                                                        "reg_build, reg_tela_ini) VALUES (1, 3, 1, 3, 7)",
                                                        ChaveDados));
   }
-  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   UsarCredenciaisServidorTeste();
   gloServidorDB = "127.0.0.1";
   std::string r;

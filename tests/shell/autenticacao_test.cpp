@@ -19,7 +19,6 @@
 #include "foundation/companion_library.h"
 #include "foundation/ui/untPopUp.h"
 #include "foundation/untDialog.h"
-#include "platform/os/process_end.h"
 #include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
@@ -33,6 +32,8 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/demo_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/operador.h"
@@ -78,7 +79,6 @@ class Login : public ::testing::Test {
                    "[produto]\nendereco_web=https://produto.example/\n");
     setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
     DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
-    popup_testing::setDisplayTime(50);
 
     UsarPastaTeste(dir);
     UsarCredenciaisBancoTeste();
@@ -139,7 +139,6 @@ class Login : public ::testing::Test {
     Rotinas() = {};
     formulario_testing::DefinirTratadoresLigados(false);
     DefinirPastaBibliotecasCompanheiras("");
-    popup_testing::setDisplayTime(0);
     unsetenv("ZALTOR_CONF");
   }
 

@@ -67,6 +67,7 @@
 #include "tests/support/demo_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
 #include "tools/archive-service/package_reception.h"
 #include "tools/archive-service/reply_script.h"

@@ -22,10 +22,11 @@
 #include "foundation/companion_library.h"
 #include "platform/pdf/page_renderer.h"
 #include "platform/ui/code_button.h"
+#include "shell/untClassifica.h"
 #include "tests/support/imaging/cupsd_test_server.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
-#include "shell/untClassifica.h"
 
 namespace {
 

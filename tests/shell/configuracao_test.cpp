@@ -25,7 +25,6 @@
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/windows1252.h"
-#include "platform/os/process_end.h"
 #include "shell/config_backup.h"
 #include "shell/controles_codigo.h"
 #include "shell/globais.h"
@@ -36,6 +35,8 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/loopback_names.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workflow/captura_tela.h"
@@ -333,7 +334,7 @@ TEST_F(Configuracao, ComputerFieldTakesUpperCaseAndListClicks) {
 
 TEST_F(Configuracao, OwnComputerIsRefusedWithoutAnyProbe) {
   OuvinteContador ouvinte;
-  portas_db_testing::DefinirPortasServidorDB(ouvinte.porta(), 0);
+  DefinirPortasServidorDB(ouvinte.porta(), 0);
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();
   d.rbtCliente->click();
@@ -358,7 +359,7 @@ TEST_F(Configuracao, ServerCheckAgainstARealDatabaseServer) {
   servidor.local().execute("zaltor", "CREATE TABLE tab_reserva (res_id INTEGER, res_computador VARCHAR(15))");
   servidor.local().execute("zaltor", "INSERT INTO tab_reserva VALUES (0, 'SRV')");
   abrirBanco();
-  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
 
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();
@@ -397,7 +398,7 @@ TEST_F(Configuracao, ServerCheckAgainstARealDatabaseServer) {
 }
 
 TEST_F(Configuracao, ClosedPortAnswersTheServerMessage) {
-  portas_db_testing::DefinirPortasServidorDB(portaFechada(), 0);
+  DefinirPortasServidorDB(portaFechada(), 0);
   TFormConfiguracao d(nullptr);
   std::string resultado;
   d.VerificarServidor("localhost", resultado);

@@ -23,6 +23,7 @@
 #include "shell/untClassifica.h"
 #include "shell/untZaltor.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"

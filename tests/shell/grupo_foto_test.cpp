@@ -20,6 +20,7 @@
 #include "shell/grupos/montar_grupo.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/imaging/fake_webcam.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "workflow/assistente.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"

@@ -31,6 +31,7 @@
 #include "shell/tela_assistente.h"
 #include "shell/untZaltor.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/massa_teste.h"
 #include "tools/archive-service/package_reception.h"

@@ -23,6 +23,7 @@
 #include "shell/grupos/grupo_indexador.h"
 #include "shell/validar_tela.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"

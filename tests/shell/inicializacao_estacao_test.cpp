@@ -31,7 +31,6 @@
 #include "foundation/windows1252.h"
 #include "platform/engine/server/engine_server.h"
 #include "platform/engine/session.h"
-#include "platform/os/process_end.h"
 #include "platform/ui/icone_bandeja.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/progresso.h"
@@ -45,7 +44,10 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/fake_service_manager.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
+#include "tests/support/substituto.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/configuracao_estacao.h"
 #include "workflow/estado_conexao.h"
@@ -101,8 +103,6 @@ class EstacaoTest : public ::testing::Test {
     setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
     fs::create_directories(dir.file("xdg") + "/autostart");
     setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
-    os::setServiceManager(&servicos);
-    popup_testing::setDisplayTime(20);
 
     gloDiretorioExe = dir.file("programa") + "/";
     fs::create_directories(gloDiretorioExe);
@@ -161,7 +161,6 @@ class EstacaoTest : public ::testing::Test {
     frmZaltorQZ = nullptr;
     Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
-    os::setServiceManager(nullptr);
     PararServidorFTP();
     gloEnderecoEscutaFTP = "0.0.0.0";
     ui::bandeja_testing::DefinirDisponivel(std::nullopt);
@@ -209,6 +208,7 @@ class EstacaoTest : public ::testing::Test {
   PortasLivresDB portasLivres;
   TempDir dir;
   os::FakeServiceManager servicos;
+  Substituto<os::ServiceManager> servicosInstalado_{colaboradores::GerenciadorServicos, servicos};
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
   std::vector<std::string> chamadas;
@@ -462,7 +462,7 @@ void prepararServidorDoCliente(ServerFixture& servidor) {
   s.execute("zaltor", CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" +
                                           NomeComputadorTeste() + "', 0)",
                                       kChave));
-  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   definirPapel(Papel::Cliente);
   gloServidorDB = "127.0.0.1";
 }
@@ -528,7 +528,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
   ServerFixture servidor;
   const int porta = servidor.port();
   servidor.stop();
-  portas_db_testing::DefinirPortasServidorDB(porta, porta);
+  DefinirPortasServidorDB(porta, porta);
   definirPapel(Papel::Cliente);
   gloServidorDB = "127.0.0.1";
   const std::string pergunta =
@@ -549,7 +549,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
   // role it chose there.
   dialogos.clear();
   respostas = {"mrYes"};
-  portas_db_testing::DefinirPortasServidorDB(0, 0);
+  DefinirPortasServidorDB(0, 0);
   aoConfigurar = [this] {
     EXPECT_FALSE(frmZaltorQZ->isEnabled());
     EXPECT_FALSE(gloDBSession->remote());

@@ -31,7 +31,6 @@
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
-#include "platform/os/process_end.h"
 #include "platform/os/version_block_reader.h"
 #include "platform/ui/progresso.h"
 #include "shell/controles_codigo.h"
@@ -49,6 +48,9 @@
 #include "tests/shell/cancelar_logins.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/os/fake_service_manager.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
+#include "tests/support/substituto.h"
 #include "tests/support/temp_dir.h"
 #include "tools/rules-script/rules_script_writer.h"
 #include "workflow/configuracao_estacao.h"
@@ -119,7 +121,6 @@ class Inicializacao : public ::testing::Test {
     // The station's autostart entry and its watchdog unit stay inside the test's folder.
     fs::create_directories(arquivo("xdg") + "/autostart");
     setenv("XDG_CONFIG_DIRS", arquivo("xdg").c_str(), 1);
-    os::setServiceManager(&servicos);
     conf = "[cifra]\nchave_base=" + kFrase + "\n[banco]\nsenha_criptografia=cifra-teste\nsenha_usuario=usuario-teste\n";
     regras = regrasDemo();
 
@@ -157,7 +158,6 @@ class Inicializacao : public ::testing::Test {
     DefinirRespondedorDialogo(nullptr);
     DefinirPastaBibliotecasCompanheiras("");
     Rotinas() = {};
-    os::setServiceManager(nullptr);
     if (frmZaltorQZ == &form) frmZaltorQZ = nullptr;
   }
 
@@ -202,6 +202,7 @@ class Inicializacao : public ::testing::Test {
   std::int64_t kbPedidos = 0;
   TfrmZaltorQZ form;
   os::FakeServiceManager servicos;
+  Substituto<os::ServiceManager> servicosInstalado_{colaboradores::GerenciadorServicos, servicos};
   std::vector<PedidoDialogo> dialogos;
   int inicializacoes = 0;
   std::optional<estacao_testing::InicializarSubstituido> inicializarSubstituido;
@@ -440,11 +441,11 @@ TEST_F(Inicializacao, ADatabasePortTakenByAnotherProgramIsNamed) {
   socklen_t n = sizeof a;
   ::getsockname(ocupante, reinterpret_cast<sockaddr*>(&a), &n);
   const int porta = ntohs(a.sin_port);
-  portas_db_testing::DefinirPortasServidorDB(porta, 0);
+  DefinirPortasServidorDB(porta, 0);
   InstalarRedeDB();  // the station serves its database on the network
   const bool terminou = executar();
   ::close(ocupante);
-  portas_db_testing::DefinirPortasServidorDB(0, 0);
+  DefinirPortasServidorDB(0, 0);
   ASSERT_TRUE(terminou);
   EXPECT_EQ(ultimaMensagem(), "Erro inicializando o banco de dados para consulta de parâmetros.\r\nA porta " +
                                   std::to_string(porta) + " do banco de dados está em uso por outro programa." +

@@ -13,6 +13,7 @@
 #include "shell/globais.h"
 #include "shell/rel_transfer_dados.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/respondedor_dialogo.h"
 
 class RelTransferDados : public BancoTeste {
  protected:

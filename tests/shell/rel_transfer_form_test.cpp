@@ -10,11 +10,12 @@
 
 #include "foundation/companion_library.h"
 #include "platform/ui/mask_edit.h"
+#include "shell/controles_codigo.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
 #include "tests/shell/rel_transfer_fixture.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
-#include "shell/controles_codigo.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "database/sql_texto.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
-#include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
 #include "shell/digitalizacao.h"
 #include "shell/globais.h"
@@ -38,7 +37,10 @@
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
+#include "tests/support/nome_computador_teste.h"
+#include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/relogio_falso.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
 #include "tests/workflow/paginas_teste.h"
 #include "tests/workflow/visao_falsa.h"
@@ -92,7 +94,7 @@ class Reserva : public BancoTeste {
     DefinirFabricaPortaLPT(nullptr);
     DefinirFonteScanner(nullptr);
     DefinirRespondedorDialogo(nullptr);
-    nome_computador_testing::DefinirNomeComputador("");
+    DefinirNomeComputador("");
     gloVisaoAssistente = nullptr;
     BancoTeste::TearDown();
   }
@@ -184,7 +186,7 @@ TEST_F(Reserva, ViewHasItsComponentsInOrderAndWaitsForTheFirstTick) {
 }
 
 TEST_F(Reserva, ReserveThenTheTickPutsItInState1AndTheGridListsThePages) {
-  nome_computador_testing::DefinirNomeComputador("CLIENTE1");
+  DefinirNomeComputador("CLIENTE1");
   ASSERT_EQ(alterar(sqlPaginas("CLIENTE1")), "True");
   painel.resize(672, 300);  // the main form's screen area
   TVisaoReserva* v = MontarReservaScanner(&painel);
@@ -264,7 +266,7 @@ TEST_F(Reserva, TheGridFollowsTheTablesWhenAReservationEnds) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     // This station watches, with a request of its own waiting to be scanned.
-    nome_computador_testing::DefinirNomeComputador("SERVIDOR");
+    DefinirNomeComputador("SERVIDOR");
     ASSERT_EQ(alterar(sqlPaginas("SERVIDOR") + sqlPaginas("CLIENTEA") + reservaDe), "True");
     gloContadorPagina = 0;
     QWidget tela;
@@ -291,7 +293,7 @@ TEST_F(Reserva, TheGridFollowsTheTablesWhenAReservationEnds) {
 }
 
 TEST_F(Reserva, AStationThatFindsTheScannerTakenGetsTheHoldersNameAndNoRow) {
-  nome_computador_testing::DefinirNomeComputador("CLIENTE2");
+  DefinirNomeComputador("CLIENTE2");
   TVisaoReserva* v = MontarReservaScanner(&painel);
   ReservaTimer(v);
   // Another station reserved between this station's last tick and its click.
@@ -313,7 +315,7 @@ TEST_F(Reserva, AStationThatFindsTheScannerTakenGetsTheHoldersNameAndNoRow) {
 }
 
 TEST_F(Reserva, TimeOutZeroCancelsTheStationsOwnReservationAndItsRequest) {
-  nome_computador_testing::DefinirNomeComputador("CLIENTE1");
+  DefinirNomeComputador("CLIENTE1");
   ASSERT_EQ(alterar(sqlPaginas("CLIENTE1") + sqlPaginas("CLIENTE3") +
                     "INSERT INTO tab_pacotes (pac_owner, pac_status) VALUES ('CLIENTE1', -1);"),
             "True");
@@ -334,7 +336,7 @@ TEST_F(Reserva, TimeOutZeroCancelsTheStationsOwnReservationAndItsRequest) {
 }
 
 TEST_F(Reserva, CancelButtonEndsTheReservation) {
-  nome_computador_testing::DefinirNomeComputador("CLIENTE1");
+  DefinirNomeComputador("CLIENTE1");
   ASSERT_EQ(alterar(sqlPaginas("CLIENTE1")), "True");
   TVisaoReserva* v = MontarReservaScanner(&painel);
   ReservaTimer(v);
@@ -715,7 +717,7 @@ class EstacaoMorta : public DuasEstacoes {
  protected:
   void SetUp() override {
     DuasEstacoes::SetUp();
-    nome_computador_testing::DefinirNomeComputador("SERVIDOR");
+    DefinirNomeComputador("SERVIDOR");
     ASSERT_EQ(alterar(sqlPaginas("CLIENTE1")), "True");
     auto& pool = PoolTimersZaltor();
     pool.RemoverTodos();

@@ -15,6 +15,7 @@
 #include "foundation/windows1252.h"
 #include "shell/globais.h"
 #include "tests/support/envio_ftp.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -24,7 +24,6 @@
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "foundation/untFuncoesWindows.h"
-#include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
 #include "shell/globais.h"
 #include "shell/pool_timers.h"
@@ -37,7 +36,9 @@
 #include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fake_port.h"
+#include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/porta_reservada.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/assistente.h"
 #include "workflow/configuracao_estacao.h"
@@ -79,7 +80,7 @@ TEST(EstacaoServidorMorto, Servidor) {
   gloScanner = "test:0";
   gloDiretorioTemp = pasta + "/tmp/";
   fs::create_directories(gloDiretorioTemp);
-  portas_db_testing::DefinirPortasServidorDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()),
+  DefinirPortasServidorDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()),
                                              std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
   SaneTestFolder sane("test-picture \"Color pattern\"\n");
   std::vector<PedidoDialogo> pedidos;

@@ -751,3 +751,4 @@ TEST_F(FormularioAssistente, DemoRulesWalkThroughChoiceScreens) {
 }
 
 #include "tela_assistente_test.moc"
+#include "tests/support/respondedor_dialogo.h"

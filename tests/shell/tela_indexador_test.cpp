@@ -33,6 +33,7 @@
 #include "shell/untZaltor.h"
 #include "shell/validar_tela.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
 #include "workflow/atendimento.h"
 #include "workflow/sequencia.h"

@@ -18,7 +18,6 @@
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "platform/os/process_end.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/icone_bandeja.h"
 #include "shell/bandeja.h"
@@ -31,7 +30,9 @@
 #include "tests/support/envio_ftp.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/lpt/fake_port.h"
+#include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/relogio_falso.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/operador.h"
 #include "workflow/telas.h"
@@ -47,7 +48,7 @@ namespace {
 TEST(PoolTimersRelogio, ItemsFireWhenTheirIntervalPassesOnTheClock) {
   RelogioFalso relogio;
   ui::TPoolTimers pool;
-  pool.Agora = [] { return RelogioAtual().Agora(); };
+  pool.Agora = [] { return colaboradores::Relogio->Agora(); };
   std::vector<int> disparos;
   bool adiar = false;
   pool.AoDisparar = [&](int item) { disparos.push_back(item); };

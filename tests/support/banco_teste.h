@@ -20,18 +20,24 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "foundation/windows1252.h"
 #include "platform/engine/local_session.h"
+#include "tests/support/manutencao_db_teste.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
 
 inline const std::string kChaveTeste = "chave de teste";
 
+// The station's database upkeep, as the program's wiring installs it, in every test program that
+// works on a database (before anything of it runs).
+inline const bool kManutencaoDBInstalada = (InstalarManutencaoDB(), true);
+
 // While it lives, the database server's ports are 0: a server a test opens listens on free ports
 // the system picks, never on a station's, and a probe or a reconnect reaches only the server a
-// test points it at with portas_db_testing::DefinirPortasServidorDB.
+// test points it at with DefinirPortasServidorDB.
 class PortasLivresDB {
  public:
-  PortasLivresDB() { portas_db_testing::DefinirPortasServidorDB(0, 0); }
-  ~PortasLivresDB() { portas_db_testing::DefinirPortasServidorDB(kPortaPrincipalPadraoDB, kPortaAdminPadraoDB); }
+  PortasLivresDB() { DefinirPortasServidorDB(0, 0); }
+  ~PortasLivresDB() { DefinirPortasServidorDB(kPortaPrincipalPadraoDB, kPortaAdminPadraoDB); }
   PortasLivresDB(const PortasLivresDB&) = delete;
   PortasLivresDB& operator=(const PortasLivresDB&) = delete;
 };
@@ -164,15 +170,15 @@ class BancoTeste : public ::testing::Test {
   void SetUp() override {
     UsarEstacaoServidorPC(dir);
     gloSessaoCliente = "sesClient_PC";
-    bd_testing::DefinirEsperaConexaoPerdida(150, 10);
+    DefinirEsperaConexaoPerdidaDB(150, 10);
   }
   void TearDown() override {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     Rotinas() = {};
-    SubstituirOrganizarDBParaTeste(nullptr);
-    SubstituirAutoCorrecaoDBParaTeste(nullptr);
-    SubstituirReconectarServidorDBParaTeste(nullptr);
+    SubstituirOrganizarDB(nullptr);
+    SubstituirAutoCorrecaoDB(nullptr);
+    SubstituirReconectarServidorDB(nullptr);
     engine::setRemoteSessionFactory(nullptr);
     EXPECT_EQ(gloDBOcupado.load(), 0);
     EXPECT_EQ(gloConsultaAtiva.load(), 0);

@@ -8,6 +8,7 @@
 #include "database/portas_servidor_db.h"
 #include "foundation/untFuncoesWindows.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/nome_computador_teste.h"
 #include "workflow/operador.h"
 #include "workflow/parametros.h"
 
@@ -17,7 +18,7 @@
 // scan server it reaches.
 inline void UsarEstacaoClienteTeste(const std::string& Nome, const std::string& Pasta, const std::string& Chave,
                                     const std::string& Operador, int Porta, int Admin) {
-  nome_computador_testing::DefinirNomeComputador(Nome);
+  DefinirNomeComputador(Nome);
   gloArquivoLog = Pasta + "/zaltor.log";
   gloDiretorioTemp = Pasta + "/tmp/";
   std::filesystem::create_directories(gloDiretorioTemp);
@@ -28,5 +29,5 @@ inline void UsarEstacaoClienteTeste(const std::string& Nome, const std::string& 
   gloEstacaoServidor = false;
   gloEstacaoIsolada = false;
   gloTimeoutReserva = 10;
-  portas_db_testing::DefinirPortasServidorDB(Porta, Admin);
+  DefinirPortasServidorDB(Porta, Admin);
 }

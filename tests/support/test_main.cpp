@@ -54,6 +54,7 @@ class Sandbox {
 
 }  // namespace
 
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/segundo_plano.h"
 #include "foundation/ui/fundo_progresso.h"
 #include "foundation/ui/instalar_janelas.h"
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     QApplication app(argc, argv);
+    // The program's own collaborators, as its wiring installs them; a test puts its fakes in
+    // their place (tests/support) while it runs.
+    InstalarColaboradoresSistema();
     InstalarJanelaDialogo();
     InstalarFundoProgresso();
     InstalarJanelas();

@@ -15,14 +15,16 @@
 #include "database/manutencao_db.h"
 #include "database/script_banco.h"
 #include "foundation/pasta_dados.h"
-#include "platform/os/process_end.h"
 #include "platform/os/subprocess.h"
 #include "platform/zip/zip_archive.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/http_simples.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/os/fake_service_manager.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
+#include "tests/support/substituto.h"
 #include "updater/untAtualiza.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +67,6 @@ class AtualizaTest : public ::testing::Test {
     fs::create_directories(dir.file("arquivos"));
     arquivoPrograma = montarArquivo("programa", "novo");
     arquivoRegra = montarArquivo("regra", "regra");
-    os::setServiceManager(&servicos);
     ResponderDialogos(dialogos, respostas);
     InstalarRedeDB();
     opcoes.FinalizarPrograma = [this](const std::string& p) { finalizados.push_back(p); };
@@ -77,7 +78,6 @@ class AtualizaTest : public ::testing::Test {
     InicializaDB(nullptr, false, 1, r);
     DefinirRespondedorDialogo(nullptr);
     Rotinas() = {};
-    os::setServiceManager(nullptr);
     unsetenv("ZALTOR_CONF");
   }
 
@@ -152,6 +152,7 @@ class AtualizaTest : public ::testing::Test {
   PortasLivresDB portas;
   std::string instalacao, dados, arquivoPrograma, arquivoRegra;
   os::FakeServiceManager servicos;
+  Substituto<os::ServiceManager> servicosInstalado_{colaboradores::GerenciadorServicos, servicos};
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
   std::vector<std::string> finalizados;
@@ -410,7 +411,7 @@ TEST_F(AtualizaTest, ClientTakesTheRowOfItsKindFromTheServer) {
     servidor.local().execute("zaltor", "INSERT INTO tab_atualizacao (atu_codigo, atu_versao) VALUES (0, 57)");
     servidor.local().execute("zaltor", "INSERT INTO tab_atualizacao (atu_codigo, atu_versao) VALUES (1, 57)");
   }
-  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   UsarCredenciaisServidorTeste();
   {
     std::string r;

@@ -16,6 +16,7 @@
 #include "database/sql_texto.h"
 #include "foundation/pasta_programa.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/regras_teste.h"
 #include "tests/workflow/visao_falsa.h"
 #include "workflow/acoes_assistente.h"
@@ -867,7 +868,7 @@ TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsRestartsAndTellsWhat
   gloPermiteReconexao = true;
   ChaveDados = "frase de teste do assistente";
   InstalarRedeDB();
-  bd_testing::DefinirEsperaConexaoPerdida(200, 20);
+  DefinirEsperaConexaoPerdidaDB(200, 20);
 
   ServerFixture servidor;
   for (const char* sql : {"CREATE TABLE tab_reserva (res_id INTEGER, res_computador VARCHAR(100))",
@@ -879,7 +880,7 @@ TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsRestartsAndTellsWhat
                           "dod_owner VARCHAR(100), dod_arquivo BLOB)",
                           "CREATE TABLE tab_acao_marketing (amk_pacote INTEGER)"})
     servidor.local().execute("zaltor", sql);
-  portas_db_testing::DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
   std::string r;
   InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
                gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,

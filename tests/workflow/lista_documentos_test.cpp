@@ -13,11 +13,13 @@
 
 #include "database/script_banco.h"
 #include "platform/os/process_end.h"
-#include "workflow/parametros.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "workflow/assistente.h"
 #include "workflow/atendimento.h"
 #include "workflow/operador.h"
+#include "workflow/parametros.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
 

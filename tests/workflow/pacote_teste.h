@@ -17,12 +17,13 @@
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
 #include "platform/zip/zip_archive.h"
-#include "workflow/parametros.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/relogio_data_fixa.h"
 #include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/montar_pacote.h"
 #include "workflow/pacote_arquivos.h"
+#include "workflow/parametros.h"
 
 namespace pacote_teste {
 
@@ -69,7 +70,7 @@ inline std::vector<std::string> linhasCRLF(const std::string& bytes) {
 // The request and parameters the packages of these tests are built and sent under (also in the
 // client station a test starts as a process of its own).
 inline void DefinirPedidoTeste() {
-  pacote_testing::DefinirRelogio([] { return kMomento; });
+  DefinirDataHoraTeste(kMomento);
   gloProcessamentoOnline = false;
   gloInspecaoOnline = false;
   gloTipoOperacao = "V";
@@ -109,7 +110,7 @@ class PacoteTeste : public ::testing::Test {
   void TearDown() override {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
-    pacote_testing::DefinirRelogio({});
+    DefinirDataHoraTeste({});
     gloProcessamentoOnline = false;
     gloInspecaoOnline = false;
   }

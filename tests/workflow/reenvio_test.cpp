@@ -20,9 +20,10 @@
 #include <thread>
 
 #include "foundation/janelas.h"
-#include "platform/os/process_end.h"
 #include "platform/ui/progresso.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"
 #include "workflow/enviar_pacote.h"

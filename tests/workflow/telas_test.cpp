@@ -17,10 +17,11 @@
 #include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
 #include "foundation/untSalvarLogTxt.h"
-#include "platform/os/process_end.h"
 #include "platform/ui/progresso.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/demo_teste.h"
+#include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/respondedor_dialogo.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "foundation/untProcessos.h"
 #include "platform/os/proc_table.h"
 #include "tests/platform/os/child_process.h"
+#include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

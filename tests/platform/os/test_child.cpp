@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/colaboradores_sistema.h"
 #include "foundation/untProcessos.h"
 
 namespace {
@@ -28,6 +29,7 @@ int waitForStdinToClose() {
 
 int main(int argc, char** argv) {
   ::alarm(60);
+  InstalarColaboradoresSistema();
   if (argc < 2) return 2;
   const std::string mode = argv[1];
   if ((mode == "hold-write" || mode == "hold-read") && argc > 2) {

@@ -13,6 +13,7 @@
 #include "platform/web/web_client.h"
 #include "tests/platform/os/child_process.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/relogio_falso.h"
 #include "tests/support/temp_dir.h"
 
 using archive_service::ReceivedRequest;
@@ -158,11 +159,12 @@ TEST(ConsultarWebTest, AnAnticipatedPostIsTakenOnceByTheSameCallAndLogsItsFailur
   EXPECT_EQ(svc->received("erro").size(), 1u);
 
   // A reply anticipated too long before the call does not stand for it: the call posts afresh.
-  consultar_web_testing::DefinirValidadeAntecipada(std::chrono::milliseconds(0));
-  AnteciparConsultaWEB(url, "tipo=exe", 2, kForm);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ConsultarWEB(url, "tipo=exe", 2, log, kForm, resposta);
-  consultar_web_testing::DefinirValidadeAntecipada(std::chrono::seconds(10));
+  {
+    RelogioFalso relogio;
+    AnteciparConsultaWEB(url, "tipo=exe", 2, kForm);
+    relogio.Avancar(std::chrono::milliseconds(10001));
+    ConsultarWEB(url, "tipo=exe", 2, log, kForm, resposta);
+  }
   EXPECT_EQ(svc->received("versao").size(), 6u);
 }
 

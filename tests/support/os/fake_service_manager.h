@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "foundation/untServiceManeger.h"
 #include "platform/os/service_manager.h"
 
 namespace os {
