@@ -29,6 +29,15 @@ class ProgressoTest : public ::testing::Test {
 
 const std::string kTexto = "\r\n\r\nVerificando integridade do sistema. Aguarde...";
 
+// Counts the times a widget it watches is drawn.
+struct ContaPinturas : QObject {
+  int pinturas = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++pinturas;
+    return false;
+  }
+};
+
 }  // namespace
 
 TEST_F(ProgressoTest, WindowHasItsGeometryAndComponentsInOrder) {
@@ -145,13 +154,7 @@ TEST_F(ProgressoTest, AQuickSeriesTakesEveryTextButDrawsOnlyNowAndThen) {
   QWidget dono;
   MostrarProgresso(&dono, kTexto);
   ASSERT_FALSE(JanelaProgresso.isNull());
-  struct ContaPinturas : QObject {
-    int pinturas = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++pinturas;
-      return false;
-    }
-  } conta;
+  ContaPinturas conta;
   JanelaProgresso->installEventFilter(&conta);
   auto texto = [](int n) { return "linha " + std::to_string(n) + " de 30"; };
   auto rotulo = [] { return JanelaProgresso->rotulo()->text().toStdString(); };
@@ -180,13 +183,7 @@ TEST_F(ProgressoTest, AnUpdateThatChangesNothingDoesNotDrawTheWindowAgain) {
   ASSERT_FALSE(JanelaProgresso.isNull());
   JanelaProgresso->barra()->show();
   AtualizarProgresso(kTexto + "\r\n\r\n26% Concluído.", 26);
-  struct ContaPinturas : QObject {
-    int pinturas = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++pinturas;
-      return false;
-    }
-  } conta;
+  ContaPinturas conta;
   JanelaProgresso->installEventFilter(&conta);
 
   // The loading of the rules rewrites the same text for two screens out of three.
