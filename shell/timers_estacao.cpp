@@ -434,11 +434,9 @@ void contratos() {
 
 }  // namespace
 
-namespace timers_testing {
 void DefinirEsperaArquivoFTP(std::chrono::milliseconds Espera) {
   gEsperaArquivoMs = Espera.count() > 0 ? Espera.count() : kEsperaArquivoPadrao.count();
 }
-}  // namespace timers_testing
 
 void tmrZaltorTimer(int Item) {
   QCoreApplication::processEvents();

@@ -22,7 +22,6 @@ inline int gloContadorContratos = 0;
 // Connects the handler to the pool.
 void InstalarTimersEstacao();
 
-namespace timers_testing {
-// The bounded wait of the FTP intake for a file still in use (5 s normally); 0 restores it.
+// A setting: how long the FTP intake waits for a received file still in use before it leaves it
+// for a later tick (5000 ms); 0 or less restores 5000 ms.
 void DefinirEsperaArquivoFTP(std::chrono::milliseconds Espera);
-}  // namespace timers_testing

@@ -128,13 +128,13 @@ class TimersEstacao : public ::testing::Test {
     gloVersaoSistema = 7;
     gloVersaoRegra = "5";  // stale: item 1 reads the rule version afresh
     gloModoFTP = false;
-    timers_testing::DefinirEsperaArquivoFTP(std::chrono::milliseconds(2000));
+    DefinirEsperaArquivoFTP(std::chrono::milliseconds(2000));
   }
   void TearDown() override {
     PoolTimersZaltor().RemoverTodos();
     PoolTimersZaltor().AoDisparar = nullptr;
     PoolTimersZaltor().Tag = 0;
-    timers_testing::DefinirEsperaArquivoFTP({});
+    DefinirEsperaArquivoFTP({});
     servidor_scanner_testing::SubstituirIniciarThreadDigitalizar(nullptr);
     formulario_testing::DefinirTratadoresLigados(false);
     formulario_testing::SubstituirFormClose(nullptr);
