@@ -9,12 +9,21 @@
 // Every item switches itself off while it works. While items 1 and 5 run they hold the database
 // busy, and no item runs while the database is busy (the pool's Adiar).
 #include <chrono>
+#include <functional>
+#include <string>
 
 struct TabelaRotinas;
 
 // The handler of the pool: first lets pending events run, then does nothing while the database is
 // busy, otherwise the item's work.
 void tmrZaltorTimer(int Item);
+
+// What starts the scan job for the current page of the reserving station EstacaoReserva when the
+// button box's green button is pressed (IniciarThreadDigitalizar, shell/servidor_scanner.h).
+using IniciarDigitalizacao = std::function<void(const std::string& EstacaoReserva)>;
+// The same handler, with the scan job's start handed in; tmrZaltorTimer hands in
+// IniciarThreadDigitalizar.
+void tmrZaltorTimer(int Item, const IniciarDigitalizacao& Iniciar);
 
 // The contract item's tick count, for the whole run.
 inline int gloContadorContratos = 0;
