@@ -29,8 +29,6 @@
 
 namespace {
 
-// What the repeat of the last move runs instead of its steps (tests).
-std::function<void(bool)> gRepetirSubstituto;
 // Moves repeated but not yet run: the screen shown meanwhile is being passed over.
 int gRepeticoesPendentes = 0;
 
@@ -210,15 +208,7 @@ bool AbrirEnderecoWeb(QWidget* Owner, const std::string& Endereco, const std::st
   return false;
 }
 
-void botoes_testing::SubstituirRepetirUltimoMovimento(std::function<void(bool MudarRecuo)> Corpo) {
-  gRepetirSubstituto = std::move(Corpo);
-}
-
 void RepetirUltimoMovimento(bool MudarRecuo) {
-  if (gRepetirSubstituto) {
-    gRepetirSubstituto(MudarRecuo);
-    return;
-  }
   if (!frmZaltorQZ) return;
   if (gloBotaoAcionado == "btnAvancar") {
     // The status line of the next screen shown looks back past this one (and past each screen

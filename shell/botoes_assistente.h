@@ -27,13 +27,11 @@ bool AbrirEnderecoWeb(QWidget* Owner, const std::string& Endereco, const std::st
 // Avançar or Voltar again (gloBotaoAcionado decides), once the current event has returned.
 // MudarRecuo false leaves gloRecuoStatus alone (the scanning screen's own skip).
 void RepetirUltimoMovimento(bool MudarRecuo = true);
+// The repeat of the last move as the group builders are handed it: RepetirUltimoMovimento in the
+// program (the builders' Instalar functions take it so).
+using RepetirMovimento = std::function<void(bool MudarRecuo)>;
 // A repeated move is still to run: the screen now shown is being passed over.
 bool MovimentoRepetidoPendente();
-
-namespace botoes_testing {
-// The repeat of the last move runs Corpo instead of its steps (nullptr restores them).
-void SubstituirRepetirUltimoMovimento(std::function<void(bool MudarRecuo)> Corpo);
-}  // namespace botoes_testing
 
 // The first screen of the history shown on the main form (after each load of the rules): its
 // selection seeded, its groups built, the layout run, Avançar enabled and Voltar disabled.

@@ -28,7 +28,6 @@ namespace {
 
 std::atomic<int> trabalhosAtivos{0};
 // What the job's start runs instead of its steps (tests).
-std::function<void(const std::string&)> gIniciarSubstituto;
 
 void habilitarItem(int item) { PoolTimersZaltor().Habilitar(item, true); }
 
@@ -82,16 +81,7 @@ void ApagarLampadasServidor() {
   if (r != "True") SalvarLog("ReservaTimer", gloArquivoLog, r);
 }
 
-void servidor_scanner_testing::SubstituirIniciarThreadDigitalizar(
-    std::function<void(const std::string& EstacaoReserva)> Corpo) {
-  gIniciarSubstituto = std::move(Corpo);
-}
-
 void IniciarThreadDigitalizar(const std::string& EstacaoReserva) {
-  if (gIniciarSubstituto) {
-    gIniciarSubstituto(EstacaoReserva);
-    return;
-  }
   const auto& q = *gloDBQuery4;
   // The page, its document and its station all come from the one row of the work list; a row of
   // another station than the reservation's is never scanned for it.

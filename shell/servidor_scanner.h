@@ -4,7 +4,6 @@
 // press hands the current page to a TThreadDigitalizar, whose whole work (ThreadDigitalizar) runs
 // on the user-interface thread: scan, encipher, store the page in the client's row, move to the
 // next page, lamps, item 3 on again.
-#include <functional>
 #include <string>
 
 // What a scan job carries: the page of the work list and where it goes.
@@ -27,11 +26,6 @@ class TThreadDigitalizar {
 
 // Starts the job for the current page of gloDBQuery4, which belongs to the station EstacaoReserva.
 void IniciarThreadDigitalizar(const std::string& EstacaoReserva);
-
-namespace servidor_scanner_testing {
-// The job's start runs Corpo instead of its steps (nullptr restores them).
-void SubstituirIniciarThreadDigitalizar(std::function<void(const std::string& EstacaoReserva)> Corpo);
-}  // namespace servidor_scanner_testing
 
 // The job itself, on the user-interface thread.
 void ThreadDigitalizar(const TrabalhoDigitalizar& Trabalho);

@@ -311,7 +311,7 @@ bool reservaAguardando(int item, const char* nomeLog, bool& aguardando) {
 }
 
 // Item 3: the green button of the box starts the scan job of the current page.
-void dispositivo() {
+void dispositivo(const IniciarDigitalizacao& iniciar) {
   ui::TPoolTimers& pool = PoolTimersZaltor();
   pool.Habilitar(kItemDispositivo, false);
   bool aguardando = false;
@@ -339,7 +339,7 @@ void dispositivo() {
   }
   // The scan job scans and stores the page, moves the reservation back to status 1, sets the
   // lamps and switches this item on again.
-  IniciarThreadDigitalizar(estacao);
+  iniciar(estacao);
 }
 
 // The first received file of the page's extension, once nobody writes it any more; empty when
@@ -434,13 +434,13 @@ void contratos() {
 
 }  // namespace
 
-namespace timers_testing {
 void DefinirEsperaArquivoFTP(std::chrono::milliseconds Espera) {
   gEsperaArquivoMs = Espera.count() > 0 ? Espera.count() : kEsperaArquivoPadrao.count();
 }
-}  // namespace timers_testing
 
-void tmrZaltorTimer(int Item) {
+void tmrZaltorTimer(int Item) { tmrZaltorTimer(Item, IniciarThreadDigitalizar); }
+
+void tmrZaltorTimer(int Item, const IniciarDigitalizacao& Iniciar) {
   QCoreApplication::processEvents();
   if (!ConsultasCompartilhadasLivres()) return;
   switch (Item) {
@@ -451,7 +451,7 @@ void tmrZaltorTimer(int Item) {
       reserva();
       break;
     case kItemDispositivo:
-      dispositivo();
+      dispositivo(Iniciar);
       break;
     case kItemFTP:
       intakeFTP();
@@ -465,4 +465,6 @@ void tmrZaltorTimer(int Item) {
   }
 }
 
-void InstalarTimersEstacao() { PoolTimersZaltor().AoDisparar = tmrZaltorTimer; }
+void InstalarTimersEstacao() {
+  PoolTimersZaltor().AoDisparar = [](int Item) { tmrZaltorTimer(Item); };
+}

@@ -9,6 +9,8 @@
 // Every item switches itself off while it works. While items 1 and 5 run they hold the database
 // busy, and no item runs while the database is busy (the pool's Adiar).
 #include <chrono>
+#include <functional>
+#include <string>
 
 struct TabelaRotinas;
 
@@ -16,13 +18,19 @@ struct TabelaRotinas;
 // busy, otherwise the item's work.
 void tmrZaltorTimer(int Item);
 
+// What starts the scan job for the current page of the reserving station EstacaoReserva when the
+// button box's green button is pressed (IniciarThreadDigitalizar, shell/servidor_scanner.h).
+using IniciarDigitalizacao = std::function<void(const std::string& EstacaoReserva)>;
+// The same handler, with the scan job's start handed in; tmrZaltorTimer hands in
+// IniciarThreadDigitalizar.
+void tmrZaltorTimer(int Item, const IniciarDigitalizacao& Iniciar);
+
 // The contract item's tick count, for the whole run.
 inline int gloContadorContratos = 0;
 
 // Connects the handler to the pool.
 void InstalarTimersEstacao();
 
-namespace timers_testing {
-// The bounded wait of the FTP intake for a file still in use (5 s normally); 0 restores it.
+// A setting: how long the FTP intake waits for a received file still in use before it leaves it
+// for a later tick (5000 ms); 0 or less restores 5000 ms.
 void DefinirEsperaArquivoFTP(std::chrono::milliseconds Espera);
-}  // namespace timers_testing

@@ -169,9 +169,14 @@ std::unique_ptr<ImpressoraPaginas> DialogoImpressaoPaginas(QWidget* Pai) {
   return std::make_unique<ImpressoraPaginasQt>(std::move(impressora));
 }
 
+void VisualizacaoSobreClassifica(TfrmClassifica* Dono, const std::string& ArquivoPagina, bool ComRotacao) {
+  ::AbrirVisualizacao(Dono, ArquivoPagina, ComRotacao ? Dono : nullptr);
+}
+
 // ---- The form ------------------------------------------------------------------------------------
 
-TfrmClassifica::TfrmClassifica(QWidget* parent) : QDialog(parent), escolherImpressora_(DialogoImpressaoPaginas) {
+TfrmClassifica::TfrmClassifica(QWidget* parent, AbrirVisualizacaoPagina AbrirVisualizacao)
+    : QDialog(parent), escolherImpressora_(DialogoImpressaoPaginas), abrirVisualizacao_(std::move(AbrirVisualizacao)) {
   setObjectName(QStringLiteral("frmClassifica"));
   setWindowTitle(QStringLiteral("Organização"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -551,10 +556,7 @@ void TfrmClassifica::selecionar(int Pagina, bool AbrirVisualizacao) {
   for (auto* b : {btnG1, btnG2, btnG3}) b->setEnabled(mini->Tag != -1);
   if (AbrirVisualizacao && !shpBox->isHidden() && quadroTag_ == mini->Tag && mini->Tag >= 0) {
     const bool comRotacao = paginaPrincipal_ >= 0;
-    if (gloAbrirVisualizacaoClassifica)
-      gloAbrirVisualizacaoClassifica(this, arquivos_[k], comRotacao);
-    else
-      ::AbrirVisualizacao(this, arquivos_[k], comRotacao ? this : nullptr);
+    abrirVisualizacao_(this, arquivos_[k], comRotacao);
   }
   if (mini->isHidden()) return;
   shpBox->setGeometry(mini->x() - 2, mini->y() - 2, mini->width() + 4, mini->height() + 4);

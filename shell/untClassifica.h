@@ -78,17 +78,21 @@ class TMiniatura : public ui::ImageView {
 };
 
 class TfrmClassifica;
-// Replaces the page preview that a second click on the selected thumbnail opens (tests); while
-// empty the preview form opens over the organisation form.
-inline std::function<void(TfrmClassifica* Dono, const std::string& ArquivoPagina, bool ComRotacao)>
-    gloAbrirVisualizacaoClassifica;
+// Opens the preview of the page file ArquivoPagina that a second click on the selected thumbnail
+// asks for; ComRotacao: the preview may rotate the form's current page.
+using AbrirVisualizacaoPagina =
+    std::function<void(TfrmClassifica* Dono, const std::string& ArquivoPagina, bool ComRotacao)>;
+// The program's: the preview form over the organisation form.
+void VisualizacaoSobreClassifica(TfrmClassifica* Dono, const std::string& ArquivoPagina, bool ComRotacao);
 
 class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
   Q_OBJECT
  public:
   // Runs FormCreate: reads the open package and its pages. When it finds nothing to show, the
   // form has already said why and exec() answers mrCancel at once.
-  explicit TfrmClassifica(QWidget* parent = nullptr);
+  // AbrirVisualizacao opens a page's preview.
+  explicit TfrmClassifica(QWidget* parent = nullptr,
+                          AbrirVisualizacaoPagina AbrirVisualizacao = VisualizacaoSobreClassifica);
   ~TfrmClassifica() override;
 
   int exec() override;
@@ -205,6 +209,7 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
   bool fechandoPorBotao_ = false;
   bool fecharAoAbrir_ = false;
   EscolherImpressoraPaginas escolherImpressora_;
+  AbrirVisualizacaoPagina abrirVisualizacao_;
 };
 
 // The page file's path after gloDiretorioTemp, trimmed.

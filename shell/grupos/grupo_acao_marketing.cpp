@@ -39,7 +39,7 @@ bool consultaExigida(int Consulta) {
 bool haMovimentoParaRepetir() { return gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar"; }
 
 // Asks the service for the actions; the list is filled and enabled when any came.
-void carregarAcoes(TGrupoAcaoMarketing* g, const TGrupo& Grupo) {
+void carregarAcoes(TGrupoAcaoMarketing* g, const TGrupo& Grupo, const RepetirMovimento& Repetir) {
   if (VerificarConexao()) return;
   const std::optional<std::string> pacId = PacoteAbertoOuFinalizar();
   if (!pacId) return;
@@ -95,7 +95,7 @@ void carregarAcoes(TGrupoAcaoMarketing* g, const TGrupo& Grupo) {
     }
   }
   espera.Encerrar();
-  if (haMovimentoParaRepetir()) RepetirUltimoMovimento();
+  if (haMovimentoParaRepetir()) Repetir(true);
 }
 
 }  // namespace
@@ -149,23 +149,24 @@ void AcaoMarketingChange(TGrupoAcaoMarketing* Grupo) {
   Grupo->edtCodigo()->clear();
 }
 
-QWidget* MontarGrupoAcaoMarketing(const TGrupo& Grupo, QWidget* Container) {
+QWidget* MontarGrupoAcaoMarketing(const TGrupo& Grupo, QWidget* Container, const RepetirMovimento& Repetir) {
   auto* g = new TGrupoAcaoMarketing(Container);
   g->lblLista()->setText(QString::fromStdString("Lista de " + Grupo.LabelConsulta));
   g->lblLista()->adjustSize();
   g->show();
 
   if (!consultaExigida(Grupo.Consulta) && haMovimentoParaRepetir()) {
-    RepetirUltimoMovimento();
+    Repetir(true);
     return g;
   }
-  carregarAcoes(g, Grupo);
+  carregarAcoes(g, Grupo, Repetir);
   return g;
 }
 
-void InstalarGrupoAcaoMarketing() {
-  gloConstrutoresGrupo()["ACAOMARKETING"] = [](const TGrupo& Grupo, int, QWidget* Container) {
-    return MontarGrupoAcaoMarketing(Grupo, Container);
+void InstalarGrupoAcaoMarketing(RepetirMovimento Repetir) {
+  gloConstrutoresGrupo()["ACAOMARKETING"] = [Repetir = std::move(Repetir)](const TGrupo& Grupo, int,
+                                                                           QWidget* Container) {
+    return MontarGrupoAcaoMarketing(Grupo, Container, Repetir);
   };
 }
 

@@ -6,6 +6,8 @@
 // and the edit; the group is the first of its screen.
 #include <QWidget>
 
+#include "shell/botoes_assistente.h"
+
 class QComboBox;
 class QLabel;
 struct TGrupo;
@@ -30,11 +32,13 @@ class TGrupoAcaoMarketing : public QWidget {
 };
 
 // The group's builder (MontarGrupo's "ACAOMARKETING" branch): the controls, then the list loaded
-// from the query service for this station's open package. Answers the panel.
-QWidget* MontarGrupoAcaoMarketing(const TGrupo& Grupo, QWidget* Container);
+// from the query service for this station's open package. Answers the panel. A screen with
+// nothing to choose from repeats the last move with Repetir.
+QWidget* MontarGrupoAcaoMarketing(const TGrupo& Grupo, QWidget* Container, const RepetirMovimento& Repetir);
 
-// Puts the builder of type "ACAOMARKETING" into the table of group builders.
-void InstalarGrupoAcaoMarketing();
+// Puts the builder of type "ACAOMARKETING" into the table of group builders, repeating moves
+// with Repetir.
+void InstalarGrupoAcaoMarketing(RepetirMovimento Repetir = RepetirUltimoMovimento);
 
 // The code of the marketing action at position Indice of the group's list (gloAcoesMarketing),
 // which the screen validation writes to the package; false when there is no such action or its

@@ -116,14 +116,15 @@ void mostrarPaginaAtual(TGrupoDigitalizador* g, bool usarArquivoExistente) {
 
 }  // namespace
 
-QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Container) {
+QWidget* MontarGrupoDigitalizador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Container,
+                                  const RepetirMovimento& Repetir) {
   try {
     if (VerificarConexao()) return nullptr;
     std::string estacao;
     ObterNomeComputador(estacao);
     if (!atendimentoAtual.TemPaginasPendentes(estacao, gloEstacaoIsolada) &&
         (gloBotaoAcionado == "btnAvancar" || gloBotaoAcionado == "btnVoltar")) {
-      RepetirUltimoMovimento(false);
+      Repetir(false);
       return nullptr;
     }
 
@@ -269,4 +270,9 @@ void ImagemClick(TGrupoDigitalizador* g) {
   AbrirVisualizacao(formularioPrincipal(g), g->ArquivoPreview(), nullptr);
 }
 
-void InstalarGrupoDigitalizador() { gloConstrutoresGrupo()["DIGITALIZADOR"] = MontarGrupoDigitalizador; }
+void InstalarGrupoDigitalizador(RepetirMovimento Repetir) {
+  gloConstrutoresGrupo()["DIGITALIZADOR"] = [Repetir = std::move(Repetir)](const TGrupo& Grupo, int Indice,
+                                                                           QWidget* Container) {
+    return MontarGrupoDigitalizador(Grupo, Indice, Container, Repetir);
+  };
+}

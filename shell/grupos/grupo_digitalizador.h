@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "shell/botoes_assistente.h"
+
 class QPushButton;
 struct TGrupo;
 namespace ui {
@@ -44,11 +46,13 @@ class TGrupoDigitalizador : public QWidget {
   int QuantidadePaginas() const;
 };
 
-// Puts the builder of type "DIGITALIZADOR" into the table of group builders.
-void InstalarGrupoDigitalizador();
+// Puts the builder of type "DIGITALIZADOR" into the table of group builders, repeating moves
+// with Repetir.
+void InstalarGrupoDigitalizador(RepetirMovimento Repetir = RepetirUltimoMovimento);
 // The builder MontarGrupo calls for this type; nullptr when nothing is to be shown (the screen is
-// passed over, or the wizard was restarted).
-QWidget* MontarGrupoDigitalizador(const TGrupo& Grupo, int Indice, QWidget* Container);
+// passed over with Repetir, or the wizard was restarted).
+QWidget* MontarGrupoDigitalizador(const TGrupo& Grupo, int Indice, QWidget* Container,
+                                  const RepetirMovimento& Repetir);
 
 // Click handler of the scanning screen's three buttons, told apart by caption.
 void PaginaClick(TGrupoDigitalizador* Grupo, QPushButton* Botao);

@@ -174,7 +174,8 @@ void CapturarClick(TGrupoFoto* Grupo) {
 
 // ---- The builder -------------------------------------------------------------------------------
 
-QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Container) {
+QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Container,
+                         const RepetirMovimento& Repetir) {
   // 1. The photo row of this station.
   if (VerificarConexao()) return nullptr;
   std::string resultado;
@@ -192,7 +193,7 @@ QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Conta
 
   // 2. A request without the photo: the screen is passed in the direction of the last move.
   if (!temFoto && !gloBotaoAcionado.empty()) {
-    RepetirUltimoMovimento();
+    Repetir(true);
     return nullptr;
   }
 
@@ -268,4 +269,8 @@ QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Conta
   return painel;
 }
 
-void InstalarGrupoFoto() { gloConstrutoresGrupo()["FOTO"] = MontarGrupoFoto; }
+void InstalarGrupoFoto(RepetirMovimento Repetir) {
+  gloConstrutoresGrupo()["FOTO"] = [Repetir = std::move(Repetir)](const TGrupo& Grupo, int Indice, QWidget* Container) {
+    return MontarGrupoFoto(Grupo, Indice, Container, Repetir);
+  };
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/image_view.h"
+#include "shell/botoes_assistente.h"
 
 class QComboBox;
 class QPushButton;
@@ -48,7 +49,8 @@ void WebCamChange(TGrupoFoto* Grupo);
 // "&Capturar" / "Capturar &Novamente".
 void CapturarClick(TGrupoFoto* Grupo);
 
-// The builder of the "FOTO" group (MontarGrupo).
-QWidget* MontarGrupoFoto(const TGrupo& Grupo, int Indice, QWidget* Container);
-// Puts the builder into the table of group builders.
-void InstalarGrupoFoto();
+// The builder of the "FOTO" group (MontarGrupo); a screen passed over repeats the last move with
+// Repetir.
+QWidget* MontarGrupoFoto(const TGrupo& Grupo, int Indice, QWidget* Container, const RepetirMovimento& Repetir);
+// Puts the builder into the table of group builders, repeating moves with Repetir.
+void InstalarGrupoFoto(RepetirMovimento Repetir = RepetirUltimoMovimento);

@@ -28,7 +28,8 @@ void formatarBloco(QTextCursor& cursor, int tamanho, Qt::Alignment alinhamento) 
 
 }  // namespace
 
-QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget* Container) {
+QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget* Container,
+                                    const RepetirMovimento& Repetir) {
   auto* lista = new QTextEdit(Container);
   lista->setReadOnly(true);
   lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -52,7 +53,7 @@ QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget
   lista->setPlainText(linhas.join(QLatin1Char('\n')));
 
   if (r.RepetirMovimento) {
-    RepetirUltimoMovimento(true);
+    Repetir(true);
     return lista;
   }
 
@@ -68,12 +69,16 @@ QWidget* MontarGrupoListaDocumentos(const TGrupo& Grupo, int /*Indice*/, QWidget
   cursor.movePosition(QTextCursor::Start);
   lista->setTextCursor(cursor);
 
-  if (MaiusculasAscii(Grupo.Tipo) == "LISTMASSA") RepetirUltimoMovimento(true);
+  if (MaiusculasAscii(Grupo.Tipo) == "LISTMASSA") Repetir(true);
   return lista;
 }
 
-void InstalarGrupoListaDocumentos() {
+void InstalarGrupoListaDocumentos(RepetirMovimento Repetir) {
   auto& construtores = gloConstrutoresGrupo();
-  construtores["LISTDOC"] = MontarGrupoListaDocumentos;
-  construtores["LISTMASSA"] = MontarGrupoListaDocumentos;
+  const ConstrutorGrupo construtor = [Repetir = std::move(Repetir)](const TGrupo& Grupo, int Indice,
+                                                                   QWidget* Container) {
+    return MontarGrupoListaDocumentos(Grupo, Indice, Container, Repetir);
+  };
+  construtores["LISTDOC"] = construtor;
+  construtores["LISTMASSA"] = construtor;
 }

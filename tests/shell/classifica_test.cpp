@@ -79,7 +79,6 @@ class Classifica : public PacoteTeste {
     if (HasFatalFailure()) return;
     ResponderDialogos(pedidos, respostas);
     gloImprimir = true;
-    gloAbrirVisualizacaoClassifica = nullptr;
     criarPacote();
     sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (1, 'Foto')");
     sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
@@ -88,7 +87,6 @@ class Classifica : public PacoteTeste {
   void TearDown() override {
     DefinirRespondedorDialogo(nullptr);
     gloImprimir = false;
-    gloAbrirVisualizacaoClassifica = nullptr;
     PacoteTeste::TearDown();
   }
 
@@ -360,11 +358,10 @@ TEST_F(Classifica, ASecondClickOnTheSelectedPageOpensThePreview) {
   pagina({20, 1, 1, "jpg", jpegRuido(120, 90, 2), 120, 90});
   pagina({20, 2, 2, "jpg", jpegRuido(100, 90, 3), 100, 90});
   std::vector<std::string> abertas;
-  gloAbrirVisualizacaoClassifica = [&](TfrmClassifica*, const std::string& arquivo, bool rotacao) {
+  TfrmClassifica form(nullptr, [&](TfrmClassifica*, const std::string& arquivo, bool rotacao) {
     EXPECT_TRUE(rotacao);
     abertas.push_back(arquivo);
-  };
-  TfrmClassifica form;
+  });
   form.Img1Click(1);
   EXPECT_TRUE(abertas.empty()) << "the first click only selects";
   EXPECT_EQ(form.PaginaPrincipal(), 1);

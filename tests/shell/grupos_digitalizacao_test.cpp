@@ -85,11 +85,12 @@ class GruposDigitalizacao : public ::testing::Test {
     ResponderDialogos(pedidos, respostas);
     Rotinas() = {};
     InstalarGruposEscolha();
-    InstalarGrupoAcaoMarketing();
-    InstalarGrupoListaDocumentos();
+    // The screens passed over note the repeated move instead of running it.
+    const RepetirMovimento anotar = [this](bool mudarRecuo) { repeticoes.push_back(mudarRecuo); };
+    InstalarGrupoAcaoMarketing(anotar);
+    InstalarGrupoListaDocumentos(anotar);
     InstalarGrupoPaginador();
-    InstalarGrupoDigitalizador();
-    botoes_testing::SubstituirRepetirUltimoMovimento([this](bool mudarRecuo) { repeticoes.push_back(mudarRecuo); });
+    InstalarGrupoDigitalizador(anotar);
     globaisAssistente = {};
     globaisParametros = {};
     gloTipoOperacao.clear();
@@ -119,7 +120,6 @@ class GruposDigitalizacao : public ::testing::Test {
     InicializaDB(nullptr, true, 1, r);
     DefinirRespondedorDialogo(nullptr);
     Rotinas() = {};
-    botoes_testing::SubstituirRepetirUltimoMovimento(nullptr);
     gloConstrutoresGrupo().clear();
     gloTelas.clear();
     gloSequencia.clear();

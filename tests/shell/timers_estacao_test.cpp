@@ -122,20 +122,20 @@ class TimersEstacao : public ::testing::Test {
     frmZaltorQZ = new TfrmZaltorQZ;
     ui::TPoolTimers& pool = PoolTimersZaltor();
     pool.RemoverTodos();
-    pool.AoDisparar = tmrZaltorTimer;
+    // The scan job's start is the real one unless a test hands in its own.
+    pool.AoDisparar = [this](int item) { tmrZaltorTimer(item, iniciarDigitalizacao); };
     gloContadorContratos = 0;
     gloUsuario = "operador1";
     gloVersaoSistema = 7;
     gloVersaoRegra = "5";  // stale: item 1 reads the rule version afresh
     gloModoFTP = false;
-    timers_testing::DefinirEsperaArquivoFTP(std::chrono::milliseconds(2000));
+    DefinirEsperaArquivoFTP(std::chrono::milliseconds(2000));
   }
   void TearDown() override {
     PoolTimersZaltor().RemoverTodos();
     PoolTimersZaltor().AoDisparar = nullptr;
     PoolTimersZaltor().Tag = 0;
-    timers_testing::DefinirEsperaArquivoFTP({});
-    servidor_scanner_testing::SubstituirIniciarThreadDigitalizar(nullptr);
+    DefinirEsperaArquivoFTP({});
     formulario_testing::DefinirTratadoresLigados(false);
     formulario_testing::SubstituirFormClose(nullptr);
     ui::bandeja_testing::DefinirDisponivel(std::nullopt);
@@ -194,6 +194,7 @@ class TimersEstacao : public ::testing::Test {
 
   PortasLivresDB portas;
   TempDir dir;
+  IniciarDigitalizacao iniciarDigitalizacao = IniciarThreadDigitalizar;
   RelogioFalso relogio;
   lpt::FakePortState porta;
   std::string estacao;
@@ -406,8 +407,7 @@ TEST_F(TimersEstacao, APageSentWithoutAReservationIsLoggedWhenItArrivesAndWhenIt
 TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithTheList) {
   ligarCaixa();
   std::vector<std::string> trabalhos;
-  servidor_scanner_testing::SubstituirIniciarThreadDigitalizar(
-      [&](const std::string& estacaoReserva) { trabalhos.push_back(estacaoReserva); });
+  iniciarDigitalizacao = [&](const std::string& estacaoReserva) { trabalhos.push_back(estacaoReserva); };
   sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_digitalizar, "
       "dod_ordem) VALUES (10, 1, 'CLIENTE1', 'jpg', True, 1)");
@@ -455,11 +455,11 @@ TEST_F(TimersEstacao, TheButtonBoxStartsTheScanJobOnTheGreenButtonAndEndsWithThe
 TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstStationsList) {
   ligarCaixa();
   std::vector<std::string> trabalhos;
-  servidor_scanner_testing::SubstituirIniciarThreadDigitalizar([&](const std::string& estacaoReserva) {
+  iniciarDigitalizacao = [&](const std::string& estacaoReserva) {
     trabalhos.push_back(estacaoReserva + " " + gloDBQuery4->fieldByName("dod_owner").asString() + " " +
                         gloDBQuery4->fieldByName("doc_codigo").asString() + "-" +
                         gloDBQuery4->fieldByName("dod_pagina").asString());
-  });
+  };
   sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
   sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (20, 'CPF')");
   // The first station's first page is RG 1; the second station's is CPF 1, and it has an RG 1 too.
