@@ -382,9 +382,13 @@ void pacotesDeExecucaoAnterior(TfrmZaltorQZ* form) {
 
 // 23 to 26. Pages and reservations of an earlier run go, the station takes its role, and a new
 // updater left by the last update replaces the old one.
-void estacaoNoPapel(TfrmZaltorQZ* form) {
+void estacaoNoPapel(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes) {
   if (gloEstacaoServidor || gloEstacaoIsolada) limparTabelasDoServidor(form);
-  Inicializar();
+  if (Opcoes.PapelEstacao) {
+    Opcoes.PapelEstacao();
+  } else {
+    Inicializar();
+  }
   std::string erroAtualizador;
   if (!TrocarAtualizador(gloDiretorioExe, erroAtualizador)) {
     std::string resposta;
@@ -419,5 +423,5 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   versaoEAtualizacao(form, Opcoes);
   progresso(80);
   pacotesDeExecucaoAnterior(form);
-  estacaoNoPapel(form);
+  estacaoNoPapel(form, Opcoes);
 }

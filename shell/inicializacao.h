@@ -28,6 +28,8 @@ struct OpcoesInicializacao {
   // Step 19, the update check of a server or stand-alone station; empty: the real one
   // (AtualizarZaltorEstacao with an empty server field).
   std::function<void()> VerificarAtualizacao;
+  // Step 24, the station takes its role; empty: Inicializar with the real steps.
+  std::function<void()> PapelEstacao;
 };
 
 // The operation name of the start-up's log lines.

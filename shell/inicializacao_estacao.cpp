@@ -55,7 +55,9 @@ const std::string kOperacaoInicializar = "Inicializar";
 const std::string& kFimSuporteEstacao = kFimMensagemSuporte;
 const std::string kMarcaServidor = "§:";
 
-PassosEstacao passosReais() {
+}  // namespace
+
+PassosEstacao PassosEstacaoReais() {
   PassosEstacao p;
   p.VerificarAtualizacao = [](const std::string& CampoServidor) { AtualizarZaltorEstacao(CampoServidor); };
   p.Configurar = [] {
@@ -69,15 +71,7 @@ PassosEstacao passosReais() {
   return p;
 }
 
-PassosEstacao& passos() {
-  static PassosEstacao atuais = passosReais();
-  return atuais;
-}
-
-std::function<void()>& inicializarSubstituto() {
-  static std::function<void()> corpo;
-  return corpo;
-}
+namespace {
 
 void progressoEstacao(int percentual) {
   if (!JanelaProgresso.isNull()) JanelaProgresso->barra()->show();
@@ -124,7 +118,7 @@ void atalhos() {
 
 // Step 5 of a client whose server does not answer: reconfigure on a local database and start
 // again in the new role, or end.
-void servidorIndisponivel(const std::string& resposta) {
+void servidorIndisponivel(const PassosEstacao& p, const std::string& resposta) {
   FecharProgresso();
   SalvarLog(kOperacaoInicializar, gloArquivoLog, resposta);
   if (!PerguntarOperador(
@@ -142,9 +136,9 @@ void servidorIndisponivel(const std::string& resposta) {
                          kOperacaoInicializacao, aberto);
   }
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(false);
-  passos().Configurar();
+  p.Configurar();
   if (frmZaltorQZ) frmZaltorQZ->setEnabled(true);
-  Inicializar();
+  Inicializar(p);
 }
 
 // Step 10: this station's unfinished package, its pages and its reservations. Answers what the
@@ -195,12 +189,9 @@ std::string TextoProgressoEstacao(int Percentual) {
   return "\r\n\r\nInicializando. Aguarde...\r\n\r\n" + std::to_string(Percentual) + "% Concluído.";
 }
 
-void Inicializar() {
-  if (const std::function<void()>& substituto = inicializarSubstituto()) {
-    substituto();
-    return;
-  }
-  const PassosEstacao& p = passos();
+void Inicializar() { Inicializar(PassosEstacaoReais()); }
+
+void Inicializar(const PassosEstacao& p) {
   TfrmZaltorQZ* form = frmZaltorQZ;
   ui::TPoolTimers& pool = PoolTimersZaltor();
 
@@ -235,7 +226,7 @@ void Inicializar() {
     std::string disponivel;
     ConsultarDisponibilidadeDB(form, gloServidorDB, gloArquivoLog, ChaveDados, disponivel);
     if (!IgualSemCaixa(disponivel, "True")) {
-      servidorIndisponivel(disponivel);
+      servidorIndisponivel(p, disponivel);
       return;
     }
     p.VerificarAtualizacao(kMarcaServidor + gloServidorDB);
@@ -335,8 +326,9 @@ void Inicializar() {
   AtivarIconeBandeja();
 }
 
-void CarregarConfiguracao() {
-  const PassosEstacao& p = passos();
+void CarregarConfiguracao() { CarregarConfiguracao(PassosEstacaoReais()); }
+
+void CarregarConfiguracao(const PassosEstacao& p) {
   TfrmZaltorQZ* form = frmZaltorQZ;
   const std::string backup = gloDiretorioExe + kArquivoConfigBkp;
   bool restaurado = false;
@@ -389,15 +381,3 @@ void CarregarConfiguracao() {
     if (form) form->setEnabled(true);
   }
 }
-
-namespace estacao_testing {
-
-PassosSubstituidos::PassosSubstituidos(PassosEstacao Passos)
-    : anteriores_(std::exchange(passos(), std::move(Passos))) {}
-PassosSubstituidos::~PassosSubstituidos() { passos() = std::move(anteriores_); }
-
-InicializarSubstituido::InicializarSubstituido(std::function<void()> Corpo)
-    : anterior_(std::exchange(inicializarSubstituto(), std::move(Corpo))) {}
-InicializarSubstituido::~InicializarSubstituido() { inicializarSubstituto() = std::move(anterior_); }
-
-}  // namespace estacao_testing

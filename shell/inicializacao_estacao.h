@@ -5,23 +5,12 @@
 // left unfinished, announces a scan server, starts its FTP server or button box, and asks for the
 // login. It runs at the end of the start-up, after every accepted configuration and when the
 // connection state changes on the first screen.
-#include <functional>
 #include <string>
 
 #include "foundation/rotinas.h"
 
-void Inicializar();
-
-// Makes sure tab_config_sistema holds exactly one row and leaves it in gloDBQuery: an empty table
-// is restored from "config.bkp" (once) or configured by the operator; several rows are reduced to
-// the newest. Ends the program when the table cannot be read or the operator declines.
-void CarregarConfiguracao();
-
-// The progress text of the initialisation at p percent.
-std::string TextoProgressoEstacao(int Percentual);
-
 // The steps of other parts of the station that the initialisation and the configuration row take.
-// The program always runs the real ones; tests put others in their place (estacao_testing).
+// A step left empty writes the log line of a routine nobody installed and does nothing.
 struct PassosEstacao {
   // The update check of a client station; the argument is the server field.
   Rotina<void(const std::string& CampoServidor)> VerificarAtualizacao{"VerificarAtualizacao"};
@@ -35,31 +24,21 @@ struct PassosEstacao {
   Rotina<void()> PedirLogin{"PedirLogin"};
 };
 
-namespace estacao_testing {
-// While it lives the initialisation and the configuration row take these steps instead of the
-// real ones. A step left empty writes the log line of a routine nobody installed and does nothing;
-// without the dialog an empty configuration table ends the program (nothing could ever fill it).
-class PassosSubstituidos {
- public:
-  explicit PassosSubstituidos(PassosEstacao Passos);
-  ~PassosSubstituidos();
-  PassosSubstituidos(const PassosSubstituidos&) = delete;
-  PassosSubstituidos& operator=(const PassosSubstituidos&) = delete;
+// The real steps: the update check, the configuration dialog over the main form, the
+// configuration button, the first screen and the tray icon's left click.
+PassosEstacao PassosEstacaoReais();
 
- private:
-  PassosEstacao anteriores_;
-};
+// With the real steps.
+void Inicializar();
+// With the steps Passos, which an initialisation started again from within also takes.
+void Inicializar(const PassosEstacao& Passos);
 
-// While it lives Inicializar runs Corpo instead of putting the station into its role: for the
-// tests of its callers (the start-up, the first screen's connection probe).
-class InicializarSubstituido {
- public:
-  explicit InicializarSubstituido(std::function<void()> Corpo);
-  ~InicializarSubstituido();
-  InicializarSubstituido(const InicializarSubstituido&) = delete;
-  InicializarSubstituido& operator=(const InicializarSubstituido&) = delete;
+// Makes sure tab_config_sistema holds exactly one row and leaves it in gloDBQuery: an empty table
+// is restored from "config.bkp" (once) or configured by the operator; several rows are reduced to
+// the newest. Ends the program when the table cannot be read or the operator declines, or when
+// Passos has no configuration dialog (nothing could ever fill the table).
+void CarregarConfiguracao();
+void CarregarConfiguracao(const PassosEstacao& Passos);
 
- private:
-  std::function<void()> anterior_;
-};
-}  // namespace estacao_testing
+// The progress text of the initialisation at p percent.
+std::string TextoProgressoEstacao(int Percentual);

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
@@ -58,7 +59,9 @@ const TTela* telaNaPosicao(int Posicao, int Codigo) {
 
 }  // namespace
 
-TTelaAssistente::TTelaAssistente(TfrmZaltorQZ* Form) : QObject(Form), form_(Form) {
+TTelaAssistente::TTelaAssistente(TfrmZaltorQZ* Form, std::function<void()> Reinicializar)
+    : QObject(Form), form_(Form), reinicializar_(std::move(Reinicializar)) {
+  if (!reinicializar_) reinicializar_ = [] { Inicializar(); };
   setObjectName(QStringLiteral("TelaAssistente"));
   form_->installEventFilter(this);
   gloVisaoAssistente = this;
@@ -314,7 +317,7 @@ void TTelaAssistente::FormResize(QObject* Sender) {
     TestarConexaoWEB();
     if (antes != gloInspecaoOnline && f->isVisible() && f->isEnabled()) {
       gloReinicializando = true;
-      QTimer::singleShot(0, f, [] { Inicializar(); });
+      QTimer::singleShot(0, f, [reinicializar = reinicializar_] { reinicializar(); });
     }
   }
 

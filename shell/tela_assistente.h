@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "workflow/visao_assistente.h"
@@ -15,7 +16,9 @@ class TGrupoEscolha;
 
 class TTelaAssistente : public QObject, public VisaoAssistente {
  public:
-  explicit TTelaAssistente(TfrmZaltorQZ* Form);
+  // Reinicializar initialises the station again when the first screen finds the connection
+  // changed; empty: Inicializar.
+  explicit TTelaAssistente(TfrmZaltorQZ* Form, std::function<void()> Reinicializar = {});
   ~TTelaAssistente() override;
 
   void MostrarTela(const TTela& Tela) override;
@@ -55,6 +58,7 @@ class TTelaAssistente : public QObject, public VisaoAssistente {
   void reempilhar();
 
   TfrmZaltorQZ* form_;
+  std::function<void()> reinicializar_;
   std::vector<QPointer<QWidget>> grupos_;
   int profundidadeLayout_ = 0;
   unsigned geracaoTela_ = 0;  // counts the screens built; a change inside a build abandons it

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+#include <utility>
 
 #include "foundation/rotinas.h"
 #include "foundation/untCriptografia.h"
@@ -80,7 +81,7 @@ void pintarTexto(QWidget* alvo, const QColor& cor) {
 
 }  // namespace
 
-TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
+TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent, std::function<void()> Reinicializar)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmZaltorQZ"));
@@ -133,7 +134,7 @@ TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent)
                   Sair1};
 
   // The wizard's screen and the handlers of the buttons and strips.
-  assistente_ = new TTelaAssistente(this);
+  assistente_ = new TTelaAssistente(this, std::move(Reinicializar));
   LigarBotoesAssistente(this);
 
   if (const QScreen* tela = QGuiApplication::primaryScreen()) {

@@ -34,7 +34,9 @@ class TfrmZaltorQZ : public QMainWindow {
   static constexpr int kLarguraCliente = 672;
   static constexpr int kAlturaCliente = 502;
 
-  explicit TfrmZaltorQZ(QWidget* parent = nullptr);
+  // Reinicializar initialises the station again when the first screen finds the connection
+  // changed; empty: Inicializar.
+  explicit TfrmZaltorQZ(QWidget* parent = nullptr, std::function<void()> Reinicializar = {});
   ~TfrmZaltorQZ() override;
 
   // Component i of the list above; nullptr outside 0 to 24.

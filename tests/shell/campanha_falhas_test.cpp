@@ -132,12 +132,12 @@ class EstacaoInstalada {
     // The routines the program installs for its start-up run; the run stops short of the update
     // check and of the station's role.
     InstalarRedeDB();
-    const estacao_testing::InicializarSubstituido semPapel([] {});
     OpcoesInicializacao opcoes;
     opcoes.ArquivoPrograma = programa_ + "Zaltor";
     opcoes.EsperaPastaTrabalhoMs = 0;
     opcoes.VerificarEspacoDisco = [](const std::string&, std::int64_t) { return true; };
     opcoes.VerificarAtualizacao = [] {};
+    opcoes.PapelEstacao = [] {};
     const os::ScopedEndThrows fimLancaExcecao;
     try {
       FormCreate(&form_, opcoes);

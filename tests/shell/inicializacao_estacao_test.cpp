@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,18 +128,16 @@ class EstacaoTest : public ::testing::Test {
 
     ResponderDialogos(dialogos, respostas);
     Rotinas() = {};
-    PassosEstacao passos;
-    passos.VerificarAtualizacao = [this](const std::string& campo) { chamadas.push_back("atualizar " + campo); };
-    passos.Configurar = [this] {
+    passosEstacao.VerificarAtualizacao = [this](const std::string& campo) { chamadas.push_back("atualizar " + campo); };
+    passosEstacao.Configurar = [this] {
       chamadas.push_back("configurar");
       if (aoConfigurar) aoConfigurar();
       return std::string("mrOk");
     };
-    passos.BotaoConfigurar = [this] { chamadas.push_back("botao configurar"); };
-    passos.PrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
+    passosEstacao.BotaoConfigurar = [this] { chamadas.push_back("botao configurar"); };
+    passosEstacao.PrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
     // The login is asked before the tray icon comes on.
-    passos.PedirLogin = [this] { chamadas.push_back(VivendoNaBandeja() ? "login com a bandeja já ativa" : "login"); };
-    passosSubstituidos.emplace(std::move(passos));
+    passosEstacao.PedirLogin = [this] { chamadas.push_back(VivendoNaBandeja() ? "login com a bandeja já ativa" : "login"); };
     // The tray icon is only marked active: nothing is drawn.
     ui::bandeja_testing::DefinirDisponivel(true);
 
@@ -153,7 +150,6 @@ class EstacaoTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    passosSubstituidos.reset();
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     PoolTimersZaltor().RemoverTodos();
@@ -214,7 +210,8 @@ class EstacaoTest : public ::testing::Test {
   std::vector<std::string> chamadas;
   std::function<void()> aoConfigurar;
   lpt::FakePortState porta;
-  std::optional<estacao_testing::PassosSubstituidos> passosSubstituidos;
+  // The steps of the other parts of the station, recorded.
+  PassosEstacao passosEstacao;
 };
 
 TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
@@ -235,7 +232,7 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
     porta = {};
     gloLPT.reset();
     definirPapel(caso.papel);
-    Inicializar();
+    Inicializar(passosEstacao);
     ui::TPoolTimers& pool = PoolTimersZaltor();
     EXPECT_EQ(pool.Itens(), caso.itens);
     EXPECT_EQ(pool.Tag, 5);
@@ -266,7 +263,7 @@ TEST_F(EstacaoTest, ServingRolesGetTheirTimersAndALocalSession) {
   }
   // A new initialisation replaces the timers and the FTP server of the previous role.
   definirPapel(Papel::Isolada);
-  Inicializar();
+  Inicializar(passosEstacao);
   EXPECT_EQ(PoolTimersZaltor().Itens(), (std::vector<int>{1, 5}));
   EXPECT_FALSE(ServidorFTPAtivo());
 }
@@ -295,7 +292,7 @@ TEST_F(EstacaoTest, AServingStationKeepsTheServerTheStartUpOpenedAndItsClients) 
 
   for (Papel papel : {Papel::Isolada, Papel::ServidorLocal}) {
     definirPapel(papel);
-    Inicializar();
+    Inicializar(passosEstacao);
     ASSERT_TRUE(gloDBSession);
     EXPECT_FALSE(gloDBSession->remote());
     EXPECT_EQ(gloDBSession->name(), gloSessaoServidor);
@@ -309,7 +306,7 @@ TEST_F(EstacaoTest, AServingStationKeepsTheServerTheStartUpOpenedAndItsClients) 
   InicializaDB(nullptr, true, 1, fechado);
   ASSERT_EQ(AbrirBancoEstacao("OUTRO", kChave), "True");
   definirPapel(Papel::Isolada);
-  Inicializar();
+  Inicializar(passosEstacao);
   ASSERT_TRUE(gloDBEngine);
   EXPECT_EQ(gloDBEngine->settings().serverName, gloServidorDB);
   EXPECT_EQ(gloTelas.size(), 2u);
@@ -318,7 +315,7 @@ TEST_F(EstacaoTest, AServingStationKeepsTheServerTheStartUpOpenedAndItsClients) 
 }
 
 TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
-  Inicializar();
+  Inicializar(passosEstacao);
   ASSERT_EQ(gloTelas.size(), 2u);
   EXPECT_EQ(gloSequencia.size(), 2u);
   EXPECT_EQ(gloTopo, 0);
@@ -340,7 +337,7 @@ TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
   chamadas.clear();
   DesligarIconeBandeja();
   gloUsarServico = true;
-  Inicializar();
+  Inicializar(passosEstacao);
   EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1"}));
   EXPECT_TRUE(VivendoNaBandeja());
   EXPECT_FALSE(fs::exists(autostart));
@@ -349,7 +346,7 @@ TEST_F(EstacaoTest, FirstScreenHistoryToastAndTray) {
   DesligarIconeBandeja();
   gloUsarServico = false;
   gloModoQuiosque = true;
-  Inicializar();
+  Inicializar(passosEstacao);
   EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "login"}));
   EXPECT_TRUE(VivendoNaBandeja());
 }
@@ -360,14 +357,14 @@ TEST_F(EstacaoTest, WebClientModeWithTheServiceChangesShortcutsSilently) {
   writeFileBytes(desktop + "Zaltor.desktop", "[Desktop Entry]\n");
   gloUrlClienteWeb = "https://web.exemplo.test/";
   gloUsarServico = true;
-  Inicializar();
+  Inicializar(passosEstacao);
   EXPECT_FALSE(fs::exists(desktop + "Zaltor.desktop"));
   EXPECT_NE(readFileBytes(desktop + "ZaltorWEB.desktop").find("https://web.exemplo.test/"), std::string::npos);
   EXPECT_TRUE(dialogos.empty());
 
   // Without the service the operator is told to use the web client.
   gloUsarServico = false;
-  Inicializar();
+  Inicializar(passosEstacao);
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem.rfind("Por favor, realize suas digitalização utilizando o ZaltorWEB.\r\n", 0), 0u);
 }
@@ -392,7 +389,7 @@ TEST_F(EstacaoTest, DiscardsOnlyThisStationsUnfinishedWork) {
        }) {
     ASSERT_EQ(alterar(sql), "True") << sql;
   }
-  Inicializar();
+  Inicializar(passosEstacao);
   // The operator is told what went, and so is the log.
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem,
@@ -413,7 +410,7 @@ TEST_F(EstacaoTest, FailedRulesLoadIsShownAndEndsTheProgram) {
   {
     // A station without screens would stay as a process without any window.
     os::ScopedEndThrows seam;
-    EXPECT_THROW(Inicializar(), os::ProcessEndRequested);
+    EXPECT_THROW(Inicializar(passosEstacao), os::ProcessEndRequested);
   }
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem, "Não existem telas cadastradas.");
@@ -432,7 +429,7 @@ TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
   respostas = {"mrNo"};
   {
     os::ScopedEndThrows seam;
-    EXPECT_THROW(Inicializar(), os::ProcessEndRequested);
+    EXPECT_THROW(Inicializar(passosEstacao), os::ProcessEndRequested);
   }
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem, pergunta);
@@ -442,7 +439,7 @@ TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
   respostas = {"mrYes"};
   chamadas.clear();
   porta.openModes.clear();
-  Inicializar();
+  Inicializar(passosEstacao);
   EXPECT_EQ(chamadas, (std::vector<std::string>{"tela 1", "botao configurar"}));
   EXPECT_EQ(porta.openModes, (std::vector<int>{1, 2}));
   EXPECT_TRUE(porta.writes.empty());
@@ -472,7 +469,7 @@ TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
   ServerFixture servidor;
   prepararServidorDoCliente(servidor);
 
-  Inicializar();
+  Inicializar(passosEstacao);
   ASSERT_TRUE(gloDBSession);
   EXPECT_TRUE(gloDBSession->remote());
   EXPECT_EQ(gloDBSession->name(), "sesClient_" + NomeComputadorTeste());
@@ -505,7 +502,7 @@ TEST_F(EstacaoTest, AClientThatFindsItsUnfinishedCustomerAtItsStartTellsTheOpera
     s.execute("zaltor", CriptografarSQL(sql, kChave));
   s.execute("zaltor", "UPDATE tab_documentos_digitalizados SET dod_arquivo = x'00' WHERE doc_codigo = 7");
 
-  Inicializar();
+  Inicializar(passosEstacao);
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem,
             "Um atendimento desta estação ficou em andamento e não pôde ser retomado.\r\nO atendimento em andamento "
@@ -538,7 +535,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
   respostas = {"mrNo"};
   {
     os::ScopedEndThrows seam;
-    EXPECT_THROW(Inicializar(), os::ProcessEndRequested);
+    EXPECT_THROW(Inicializar(passosEstacao), os::ProcessEndRequested);
   }
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem, pergunta);
@@ -556,7 +553,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
     definirPapel(Papel::Isolada);
     gloServidorDB = NomeComputadorTeste();
   };
-  Inicializar();
+  Inicializar(passosEstacao);
   EXPECT_TRUE(chamou("configurar"));
   EXPECT_TRUE(frmZaltorQZ->isEnabled());
   EXPECT_EQ(dialogos.size(), 1u);
@@ -574,14 +571,14 @@ class ConfiguracaoTest : public EstacaoTest {
 
 TEST_F(ConfiguracaoTest, OneRowIsLeftInTheQueryAndBackedUpOnce) {
   ASSERT_EQ(alterar("INSERT INTO tab_config_sistema (con_scaner, con_servidor) VALUES ('Escaner A', True)"), "True");
-  CarregarConfiguracao();
+  CarregarConfiguracao(passosEstacao);
   EXPECT_EQ(gloDBQuery->recordCount(), 1);
   EXPECT_EQ(gloDBQuery->fieldByName("con_scaner").asString(), "Escaner A");
   ASSERT_TRUE(fs::exists(bkp()));
   EXPECT_EQ(readFileBytes(bkp()).find("Escaner A"), std::string::npos);  // enciphered
   // With a backup in place nothing is written again.
   writeFileBytes(bkp(), "x");
-  CarregarConfiguracao();
+  CarregarConfiguracao(passosEstacao);
   EXPECT_EQ(readFileBytes(bkp()), "x");
   EXPECT_TRUE(dialogos.empty());
 }
@@ -590,7 +587,7 @@ TEST_F(ConfiguracaoTest, SeveralRowsKeepTheNewest) {
   writeFileBytes(bkp(), "x");
   for (const char* escaner : {"Antigo", "Meio", "Novo"})
     ASSERT_EQ(alterar(std::string("INSERT INTO tab_config_sistema (con_scaner) VALUES ('") + escaner + "')"), "True");
-  CarregarConfiguracao();
+  CarregarConfiguracao(passosEstacao);
   EXPECT_EQ(gloDBQuery->recordCount(), 1);
   EXPECT_EQ(gloDBQuery->fieldByName("con_scaner").asString(), "Novo");
   EXPECT_EQ(linhas("SELECT con_scaner FROM tab_config_sistema"), (std::vector<std::vector<std::string>>{{"Novo"}}));
@@ -604,7 +601,7 @@ TEST_F(ConfiguracaoTest, EmptyTableIsRestoredFromTheBackupWithoutAsking) {
   SalvarConfigBkp();
   ASSERT_TRUE(fs::exists(bkp()));
   ASSERT_EQ(alterar("DELETE FROM tab_config_sistema"), "True");
-  CarregarConfiguracao();
+  CarregarConfiguracao(passosEstacao);
   EXPECT_TRUE(chamadas.empty());
   EXPECT_TRUE(dialogos.empty());
   EXPECT_EQ(gloDBQuery->recordCount(), 1);
@@ -618,7 +615,7 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
   respostas = {"mrNo"};
   {
     os::ScopedEndThrows seam;
-    EXPECT_THROW(CarregarConfiguracao(), os::ProcessEndRequested);
+    EXPECT_THROW(CarregarConfiguracao(passosEstacao), os::ProcessEndRequested);
   }
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem, pergunta);
@@ -627,9 +624,8 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
   // program ends instead of asking again.
   respostas = {"mrYes"};
   {
-    estacao_testing::PassosSubstituidos semDialogo(PassosEstacao{});
     os::ScopedEndThrows seam;
-    EXPECT_THROW(CarregarConfiguracao(), os::ProcessEndRequested);
+    EXPECT_THROW(CarregarConfiguracao(PassosEstacao{}), os::ProcessEndRequested);
   }
   EXPECT_EQ(dialogos.size(), 2u);
   EXPECT_NE(log().find("Configuração do sistema indisponível."), std::string::npos);
@@ -645,10 +641,9 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
     alterar("INSERT INTO tab_config_sistema (con_scaner) VALUES ('Escolhido')");
     return std::string("mrOk");
   };
-  estacao_testing::PassosSubstituidos soDialogo(std::move(passos));
   respostas = {"mrYes"};
   gloAguardarEnvio = false;
-  CarregarConfiguracao();
+  CarregarConfiguracao(passos);
   EXPECT_EQ(chamadas, (std::vector<std::string>{"configurar"}));
   EXPECT_NE(log().find("não contém uma configuração válida"), std::string::npos) << log();
   EXPECT_EQ(dialogos.size(), 1u);
@@ -660,7 +655,7 @@ TEST_F(ConfiguracaoTest, EmptyTableAsksForTheConfiguration) {
 TEST_F(ConfiguracaoTest, UnreadableTableEndsTheProgram) {
   ASSERT_EQ(alterar("DROP TABLE tab_config_sistema"), "True");
   os::ScopedEndThrows seam;
-  EXPECT_THROW(CarregarConfiguracao(), os::ProcessEndRequested);
+  EXPECT_THROW(CarregarConfiguracao(passosEstacao), os::ProcessEndRequested);
   ASSERT_EQ(dialogos.size(), 1u);
   EXPECT_EQ(dialogos[0].Mensagem,
             "Erro consultando configuração do sistema.\r\nFinalizando o Zaltor.\r\nAo persistir o problema entre em "

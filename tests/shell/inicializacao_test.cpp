@@ -141,15 +141,15 @@ class Inicializacao : public ::testing::Test {
     // do nothing, the initialisation in the station's role is only counted.
     opcoes.ConfiguracaoEstacao = [] {};
     opcoes.VerificarAtualizacao = [] {};
-    inicializarSubstituido.emplace([this] {
+    opcoes.PapelEstacao = [this] {
       ++inicializacoes;
       EXPECT_TRUE(gloInicializando);
       EXPECT_FALSE(gloAguardeAtivo);
-    });
+    };
   }
 
   void TearDown() override {
-    inicializarSubstituido.reset();
+    opcoes.PapelEstacao = nullptr;
     dialogos.clear();
     inicializacoes = 0;
     std::string r;
@@ -185,7 +185,7 @@ class Inicializacao : public ::testing::Test {
 
   // The program's own steps: the configuration row, the update check and the initialisation.
   void passosDoPrograma() {
-    inicializarSubstituido.reset();
+    opcoes.PapelEstacao = nullptr;
     opcoes.ConfiguracaoEstacao = nullptr;
     opcoes.VerificarAtualizacao = nullptr;
   }
@@ -205,7 +205,6 @@ class Inicializacao : public ::testing::Test {
   Substituto<os::ServiceManager> servicosInstalado_{colaboradores::GerenciadorServicos, servicos};
   std::vector<PedidoDialogo> dialogos;
   int inicializacoes = 0;
-  std::optional<estacao_testing::InicializarSubstituido> inicializarSubstituido;
 };
 
 const std::string kFimSuporte =
@@ -536,13 +535,12 @@ TEST_F(Inicializacao, UpdaterThatCannotBeReplacedIsReportedAndTheRunGoesOn) {
 
 TEST_F(Inicializacao, StationInitialisedInItsRoleWithTheRealSteps) {
   // The real configuration row and initialisation; the first screen and the login are recorded.
-  inicializarSubstituido.reset();
   opcoes.ConfiguracaoEstacao = nullptr;
   std::vector<std::string> passos;
   PassosEstacao substitutos;
   substitutos.PrimeiraTela = [&](int) { passos.push_back("tela"); };
   substitutos.PedirLogin = [&] { passos.push_back("login"); };
-  const estacao_testing::PassosSubstituidos substituidos(std::move(substitutos));
+  opcoes.PapelEstacao = [&substitutos] { Inicializar(substitutos); };
   frmZaltorQZ = &form;
   std::ifstream estacao(std::string(std::getenv("ZALTOR_SOURCE_DIR")) + "/demo/estacao-demo.sql");
   for (std::string linha; std::getline(estacao, linha);) {

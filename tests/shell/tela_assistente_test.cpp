@@ -548,7 +548,8 @@ TEST_F(TelaAssistente, RulesLoadedAgainInsideABuilder) {
 
 TEST_F(TelaAssistente, ConnectionChangeOnTheFirstScreenInitialisesAfterTheLayoutPass) {
   int inicializacoes = 0;
-  const estacao_testing::InicializarSubstituido contar([&inicializacoes] { ++inicializacoes; });
+  delete frmZaltorQZ;
+  frmZaltorQZ = new TfrmZaltorQZ(nullptr, [&inicializacoes] { ++inicializacoes; });
   f()->show();
   QCoreApplication::processEvents();
   // The probe of a station without web services turns the on-line inspection off.
