@@ -175,8 +175,11 @@ void VisualizacaoSobreClassifica(TfrmClassifica* Dono, const std::string& Arquiv
 
 // ---- The form ------------------------------------------------------------------------------------
 
-TfrmClassifica::TfrmClassifica(QWidget* parent, AbrirVisualizacaoPagina AbrirVisualizacao)
-    : QDialog(parent), escolherImpressora_(DialogoImpressaoPaginas), abrirVisualizacao_(std::move(AbrirVisualizacao)) {
+TfrmClassifica::TfrmClassifica(QWidget* parent, AbrirVisualizacaoPagina AbrirVisualizacao,
+                               EscolherImpressoraPaginas EscolhaImpressora)
+    : QDialog(parent),
+      escolherImpressora_(std::move(EscolhaImpressora)),
+      abrirVisualizacao_(std::move(AbrirVisualizacao)) {
   setObjectName(QStringLiteral("frmClassifica"));
   setWindowTitle(QStringLiteral("Organização"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -90,9 +90,11 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
  public:
   // Runs FormCreate: reads the open package and its pages. When it finds nothing to show, the
   // form has already said why and exec() answers mrCancel at once.
-  // AbrirVisualizacao opens a page's preview.
+  // AbrirVisualizacao opens a page's preview; EscolhaImpressora asks for the printer of the
+  // ticked pages.
   explicit TfrmClassifica(QWidget* parent = nullptr,
-                          AbrirVisualizacaoPagina AbrirVisualizacao = VisualizacaoSobreClassifica);
+                          AbrirVisualizacaoPagina AbrirVisualizacao = VisualizacaoSobreClassifica,
+                          EscolherImpressoraPaginas EscolhaImpressora = DialogoImpressaoPaginas);
   ~TfrmClassifica() override;
 
   int exec() override;
@@ -116,9 +118,6 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
   void btnOkClick();
   void btnCancelarClick();
   void btnCancelatudoClick();
-
-  // Replaces the print dialog (tests).
-  void DefinirEscolhaImpressora(EscolherImpressoraPaginas Escolha) { escolherImpressora_ = std::move(Escolha); }
 
   // ---- State, for the preview and for tests
   int QuantidadePaginas() const { return static_cast<int>(arquivos_.size()); }

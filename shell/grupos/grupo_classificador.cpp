@@ -28,17 +28,7 @@
 
 namespace {
 
-ExecutarClassifica gExecucao;
-
 QWidget* janela() { return frmZaltorQZ; }
-
-int executarFormulario(std::string& PacId, std::string& PacOwner) {
-  TfrmClassifica form(janela());
-  const int resultado = form.exec();
-  PacId = form.PacId();
-  PacOwner = form.PacOwner();
-  return resultado;
-}
 
 void glifo(QPushButton* botao, const char* nome, int glifos) {
   const BibliotecaCompanheira zlt02(kArquivoZlt02);
@@ -209,12 +199,19 @@ void NovoClienteTimer(TPainelFechamento* Painel) {
   OcultarFormularioPrincipal();
 }
 
-void DefinirExecucaoClassifica(ExecutarClassifica Execucao) { gExecucao = std::move(Execucao); }
+int ExecutarFormularioClassifica(std::string& PacId, std::string& PacOwner) {
+  TfrmClassifica form(janela());
+  const int resultado = form.exec();
+  PacId = form.PacId();
+  PacOwner = form.PacOwner();
+  return resultado;
+}
 
-QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* Container) {
+QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* Container,
+                                  const ExecutarClassifica& Executar) {
   std::string pacId;
   std::string pacOwner;
-  const int resultado = gExecucao ? gExecucao(pacId, pacOwner) : executarFormulario(pacId, pacOwner);
+  const int resultado = Executar(pacId, pacOwner);
   QCoreApplication::processEvents();
   if (resultado == mrOk) return fechamentoConfirmado(Container, pacId, pacOwner);
   if (resultado == mrRetry) {
@@ -224,4 +221,9 @@ QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* 
   return fechamentoCancelado(Container);
 }
 
-void InstalarGrupoClassificador() { gloConstrutoresGrupo()["CLASSIFICADOR"] = MontarGrupoClassificador; }
+void InstalarGrupoClassificador(ExecutarClassifica Executar) {
+  gloConstrutoresGrupo()["CLASSIFICADOR"] = [Executar = std::move(Executar)](const TGrupo& Grupo, int Indice,
+                                                                             QWidget* Container) {
+    return MontarGrupoClassificador(Grupo, Indice, Container, Executar);
+  };
+}

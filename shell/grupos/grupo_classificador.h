@@ -21,8 +21,8 @@ class TPainelFechamento : public QFrame {
   QPushButton* btnNovoCliente = nullptr;
   QPushButton* btnVisualizarWeb = nullptr;  // with par_visualiza_web only
   QTimer* tmrNovoCliente = nullptr;
-  int Tag = 0;                 // ticks of the current minute
-  std::int64_t Minutos = 0;    // idle minutes
+  int Tag = 0;               // ticks of the current minute
+  std::int64_t Minutos = 0;  // idle minutes
 
   // The text as shown (line breaks as "\r\n").
   std::string Texto() const;
@@ -34,17 +34,18 @@ class TPainelFechamento : public QFrame {
 // One tick of the closing screen's idle timer.
 void NovoClienteTimer(TPainelFechamento* Painel);
 
-// Runs the organisation form over the main form and answers its modal result (1 mrOk, 4 mrRetry,
-// anything else cancelled); the form's package number and owner go to PacId and PacOwner.
-// Tests replace it to answer without the form.
+// Runs the organisation form and answers its modal result (1 mrOk, 4 mrRetry, anything else
+// cancelled); the form's package number and owner go to PacId and PacOwner.
 using ExecutarClassifica = std::function<int(std::string& PacId, std::string& PacOwner)>;
-void DefinirExecucaoClassifica(ExecutarClassifica Execucao);
+// The program's: the organisation form over the main form.
+int ExecutarFormularioClassifica(std::string& PacId, std::string& PacOwner);
 
-// The builder of the "CLASSIFICADOR" group (MontarGrupo): the closing screen's panel, or nullptr
-// when the operator went back.
-QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int Indice, QWidget* Container);
-// Puts the builder into the table of group builders.
-void InstalarGrupoClassificador();
+// The builder of the "CLASSIFICADOR" group (MontarGrupo): the organisation form run with
+// Executar, then the closing screen's panel, or nullptr when the operator went back.
+QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int Indice, QWidget* Container,
+                                  const ExecutarClassifica& Executar);
+// Puts the builder into the table of group builders, running the organisation form with Executar.
+void InstalarGrupoClassificador(ExecutarClassifica Executar = ExecutarFormularioClassifica);
 
 // The closing screen's texts.
 std::string TextoSucesso(const std::string& Protocolo, bool VisualizaWeb);

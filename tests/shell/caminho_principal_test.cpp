@@ -421,7 +421,7 @@ TEST_F(CaminhoPrincipal, NoControlOverlapsAnotherOnAnyDemoScreen) {
   EXPECT_GE(naEstrada.size(), 7u);
 
   // The screens off the road; an organisation form among them is cancelled at once.
-  DefinirExecucaoClassifica([](std::string&, std::string&) { return mrCancel; });
+  InstalarGrupoClassificador([](std::string&, std::string&) { return mrCancel; });
   for (const TTela& t : std::vector<TTela>(gloTelas)) {
     if (naEstrada.contains(t.Codigo)) continue;
     gloBotaoAcionado.clear();
@@ -431,7 +431,7 @@ TEST_F(CaminhoPrincipal, NoControlOverlapsAnotherOnAnyDemoScreen) {
     conferirTela();
     telasConferidas.insert(t.Codigo);
   }
-  DefinirExecucaoClassifica({});
+  InstalarGrupoClassificador();
   for (const TTela& t : gloTelas) EXPECT_TRUE(telasConferidas.contains(t.Codigo)) << t.Codigo << " " << t.Titulo;
   EXPECT_FALSE(SalvarCapturaTela(f(), "ultima-tela-conferida").empty());
 }

@@ -158,8 +158,7 @@ class EstacaoInstalada {
 // The closing screen confirms the package PacId of the station Dono (it builds and sends it), with
 // the timer Tique running meanwhile; answers the screen's text.
 std::string fecharPacote(const std::string& PacId, const std::string& Dono, const std::function<void()>& Tique) {
-  InstalarGrupoClassificador();
-  DefinirExecucaoClassifica([&](std::string& id, std::string& dono) {
+  InstalarGrupoClassificador([&](std::string& id, std::string& dono) {
     id = PacId;
     dono = Dono;
     return mrOk;
@@ -174,7 +173,7 @@ std::string fecharPacote(const std::string& PacId, const std::string& Dono, cons
   relogio.start();
   std::unique_ptr<QWidget> fechamento(MontarGrupo(grupo, 0, &tela));
   relogio.stop();
-  DefinirExecucaoClassifica({});
+  InstalarGrupoClassificador();
   auto* painel = dynamic_cast<TPainelFechamento*>(fechamento.get());
   return painel ? painel->Texto() : "<sem painel>";
 }

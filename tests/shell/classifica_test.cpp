@@ -394,11 +394,10 @@ TEST_F(Classifica, PrintingTheTickedPagesInPageOrder) {
   pagina({20, 1, 1, "jpg", jpegRuido(120, 90, 1), 120, 90});
   pagina({20, 2, 2, "jpg", jpegRuido(100, 90, 2), 100, 90});
   pagina({20, 3, 3, "jpg", jpegRuido(80, 90, 3), 80, 90});
-  TfrmClassifica form;
   std::vector<QSize> impressas;
   bool falhar = false;
   int dialogos = 0;
-  form.DefinirEscolhaImpressora([&](QWidget*) -> std::unique_ptr<ImpressoraPaginas> {
+  TfrmClassifica form(nullptr, VisualizacaoSobreClassifica, [&](QWidget*) -> std::unique_ptr<ImpressoraPaginas> {
     ++dialogos;
     return std::make_unique<ImpressoraGravada>(&impressas, falhar);
   });
@@ -431,8 +430,7 @@ TEST_F(Classifica, TheTickedPagesReachAPrintServerAsOneJob) {
   pagina({20, 1, 1, "jpg", paginaDocumento("Página 1", 600, 840, Qt::darkBlue), 600, 840});
   pagina({20, 2, 2, "jpg", paginaDocumento("Página 2", 600, 840, Qt::darkRed), 600, 840});
   pagina({20, 3, 3, "jpg", paginaDocumento("Página 3", 600, 840, Qt::darkGreen), 600, 840});
-  TfrmClassifica form;
-  form.DefinirEscolhaImpressora([&](QWidget*) -> std::unique_ptr<ImpressoraPaginas> {
+  TfrmClassifica form(nullptr, VisualizacaoSobreClassifica, [&](QWidget*) -> std::unique_ptr<ImpressoraPaginas> {
     auto impressora = std::make_unique<QPrinter>(QPrinter::HighResolution);
     impressora->setPrinterName(QString::fromLatin1(kFila));
     return std::make_unique<ImpressoraPaginasQt>(std::move(impressora));

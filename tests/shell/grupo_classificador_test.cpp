@@ -54,7 +54,6 @@ class Fechamento : public PacoteTeste {
     gloUrlDestinoPacote = servico.url("/recepcao");
     servico->addRule(recepcao.uploadRule());
     servico->addRule(recepcao.statusRule());
-    InstalarGrupoClassificador();
     container.resize(652, 380);
     criarPacote();
     acesso("11911110001", "350000000000001");
@@ -64,7 +63,7 @@ class Fechamento : public PacoteTeste {
   }
   void TearDown() override {
     painel.reset();
-    DefinirExecucaoClassifica({});
+    InstalarGrupoClassificador();
     DefinirRespondedorDialogo(nullptr);
     gloVisualizaWeb = false;
     gloUrlClienteWeb.clear();
@@ -74,9 +73,9 @@ class Fechamento : public PacoteTeste {
     PacoteTeste::TearDown();
   }
 
-  // The organisation form answers Resultado for the open package.
+  // The closing group's organisation form answers Resultado for the open package.
   void responder(int resultado) {
-    DefinirExecucaoClassifica([this, resultado](std::string& id, std::string& dono) {
+    InstalarGrupoClassificador([this, resultado](std::string& id, std::string& dono) {
       id = pacId;
       dono = estacao;
       return resultado;
