@@ -52,10 +52,7 @@ class AtendimentoTeste : public PacoteTeste {
   void SetUp() override {
     PacoteTeste::SetUp();
     if (HasFatalFailure()) return;
-    // The package's own operator is logged in, as at the closing screen.
-    gloUsuario = "operador1";
-    gloSenha = "senha-do-operador";
-    gloLogado = true;
+    entrarComoDonoDoPacote();
     gloUrlDestinoPacote = servico.url("/recepcao");
     servico->addRule(recepcao.uploadRule());
     servico->addRule(recepcao.statusRule());

@@ -36,10 +36,7 @@ class Envio : public PacoteTeste {
   void SetUp() override {
     PacoteTeste::SetUp();
     if (HasFatalFailure()) return;
-    // The package's own operator is logged in, as at the closing screen.
-    gloUsuario = "operador1";
-    gloSenha = "senha-do-operador";
-    gloLogado = true;
+    entrarComoDonoDoPacote();
     gloUrlDestinoPacote = servico.url("/recepcao");
     criarPacote();
     acesso("11911110001", "350000000000001");

@@ -22,6 +22,7 @@
 #include "workflow/atendimento.h"
 #include "workflow/estado_conexao.h"
 #include "workflow/montar_pacote.h"
+#include "workflow/operador.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/parametros.h"
 
@@ -113,6 +114,13 @@ class PacoteTeste : public ::testing::Test {
     DefinirDataHoraTeste({});
     gloProcessamentoOnline = false;
     gloInspecaoOnline = false;
+  }
+
+  // The package's own operator is logged in, as at the closing screen.
+  void entrarComoDonoDoPacote() {
+    gloUsuario = "operador1";
+    gloSenha = "senha-do-operador";
+    gloLogado = true;
   }
 
   void sql(const std::string& comando) {
