@@ -35,6 +35,7 @@
 #include "platform/ui/image_view.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/paginas_digitalizadas.h"
+#include "workflow/paginas_organizacao.h"
 #include "workflow/parametros.h"
 #include "workflow/untZaltorFuncoes.h"
 
@@ -264,8 +265,8 @@ int TfrmClassifica::exec() {
 }
 
 void TfrmClassifica::FormCreate() {
-  const std::unique_ptr<engine::Query> consulta = lerPaginasDoPacote();
-  if (!consulta) return;
+  const std::optional<PaginasParaOrganizar> lidas = lerPaginasDoPacote();
+  if (!lidas) return;
 
   // 4. The thumbnails.
   const QRect tela =
@@ -276,7 +277,7 @@ void TfrmClassifica::FormCreate() {
   const std::string pasta = PastaPacote(pacId_);
   QDir().mkpath(QString::fromStdString(pasta));
   int i = 0;
-  for (consulta->first(); !consulta->eof(); consulta->next(), ++i) criarMiniatura(i, *consulta, pasta, tamanhoMini);
+  for (const PaginaParaOrganizar& pagina : lidas->Paginas) criarMiniatura(i++, pagina, pasta, tamanhoMini);
   pendentes_ = arquivos_;
   legendasConfirmadas_ = legendas_;
   entradasConfirmadas_ = entradas_;
@@ -285,59 +286,34 @@ void TfrmClassifica::FormCreate() {
   FormResize();
 }
 
-std::unique_ptr<engine::Query> TfrmClassifica::lerPaginasDoPacote() {
-  // 1. The open package of this station.
-  ReconectarServidorDB();
-  const std::string estacao = NomeComputador();
+std::optional<PaginasParaOrganizar> TfrmClassifica::lerPaginasDoPacote() {
+  // 1. and 2. The open package of this station and its pages.
   alterado_ = false;
   fechandoPorBotao_ = false;
-  std::string resultado;
-  auto consulta = CriarQueryDB("qryClassifica");
-  ConsultarDB(
-      nullptr,
-      "SELECT pac_id, pac_owner FROM tab_pacotes WHERE pac_owner = " + TextoSQL(estacao) + " AND pac_status = -1",
-      gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
-  if (resultado != "True") {
-    MostraAviso(this, kCaptionAtencao, resultado);
+  PaginasParaOrganizar lidas = LerPaginasParaOrganizar(NomeComputador());
+  pacId_ = lidas.PacId;
+  pacOwner_ = lidas.PacOwner;
+  if (!lidas.Lidas()) {
+    MostraAviso(this, kCaptionAtencao, lidas.Resultado);
     fecharNaCriacao();
-    return nullptr;
-  }
-  if (!consulta->isEmpty()) {
-    consulta->first();
-    pacId_ = consulta->fieldByName("pac_id").asString();
-    pacOwner_ = consulta->fieldByName("pac_owner").asString();
-  }
-
-  // 2. The pages.
-  ConsultarDB(nullptr,
-              "SELECT a.doc_codigo, b.doc_titulo, a.dod_pagina, a.dod_owner, a.dod_extencao, a.dod_ordem "
-              "FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = b.doc_codigo "
-              "AND a.dod_arquivo IS NOT NULL AND a.dod_owner = " +
-                  TextoSQL(pacOwner_.empty() ? estacao : pacOwner_) + " ORDER BY a.dod_ordem",
-              gloArquivoLog, gloNomeDB, ChaveDados, consulta.get(), resultado);
-  if (resultado != "True") {
-    MostraAviso(this, kCaptionAtencao, resultado);
-    fecharNaCriacao();
-    return nullptr;
+    return std::nullopt;
   }
   // 3.
-  if (consulta->isEmpty() || pacId_.empty()) {
+  if (lidas.SemPaginas()) {
     MostraAviso(this, kCaptionAtencao, kSemImagens);
     fecharNaCriacao();
-    return nullptr;
+    return std::nullopt;
   }
-  return consulta;
+  return lidas;
 }
 
-void TfrmClassifica::criarMiniatura(int i, const engine::Query& Linha, const std::string& Pasta,
+void TfrmClassifica::criarMiniatura(int i, const PaginaParaOrganizar& Pagina, const std::string& Pasta,
                                     const QSize& TamanhoMini) {
-  const IdPagina id = IdPaginaDaLinha(Linha);
+  const IdPagina& id = Pagina.Id;
   const int codigo = id.Documento;
   const int pagina = id.Pagina;
-  const std::string legenda = Linha.fieldByName("doc_titulo").asString() + " - Pag: " + std::to_string(pagina);
-  const std::string extensao =
-      QString::fromStdString(Linha.fieldByName("dod_extencao").asString()).trimmed().toLower().toStdString();
-  const std::string arquivo = Pasta + NomeArquivoPagina(id, extensao.empty() ? "jpg" : extensao);
+  const std::string legenda = Pagina.Titulo + " - Pag: " + std::to_string(pagina);
+  const std::string arquivo = Pasta + NomeArquivoPagina(id, Pagina.Extensao);
   QAction* entrada = nullptr;
   if (codigo != 1) {
     entrada = popDocumento->addAction(QString::fromStdString(legenda));

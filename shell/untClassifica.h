@@ -7,11 +7,13 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/image_view.h"
 #include "shell/untVisualizaEn.h"
+#include "workflow/paginas_organizacao.h"
 
 class QAction;
 class QCheckBox;
@@ -21,9 +23,6 @@ class QPrinter;
 class QPushButton;
 class QSize;
 class QToolButton;
-namespace engine {
-class Query;
-}
 namespace ui {
 class TLMDButton;
 }  // namespace ui
@@ -174,8 +173,9 @@ class TfrmClassifica : public QDialog, public OrigemPaginaVisualizacao {
   // The creation: the open package's captured pages (none when the form closes instead), one
   // thumbnail with its caption, menu entry and work file per page, the button pictures.
   void FormCreate();
-  std::unique_ptr<engine::Query> lerPaginasDoPacote();
-  void criarMiniatura(int i, const engine::Query& Linha, const std::string& Pasta, const QSize& TamanhoMini);
+  // The package and its pages; nullopt (the form already said why) when there is nothing to show.
+  std::optional<PaginasParaOrganizar> lerPaginasDoPacote();
+  void criarMiniatura(int i, const PaginaParaOrganizar& Pagina, const std::string& Pasta, const QSize& TamanhoMini);
   void aplicarGlifos();
   void ExibirMiniatura(int i, const std::string& Legenda, int Codigo);
   void selecionar(int Pagina, bool AbrirVisualizacao);

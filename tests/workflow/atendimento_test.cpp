@@ -12,6 +12,7 @@
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"
 #include "workflow/operador.h"
+#include "workflow/paginas_organizacao.h"
 
 namespace {
 
@@ -242,6 +243,32 @@ TEST_F(AtendimentoTeste, TheScanningScreensPagesComeFromTheSession) {
   const ResultadoPagina falha = atendimentoAtual.RecuperarPagina(semLinha);
   EXPECT_FALSE(falha.Feito);
   EXPECT_FALSE(falha.Mensagem.empty());
+}
+
+TEST_F(AtendimentoTeste, TheOrganisationFormsPagesAreTheOpenPackagesStoredPagesInOrder) {
+  sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (10, 'RG')");
+  sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (20, 'Contrato')");
+  sql("INSERT INTO tab_documentos (doc_codigo, doc_titulo) VALUES (40, 'Comprovante')");
+  // Still to scan: no stored image, so nothing to organise.
+  sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner, dod_extencao, dod_ordem) "
+      "VALUES (40, 1, " + TextoSQL(estacao) + ", 'JPG', 0)");
+
+  const PaginasParaOrganizar lidas = LerPaginasParaOrganizar(estacao);
+  ASSERT_TRUE(lidas.Lidas()) << lidas.Resultado;
+  EXPECT_FALSE(lidas.SemPaginas());
+  EXPECT_EQ(lidas.PacId, pacId);
+  EXPECT_EQ(lidas.PacOwner, estacao);
+  std::vector<std::string> vistas;
+  for (const PaginaParaOrganizar& p : lidas.Paginas) {
+    EXPECT_EQ(p.Id.Dono, estacao);
+    vistas.push_back(p.Titulo + " " + NomeArquivoPagina(p.Id, p.Extensao));
+  }
+  // In dod_ordem order, the extension in lower case.
+  EXPECT_EQ(vistas, (std::vector<std::string>{"RG 10-1.jpg", "Contrato 20-1.jpg", "Contrato 20-2.jpg"}));
+
+  // Without an open package there is nothing to organise.
+  sql("UPDATE tab_pacotes SET pac_status = 0 WHERE pac_id = " + pacId);
+  EXPECT_TRUE(LerPaginasParaOrganizar(estacao).SemPaginas());
 }
 
 }  // namespace
