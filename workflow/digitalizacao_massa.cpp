@@ -21,8 +21,6 @@ constexpr const char* kColunasCopiadas =
     "pac_owner, pac_status, pac_tipo, pac_usuario, pac_pdv, pac_tipo_infpdv, pac_selecao, pac_versao, "
     "pac_insp_online, pac_processamento_online, pac_tentativas";
 
-FolhaGuardada falha(std::string Mensagem) { return {false, {}, std::move(Mensagem)}; }
-
 }  // namespace
 
 PaginasDigMassa LerPaginasDigMassa() {
@@ -45,31 +43,31 @@ std::string NomeArquivoFolha(const DocumentoDigMassa& Documento, int Pagina) {
   return std::to_string(Documento.Pagina.Id.Documento) + "-" + std::to_string(Pagina) + "." + Documento.Extensao;
 }
 
-FolhaGuardada GuardarFolhaDigMassa(QObject* Owner, const std::string& Pasta) {
+PassoMassa GuardarFolhaDigMassa(QObject* Owner, const std::string& Pasta) {
   const std::string nome = fs::path(Pasta).parent_path().filename().string();
   std::string r;
   // The open row of this station.
   auto q = CriarQueryDB("qryDigMassa");
   ConsultarDB(Owner, "SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + DonoSQL(), gloArquivoLog,
               gloNomeDB, ChaveDados, q.get(), r);
-  if (r != "True") return falha(r);
-  if (q->isEmpty()) return falha("Erro finalizando digitalização em massa - pacote em aberto não encontrado.");
+  if (r != "True") return {false, r};
+  if (q->isEmpty()) return {false, "Erro finalizando digitalização em massa - pacote em aberto não encontrado."};
   const std::string id = std::to_string(q->fieldByName("pac_id").asLargeInt());
 
   // The members, the archive.
   std::vector<std::string> arquivos;
   std::string codigos;
   if (!MontarPacoteIndexado(Owner, Pasta, arquivos, id, false, false, codigos))
-    return falha(codigos.empty() ? "Erro montando o pacote para indexação." : codigos);
+    return {false, codigos.empty() ? "Erro montando o pacote para indexação." : codigos};
   MontaZIP(Owner, nome + ".zlt", arquivos, Pasta, r);
-  if (r != "True") return falha(r);
+  if (r != "True") return {false, r};
 
   // Its MD5 and the archive into the row.
   const std::string arquivo = Pasta + nome + ".zlt";
   const std::string md5 = Md5Arquivo(arquivo);
   InserirArquivoDB(Owner, gloNomeDB, "tab_pacotes", "pac_id = " + id, "pac_arquivo", arquivo, gloArquivoLog, ChaveDados,
                    r);
-  if (r != "True") return falha(r);
+  if (r != "True") return {false, r};
 
   // The next open row, then this one waits to be indexed.
   // Appended piece by piece: the same text joined with + trips a false array-bounds warning of
@@ -78,15 +76,15 @@ FolhaGuardada GuardarFolhaDigMassa(QObject* Owner, const std::string& Pasta) {
   copiarLinha.append(kColunasCopiadas).append(") SELECT ").append(kColunasCopiadas);
   copiarLinha.append("   FROM tab_pacotes WHERE pac_id = ").append(id);
   AlterarDB(Owner, 3, gloNomeDB, gloArquivoLog, ChaveDados, copiarLinha, r);
-  if (r != "True") return falha("Erro finalizando digitalização em massa - " + r);
+  if (r != "True") return {false, "Erro finalizando digitalização em massa - " + r};
   AlterarDB(Owner, 3, gloNomeDB, gloArquivoLog, ChaveDados,
             " UPDATE tab_pacotes SET pac_status = -2, pac_data_dig = " +
                 TextoSQL(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()) +
                 ", pac_arquivos = " + TextoSQL(codigos) + ", pac_md5 = " + TextoSQL(md5) +
                 ", pac_ultimo_erro = " + TextoSQL("Falta Indexar.") + ", pac_tentativas = 0  WHERE pac_id = " + id,
             r);
-  if (r != "True") return falha("Erro alterando status do registro - " + r);
+  if (r != "True") return {false, "Erro alterando status do registro - " + r};
 
   ExcluirPasta(nullptr, Pasta);
-  return {true, id, {}};
+  return {true, {}};
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "workflow/indexacao_massa.h"
 #include "workflow/paginas_digitalizadas.h"
 
 class QObject;
@@ -29,15 +30,8 @@ PaginasDigMassa LerPaginasDigMassa();
 // The file of a sheet's page: "<document code>-<page>.<extension as stored>".
 std::string NomeArquivoFolha(const DocumentoDigMassa& Documento, int Pagina);
 
-// What became of one sheet folder.
-struct FolhaGuardada {
-  bool Feito = false;
-  std::string PacId;     // the row that now waits to be indexed
-  std::string Mensagem;  // the failure's message, which ends the program
-};
-
 // Turns the sheet folder Pasta (a "dmp_" folder, ending in "/") into the station's open package:
 // its members written (MontarPacoteIndexado, pages as scanned), zipped as "<folder name>.zlt" and
 // stored with their MD5; a copy of the open row stays open for the next sheet and this row waits
 // to be indexed; the folder goes. A failure stops at its step: what was written stays.
-FolhaGuardada GuardarFolhaDigMassa(QObject* Owner, const std::string& Pasta);
+PassoMassa GuardarFolhaDigMassa(QObject* Owner, const std::string& Pasta);

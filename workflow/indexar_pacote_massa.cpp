@@ -12,14 +12,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-PacoteMassaIndexado falha(std::string Mensagem) { return {false, std::move(Mensagem)}; }
-
-}  // namespace
-
-PacoteMassaIndexado IndexarPacoteMassa(QObject* Owner, const std::string& PacId, const std::string& Acesso,
-                                       const std::string& Cpf) {
+PassoMassa IndexarPacoteMassa(QObject* Owner, const std::string& PacId, const std::string& Acesso,
+                              const std::string& Cpf) {
   const std::string pasta = PastaPacote(PacId);
   // The typed values; an earlier attempt's access row is replaced, never doubled.
   std::string r;
@@ -27,19 +21,19 @@ PacoteMassaIndexado IndexarPacoteMassa(QObject* Owner, const std::string& PacId,
             "DELETE FROM tab_acessos WHERE pac_id = " + PacId + "; INSERT INTO tab_acessos(pac_id,ace_acesso) VALUES(" +
                 PacId + "," + TextoSQL(Acesso) + ")",
             r);
-  if (r != "True") return falha("Erro atualizando registro - " + r);
+  if (r != "True") return {false, "Erro atualizando registro - " + r};
   AlterarDB(Owner, 3, gloNomeDB, gloArquivoLog, ChaveDados,
             " UPDATE tab_pacotes SET pac_cpfcnpj = " + TextoSQL(Cpf) + "  WHERE pac_id = " + PacId, r);
-  if (r != "True") return falha("Erro atualizando registro - " + r);
+  if (r != "True") return {false, "Erro atualizando registro - " + r};
 
   // The members, the archive and the row's new state.
   std::vector<std::string> arquivos;
   std::string codigos;
   if (!MontarPacoteIndexado(Owner, gloDiretorioTemp + PacId, arquivos, PacId, false, true, codigos))
-    return falha(codigos.empty() ? std::string("Erro montando o pacote.") : codigos);
+    return {false, codigos.empty() ? std::string("Erro montando o pacote.") : codigos};
   std::string rz;
   MontaZIP(Owner, PacId + ".zlt", arquivos, pasta, rz);
-  if (rz != "True") return falha(rz);
+  if (rz != "True") return {false, rz};
   const std::string md5 = Md5Arquivo(pasta + PacId + ".zlt");
   // The scan's archive leaves the row with it: a resend (of any station) must never post it under
   // the new MD5. The first send stores the indexed archive.
@@ -48,7 +42,7 @@ PacoteMassaIndexado IndexarPacoteMassa(QObject* Owner, const std::string& PacId,
                 ", pac_status = 2, pac_tentativas = 0, pac_ultimo_erro = 'Indexado. Falta enviar.', pac_md5 = " +
                 TextoSQL(md5) + ", pac_arquivo = NULL WHERE pac_id = " + PacId,
             r);
-  if (r != "True") return falha("Erro atualizando registro - " + r);
+  if (r != "True") return {false, "Erro atualizando registro - " + r};
 
   // The pages and index files are in the archive now: the mass folder keeps the archive alone, so
   // that no page of the customer waits there in the clear.

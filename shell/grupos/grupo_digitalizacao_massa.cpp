@@ -240,7 +240,7 @@ void FinalizarDigMassaClick(TPainelDigMassa* p) {
 
   // 2. One waiting package per sheet.
   for (const std::string& pasta : PastasDigMassa()) {
-    const FolhaGuardada folha = GuardarFolhaDigMassa(frmZaltorQZ, pasta);
+    const PassoMassa folha = GuardarFolhaDigMassa(frmZaltorQZ, pasta);
     if (!folha.Feito) falharMontagem(folha.Mensagem);
   }
 

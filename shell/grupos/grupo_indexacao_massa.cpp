@@ -457,7 +457,7 @@ void AvancarIndexacaoMassa() {
 
   // The typed values into the rows, the package zipped and waiting for its first send.
   if (VerificarConexao()) return;
-  const PacoteMassaIndexado indexado = IndexarPacoteMassa(f, pacId, acesso, cpf);
+  const PassoMassa indexado = IndexarPacoteMassa(f, pacId, acesso, cpf);
   if (!indexado.Feito) falhaIndexacao(pacId, indexado.Mensagem);
 
   // The first send runs on its worker; the screen moves on meanwhile.

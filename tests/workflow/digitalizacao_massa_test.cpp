@@ -72,15 +72,21 @@ TEST_F(DigitalizacaoMassa, TheStationsFirstPageToScanGivesTheDocumentItsSettings
 TEST_F(DigitalizacaoMassa, EachSheetTakesTheOpenRowAndLeavesACopyOpenForTheNext) {
   criarPacote({{"pac_selecao", "Seleção"}, {"pac_tipo_infpdv", "1"}});
   const std::string primeira = folha(1), segunda = folha(2);
-  const FolhaGuardada a = GuardarFolhaDigMassa(nullptr, primeira);
-  ASSERT_TRUE(a.Feito) << a.Mensagem;
-  EXPECT_EQ(a.PacId, pacId);
-  EXPECT_FALSE(fs::exists(primeira));
-  const FolhaGuardada b = GuardarFolhaDigMassa(nullptr, segunda);
-  ASSERT_TRUE(b.Feito) << b.Mensagem;
-  EXPECT_NE(b.PacId, a.PacId);
+  // The open row of each turn: the fixture's, then the copy the first sheet left.
+  const auto aberta = [this] {
+    return std::to_string(contar("SELECT MAX(pac_id) FROM tab_pacotes WHERE pac_status = -1"));
+  };
+  std::vector<std::string> ids;
+  for (const std::string& pasta : {primeira, segunda}) {
+    ids.push_back(aberta());
+    const PassoMassa f = GuardarFolhaDigMassa(nullptr, pasta);
+    ASSERT_TRUE(f.Feito) << f.Mensagem;
+    EXPECT_FALSE(fs::exists(pasta));
+  }
+  EXPECT_EQ(ids[0], pacId);
+  EXPECT_NE(ids[1], ids[0]);
 
-  for (const std::string& id : {a.PacId, b.PacId}) {
+  for (const std::string& id : ids) {
     SCOPED_TRACE(id);
     EXPECT_EQ(colunaDe(id, "pac_status"), "-2");
     EXPECT_EQ(colunaDe(id, "pac_ultimo_erro"), "Falta Indexar.");
@@ -94,17 +100,17 @@ TEST_F(DigitalizacaoMassa, EachSheetTakesTheOpenRowAndLeavesACopyOpenForTheNext)
   }
   // One open row is left, a copy of the last sheet's without its archive.
   EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_pacotes WHERE pac_status = -1"), 1);
-  const std::string aberta = std::to_string(contar("SELECT MAX(pac_id) FROM tab_pacotes WHERE pac_status = -1"));
-  EXPECT_EQ(colunaDe(aberta, "pac_selecao"), "Seleção");
-  EXPECT_EQ(colunaDe(aberta, "pac_usuario"), "operador1");
-  EXPECT_EQ(colunaDe(aberta, "pac_pdv"), "PDV77");
-  EXPECT_EQ(colunaDe(aberta, "pac_md5"), "<NULL>");
-  EXPECT_EQ(arquivoDe(aberta), "<NULL>");
+  const std::string proxima = aberta();
+  EXPECT_EQ(colunaDe(proxima, "pac_selecao"), "Seleção");
+  EXPECT_EQ(colunaDe(proxima, "pac_usuario"), "operador1");
+  EXPECT_EQ(colunaDe(proxima, "pac_pdv"), "PDV77");
+  EXPECT_EQ(colunaDe(proxima, "pac_md5"), "<NULL>");
+  EXPECT_EQ(arquivoDe(proxima), "<NULL>");
 }
 
 TEST_F(DigitalizacaoMassa, WithoutAnOpenRowTheSheetStaysAndNothingIsWritten) {
   const std::string pasta = folha(1);
-  const FolhaGuardada f = GuardarFolhaDigMassa(nullptr, pasta);
+  const PassoMassa f = GuardarFolhaDigMassa(nullptr, pasta);
   EXPECT_FALSE(f.Feito);
   EXPECT_EQ(f.Mensagem, "Erro finalizando digitalização em massa - pacote em aberto não encontrado.");
   EXPECT_TRUE(fs::exists(pasta + "7-1.jpg"));

@@ -26,7 +26,7 @@ TEST_F(IndexarMassa, TheTypedValuesReplaceAnEarlierAttemptAndTheFolderKeepsTheIn
   pacoteEsperando(pacId, imagensPadrao());
   acessoDe(pacId, "11900000000", "");  // an earlier attempt's row
   ASSERT_EQ(ExtrairPacote(pacId), "True");
-  const PacoteMassaIndexado r = IndexarPacoteMassa(nullptr, pacId, "1191234567", "52998224725");
+  const PassoMassa r = IndexarPacoteMassa(nullptr, pacId, "1191234567", "52998224725");
   ASSERT_TRUE(r.Feito) << r.Mensagem;
 
   EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_acessos WHERE pac_id = " + pacId), 1);
@@ -51,7 +51,7 @@ TEST_F(IndexarMassa, TheTypedValuesReplaceAnEarlierAttemptAndTheFolderKeepsTheIn
 TEST_F(IndexarMassa, AFailedBuildStopsThereAndTheRowKeepsWaitingWithItsArchive) {
   pacoteEsperando(pacId, imagensPadrao());
   const std::string arquivo = arquivoDe(pacId);
-  const PacoteMassaIndexado r = IndexarPacoteMassa(nullptr, pacId, "1191234567", "52998224725");
+  const PassoMassa r = IndexarPacoteMassa(nullptr, pacId, "1191234567", "52998224725");
   EXPECT_FALSE(r.Feito);
   EXPECT_EQ(r.Mensagem, "Pasta do pacote não encontrada: " + pasta());
   EXPECT_EQ(colunaDe(pacId, "pac_cpfcnpj"), "52998224725");
