@@ -10,6 +10,13 @@
 
 class QObject;
 
+// What a step of the mass scan or the mass indexing on one package did: Feito, or the failure's
+// message, which ends the program.
+struct PassoMassa {
+  bool Feito = false;
+  std::string Mensagem;
+};
+
 // The files of a package folder in name order, ignoring case (the file system lists a folder in
 // no fixed order): regular files only, never a package archive (".zlt") nor arquivos.dat, which
 // the members' writer always puts last.

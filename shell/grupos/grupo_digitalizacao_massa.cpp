@@ -1,13 +1,11 @@
 #include "shell/grupos/grupo_digitalizacao_massa.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
-#include "database/sql_texto.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
 #include "foundation/ui/companion_images.h"
@@ -21,23 +19,16 @@
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/grupos/montar_grupo.h"
-#include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/configuracao_estacao.h"
-#include "workflow/indexacao_massa.h"
-#include "workflow/pacote_arquivos.h"
+#include "workflow/digitalizacao_massa.h"
 #include "workflow/untZaltorFuncoes.h"
 #include "workflow/visao_assistente.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The columns that a new open row takes from the sheet's row.
-constexpr const char* kColunasCopiadas =
-    "pac_owner, pac_status, pac_tipo, pac_usuario, pac_pdv, pac_tipo_infpdv, pac_selecao, pac_versao, "
-    "pac_insp_online, pac_processamento_online, pac_tentativas";
 
 // The sheet number of a "dmp_" folder name; -1 for a name without one.
 long numeroFolha(const std::string& nome) {
@@ -95,18 +86,13 @@ QWidget* MontarGrupoDigMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* C
 
   // 2. This station's pages; the first one gives the document, its settings and the title.
   if (VerificarConexao()) return nullptr;
-  std::string r;
-  ConsultarDB(frmZaltorQZ,
-              "SELECT a.*, b.doc_titulo FROM tab_documentos_digitalizados a, tab_documentos b WHERE a.doc_codigo = "
-              "b.doc_codigo AND doc_codigo <> 1 AND dod_digitalizar = True AND a.dod_owner = " +
-                  TextoSQL(NomeComputador()) + " ORDER BY dod_ordem, dod_pagina",
-              gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery.get(), r);
-  if (r != "True") FinalizarComMensagem(frmZaltorQZ, r);
-  gloDBQuery->first();
+  PaginasDigMassa paginas = LerPaginasDigMassa();
+  if (paginas.Resultado != "True") FinalizarComMensagem(frmZaltorQZ, paginas.Resultado);
   gloContadorPagina = 0;
 
   // 3. The panel fills the container in its colour.
   auto* p = new TPainelDigMassa(Container);
+  p->Documento = std::move(paginas.Primeira);
   p->setObjectName(QStringLiteral("pnlDigMassa"));
   p->setFrameShape(QFrame::NoFrame);
   p->setGeometry(Container->rect());
@@ -125,8 +111,7 @@ QWidget* MontarGrupoDigMassa(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* C
   p->lblTitulo->setAlignment(Qt::AlignCenter);
   p->lblTitulo->setWordWrap(true);
   p->lblTitulo->setGeometry(20, 5, largura, 50);
-  if (!gloDBQuery->eof())
-    p->lblTitulo->setText(QString::fromStdString(gloDBQuery->fieldByName("doc_titulo").asString()));
+  if (p->Documento) p->lblTitulo->setText(QString::fromStdString(p->Documento->Titulo));
 
   p->lblStatus = new QLabel(p);
   p->lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -178,7 +163,7 @@ void DigitalizarMassaClick(TPainelDigMassa* p) {
     falhar("Não foi possível excluir a pasta \"" + presa + "\" da digitalização anterior.");
     return;
   }
-  if (gloDBQuery->eof()) {
+  if (!p->Documento) {
     SalvarLog("DigitalizarMassaClick", gloArquivoLog, "Nenhuma página a digitalizar para esta estação.");
     falhar("Nenhuma página a digitalizar para esta estação.");
     return;
@@ -187,13 +172,12 @@ void DigitalizarMassaClick(TPainelDigMassa* p) {
   // 3. The feeder run; each page lands in its sheet's folder as it arrives.
   auto* lote = new TLoteDigMassa(p);
   lote->Tag = 1;
-  const std::string codigo = std::to_string(gloDBQuery->fieldByName("doc_codigo").asInteger());
+  const PaginaCaptura& pagina = p->Documento->Pagina;
   std::string r;
   DigitalizarLote(
-      gloScanner, gloArquivoLog, gloDiretorioTemp + codigo + "-", gloDBQuery->fieldByName("dod_resolucao").asInteger(),
-      gloDBQuery->fieldByName("dod_tipo").asInteger(), gloDBQuery->fieldByName("dod_qualidadejpeg").asInteger(),
-      gloDBQuery->fieldByName("dod_compressao").asInteger(),
-      [lote](const QImage& pagina) { return DigMassaAcquireBitmap(lote, pagina); }, r);
+      gloScanner, gloArquivoLog, gloDiretorioTemp + std::to_string(pagina.Id.Documento) + "-", pagina.Resolucao,
+      pagina.Tipo, pagina.QualidadeJpeg, pagina.Compressao,
+      [lote](const QImage& folha) { return DigMassaAcquireBitmap(lote, folha); }, r);
   const std::string falhaGravacao = lote->Falha;
   lote->deleteLater();
 
@@ -217,18 +201,16 @@ void DigitalizarMassaClick(TPainelDigMassa* p) {
 
 bool DigMassaAcquireBitmap(TLoteDigMassa* Sender, const QImage& Bitmap) {
   // 1.
-  const auto& q = *gloDBQuery;
+  const DocumentoDigMassa& documento = *Sender->Painel()->Documento;
   const std::string pasta = gloDiretorioTemp + kPrefixoPastaMassa + std::to_string(Sender->Tag) + "/";
-  const std::string arquivo = std::to_string(q.fieldByName("doc_codigo").asInteger()) + "-" +
-                              std::to_string(gloContadorPagina) + "." + q.fieldByName("dod_extencao").asString();
+  const std::string arquivo = NomeArquivoFolha(documento, gloContadorPagina);
 
   // 2.
   std::error_code ec;
   fs::create_directories(pasta, ec);
   std::string erro;
   const bool gravada =
-      !ec && imaging::SaveImage(Bitmap, pasta + arquivo,
-                                imaging::SaveSettings{q.fieldByName("dod_resolucao").asInteger()}, &erro);
+      !ec && imaging::SaveImage(Bitmap, pasta + arquivo, imaging::SaveSettings{documento.Pagina.Resolucao}, &erro);
   if (!gravada) {
     if (ec) erro = ec.message();
     SalvarLog("DigMassaAcquireBitmap", gloArquivoLog, pasta + arquivo + ": " + erro);
@@ -257,51 +239,9 @@ void FinalizarDigMassaClick(TPainelDigMassa* p) {
   AtualizarProgresso("\r\n\r\nMontando pacote para indexação. Aguarde...", 10);
 
   // 2. One waiting package per sheet.
-  const std::string dono = TextoSQL(NomeComputador());
   for (const std::string& pasta : PastasDigMassa()) {
-    const std::string nome = fs::path(pasta).parent_path().filename().string();
-    std::string r;
-    // 2.1 The open row of this station.
-    auto q = CriarQueryDB("qryDigMassa");
-    ConsultarDB(frmZaltorQZ, "SELECT pac_id FROM tab_pacotes WHERE pac_status = -1 AND pac_owner = " + dono,
-                gloArquivoLog, gloNomeDB, ChaveDados, q.get(), r);
-    if (r != "True") falharMontagem(r);
-    if (q->isEmpty()) falharMontagem("Erro finalizando digitalização em massa - pacote em aberto não encontrado.");
-    const std::string id = std::to_string(q->fieldByName("pac_id").asLargeInt());
-
-    // 2.2 The members, 2.3 the archive.
-    std::vector<std::string> arquivos;
-    std::string codigos;
-    if (!MontarPacoteIndexado(frmZaltorQZ, pasta, arquivos, id, false, false, codigos))
-      falharMontagem(codigos.empty() ? "Erro montando o pacote para indexação." : codigos);
-    MontaZIP(frmZaltorQZ, nome + ".zlt", arquivos, pasta, r);
-    if (r != "True") falharMontagem(r);
-
-    // 2.4 Its MD5 and the archive into the row.
-    const std::string arquivo = pasta + nome + ".zlt";
-    const std::string md5 = Md5Arquivo(arquivo);
-    InserirArquivoDB(frmZaltorQZ, gloNomeDB, "tab_pacotes", "pac_id = " + id, "pac_arquivo", arquivo, gloArquivoLog,
-                     ChaveDados, r);
-    if (r != "True") falharMontagem(r);
-
-    // 2.5 The next open row, 2.6 this one waits to be indexed.
-    // Appended piece by piece: the same text joined with + trips a false array-bounds warning of
-    // GCC 12 in the -O1 build.
-    std::string copiarLinha = "INSERT INTO tab_pacotes(";
-    copiarLinha.append(kColunasCopiadas).append(") SELECT ").append(kColunasCopiadas);
-    copiarLinha.append("   FROM tab_pacotes WHERE pac_id = ").append(id);
-    AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados, copiarLinha, r);
-    if (r != "True") falharMontagem("Erro finalizando digitalização em massa - " + r);
-    AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados,
-              " UPDATE tab_pacotes SET pac_status = -2, pac_data_dig = " +
-                  TextoSQL(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()) +
-                  ", pac_arquivos = " + TextoSQL(codigos) + ", pac_md5 = " + TextoSQL(md5) +
-                  ", pac_ultimo_erro = " + TextoSQL("Falta Indexar.") + ", pac_tentativas = 0  WHERE pac_id = " + id,
-              r);
-    if (r != "True") falharMontagem("Erro alterando status do registro - " + r);
-
-    // 2.7
-    ExcluirPasta(frmZaltorQZ, pasta);
+    const PassoMassa folha = GuardarFolhaDigMassa(frmZaltorQZ, pasta);
+    if (!folha.Feito) falharMontagem(folha.Mensagem);
   }
 
   // 3.

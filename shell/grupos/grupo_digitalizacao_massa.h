@@ -5,8 +5,11 @@
 // (status -2, "Falta Indexar.") and leaves one open row for the next request.
 #include <QFrame>
 #include <QImage>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "workflow/digitalizacao_massa.h"
 
 class QLabel;
 struct TGrupo;
@@ -29,6 +32,8 @@ class TPainelDigMassa : public QFrame {
   QLabel* lblStatus = nullptr;
   ui::TLMDButton* btnDigitalizar = nullptr;
   ui::TLMDButton* btnFinalizar = nullptr;
+  // The station's first page to scan as the build read it; none when there was no page.
+  std::optional<DocumentoDigMassa> Documento;
 };
 
 // The feeder run's acquisition object: its tag is the sheet number, its owner the panel.
@@ -44,8 +49,8 @@ class TLoteDigMassa : public QObject {
   TPainelDigMassa* painel_;
 };
 
-// The builder of the "DIGMASSA" group: reads this station's pages into gloDBQuery and builds the
-// panel into Container. nullptr when the scan-server connection had been lost (the wizard
+// The builder of the "DIGMASSA" group: reads this station's first page to scan into the panel and
+// builds the panel into Container. nullptr when the scan-server connection had been lost (the wizard
 // restarted).
 QWidget* MontarGrupoDigMassa(const TGrupo& Grupo, int Indice, QWidget* Container);
 

@@ -12,8 +12,6 @@
 #include <cctype>
 #include <filesystem>
 
-#include "database/sql_texto.h"
-#include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
 #include "foundation/texto.h"
@@ -33,6 +31,7 @@
 #include "workflow/assistente.h"
 #include "workflow/atendimento.h"
 #include "workflow/indexacao_massa.h"
+#include "workflow/indexar_pacote_massa.h"
 #include "workflow/pacote_arquivos.h"
 #include "workflow/reenviar_pacote.h"
 #include "workflow/sequencia.h"
@@ -412,17 +411,8 @@ void ExcluirImagemClick(TPainelIndexacaoMassa* Painel, int Tag) {
   // The last page went: the package goes with it.
   const int linhaLista = LinhaListaMassa();
   const std::string pacId = PacoteAtualMassa();
-  std::string r;
-  if (!VerificarConexao()) {
-    AlterarDB(frmZaltorQZ, 3, gloNomeDB, gloArquivoLog, ChaveDados,
-              "DELETE FROM tab_acao_marketing WHERE amk_pacote = " + pacId +
-                  "; DELETE FROM tab_acessos WHERE pac_id = " + pacId +
-                  "; DELETE FROM tab_pacotes WHERE pac_id = " + pacId,
-              r);
-  } else {
-    return;  // the wizard was restarted
-  }
-  if (r != "True") SalvarLog("ExcluirImagemClick", gloArquivoLog, r);
+  if (VerificarConexao()) return;  // the wizard was restarted
+  ExcluirPacoteMassa(pacId);
   proximoPacote(Painel, linhaLista, true);
 }
 
@@ -465,42 +455,10 @@ void AvancarIndexacaoMassa() {
     CarregarImagensPacote(pacId, p->ListaImagens, p->Imagem);
   }
 
-  // The typed values; an earlier attempt's access row is replaced, never doubled.
+  // The typed values into the rows, the package zipped and waiting for its first send.
   if (VerificarConexao()) return;
-  std::string r;
-  AlterarDB(f, 3, gloNomeDB, gloArquivoLog, ChaveDados,
-            "DELETE FROM tab_acessos WHERE pac_id = " + pacId + "; INSERT INTO tab_acessos(pac_id,ace_acesso) VALUES(" +
-                pacId + "," + TextoSQL(acesso) + ")",
-            r);
-  if (r != "True") falhaIndexacao(pacId, "Erro atualizando registro - " + r);
-  AlterarDB(f, 3, gloNomeDB, gloArquivoLog, ChaveDados,
-            " UPDATE tab_pacotes SET pac_cpfcnpj = " + TextoSQL(cpf) + "  WHERE pac_id = " + pacId, r);
-  if (r != "True") falhaIndexacao(pacId, "Erro atualizando registro - " + r);
-
-  // The members, the archive and the row's new state.
-  std::vector<std::string> arquivos;
-  std::string codigos;
-  if (!MontarPacoteIndexado(f, gloDiretorioTemp + pacId, arquivos, pacId, false, true, codigos))
-    falhaIndexacao(pacId, codigos.empty() ? std::string("Erro montando o pacote.") : codigos);
-  std::string rz;
-  MontaZIP(f, pacId + ".zlt", arquivos, pasta, rz);
-  if (rz != "True") falhaIndexacao(pacId, rz);
-  const std::string md5 = Md5Arquivo(pasta + pacId + ".zlt");
-  // The scan's archive leaves the row with it: a resend (of any station) must never post it under
-  // the new MD5. The first send stores the indexed archive.
-  AlterarDB(f, 3, gloNomeDB, gloArquivoLog, ChaveDados,
-            "UPDATE tab_pacotes SET pac_arquivos = " + TextoSQL(codigos) +
-                ", pac_status = 2, pac_tentativas = 0, pac_ultimo_erro = 'Indexado. Falta enviar.', pac_md5 = " +
-                TextoSQL(md5) + ", pac_arquivo = NULL WHERE pac_id = " + pacId,
-            r);
-  if (r != "True") falhaIndexacao(pacId, "Erro atualizando registro - " + r);
-
-  // The pages and index files are in the archive now: the mass folder keeps the archive alone, so
-  // that no page of the customer waits there in the clear.
-  for (const std::string& membro : arquivos) {
-    std::error_code ec;
-    if (fs::path(membro).filename() != fs::path(pacId + ".zlt")) fs::remove(membro, ec);
-  }
+  const PassoMassa indexado = IndexarPacoteMassa(f, pacId, acesso, cpf);
+  if (!indexado.Feito) falhaIndexacao(pacId, indexado.Mensagem);
 
   // The first send runs on its worker; the screen moves on meanwhile.
   CriarThreadEnviarDigMassa(pacId, 0, PacoteGuardado{});
