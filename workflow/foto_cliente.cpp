@@ -6,11 +6,15 @@
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/engine/query.h"
 #include "workflow/documento_historico.h"
+#include "workflow/paginas_digitalizadas.h"
 #include "workflow/untZaltorFuncoes.h"
 
 namespace {
 
 constexpr int kDocumentoFoto = 1;
+
+// The photo's page: document 1, page 1, this station.
+IdPagina idFoto() { return {kDocumentoFoto, 1, NomeComputador()}; }
 
 }  // namespace
 
@@ -32,12 +36,10 @@ FotoCliente LerFotoCliente() {
   return foto;
 }
 
-IdPagina IdFotoCliente() { return {kDocumentoFoto, 1, NomeComputador()}; }
-
 std::string ArquivoFotoCliente() {
   std::string extensao = ExtensaoDocumentoHistorico(kDocumentoFoto);
   if (extensao.empty()) extensao = "jpg";
-  return ArquivoTrabalhoPagina(IdFotoCliente(), extensao);
+  return ArquivoTrabalhoPagina(idFoto(), extensao);
 }
 
 ResultadoFoto GuardarFotoCliente(const std::string& Arquivo) {
@@ -45,8 +47,14 @@ ResultadoFoto GuardarFotoCliente(const std::string& Arquivo) {
   CryptFile(true, Arquivo, gloDiretorioTemp, ChaveDados, r);
   if (r == "True") {
     if (VerificarConexao()) return {DesfechoFoto::Abandonada, {}};
-    ArmazenarPagina(IdFotoCliente(), Arquivo, r);
+    ArmazenarPagina(idFoto(), Arquivo, r);
   }
   if (r != "True") return {DesfechoFoto::Falhou, r};
   return {DesfechoFoto::Guardada, {}};
+}
+
+std::string RecuperarFotoCliente(const std::string& Arquivo) {
+  std::string r;
+  RecuperarPagina(idFoto(), Arquivo, r);
+  return r;
 }

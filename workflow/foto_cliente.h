@@ -3,8 +3,6 @@
 // station's page row of that document (page 1) and stored there enciphered like any other page.
 #include <string>
 
-#include "workflow/paginas_digitalizadas.h"
-
 // What the photo row says when the photo screen opens.
 struct FotoCliente {
   bool Abandonado = false;         // the scan-server connection was lost: the wizard restarted
@@ -15,9 +13,6 @@ struct FotoCliente {
 
 // Reads this station's photo row that is to be scanned.
 FotoCliente LerFotoCliente();
-
-// The photo's page: document 1, page 1, this station.
-IdPagina IdFotoCliente();
 
 // The photo's work file: ArquivoTrabalhoPagina with the extension the chosen options give
 // document 1; a photo without an extension in the rules is a JPEG picture ("jpg").
@@ -37,3 +32,6 @@ struct ResultadoFoto {
 // A captured photo: its plain work file Arquivo enciphered in place (ChaveDados) and stored in the
 // photo row.
 ResultadoFoto GuardarFotoCliente(const std::string& Arquivo);
+
+// The stored photo written to Arquivo, enciphered as stored. Answers "True" or the message.
+std::string RecuperarFotoCliente(const std::string& Arquivo);

@@ -229,8 +229,7 @@ QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Conta
   }
   botao->setText(kCapturarNovamente);
   const std::string arquivo = ArquivoFotoCliente();
-  std::string resultado;
-  RecuperarPagina(IdFotoCliente(), arquivo, resultado);
+  std::string resultado = RecuperarFotoCliente(arquivo);
   if (resultado == "True") CryptFile(false, arquivo, gloDiretorioTemp, ChaveDados, resultado);
   if (resultado == "True") {
     std::string erro;

@@ -1,6 +1,6 @@
 // The customer's photo on a station's own database: what the photo row says at the screen's
 // opening, the work file named by the chosen options' extension, and a capture stored enciphered
-// in this station's photo row.
+// in this station's photo row and written back.
 #include "workflow/foto_cliente.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +97,7 @@ TEST_F(FotoClienteTeste, ACaptureIsStoredEncipheredInThePhotoRowOnly) {
   EXPECT_NE(readFileBytes(arquivo), "a fotografia do cliente") << "the work file is enciphered in place";
 
   const std::string devolvida = dir.file("devolvida.jpg");
-  std::string resultado;
-  RecuperarPagina(IdFotoCliente(), devolvida, resultado);
+  std::string resultado = RecuperarFotoCliente(devolvida);
   ASSERT_EQ(resultado, "True");
   EXPECT_EQ(readFileBytes(devolvida), readFileBytes(arquivo));
   CryptFile(false, devolvida, dir.file(""), ChaveDados, resultado);
@@ -115,6 +114,5 @@ TEST_F(FotoClienteTeste, ACaptureIsStoredEncipheredInThePhotoRowOnly) {
   std::filesystem::remove(arquivo);
   EXPECT_EQ(GuardarFotoCliente(arquivo).Desfecho, DesfechoFoto::Falhou);
   EXPECT_FALSE(GuardarFotoCliente(arquivo).Mensagem.empty());
-  RecuperarPagina(IdFotoCliente(), devolvida, resultado);
-  EXPECT_EQ(resultado, "True");
+  EXPECT_EQ(RecuperarFotoCliente(devolvida), "True");
 }
