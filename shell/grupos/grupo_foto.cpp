@@ -6,8 +6,6 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "database/sql_texto.h"
-#include "database/untBancoDadosDBISAM.h"
 #include "foundation/companion_library.h"
 #include "foundation/companion_zlt02.h"
 #include "foundation/ui/companion_images.h"
@@ -25,7 +23,7 @@
 #include "shell/untZaltor.h"
 #include "platform/ui/code_button.h"
 #include "workflow/assistente.h"
-#include "workflow/documento_historico.h"
+#include "workflow/foto_cliente.h"
 #include "workflow/telas.h"
 #include "workflow/untZaltorFuncoes.h"
 
@@ -51,16 +49,6 @@ void webCamNaoLocalizada(QWidget* Owner) {
     });
   }
 }
-
-// The work file of the photo: gloDiretorioTemp + "1-1." + the extension in lower case.
-std::string arquivoFoto() {
-  std::string extensao = QString::fromStdString(ExtensaoDocumentoHistorico(1)).toLower().toStdString();
-  // A document without an extension in the rules is taken as a JPEG picture.
-  if (extensao.empty()) extensao = "jpg";
-  return gloDiretorioTemp + "1-1." + extensao;
-}
-
-std::string filtroFoto() { return "doc_codigo = 1 AND dod_pagina = 1 AND dod_owner = " + TextoSQL(NomeComputador()); }
 
 }  // namespace
 
@@ -142,7 +130,7 @@ void CapturarClick(TGrupoFoto* Grupo) {
   FonteWebCam().Stop();
 
   // 2. The picture as the work file, in the format of the document's extension.
-  const std::string arquivo = arquivoFoto();
+  const std::string arquivo = ArquivoFotoCliente();
   std::string erro;
   imaging::SaveSettings ajustes;
   if (Grupo->imgWebCam->image().isNull() ||
@@ -160,15 +148,11 @@ void CapturarClick(TGrupoFoto* Grupo) {
   }
 
   // 3. Enciphered into the photo row.
-  std::string resultado;
-  CryptFile(true, arquivo, gloDiretorioTemp, ChaveDados, resultado);
-  if (resultado == "True") {
-    if (VerificarConexao()) return;
-    InserirArquivoDB(nullptr, gloNomeDB, "tab_documentos_digitalizados", filtroFoto(), "dod_arquivo", arquivo,
-                     gloArquivoLog, ChaveDados, resultado);
-  }
+  const ResultadoFoto guardada = GuardarFotoCliente(arquivo);
+  if (guardada.Desfecho == DesfechoFoto::Abandonada) return;
   // 4.
-  if (resultado != "True") FinalizarComMensagem(janelaPrincipal(), resultado, "CapturarClick", resultado);
+  if (guardada.Desfecho == DesfechoFoto::Falhou)
+    FinalizarComMensagem(janelaPrincipal(), guardada.Mensagem, "CapturarClick", guardada.Mensagem);
   QFile::remove(QString::fromStdString(arquivo));
 }
 
@@ -177,22 +161,13 @@ void CapturarClick(TGrupoFoto* Grupo) {
 QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Container,
                          const RepetirMovimento& Repetir) {
   // 1. The photo row of this station.
-  if (VerificarConexao()) return nullptr;
-  std::string resultado;
-  ConsultarDB(nullptr,
-              "SELECT * FROM tab_documentos_digitalizados WHERE dod_owner = " + TextoSQL(NomeComputador()) +
-                  " AND doc_codigo = 1 AND dod_digitalizar = True",
-              gloArquivoLog, gloNomeDB, ChaveDados, gloDBQuery.get(), resultado);
-  if (resultado != "True") FinalizarComMensagem(janelaPrincipal(), resultado, "MontarGrupoFoto", resultado);
-  const bool temFoto = !gloDBQuery->isEmpty();
-  bool comImagem = false;
-  if (temFoto) {
-    gloDBQuery->first();
-    comImagem = !gloDBQuery->fieldByName("dod_arquivo").isNull();
-  }
+  const FotoCliente foto = LerFotoCliente();
+  if (foto.Abandonado) return nullptr;
+  if (foto.Resultado != "True")
+    FinalizarComMensagem(janelaPrincipal(), foto.Resultado, "MontarGrupoFoto", foto.Resultado);
 
   // 2. A request without the photo: the screen is passed in the direction of the last move.
-  if (!temFoto && !gloBotaoAcionado.empty()) {
+  if (!foto.Pedida && !gloBotaoAcionado.empty()) {
     Repetir(true);
     return nullptr;
   }
@@ -244,7 +219,7 @@ QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Conta
   QObject::connect(botao, &QAbstractButton::clicked, painel, [painel] { CapturarClick(painel); });
 
   // 8. The live preview, or the stored photo.
-  if (!comImagem) {
+  if (!foto.Capturada) {
     try {
       IniciarWebCam(painel->imgWebCam, 0);
     } catch (const std::exception&) {
@@ -253,10 +228,8 @@ QWidget* MontarGrupoFoto(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* Conta
     return painel;
   }
   botao->setText(kCapturarNovamente);
-  const std::string arquivo = arquivoFoto();
-  const std::string nome = arquivo.substr(gloDiretorioTemp.size());
-  RecuperarArquivoDB(nullptr, gloArquivoLog, nome, gloNomeDB, "tab_documentos_digitalizados", filtroFoto(),
-                     "dod_arquivo", gloDiretorioTemp, ChaveDados, resultado);
+  const std::string arquivo = ArquivoFotoCliente();
+  std::string resultado = RecuperarFotoCliente(arquivo);
   if (resultado == "True") CryptFile(false, arquivo, gloDiretorioTemp, ChaveDados, resultado);
   if (resultado == "True") {
     std::string erro;

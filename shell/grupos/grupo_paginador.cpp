@@ -2,45 +2,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
-#include <cctype>
 #include <exception>
-#include <filesystem>
+#include <string>
 
-#include "database/manutencao_db.h"
-#include "database/sql_texto.h"
-#include "database/untBancoDadosDBISAM.h"
-#include "foundation/companion_library.h"
-#include "foundation/companion_zlt02.h"
-#include "foundation/texto.h"
-#include "foundation/ui/companion_images.h"
-#include "foundation/untCriptografia.h"
 #include "foundation/untDialog.h"
-#include "foundation/untSalvarLogTxt.h"
-#include "platform/imaging/image_file.h"
 #include "platform/os/process_end.h"
-#include "platform/ui/image_view.h"
 #include "platform/ui/mask_edit.h"
 #include "shell/avisar_assistente.h"
 #include "shell/grupos/apoio_grupos.h"
 #include "shell/grupos/grupo_indexador.h"
 #include "shell/grupos/montar_grupo.h"
-#include "workflow/assistente.h"
-#include "workflow/atendimento.h"
-#include "workflow/configuracao_estacao.h"
-#include "workflow/documento_historico.h"
+#include "workflow/contagem_paginas.h"
 #include "workflow/lista_documentos.h"
-#include "workflow/paginas_digitalizadas.h"
 #include "workflow/parametros.h"
-#include "workflow/sequencia.h"
-#include "workflow/telas.h"
-#include "workflow/untZaltorFuncoes.h"
-#include "workflow/visao_assistente.h"
 
 // ---- Keypad -------------------------------------------------------------------------------------
 
@@ -91,73 +68,6 @@ TGrupoPaginador::TGrupoPaginador(QWidget* Pai) : QWidget(Pai) {}
 
 namespace {
 
-// The hidden list filled from the chosen options, or from this station's page rows for the
-// operation types "C" and "CP".
-void preencherListaPaginas(const std::string& dono) {
-  ListaDocumentos& lista = gloListaDocumentosPaginas;
-  lista = {FormaListaDocumentos::Itens, {}};
-  if (gloTipoOperacao != "C" && gloTipoOperacao != "CP") {
-    ParaCadaOpcaoEscolhida([&lista](const TTela&, const TGrupo&, const TOpcao& o) {
-      for (const TDocumento& d : o.Documentos) AplicarDocumento(d, lista);
-    });
-    return;
-  }
-  auto q = CriarQueryDB("qryPaginadorLinhas");
-  ConsultarBancoAssistente(
-      "MontarGrupo",
-      "SELECT a.doc_codigo, b.doc_titulo, a.dod_digitalizar, b.doc_maximopagina, a.dod_extencao, "
-      "a.dod_resolucao, a.dod_tipo, a.dod_qualidadejpeg, a.dod_compressao, a.dod_sensibilidade, "
-      "a.dod_intensidader, a.dod_intensidadeg, a.dod_intensidadeb FROM tab_documentos_digitalizados a, "
-      "tab_documentos b WHERE a.doc_codigo = b.doc_codigo AND a.dod_owner = " +
-          dono + " ORDER BY a.dod_ordem, a.dod_pagina",
-      *q);
-  int ordem = 0;
-  for (q->first(); !q->eof(); q->next()) {
-    TDocumento d;
-    d.Codigo = InteiroCampo(*q, "doc_codigo");
-    d.Titulo = TextoCampo(*q, "doc_titulo");
-    d.MaximoPagina = InteiroCampo(*q, "doc_maximopagina");
-    d.Pro.Obrigatorio = q->fieldByName("dod_digitalizar").asBoolean();
-    d.Pro.Extensao = TextoCampo(*q, "dod_extencao");
-    d.Pro.ResolucaoDpi = InteiroCampo(*q, "dod_resolucao");
-    d.Pro.Tipo = InteiroCampo(*q, "dod_tipo");
-    d.Pro.QualidadeJpeg = InteiroCampo(*q, "dod_qualidadejpeg");
-    d.Pro.Compressao = InteiroCampo(*q, "dod_compressao");
-    d.Pro.Sensibilidade = InteiroCampo(*q, "dod_sensibilidade");
-    d.Pro.IntensidadeR = InteiroCampo(*q, "dod_intensidader");
-    d.Pro.IntensidadeG = InteiroCampo(*q, "dod_intensidadeg");
-    d.Pro.IntensidadeB = InteiroCampo(*q, "dod_intensidadeb");
-    lista.Linhas.push_back(ItemDocumento(d, ordem++));
-  }
-}
-
-// Sorts the list by title (a first "Foto" line stays first), renumbers it and writes the order.
-void ordenarListaPaginas(const std::string& dono) {
-  auto& itens = gloListaDocumentosPaginas.Linhas;
-  if (!gloDocDigOrdem || itens.size() <= 1) return;
-  const auto titulo = [](const std::string& item) { return CamposItemDocumento(item)[ciTitulo]; };
-  const auto inicio = itens.begin() + (titulo(itens.front()) == "Foto" ? 1 : 0);
-  std::stable_sort(inicio, itens.end(),
-                   [&](const std::string& a, const std::string& b) { return titulo(a) < titulo(b); });
-  for (std::size_t i = 0; i < itens.size(); ++i) {
-    std::vector<std::string> campos = CamposItemDocumento(itens[i]);
-    campos[ciOrdem] = std::to_string(static_cast<int>(i));
-    std::string item;
-    for (std::size_t c = 0; c < campos.size(); ++c) item += (c ? "|" : "") + campos[c];
-    itens[i] = item;
-    AlterarBancoAssistente(
-        "MontarGrupo", "UPDATE tab_documentos_digitalizados  SET dod_ordem = " + std::to_string(static_cast<int>(i)) +
-                           " WHERE doc_codigo = " + campos[ciCodigo] + " AND dod_owner = " + dono);
-  }
-}
-
-// The item fields of line i of the hidden list.
-std::vector<std::string> camposLinha(int i) {
-  const auto& itens = gloListaDocumentosPaginas.Linhas;
-  if (i < 0 || i >= static_cast<int>(itens.size())) return CamposItemDocumento("");
-  return CamposItemDocumento(itens[static_cast<std::size_t>(i)]);
-}
-
 // Sets a box without its change handler.
 void marcarSemEvento(QCheckBox* caixa, bool marcar) {
   const bool antes = caixa->blockSignals(true);
@@ -179,69 +89,51 @@ QWidget* MontarGrupoPaginador(const TGrupo& /*Grupo*/, int /*Indice*/, QWidget* 
     grupo->setGeometry(0, 0, gloLayoutQuiosque ? std::max(area->width(), 760) : area->width(),
                        std::max(area->height(), 260));
 
-    if (VerificarConexao()) {
+    const ContagemPaginas contagem = AbrirContagemPaginas();
+    if (contagem.Abandonado) {
       delete grupo;
       return nullptr;
     }
-    const std::string dono = DonoSQL();
-    preencherListaPaginas(dono);
-    ordenarListaPaginas(dono);
 
     QFont negrito = grupo->font();
     negrito.setBold(true);
-    auto q = CriarQueryDB("qryPaginadorContagem");
     int topo = 5;
-    const int quantidade = static_cast<int>(gloListaDocumentosPaginas.Linhas.size());
-    for (int i = 0; i < quantidade; ++i) {
-      const std::vector<std::string> campos = camposLinha(i);
+    for (int i = 0; i < static_cast<int>(contagem.Linhas.size()); ++i) {
+      const LinhaContagemPaginas& documento = contagem.Linhas[static_cast<std::size_t>(i)];
       TGrupoPaginador::Linha linha;
-      linha.Codigo = std::atoi(campos[ciCodigo].c_str());
-      linha.Maximo = std::atoi(campos[ciMaximoPagina].c_str());
-      linha.Obrigatorio = campos[ciObrigatorio] == "True";
+      linha.Codigo = documento.Codigo;
+      linha.Maximo = documento.Maximo;
+      linha.Obrigatorio = documento.Obrigatorio;
 
       auto* caixa = new QCheckBox(grupo);
       caixa->setProperty("Tag", 10);
       caixa->setGeometry(28, topo, 17, 22);
-      ConsultarBancoAssistente("MontarGrupo",
-                               "SELECT COUNT(*) total FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
-                                   " AND doc_codigo = " + campos[ciCodigo] + " AND dod_arquivo IS NOT NULL",
-                               *q);
-      const int capturadas = q->isEmpty() ? 0 : InteiroCampo(*q, "total");
-      const bool marcada = linha.Obrigatorio && capturadas == 0;
+      const bool marcada = documento.Marcada;
       caixa->setChecked(marcada);
       caixa->setEnabled(!marcada);
-      if (!marcada)
-        AlterarBancoAssistente("MontarGrupo",
-                               "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " +
-                                   campos[ciCodigo] + " AND dod_owner = " + dono);
 
       auto* edit = new ui::MaskEdit(grupo);
       edit->setEditMask(QStringLiteral("99;0;_"));
       edit->setMaxLength(2);
       edit->setProperty("Tag", i);
       edit->setGeometry(caixa->x() + caixa->width() + 3, topo + (caixa->height() - 21) / 2, 20, 21);
-      ConsultarBancoAssistente(
-          "MontarGrupo",
-          "SELECT MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
-              " AND doc_codigo = " + campos[ciCodigo],
-          *q);
-      const int paginas = q->isEmpty() ? 0 : InteiroCampo(*q, "qtd_paginas");
-      QString contagem;
+      const int paginas = documento.Paginas;
+      QString texto;
       if (paginas >= 10) {
-        contagem = QString::number(paginas);
+        texto = QString::number(paginas);
       } else if (paginas >= 1) {
-        contagem = marcada ? QStringLiteral("0") + QString::number(paginas) : QStringLiteral("00");
+        texto = marcada ? QStringLiteral("0") + QString::number(paginas) : QStringLiteral("00");
       } else {
-        contagem = QStringLiteral("00");
+        texto = QStringLiteral("00");
         marcarSemEvento(caixa, false);
       }
-      edit->setMaskedText(contagem);
+      edit->setMaskedText(texto);
 
       auto* rotulo = new QLabel(grupo);
       rotulo->setFont(negrito);
       rotulo->setAttribute(Qt::WA_TranslucentBackground);
-      rotulo->setText(QString::fromStdString(campos[ciTitulo] + " (Max. " + campos[ciMaximoPagina] + ") - " +
-                                             (linha.Obrigatorio ? "Obrigatório" : "Opcional")));
+      rotulo->setText(QString::fromStdString(documento.Titulo + " (Max. " + std::to_string(documento.Maximo) +
+                                             ") - " + (linha.Obrigatorio ? "Obrigatório" : "Opcional")));
       rotulo->adjustSize();
       rotulo->move(edit->x() + edit->width() + 5, topo + (caixa->height() - rotulo->height()) / 2);
 
@@ -276,7 +168,6 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
   if (!Grupo || i < 0 || i >= static_cast<int>(Grupo->Linhas.size())) return;
   TGrupoPaginador::Linha& linha = Grupo->Linhas[static_cast<std::size_t>(i)];
   if (linha.Caixa->property("Tag").toInt() != 10) return;
-  const std::string codigo = std::to_string(linha.Codigo);
   try {
     if (linha.Caixa->isChecked()) {
       std::string resposta;
@@ -286,13 +177,7 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
                     {bdSim, bdNao}, idPergunta, resposta);
       if (resposta == "mrYes") {
         if (linha.Quantidade->maskedText().toInt() == 0) linha.Quantidade->setMaskedText(QStringLiteral("01"));
-        if (!VerificarConexao()) {
-          AlterarBancoAssistente(
-              "DocumentoChange",
-              "UPDATE tab_documentos_digitalizados SET dod_digitalizar = True, dod_arquivo = null WHERE "
-              "doc_codigo = " +
-                  codigo + " AND dod_owner = " + DonoSQL());
-        }
+        DigitalizarDocumentoContagem(linha.Codigo);
         linha.Caixa->setEnabled(!linha.Obrigatorio);
       } else {
         // Declined: the box goes back to what the page rows say (not to be scanned).
@@ -300,10 +185,7 @@ void DocumentoChange(TGrupoPaginador* Grupo, int i) {
       }
     } else {
       linha.Quantidade->setMaskedText(QStringLiteral("00"));
-      if (!VerificarConexao())
-        AlterarBancoAssistente("DocumentoChange",
-                               "UPDATE tab_documentos_digitalizados SET dod_digitalizar = False WHERE doc_codigo = " +
-                                   codigo + " AND dod_owner = " + DonoSQL());
+      DispensarDocumentoContagem(linha.Codigo);
     }
   } catch (const os::ProcessEndRequested&) {
     throw;
@@ -317,8 +199,7 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
   if (!Grupo || i < 0 || i >= static_cast<int>(Grupo->Linhas.size())) return;
   TGrupoPaginador::Linha& linha = Grupo->Linhas[static_cast<std::size_t>(i)];
   ui::MaskEdit* edit = linha.Quantidade;
-  const std::vector<std::string> campos = camposLinha(i);
-  const int maximo = std::atoi(campos[ciMaximoPagina].c_str());
+  const int maximo = linha.Maximo;
   const auto recusar = [edit](const std::string& texto) {
     AvisarAssistente(texto);
     edit->setFocus();
@@ -352,43 +233,7 @@ void EditExitContagemPaginas(TGrupoPaginador* Grupo, int i) {
     edit->setMaskedText(QStringLiteral("0") + QString::number(numero));
 
   try {
-    if (VerificarConexao()) return;
-    const std::string dono = DonoSQL();
-    const std::string codigo = campos[ciCodigo];
-    auto q = CriarQueryDB("qryContagemPaginas");
-    ConsultarBancoAssistente(
-        "EditExit",
-        "SELECT MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE dod_owner = " + dono +
-            " AND doc_codigo = " + codigo,
-        *q);
-    int maior = q->isEmpty() ? 0 : InteiroCampo(*q, "qtd_paginas");
-    if (maior < numero) {
-      // One page at a time, never more inserts than the count asks for.
-      for (int passo = 0; maior < numero && passo < numero; ++passo) {
-        std::string valores;
-        for (int c = ciResolucao; c <= ciOrdem; ++c)
-          valores += ", " + std::to_string(std::atoi(campos[static_cast<std::size_t>(c)].c_str()));
-        AlterarBancoAssistente(
-            "EditExit",
-            "INSERT INTO tab_documentos_digitalizados(doc_codigo,dod_pagina,dod_extencao,dod_owner,dod_digitalizar,"
-            "dod_resolucao,dod_tipo,dod_qualidadejpeg,dod_compressao,dod_sensibilidade,dod_intensidader,"
-            "dod_intensidadeg,dod_intensidadeb,dod_ordem) VALUES(" +
-                codigo + "," + std::to_string(maior + 1) + "," + TextoSQL(MinusculasAscii(campos[ciExtensao])) + "," +
-                dono + ",True" + valores + ")");
-        if (VerificarConexao()) return;
-        ConsultarBancoAssistente(
-            "EditExit",
-            "SELECT dod_extencao, MAX(dod_pagina) AS qtd_paginas FROM tab_documentos_digitalizados WHERE "
-            "dod_owner = " +
-                dono + " AND doc_codigo = " + codigo + " GROUP BY dod_extencao",
-            *q);
-        maior = q->isEmpty() ? maior + 1 : InteiroCampo(*q, "qtd_paginas");
-      }
-    } else if (maior > numero) {
-      AlterarBancoAssistente("EditExit", "DELETE FROM tab_documentos_digitalizados WHERE doc_codigo = " + codigo +
-                                             " AND dod_owner = " + dono + " AND dod_pagina > " +
-                                             std::to_string(numero) + " AND dod_arquivo is null");
-    }
+    AjustarPaginasContagem(i, numero);
   } catch (const os::ProcessEndRequested&) {
     throw;
   } catch (const std::exception& e) {

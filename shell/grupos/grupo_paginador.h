@@ -1,24 +1,20 @@
 #pragma once
 // The page-count group "PAGINADOR": one line per document of the request with a check box
 // (tag 10), a two-digit page count (mask "99;0;_", tag = the document's line) and a label with the
-// title, the maximum pages and "Obrigatório"/"Opcional"; in kiosk layout a keypad beside it. It
-// works on this station's page rows (workflow/paginas_digitalizadas.h). The keypad also serves the
-// index-data group.
+// title, the maximum pages and "Obrigatório"/"Opcional"; in kiosk layout a keypad beside it. Its
+// document list and its work on this station's page rows are the engine's
+// (workflow/contagem_paginas.h). The keypad also serves the index-data group.
 #include <QLabel>
 #include <QWidget>
 #include <vector>
 
-#include "workflow/lista_documentos.h"
+#include "workflow/contagem_paginas.h"
 
 class QCheckBox;
 struct TGrupo;
 namespace ui {
 class MaskEdit;
 }
-
-// The page-count screen's hidden document list (the Itens form of the document list), made anew
-// each time the screen is built.
-inline ListaDocumentos gloListaDocumentosPaginas{FormaListaDocumentos::Itens, {}};
 
 // The on-screen keypad: eleven 50-pixel buttons in a telephone layout read from the top (7 8 9,
 // 4 5 6, 1 2 3, 0 and "BackSpace" as wide as two buttons), font Arial 12; each digit button has its
