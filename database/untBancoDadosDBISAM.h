@@ -21,6 +21,8 @@
 class QObject;
 
 // Objects of the module; Owner arguments are accepted for the callers' sake, the module owns them.
+// InicializaDB sets up the engine already held here (one made with its own server configuration,
+// say) and makes a plain one when there is none.
 inline std::unique_ptr<engine::Engine> gloDBEngine;
 inline std::unique_ptr<engine::Session> gloDBSession;
 inline std::unique_ptr<engine::Database> gloDBDatabase;  // server stations only

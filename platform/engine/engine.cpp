@@ -20,6 +20,11 @@ void setServerListenerFactory(ServerListenerFactory factory) {
   gListenerFactory = std::move(factory);
 }
 
+Engine::Engine()
+    : Engine([](const std::string& file) { return std::make_unique<ServerConfiguration>(file); }) {}
+
+Engine::Engine(ServerConfigurationFactory makeConfiguration) : makeConfiguration_(std::move(makeConfiguration)) {}
+
 Engine::~Engine() { deactivate(); }
 
 void Engine::setSettings(EngineSettings settings) {
@@ -38,7 +43,7 @@ void Engine::activate() {
       throw EngineError(kConfigurationError, "A server engine needs its configuration file");
     lock_.acquire(lockFilePath());
     try {
-      configuration_.emplace(settings_.serverConfigurationFile);
+      configuration_ = makeConfiguration_(settings_.serverConfigurationFile);
       ServerListenerFactory factory;
       {
         std::lock_guard lock(gFactoryMutex);

@@ -44,9 +44,15 @@ using ServerListenerFactory = std::function<std::unique_ptr<ServerListener>(Engi
 // Installs what a server engine starts on activation; nullptr: a server serves local sessions only.
 void setServerListenerFactory(ServerListenerFactory factory);
 
+// Makes the configuration a server engine keeps for the configuration file at that path.
+using ServerConfigurationFactory = std::function<std::unique_ptr<ServerConfiguration>(const std::string& file)>;
+
 class Engine {
  public:
-  Engine() = default;
+  // A server keeps its configuration in the file itself.
+  Engine();
+  // A server keeps the configuration that makeConfiguration makes, at each activation.
+  explicit Engine(ServerConfigurationFactory makeConfiguration);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -74,7 +80,8 @@ class Engine {
   EngineSettings settings_;
   bool active_ = false;
   FolderLock lock_;
-  std::optional<ServerConfiguration> configuration_;
+  ServerConfigurationFactory makeConfiguration_;
+  std::unique_ptr<ServerConfiguration> configuration_;
   std::unique_ptr<ServerListener> listener_;
 };
 

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <sstream>
 
 #include "platform/engine/derivation_cache.h"
@@ -25,17 +24,6 @@ namespace {
 constexpr int kIterations = 60000;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
-
-std::mutex gFailMutex;
-std::string gFailStep;
-
-void checkInjectedFailure(const char* step) {
-  std::lock_guard lock(gFailMutex);
-  if (!gFailStep.empty() && gFailStep == step) {
-    gFailStep.clear();
-    throw EngineError(kConfigurationError, std::string("Simulated failure of the step ") + step);
-  }
-}
 
 bool same(const std::string& a, const std::string& b) { return upperAscii(a) == upperAscii(b); }
 
@@ -157,11 +145,6 @@ std::vector<std::string> fields(const std::string& line) {
 
 }  // namespace
 
-void testing::failServerConfigurationStep(const std::string& step) {
-  std::lock_guard lock(gFailMutex);
-  gFailStep = step;
-}
-
 ServerConfiguration::Data ServerConfiguration::load() const {
   Data data;
   std::error_code ec;
@@ -226,7 +209,6 @@ void ServerConfiguration::save(const Data& data) const {
 }
 
 std::vector<ServerUser> ServerConfiguration::users() const {
-  checkInjectedFailure("users");
   std::vector<ServerUser> out;
   for (const auto& u : load().users) out.push_back(u.user);
   return out;
@@ -234,7 +216,6 @@ std::vector<ServerUser> ServerConfiguration::users() const {
 
 void ServerConfiguration::addUser(const std::string& name, const std::string& password, const std::string& description,
                                   bool administrator, int maxConnections) {
-  checkInjectedFailure("addUser");
   if (name.empty()) throw EngineError(kConfigurationError, "A user needs a name");
   Data data = load();
   for (const auto& u : data.users)
@@ -244,7 +225,6 @@ void ServerConfiguration::addUser(const std::string& name, const std::string& pa
 }
 
 void ServerConfiguration::removeUser(const std::string& name) {
-  checkInjectedFailure("removeUser");
   Data data = load();
   std::erase_if(data.users, [&](const StoredUser& u) { return same(u.user.name, name); });
   std::erase_if(data.rights, [&](const Rights& r) { return same(r.user, name); });
@@ -261,13 +241,11 @@ bool ServerConfiguration::verifyPassword(const std::string& name, const std::str
 void ServerConfiguration::prepareHash(const std::string& password) { hashPassword(password); }
 
 std::vector<ServerDatabase> ServerConfiguration::databases() const {
-  checkInjectedFailure("databases");
   return load().databases;
 }
 
 void ServerConfiguration::addDatabase(const std::string& name, const std::string& description,
                                       const std::string& folder) {
-  checkInjectedFailure("addDatabase");
   if (name.empty()) throw EngineError(kConfigurationError, "A database needs a name");
   Data data = load();
   for (const auto& d : data.databases)
@@ -277,7 +255,6 @@ void ServerConfiguration::addDatabase(const std::string& name, const std::string
 }
 
 void ServerConfiguration::setRights(const std::string& database, const std::string& user, unsigned rights) {
-  checkInjectedFailure("setRights");
   Data data = load();
   bool knownUser = false, knownDatabase = false;
   for (const auto& u : data.users) knownUser = knownUser || same(u.user.name, user);

@@ -25,26 +25,31 @@ inline constexpr unsigned kAllRights = 2047;
 // The user a new configuration starts with; it has no password that could ever match.
 inline constexpr const char* kBuiltInUser = "Admin";
 
+// This class keeps them in the file; whoever makes an engine may hand it another kind of
+// configuration with the same promises (ServerConfigurationFactory, engine.h).
 class ServerConfiguration {
  public:
   explicit ServerConfiguration(std::string path) : path_(std::move(path)) {}
+  virtual ~ServerConfiguration() = default;
+  ServerConfiguration(const ServerConfiguration&) = delete;
+  ServerConfiguration& operator=(const ServerConfiguration&) = delete;
   const std::string& path() const { return path_; }
 
   // All of these throw EngineError(kConfigurationError) when the file cannot be read or written.
-  std::vector<ServerUser> users() const;
-  void addUser(const std::string& name, const std::string& password, const std::string& description, bool administrator,
-               int maxConnections);
-  void removeUser(const std::string& name);
-  bool verifyPassword(const std::string& name, const std::string& password) const;
+  virtual std::vector<ServerUser> users() const;
+  virtual void addUser(const std::string& name, const std::string& password, const std::string& description,
+                       bool administrator, int maxConnections);
+  virtual void removeUser(const std::string& name);
+  virtual bool verifyPassword(const std::string& name, const std::string& password) const;
   // Works out the stored form of a password ahead of the addUser that will need it (the
   // derivation is slow on purpose); that addUser, and any later one with the same password in
   // this process, then stores it at once. Throws EngineError.
   static void prepareHash(const std::string& password);
 
-  std::vector<ServerDatabase> databases() const;
-  void addDatabase(const std::string& name, const std::string& description, const std::string& folder);
-  void setRights(const std::string& database, const std::string& user, unsigned rights);
-  unsigned rights(const std::string& database, const std::string& user) const;
+  virtual std::vector<ServerDatabase> databases() const;
+  virtual void addDatabase(const std::string& name, const std::string& description, const std::string& folder);
+  virtual void setRights(const std::string& database, const std::string& user, unsigned rights);
+  virtual unsigned rights(const std::string& database, const std::string& user) const;
 
  private:
   struct StoredUser {
@@ -66,11 +71,5 @@ class ServerConfiguration {
 
   std::string path_;
 };
-
-namespace testing {
-// Makes the next configuration step of that name fail ("users", "addUser", "removeUser",
-// "databases", "addDatabase", "setRights"); an empty name stops the failures.
-void failServerConfigurationStep(const std::string& step);
-}  // namespace testing
 
 }  // namespace engine

@@ -10,6 +10,53 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The server's configuration file, except that the step of one name fails ("users", "addUser",
+// "removeUser", "databases", "addDatabase", "setRights").
+class ConfiguracaoComPassoFalho : public engine::ServerConfiguration {
+ public:
+  ConfiguracaoComPassoFalho(const std::string& arquivo, std::string passo)
+      : ServerConfiguration(arquivo), passo_(std::move(passo)) {}
+  std::vector<engine::ServerUser> users() const override {
+    falharSe("users");
+    return ServerConfiguration::users();
+  }
+  void addUser(const std::string& name, const std::string& password, const std::string& description,
+               bool administrator, int maxConnections) override {
+    falharSe("addUser");
+    ServerConfiguration::addUser(name, password, description, administrator, maxConnections);
+  }
+  void removeUser(const std::string& name) override {
+    falharSe("removeUser");
+    ServerConfiguration::removeUser(name);
+  }
+  std::vector<engine::ServerDatabase> databases() const override {
+    falharSe("databases");
+    return ServerConfiguration::databases();
+  }
+  void addDatabase(const std::string& name, const std::string& description, const std::string& folder) override {
+    falharSe("addDatabase");
+    ServerConfiguration::addDatabase(name, description, folder);
+  }
+  void setRights(const std::string& database, const std::string& user, unsigned rights) override {
+    falharSe("setRights");
+    ServerConfiguration::setRights(database, user, rights);
+  }
+
+ private:
+  void falharSe(const char* passo) const {
+    if (passo_ == passo)
+      throw engine::EngineError(engine::kConfigurationError, std::string("Simulated failure of the step ") + passo);
+  }
+  std::string passo_;
+};
+
+// The engine the next InicializaDB sets up, with a configuration whose step of that name fails.
+void usarEngineComPassoFalho(const std::string& passo) {
+  gloDBEngine = std::make_unique<engine::Engine>([passo](const std::string& arquivo) {
+    return std::make_unique<ConfiguracaoComPassoFalho>(arquivo, passo);
+  });
+}
+
 class DbInicializa : public BancoTeste {
  protected:
   void SetUp() override {
@@ -237,17 +284,17 @@ TEST_F(DbInicializa, EveryServerFailureHasItsMessage) {
   const Caso casos[] = {
       {"pasta", [&](const std::string&) { writeFileBytes(dir.file("arquivo"), "x"); },
        "Erro criando diretório \"" + dir.file("arquivo") + "/Data/\"", false},
-      {"usuarios", [](const std::string&) { engine::testing::failServerConfigurationStep("users"); },
+      {"usuarios", [](const std::string&) { usarEngineComPassoFalho("users"); },
        "Erro listando usuários do banco de dados: Engine Error # 21010 ", true},
-      {"adicionar", [](const std::string&) { engine::testing::failServerConfigurationStep("addUser"); },
+      {"adicionar", [](const std::string&) { usarEngineComPassoFalho("addUser"); },
        "Erro adicionando usuário \"zaltor\" no banco de dados: Engine Error # 21010 ", true},
-      {"remover", [](const std::string&) { engine::testing::failServerConfigurationStep("removeUser"); },
+      {"remover", [](const std::string&) { usarEngineComPassoFalho("removeUser"); },
        "Erro removendo usuário \"Admin\" do banco de dados: Engine Error # 21010 ", true},
-      {"bancos", [](const std::string&) { engine::testing::failServerConfigurationStep("databases"); },
+      {"bancos", [](const std::string&) { usarEngineComPassoFalho("databases"); },
        "Erro listando bancos de dados: Engine Error # 21010 ", true},
-      {"inserir", [](const std::string&) { engine::testing::failServerConfigurationStep("addDatabase"); },
+      {"inserir", [](const std::string&) { usarEngineComPassoFalho("addDatabase"); },
        "Erro inserindo banco de dados \"zaltor\": Engine Error # 21010 ", true},
-      {"relacionar", [](const std::string&) { engine::testing::failServerConfigurationStep("setRights"); },
+      {"relacionar", [](const std::string&) { usarEngineComPassoFalho("setRights"); },
        "Erro relacionando usuário \"zaltor\" ao banco de dados \"zaltor\": Engine Error # 21010 ", true},
       {"sessao",
        [&](const std::string& pasta) {
@@ -269,7 +316,6 @@ TEST_F(DbInicializa, EveryServerFailureHasItsMessage) {
     caso.preparar(pasta);
     fs::remove(gloArquivoLog);
     const std::string r = abrirServidor({}, pasta);
-    engine::testing::failServerConfigurationStep("");
     ocupante.reset();
     EXPECT_TRUE(r.starts_with(caso.inicio)) << caso.nome << ": " << r;
     EXPECT_NE(log().find("INICIALIZADB=> " + r), std::string::npos) << caso.nome;
