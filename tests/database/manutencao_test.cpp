@@ -3,6 +3,12 @@
 // the operator's reconnect question and the routines' outcomes when the server goes away.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -504,10 +510,23 @@ TEST_F(Manutencao, AServerStationProbesAnotherServerAndServesAgain) {
 }
 
 TEST_F(Manutencao, AServerStationThatCannotServeAgainShowsWhyAndEnds) {
+  if (!localhostResolves()) GTEST_SKIP() << "this machine does not resolve localhost";
   ASSERT_EQ(abrirServidor(), "True");
-  DefinirPortasServidorDB(1, 1);  // nothing answers there
-  // Another server takes the station's folder the moment the probe lets go of it.
-  std::atomic<bool> parar{false};
+  // The probed server is a door that lets the probe in and says nothing until another server has
+  // taken the station's folder (which the probe let go of): then it shuts, the probe fails, and
+  // the station cannot serve its folder again.
+  const int porta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(porta, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tamanho = sizeof endereco;
+  ASSERT_EQ(::bind(porta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+  ASSERT_EQ(::listen(porta, 8), 0);
+  ASSERT_EQ(::getsockname(porta, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+  DefinirPortasServidorDB(ntohs(endereco.sin_port), ntohs(endereco.sin_port));
+
+  std::atomic<bool> parar{false}, tomada{false};
   engine::Engine intruso;
   engine::EngineSettings s;
   s.type = engine::EngineType::Server;
@@ -515,20 +534,40 @@ TEST_F(Manutencao, AServerStationThatCannotServeAgainShowsWhyAndEnds) {
   s.mainAddress = s.adminAddress = "127.0.0.1";
   s.serverEncryptionPassword = "outra";
   intruso.setSettings(s);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::thread tomar([&] {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!parar && std::chrono::steady_clock::now() < limite) {
       try {
         intruso.activate();
+        tomada = true;
         return;
       } catch (const engine::EngineError&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
+  });
+  std::thread porteiro([&] {
+    std::vector<int> abertas;
+    while (!parar && std::chrono::steady_clock::now() < limite) {
+      pollfd p{porta, POLLIN, 0};
+      if (::poll(&p, 1, 10) == 1) {
+        const int c = ::accept(porta, nullptr, nullptr);
+        if (c >= 0) abertas.push_back(c);
+      }
+      if (tomada) {
+        for (int c : abertas) ::close(c);
+        abertas.clear();
+      }
+    }
+    for (int c : abertas) ::close(c);
   });
   os::ScopedEndThrows seam;
   EXPECT_THROW(disponibilidade("localhost"), os::ProcessEndRequested);
   parar = true;
   tomar.join();
+  porteiro.join();
+  ::close(porta);
+  EXPECT_TRUE(tomada);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].Caption, "Zaltor QZ - Atenção");
   EXPECT_TRUE(pedidos[0].Mensagem.starts_with("Erro ativando engine do servidor \"127.0.0.1\": "))
