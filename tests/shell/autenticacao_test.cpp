@@ -109,8 +109,7 @@ class Login : public ::testing::Test {
     MontarScriptBanco(script);
     ASSERT_EQ(AbrirBancoEstacao("PC", kChave, script), "True");
 
-    formulario = std::make_unique<TfrmZaltorQZ>();
-    frmZaltorQZ = formulario.get();
+    criarFormulario();
     // A desktop with a tray, where the program lives in it between logins.
     ui::bandeja_testing::DefinirDisponivel(true);
     AtivarIconeBandeja();
@@ -137,9 +136,14 @@ class Login : public ::testing::Test {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     Rotinas() = {};
-    formulario_testing::DefinirTratadoresLigados(false);
     DefinirPastaBibliotecasCompanheiras("");
     unsetenv("ZALTOR_CONF");
+  }
+
+  // The main form, running Ligacoes on its close and its hide.
+  void criarFormulario(LigacoesFormulario Ligacoes = {}) {
+    formulario = std::make_unique<TfrmZaltorQZ>(nullptr, std::function<void()>{}, std::move(Ligacoes));
+    frmZaltorQZ = formulario.get();
   }
 
   void logar(const std::string& usuario, const std::string& senha) {
@@ -592,8 +596,7 @@ TEST_F(Login, ASecondStartOfTheProgramAsksForTheLogin) {
 // bar; a second start then asks for the login and, once it succeeds, the window comes up restored
 // and in front, every time.
 TEST_F(Login, AfterFecharASecondStartBringsTheWindowBackRestoredAndInFront) {
-  InstalarBandeja();
-  DesligarIconeBandeja();
+  criarFormulario({.AoFechar = FormClose, .AoOcultar = FormHide});
   ui::bandeja_testing::DefinirDisponivel(false);
   AtivarIconeBandeja();
   ASSERT_TRUE(formulario->isMinimized());

@@ -68,7 +68,6 @@ class Fechamento : public PacoteTeste {
     gloVisualizaWeb = false;
     gloUrlClienteWeb.clear();
     gloUrlVersaoExe.clear();
-    formulario_testing::DefinirTratadoresLigados(false);
     globaisOperador = {};
     PacoteTeste::TearDown();
   }
@@ -379,8 +378,7 @@ TEST_F(Fechamento, TheIdleTimerStartsTheNextCustomerAfterTheConfiguredMinutes) {
 // When the idle time is over the operator is logged out; on a desktop without a tray the window
 // then waits minimised on the task bar (the only way back to it), with a tray it goes into it.
 TEST_F(Fechamento, TheIdleTimerLeavesTheWindowReachableWithoutATray) {
-  InstalarBandeja();
-  TfrmZaltorQZ formulario;
+  TfrmZaltorQZ formulario(nullptr, {}, {.AoFechar = FormClose, .AoOcultar = FormHide});
   frmZaltorQZ = &formulario;
   responder(mrCancel);
   gloTimeoutNovoCliente = 0;

@@ -136,8 +136,6 @@ class TimersEstacao : public ::testing::Test {
     PoolTimersZaltor().AoDisparar = nullptr;
     PoolTimersZaltor().Tag = 0;
     DefinirEsperaArquivoFTP({});
-    formulario_testing::DefinirTratadoresLigados(false);
-    formulario_testing::SubstituirFormClose(nullptr);
     ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     gloLPT.reset();
     DefinirFabricaPortaLPT(nullptr);
@@ -150,6 +148,12 @@ class TimersEstacao : public ::testing::Test {
     gloModoFTP = false;
     gloUrlVersaoExe.clear();
     gloUrlVersaoRegra.clear();
+  }
+
+  // The main form made again, running Ligacoes on its close and its hide.
+  void refazerFormulario(LigacoesFormulario Ligacoes) {
+    delete frmZaltorQZ;
+    frmZaltorQZ = new TfrmZaltorQZ(nullptr, {}, std::move(Ligacoes));
   }
 
   void sql(const std::string& comando) {
@@ -514,7 +518,7 @@ TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstSt
 }
 
 TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
-  InstalarBandeja();
+  refazerFormulario({.AoFechar = FormClose, .AoOcultar = FormHide});
   sql("INSERT INTO tab_reserva (res_id, res_usuario, res_computador, res_status) VALUES (0, 'srv', " +
       TextoSQL(estacao) + ", 0)");
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('x', " + TextoSQL(estacao) + ", 1)");
@@ -551,9 +555,8 @@ TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
 
 TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
   int fechamentos = 0;
-  formulario_testing::SubstituirFormClose([&] { ++fechamentos; });
-  // A main form made without the program's install closes like any window, and its hide logs
-  // nobody out.
+  // A main form made without a close path and a hide handler closes like any window, and its hide
+  // logs nobody out.
   gloLogado = true;
   frmZaltorQZ->show();
   frmZaltorQZ->close();
@@ -562,7 +565,7 @@ TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
   EXPECT_TRUE(gloLogado);
   gloLogado = false;
 
-  formulario_testing::DefinirTratadoresLigados(true);
+  refazerFormulario({.AoFechar = [&] { ++fechamentos; }, .AoOcultar = FormHide});
   frmZaltorQZ->show();
   gloEstacaoServidor = true;
   respostas = {"mrNo", "mrYes"};
@@ -580,10 +583,10 @@ TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
   frmZaltorQZ->close();  // the close box
   EXPECT_EQ(fechamentos, 3);
   gloEstacaoServidor = true;
+  refazerFormulario({});  // the counter goes out of scope
 }
 
 TEST_F(TimersEstacao, TheClosePathEmptiesTheStationsWorkClosesTheDatabaseAndEnds) {
-  InstalarBandeja();
   ui::bandeja_testing::DefinirDisponivel(true);
   AtivarIconeBandeja();
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('y', 'CLIENTE1', 1)");
