@@ -248,7 +248,7 @@ void TfrmZaltorQZ::criarMontandoTela(QWidget* Cliente) {
 
 // The tray icon, the markers of the FTP server and the station timer, and the tray's menu.
 void TfrmZaltorQZ::criarBandejaEMenu() {
-  TrayIcon = new ui::TIconeBandeja(this);
+  TrayIcon = new ui::TIconeBandeja(this, ligacoes_.TemBandeja);
   TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
   TrayIcon->AoClicar = [](ui::BotaoIcone botao) {
     TrayIconMouseDown(botao == ui::BotaoIcone::Esquerdo  ? BotaoBandeja::Esquerdo

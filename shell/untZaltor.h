@@ -15,6 +15,8 @@
 #include <array>
 #include <functional>
 
+#include "platform/ui/icone_bandeja.h"
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -22,20 +24,22 @@ class QMenu;
 class QScrollArea;
 class QTextEdit;
 namespace ui {
-class TIconeBandeja;
 class TLMDButton;
 class TPainel;
 }  // namespace ui
 class TTelaAssistente;
 
-// What the main form runs on its close and on its hide, given by whoever makes the form (the
-// program: the close path and the hide handler of shell/bandeja.h).
+// What the main form runs on its close and on its hide, and how it learns whether the desktop has
+// a tray, given by whoever makes the form (the program: the close path and the hide handler of
+// shell/bandeja.h, and the desktop's answer).
 struct LigacoesFormulario {
   // Runs on every close (the close box, "&Sair") instead of closing; empty: the form closes like
   // any window.
   std::function<void()> AoFechar;
   // Runs on every hide that is not a minimise; empty: nothing runs.
   std::function<void()> AoOcultar;
+  // Whether the desktop has a tray (asked by the tray icon).
+  std::function<bool()> TemBandeja = ui::BandejaNoDesktop;
 };
 
 class TfrmZaltorQZ : public QMainWindow {
@@ -45,7 +49,7 @@ class TfrmZaltorQZ : public QMainWindow {
   static constexpr int kAlturaCliente = 502;
 
   // Reinicializar initialises the station again when the first screen finds the connection
-  // changed; empty: Inicializar. Ligacoes: what its close and its hide run.
+  // changed; empty: Inicializar. Ligacoes: what its close and its hide run, and the desktop's tray.
   explicit TfrmZaltorQZ(QWidget* parent = nullptr, std::function<void()> Reinicializar = {},
                         LigacoesFormulario Ligacoes = {});
   ~TfrmZaltorQZ() override;

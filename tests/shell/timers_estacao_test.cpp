@@ -136,7 +136,6 @@ class TimersEstacao : public ::testing::Test {
     PoolTimersZaltor().AoDisparar = nullptr;
     PoolTimersZaltor().Tag = 0;
     DefinirEsperaArquivoFTP({});
-    ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     gloLPT.reset();
     DefinirFabricaPortaLPT(nullptr);
     std::string r;
@@ -150,8 +149,10 @@ class TimersEstacao : public ::testing::Test {
     gloUrlVersaoRegra.clear();
   }
 
-  // The main form made again, running Ligacoes on its close and its hide.
+  // The main form made again, running Ligacoes on its close and its hide, on a desktop with a tray
+  // when temBandeja says so.
   void refazerFormulario(LigacoesFormulario Ligacoes) {
+    Ligacoes.TemBandeja = [this] { return temBandeja; };
     delete frmZaltorQZ;
     frmZaltorQZ = new TfrmZaltorQZ(nullptr, {}, std::move(Ligacoes));
   }
@@ -202,6 +203,7 @@ class TimersEstacao : public ::testing::Test {
   RelogioFalso relogio;
   lpt::FakePortState porta;
   std::string estacao;
+  bool temBandeja = false;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
 };
@@ -527,7 +529,7 @@ TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
       TextoSQL(estacao) + ")");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (10, 1, 'CLIENTE1')");
 
-  ui::bandeja_testing::DefinirDisponivel(false);
+  temBandeja = false;
   AtivarIconeBandeja();
   EXPECT_FALSE(frmZaltorQZ->TrayIcon->Ativo());
   EXPECT_TRUE(frmZaltorQZ->isVisible());  // minimised on the task bar
@@ -542,7 +544,7 @@ TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
   EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_documentos_digitalizados"), 1);
 
   // With a tray the form goes away into it.
-  ui::bandeja_testing::DefinirDisponivel(true);
+  temBandeja = true;
   AtivarIconeBandeja();
   EXPECT_TRUE(frmZaltorQZ->TrayIcon->Ativo());
   EXPECT_EQ(frmZaltorQZ->TrayIcon->Dica(), "Zaltor QZ");
@@ -587,7 +589,8 @@ TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
 }
 
 TEST_F(TimersEstacao, TheClosePathEmptiesTheStationsWorkClosesTheDatabaseAndEnds) {
-  ui::bandeja_testing::DefinirDisponivel(true);
+  temBandeja = true;
+  refazerFormulario({});
   AtivarIconeBandeja();
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('y', 'CLIENTE1', 1)");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (10, 1, 'CLIENTE1')");
