@@ -129,4 +129,11 @@ void Sair1Click() {
   if (frmZaltorQZ != nullptr) frmZaltorQZ->close();
 }
 
+LigacoesFormulario LigacoesFormularioPrograma() {
+  LigacoesFormulario ligacoes;
+  ligacoes.AoFechar = FormClose;
+  ligacoes.AoOcultar = FormHide;
+  return ligacoes;
+}
+
 void InstalarBandeja() { ServidorPerdidoDB() = DesligarIconeBandeja; }

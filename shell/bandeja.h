@@ -6,6 +6,7 @@
 // Where the desktop has no tray the program cannot live hidden in it: the main form then stays
 // reachable on the task bar, minimised between logins (restoring it asks for the login), and
 // closing it ends the program through the close path.
+
 // The tray icon in the tray (the end of the initialisation), and taken away.
 void AtivarIconeBandeja();
 void DesligarIconeBandeja();
@@ -32,6 +33,11 @@ void FormClose();
 void Sair1Click();
 // Enables or disables that menu item (while a step must not be left half done).
 void HabilitarSair(bool Habilitado);
+
+// What the program's main form runs on its close and its hide: FormClose and FormHide, on the
+// desktop's own tray.
+struct LigacoesFormulario;
+LigacoesFormulario LigacoesFormularioPrograma();
 
 // The tray icon taken away when the scan server is lost for good (ServidorPerdidoDB,
 // database/manutencao_db.h).

@@ -33,7 +33,7 @@ int ExecutarZaltor(QApplication& Aplicacao, InstanciaUnica* Instancia, const Opc
   Aplicacao.setQuitOnLastWindowClosed(false);
 
   // Closing the main form ends the program in order; hiding it logs the operator out.
-  frmZaltorQZ = new TfrmZaltorQZ(nullptr, {}, {.AoFechar = FormClose, .AoOcultar = FormHide});
+  frmZaltorQZ = new TfrmZaltorQZ(nullptr, {}, LigacoesFormularioPrograma());
   QObject::connect(&instancia, &InstanciaUnica::AtivacaoSolicitada, frmZaltorQZ, &TfrmZaltorQZ::AtivacaoSolicitada);
   FormCreate(frmZaltorQZ, Opcoes);
   const int codigo = Aplicacao.exec();

@@ -598,7 +598,7 @@ TEST_F(Login, ASecondStartOfTheProgramAsksForTheLogin) {
 // and in front, every time.
 TEST_F(Login, AfterFecharASecondStartBringsTheWindowBackRestoredAndInFront) {
   temBandeja = false;
-  criarFormulario({.AoFechar = FormClose, .AoOcultar = FormHide});
+  criarFormulario(LigacoesFormularioPrograma());
   AtivarIconeBandeja();
   ASSERT_TRUE(formulario->isMinimized());
   const auto janelaDeVolta = [this](const char* quando) {

@@ -379,8 +379,9 @@ TEST_F(Fechamento, TheIdleTimerStartsTheNextCustomerAfterTheConfiguredMinutes) {
 // then waits minimised on the task bar (the only way back to it), with a tray it goes into it.
 TEST_F(Fechamento, TheIdleTimerLeavesTheWindowReachableWithoutATray) {
   bool bandeja = false;
-  TfrmZaltorQZ formulario(nullptr, {},
-                          {.AoFechar = FormClose, .AoOcultar = FormHide, .TemBandeja = [&] { return bandeja; }});
+  LigacoesFormulario ligacoes = LigacoesFormularioPrograma();
+  ligacoes.TemBandeja = [&] { return bandeja; };
+  TfrmZaltorQZ formulario(nullptr, {}, std::move(ligacoes));
   frmZaltorQZ = &formulario;
   responder(mrCancel);
   gloTimeoutNovoCliente = 0;

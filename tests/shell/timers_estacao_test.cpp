@@ -520,7 +520,7 @@ TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstSt
 }
 
 TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
-  refazerFormulario({.AoFechar = FormClose, .AoOcultar = FormHide});
+  refazerFormulario(LigacoesFormularioPrograma());
   sql("INSERT INTO tab_reserva (res_id, res_usuario, res_computador, res_status) VALUES (0, 'srv', " +
       TextoSQL(estacao) + ", 0)");
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('x', " + TextoSQL(estacao) + ", 1)");
@@ -596,7 +596,7 @@ TEST_F(TimersEstacao, TheClosePathEmptiesTheStationsWorkClosesTheDatabaseAndEnds
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (10, 1, 'CLIENTE1')");
   PoolTimersZaltor().Adicionar(kItemEnviarPendentes, 60000);
   const os::ScopedEndThrows finalizar;
-  EXPECT_THROW(FormClose(), os::ProcessEndRequested);
+  EXPECT_THROW(LigacoesFormularioPrograma().AoFechar(), os::ProcessEndRequested);
   EXPECT_EQ(PoolTimersZaltor().Quantidade(), 0);
   EXPECT_FALSE(frmZaltorQZ->TrayIcon->Ativo());
   ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados), "True");
