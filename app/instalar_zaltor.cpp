@@ -41,7 +41,7 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   InstalarRedeDB();
   InstalarManutencaoDB();
   // The main form's kiosk layout, its tray icon (taken away when the scan server is lost for
-  // good), hide and close paths, and the station's timers.
+  // good), and the station's timers.
   InstalarBandeja();
   InstalarTimersEstacao();
   // The wizard's group types, each built by its own module, and the screen validation.
@@ -68,7 +68,6 @@ std::vector<std::string> PartesNaoInstaladas(const TabelaRotinas& Tabela) {
     if (!rotina->Instalada()) vazias.emplace_back(rotina->Nome());
   if (!ServidorPerdidoDB().Instalada()) vazias.emplace_back("ServidorPerdidoDB");
   for (const std::string& tipo : TiposGrupoSemConstrutor()) vazias.push_back("gloConstrutoresGrupo[" + tipo + "]");
-  if (!TratadoresFormularioLigados()) vazias.emplace_back("TratadoresFormularioLigados");
   if (!PoolTimersZaltor().AoDisparar) vazias.emplace_back("PoolTimersZaltor().AoDisparar");
   if (!FonteScannersInstalada()) vazias.emplace_back("DefinirFonteScanners");
   for (const RotinaBase* rotina : RotinasContrato().Todas())

@@ -24,9 +24,6 @@ namespace {
 
 const char* const kOperacao = "Bandeja";
 bool gAvisoSemBandeja = false;
-bool gTratadoresLigados = false;
-// What the close path runs instead of its steps (tests).
-std::function<void()> gFormCloseSubstituto;
 
 void alterarIgnorando(const std::string& sql) {
   std::string r;
@@ -101,10 +98,6 @@ void FormHide() {
 }
 
 void FormClose() {
-  if (gFormCloseSubstituto) {
-    gFormCloseSubstituto();
-    return;
-  }
   PoolTimersZaltor().RemoverTodos();
   const bool servidor = gloDBEngine && gloDBEngine->isServer();
   if (servidor) {
@@ -136,13 +129,11 @@ void Sair1Click() {
   if (frmZaltorQZ != nullptr) frmZaltorQZ->close();
 }
 
-bool TratadoresFormularioLigados() { return gTratadoresLigados; }
-
-void InstalarBandeja() {
-  ServidorPerdidoDB() = DesligarIconeBandeja;
-  gTratadoresLigados = true;
+LigacoesFormulario LigacoesFormularioPrograma() {
+  LigacoesFormulario ligacoes;
+  ligacoes.AoFechar = FormClose;
+  ligacoes.AoOcultar = FormHide;
+  return ligacoes;
 }
 
-void formulario_testing::DefinirTratadoresLigados(bool Ligados) { gTratadoresLigados = Ligados; }
-
-void formulario_testing::SubstituirFormClose(std::function<void()> Corpo) { gFormCloseSubstituto = std::move(Corpo); }
+void InstalarBandeja() { ServidorPerdidoDB() = DesligarIconeBandeja; }

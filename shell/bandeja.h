@@ -6,7 +6,6 @@
 // Where the desktop has no tray the program cannot live hidden in it: the main form then stays
 // reachable on the task bar, minimised between logins (restoring it asks for the login), and
 // closing it ends the program through the close path.
-#include <functional>
 
 // The tray icon in the tray (the end of the initialisation), and taken away.
 void AtivarIconeBandeja();
@@ -35,18 +34,11 @@ void Sair1Click();
 // Enables or disables that menu item (while a step must not be left half done).
 void HabilitarSair(bool Habilitado);
 
-// Whether the main form's close runs the close path and its hide the hide handler. The program's
-// install switches them on (InstalarBandeja); a main form that a test makes without that install
-// closes and hides like any window, and closing it never ends the test program.
-bool TratadoresFormularioLigados();
+// What the program's main form runs on its close and its hide: FormClose and FormHide, on the
+// desktop's own tray.
+struct LigacoesFormulario;
+LigacoesFormulario LigacoesFormularioPrograma();
 
 // The tray icon taken away when the scan server is lost for good (ServidorPerdidoDB,
-// database/manutencao_db.h), and the main form's close path and hide handler switched on.
+// database/manutencao_db.h).
 void InstalarBandeja();
-
-namespace formulario_testing {
-// Switches the main form's close path and hide handler on or off, as the install does.
-void DefinirTratadoresLigados(bool Ligados);
-// The close path runs Corpo instead of its steps (nullptr restores them).
-void SubstituirFormClose(std::function<void()> Corpo);
-}  // namespace formulario_testing

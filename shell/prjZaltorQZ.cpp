@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <csignal>
 
+#include "shell/bandeja.h"
 #include "shell/instancia_unica.h"
 #include "shell/traducoes_qt.h"
 #include "shell/untZaltor.h"
@@ -31,7 +32,8 @@ int ExecutarZaltor(QApplication& Aplicacao, InstanciaUnica* Instancia, const Opc
   // The program lives hidden between logins; only its own exit paths end it.
   Aplicacao.setQuitOnLastWindowClosed(false);
 
-  frmZaltorQZ = new TfrmZaltorQZ;
+  // Closing the main form ends the program in order; hiding it logs the operator out.
+  frmZaltorQZ = new TfrmZaltorQZ(nullptr, {}, LigacoesFormularioPrograma());
   QObject::connect(&instancia, &InstanciaUnica::AtivacaoSolicitada, frmZaltorQZ, &TfrmZaltorQZ::AtivacaoSolicitada);
   FormCreate(frmZaltorQZ, Opcoes);
   const int codigo = Aplicacao.exec();

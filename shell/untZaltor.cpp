@@ -81,9 +81,10 @@ void pintarTexto(QWidget* alvo, const QColor& cor) {
 
 }  // namespace
 
-TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent, std::function<void()> Reinicializar)
+TfrmZaltorQZ::TfrmZaltorQZ(QWidget* parent, std::function<void()> Reinicializar, LigacoesFormulario Ligacoes)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      ligacoes_(std::move(Ligacoes)) {
   setObjectName(QStringLiteral("frmZaltorQZ"));
   setWindowTitle(QStringLiteral("Zaltor QZ v1.0"));
   QFont fonte(QStringLiteral("Tahoma"));
@@ -247,7 +248,7 @@ void TfrmZaltorQZ::criarMontandoTela(QWidget* Cliente) {
 
 // The tray icon, the markers of the FTP server and the station timer, and the tray's menu.
 void TfrmZaltorQZ::criarBandejaEMenu() {
-  TrayIcon = new ui::TIconeBandeja(this);
+  TrayIcon = new ui::TIconeBandeja(this, ligacoes_.TemBandeja);
   TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
   TrayIcon->AoClicar = [](ui::BotaoIcone botao) {
     TrayIconMouseDown(botao == ui::BotaoIcone::Esquerdo  ? BotaoBandeja::Esquerdo
@@ -268,11 +269,10 @@ void TfrmZaltorQZ::criarBandejaEMenu() {
 }
 
 void TfrmZaltorQZ::closeEvent(QCloseEvent* Evento) {
-  // The close path ends the program; where the program's install did not switch it on the form
-  // only hides.
-  if (TratadoresFormularioLigados()) {
+  // The close path decides what a close does (the program's ends the program).
+  if (ligacoes_.AoFechar) {
     Evento->ignore();
-    FormClose();
+    ligacoes_.AoFechar();
     return;
   }
   QMainWindow::closeEvent(Evento);
@@ -281,7 +281,7 @@ void TfrmZaltorQZ::closeEvent(QCloseEvent* Evento) {
 void TfrmZaltorQZ::hideEvent(QHideEvent* Evento) {
   QMainWindow::hideEvent(Evento);
   if (Evento->spontaneous() || isMinimized() || trocandoMoldura_ > 0) return;
-  if (TratadoresFormularioLigados()) FormHide();
+  if (ligacoes_.AoOcultar) ligacoes_.AoOcultar();
 }
 
 void TfrmZaltorQZ::showEvent(QShowEvent* Evento) {

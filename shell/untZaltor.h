@@ -15,6 +15,8 @@
 #include <array>
 #include <functional>
 
+#include "platform/ui/icone_bandeja.h"
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -22,11 +24,23 @@ class QMenu;
 class QScrollArea;
 class QTextEdit;
 namespace ui {
-class TIconeBandeja;
 class TLMDButton;
 class TPainel;
 }  // namespace ui
 class TTelaAssistente;
+
+// What the main form runs on its close and on its hide, and how it learns whether the desktop has
+// a tray, given by whoever makes the form (the program: the close path and the hide handler of
+// shell/bandeja.h, and the desktop's answer).
+struct LigacoesFormulario {
+  // Runs on every close (the close box, "&Sair") instead of closing; empty: the form closes like
+  // any window.
+  std::function<void()> AoFechar;
+  // Runs on every hide that is not a minimise; empty: nothing runs.
+  std::function<void()> AoOcultar;
+  // Whether the desktop has a tray (asked by the tray icon).
+  std::function<bool()> TemBandeja = ui::BandejaNoDesktop;
+};
 
 class TfrmZaltorQZ : public QMainWindow {
  public:
@@ -35,8 +49,9 @@ class TfrmZaltorQZ : public QMainWindow {
   static constexpr int kAlturaCliente = 502;
 
   // Reinicializar initialises the station again when the first screen finds the connection
-  // changed; empty: Inicializar.
-  explicit TfrmZaltorQZ(QWidget* parent = nullptr, std::function<void()> Reinicializar = {});
+  // changed; empty: Inicializar. Ligacoes: what its close and its hide run, and the desktop's tray.
+  explicit TfrmZaltorQZ(QWidget* parent = nullptr, std::function<void()> Reinicializar = {},
+                        LigacoesFormulario Ligacoes = {});
   ~TfrmZaltorQZ() override;
 
   // Component i of the list above; nullptr outside 0 to 24.
@@ -86,10 +101,9 @@ class TfrmZaltorQZ : public QMainWindow {
   QAction* Sair1 = nullptr;
 
  protected:
-  // The close box and every close run the program's close path (FormClose, shell/bandeja.h);
-  // every hide that is not a minimise runs the hide handler (FormHide); both only once the
-  // program's install switched them on. Restoring the minimised form of a station without a tray
-  // asks for the login.
+  // Every close runs the close path and every hide that is not a minimise the hide handler, those
+  // the form was given. Restoring the minimised form of a station without a tray asks for the
+  // login.
   void closeEvent(QCloseEvent* Evento) override;
   void hideEvent(QHideEvent* Evento) override;
   void changeEvent(QEvent* Evento) override;
@@ -107,6 +121,7 @@ class TfrmZaltorQZ : public QMainWindow {
   void criarBandejaEMenu();
 
   std::array<QObject*, kComponentCount> componentes_{};
+  LigacoesFormulario ligacoes_;
   TTelaAssistente* assistente_ = nullptr;
   int trocandoMoldura_ = 0;
 };

@@ -1,31 +1,23 @@
 #include "platform/ui/icone_bandeja.h"
 
 #include <QSystemTrayIcon>
+#include <utility>
 
 namespace ui {
 
-namespace {
-std::optional<bool> gDisponivel;
-}  // namespace
+bool BandejaNoDesktop() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-namespace bandeja_testing {
-void DefinirDisponivel(std::optional<bool> Disponivel) { gDisponivel = Disponivel; }
-}  // namespace bandeja_testing
-
-TIconeBandeja::TIconeBandeja(QObject* parent) : QObject(parent) {}
+TIconeBandeja::TIconeBandeja(QObject* parent, std::function<bool()> TemBandeja)
+    : QObject(parent), temBandeja_(std::move(TemBandeja)) {}
 
 TIconeBandeja::~TIconeBandeja() = default;  // the system icon is a child
 
-bool TIconeBandeja::Disponivel() {
-  if (gDisponivel) return *gDisponivel;
-  return QSystemTrayIcon::isSystemTrayAvailable();
-}
+bool TIconeBandeja::Disponivel() const { return temBandeja_(); }
 
 bool TIconeBandeja::Ativar(const QIcon& Icone, const QString& Dica) {
   if (!Disponivel()) return false;
   dica_ = Dica;
   ativo_ = true;
-  if (gDisponivel) return true;  // a test's tray: nothing to draw
   if (icone_ == nullptr) {
     icone_ = new QSystemTrayIcon(this);
     connect(icone_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason motivo) {

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <optional>
 
 class QSystemTrayIcon;
 
@@ -14,13 +13,17 @@ namespace ui {
 
 enum class BotaoIcone { Esquerdo, Direito, Meio };
 
+// Whether the desktop has a tray, as the desktop answers.
+bool BandejaNoDesktop();
+
 class TIconeBandeja : public QObject {
  public:
-  explicit TIconeBandeja(QObject* parent = nullptr);
+  // TemBandeja answers whether the desktop has a tray.
+  explicit TIconeBandeja(QObject* parent = nullptr, std::function<bool()> TemBandeja = BandejaNoDesktop);
   ~TIconeBandeja() override;
 
-  // Whether the desktop has a tray (a test may decide it, see bandeja_testing).
-  static bool Disponivel();
+  // Whether the desktop has a tray now.
+  bool Disponivel() const;
 
   // Shows the icon with its hint; false (and nothing shown) where there is no tray.
   bool Ativar(const QIcon& Icone, const QString& Dica);
@@ -34,15 +37,10 @@ class TIconeBandeja : public QObject {
   void Clicar(BotaoIcone Botao);
 
  private:
+  std::function<bool()> temBandeja_;
   QSystemTrayIcon* icone_ = nullptr;
   bool ativo_ = false;
   QString dica_;
 };
-
-namespace bandeja_testing {
-// Forces the answer of Disponivel (nullopt: ask the desktop). An icon activated while it is forced
-// on is only marked active: nothing is drawn.
-void DefinirDisponivel(std::optional<bool> Disponivel);
-}  // namespace bandeja_testing
 
 }  // namespace ui

@@ -40,7 +40,6 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   colaboradores::ManutencaoDB.Restaurar(nullptr);
   DefinirFundoProgresso(nullptr);
   gloConstrutoresGrupo().clear();
-  formulario_testing::DefinirTratadoresLigados(false);
   PoolTimersZaltor().AoDisparar = nullptr;
   DefinirFonteScanners(nullptr);
   RotinasContrato() = {};
@@ -53,7 +52,6 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   for (const char* gancho : {"PreencherContratoVexa",
                              "ServidorPerdidoDB",
                              "AcaoValidarTela",
-                             "TratadoresFormularioLigados",
                              "PoolTimersZaltor().AoDisparar",
                              "DefinirFonteScanners",
                              "RotinasContrato().ExibirContrato",

@@ -109,10 +109,8 @@ class Login : public ::testing::Test {
     MontarScriptBanco(script);
     ASSERT_EQ(AbrirBancoEstacao("PC", kChave, script), "True");
 
-    formulario = std::make_unique<TfrmZaltorQZ>();
-    frmZaltorQZ = formulario.get();
     // A desktop with a tray, where the program lives in it between logins.
-    ui::bandeja_testing::DefinirDisponivel(true);
+    criarFormulario();
     AtivarIconeBandeja();
 
     ResponderDialogos(dialogos, respostas);
@@ -130,16 +128,22 @@ class Login : public ::testing::Test {
   }
 
   void TearDown() override {
-    ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     DefinirRespondedorDialogo(nullptr);
     FecharProgresso();
     formulario.reset();
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     Rotinas() = {};
-    formulario_testing::DefinirTratadoresLigados(false);
     DefinirPastaBibliotecasCompanheiras("");
     unsetenv("ZALTOR_CONF");
+  }
+
+  // The main form, running Ligacoes on its close and its hide, on a desktop with a tray when
+  // temBandeja says so.
+  void criarFormulario(LigacoesFormulario Ligacoes = {}) {
+    Ligacoes.TemBandeja = [this] { return temBandeja; };
+    formulario = std::make_unique<TfrmZaltorQZ>(nullptr, std::function<void()>{}, std::move(Ligacoes));
+    frmZaltorQZ = formulario.get();
   }
 
   void logar(const std::string& usuario, const std::string& senha) {
@@ -190,6 +194,7 @@ class Login : public ::testing::Test {
   PortasLivresDB portasLivres;
   TempDir dir;
   HttpsTestService servico;
+  bool temBandeja = true;
   std::unique_ptr<TfrmZaltorQZ> formulario;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
@@ -592,9 +597,8 @@ TEST_F(Login, ASecondStartOfTheProgramAsksForTheLogin) {
 // bar; a second start then asks for the login and, once it succeeds, the window comes up restored
 // and in front, every time.
 TEST_F(Login, AfterFecharASecondStartBringsTheWindowBackRestoredAndInFront) {
-  InstalarBandeja();
-  DesligarIconeBandeja();
-  ui::bandeja_testing::DefinirDisponivel(false);
+  temBandeja = false;
+  criarFormulario(LigacoesFormularioPrograma());
   AtivarIconeBandeja();
   ASSERT_TRUE(formulario->isMinimized());
   const auto janelaDeVolta = [this](const char* quando) {

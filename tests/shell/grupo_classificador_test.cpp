@@ -68,7 +68,6 @@ class Fechamento : public PacoteTeste {
     gloVisualizaWeb = false;
     gloUrlClienteWeb.clear();
     gloUrlVersaoExe.clear();
-    formulario_testing::DefinirTratadoresLigados(false);
     globaisOperador = {};
     PacoteTeste::TearDown();
   }
@@ -379,25 +378,26 @@ TEST_F(Fechamento, TheIdleTimerStartsTheNextCustomerAfterTheConfiguredMinutes) {
 // When the idle time is over the operator is logged out; on a desktop without a tray the window
 // then waits minimised on the task bar (the only way back to it), with a tray it goes into it.
 TEST_F(Fechamento, TheIdleTimerLeavesTheWindowReachableWithoutATray) {
-  InstalarBandeja();
-  TfrmZaltorQZ formulario;
+  bool bandeja = false;
+  LigacoesFormulario ligacoes = LigacoesFormularioPrograma();
+  ligacoes.TemBandeja = [&] { return bandeja; };
+  TfrmZaltorQZ formulario(nullptr, {}, std::move(ligacoes));
   frmZaltorQZ = &formulario;
   responder(mrCancel);
   gloTimeoutNovoCliente = 0;
-  for (const bool bandeja : {false, true}) {
-    SCOPED_TRACE(bandeja ? "with a tray" : "without a tray");
+  for (const bool comBandeja : {false, true}) {
+    SCOPED_TRACE(comBandeja ? "with a tray" : "without a tray");
     DesligarIconeBandeja();
-    ui::bandeja_testing::DefinirDisponivel(bandeja);
+    bandeja = comBandeja;
     AtivarIconeBandeja();
     gloLogado = true;  // restoring the window of a logged-out station would ask for the login
     formulario.showNormal();
     ASSERT_NE(montar(), nullptr);
     NovoClienteTimer(fechamento());
     EXPECT_FALSE(gloLogado);
-    EXPECT_EQ(formulario.isVisible(), !bandeja);
-    EXPECT_EQ(formulario.isMinimized(), !bandeja);
+    EXPECT_EQ(formulario.isVisible(), !comBandeja);
+    EXPECT_EQ(formulario.isMinimized(), !comBandeja);
   }
-  ui::bandeja_testing::DefinirDisponivel(std::nullopt);
   painel.reset();
   frmZaltorQZ = nullptr;
 }

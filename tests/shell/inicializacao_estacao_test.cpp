@@ -138,14 +138,14 @@ class EstacaoTest : public ::testing::Test {
     passosEstacao.PrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
     // The login is asked before the tray icon comes on.
     passosEstacao.PedirLogin = [this] { chamadas.push_back(VivendoNaBandeja() ? "login com a bandeja já ativa" : "login"); };
-    // The tray icon is only marked active: nothing is drawn.
-    ui::bandeja_testing::DefinirDisponivel(true);
-
     // The button box of a local scan server is the fake port.
     lpt::FakePortState* estado = &porta;
     DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
 
-    frmZaltorQZ = new TfrmZaltorQZ;
+    // A desktop with a tray.
+    LigacoesFormulario comBandeja;
+    comBandeja.TemBandeja = [] { return true; };
+    frmZaltorQZ = new TfrmZaltorQZ(nullptr, {}, std::move(comBandeja));
     prepararBancoLocal();
   }
 
@@ -159,7 +159,6 @@ class EstacaoTest : public ::testing::Test {
     DefinirRespondedorDialogo(nullptr);
     PararServidorFTP();
     gloEnderecoEscutaFTP = "0.0.0.0";
-    ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     gloLPT.reset();
     DefinirFabricaPortaLPT(nullptr);
     gloTelas.clear();

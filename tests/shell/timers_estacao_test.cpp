@@ -136,9 +136,6 @@ class TimersEstacao : public ::testing::Test {
     PoolTimersZaltor().AoDisparar = nullptr;
     PoolTimersZaltor().Tag = 0;
     DefinirEsperaArquivoFTP({});
-    formulario_testing::DefinirTratadoresLigados(false);
-    formulario_testing::SubstituirFormClose(nullptr);
-    ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     gloLPT.reset();
     DefinirFabricaPortaLPT(nullptr);
     std::string r;
@@ -150,6 +147,14 @@ class TimersEstacao : public ::testing::Test {
     gloModoFTP = false;
     gloUrlVersaoExe.clear();
     gloUrlVersaoRegra.clear();
+  }
+
+  // The main form made again, running Ligacoes on its close and its hide, on a desktop with a tray
+  // when temBandeja says so.
+  void refazerFormulario(LigacoesFormulario Ligacoes) {
+    Ligacoes.TemBandeja = [this] { return temBandeja; };
+    delete frmZaltorQZ;
+    frmZaltorQZ = new TfrmZaltorQZ(nullptr, {}, std::move(Ligacoes));
   }
 
   void sql(const std::string& comando) {
@@ -198,6 +203,7 @@ class TimersEstacao : public ::testing::Test {
   RelogioFalso relogio;
   lpt::FakePortState porta;
   std::string estacao;
+  bool temBandeja = false;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
 };
@@ -514,7 +520,7 @@ TEST_F(TimersEstacao, AReservationThatPassedToAnotherStationNeverTakesTheFirstSt
 }
 
 TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
-  InstalarBandeja();
+  refazerFormulario(LigacoesFormularioPrograma());
   sql("INSERT INTO tab_reserva (res_id, res_usuario, res_computador, res_status) VALUES (0, 'srv', " +
       TextoSQL(estacao) + ", 0)");
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('x', " + TextoSQL(estacao) + ", 1)");
@@ -523,7 +529,7 @@ TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
       TextoSQL(estacao) + ")");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (10, 1, 'CLIENTE1')");
 
-  ui::bandeja_testing::DefinirDisponivel(false);
+  temBandeja = false;
   AtivarIconeBandeja();
   EXPECT_FALSE(frmZaltorQZ->TrayIcon->Ativo());
   EXPECT_TRUE(frmZaltorQZ->isVisible());  // minimised on the task bar
@@ -538,7 +544,7 @@ TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
   EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_documentos_digitalizados"), 1);
 
   // With a tray the form goes away into it.
-  ui::bandeja_testing::DefinirDisponivel(true);
+  temBandeja = true;
   AtivarIconeBandeja();
   EXPECT_TRUE(frmZaltorQZ->TrayIcon->Ativo());
   EXPECT_EQ(frmZaltorQZ->TrayIcon->Dica(), "Zaltor QZ");
@@ -551,9 +557,8 @@ TEST_F(TimersEstacao, FecharLogsOutAndKeepsTheWindowReachableWithoutATray) {
 
 TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
   int fechamentos = 0;
-  formulario_testing::SubstituirFormClose([&] { ++fechamentos; });
-  // A main form made without the program's install closes like any window, and its hide logs
-  // nobody out.
+  // A main form made without a close path and a hide handler closes like any window, and its hide
+  // logs nobody out.
   gloLogado = true;
   frmZaltorQZ->show();
   frmZaltorQZ->close();
@@ -562,7 +567,7 @@ TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
   EXPECT_TRUE(gloLogado);
   gloLogado = false;
 
-  formulario_testing::DefinirTratadoresLigados(true);
+  refazerFormulario({.AoFechar = [&] { ++fechamentos; }, .AoOcultar = FormHide});
   frmZaltorQZ->show();
   gloEstacaoServidor = true;
   respostas = {"mrNo", "mrYes"};
@@ -580,17 +585,18 @@ TEST_F(TimersEstacao, SairAsksOnAScanServerAndTheCloseBoxRunsTheClosePath) {
   frmZaltorQZ->close();  // the close box
   EXPECT_EQ(fechamentos, 3);
   gloEstacaoServidor = true;
+  refazerFormulario({});  // the counter goes out of scope
 }
 
 TEST_F(TimersEstacao, TheClosePathEmptiesTheStationsWorkClosesTheDatabaseAndEnds) {
-  InstalarBandeja();
-  ui::bandeja_testing::DefinirDisponivel(true);
+  temBandeja = true;
+  refazerFormulario({});
   AtivarIconeBandeja();
   sql("INSERT INTO tab_reserva (res_usuario, res_computador, res_status) VALUES ('y', 'CLIENTE1', 1)");
   sql("INSERT INTO tab_documentos_digitalizados (doc_codigo, dod_pagina, dod_owner) VALUES (10, 1, 'CLIENTE1')");
   PoolTimersZaltor().Adicionar(kItemEnviarPendentes, 60000);
   const os::ScopedEndThrows finalizar;
-  EXPECT_THROW(FormClose(), os::ProcessEndRequested);
+  EXPECT_THROW(LigacoesFormularioPrograma().AoFechar(), os::ProcessEndRequested);
   EXPECT_EQ(PoolTimersZaltor().Quantidade(), 0);
   EXPECT_FALSE(frmZaltorQZ->TrayIcon->Ativo());
   ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados), "True");
