@@ -58,6 +58,7 @@
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/respondedor_dialogo.h"
+#include "tests/support/transporte_apos_resposta.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tests/workflow/visao_falsa.h"
 #include "tools/archive-service/package_reception.h"
@@ -243,7 +244,6 @@ class CampanhaFalhas : public PacoteTeste {
   void TearDown() override {
     EXPECT_TRUE(AguardarThreadsEnvio(60s));
     envio_testing::DefinirTempoLimite(0);
-    envio_testing::DefinirAposPost({});
     gloUrlConsulta.clear();
     PacoteTeste::TearDown();
     Rotinas() = {};
@@ -591,13 +591,13 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     pacotes.push_back(proximo++);
     ASSERT_EQ(montar(), "True");
     emFilho([this] {
-      envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
+      const TransporteAposResposta morrer([] { ::raise(SIGKILL); });
       return enviar() == "True" ? 0 : 1;
     });
     pacoteParaReenvio(proximo);
     pacotes.push_back(proximo++);
     emFilho([this] {
-      envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
+      const TransporteAposResposta morrer([] { ::raise(SIGKILL); });
       std::string r;
       ReenviarPacote(nullptr, linha(), gloUrlDestinoPacote, false, false, r);
       return 0;

@@ -18,6 +18,7 @@
 #include "platform/ui/progresso.h"
 #include "tests/support/dropping_proxy.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/transporte_apos_resposta.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"
 #include "workflow/enviar_pacote.h"
@@ -48,7 +49,6 @@ class Envio : public PacoteTeste {
   }
   void TearDown() override {
     envio_testing::DefinirTempoLimite(0);
-    envio_testing::DefinirAposPost({});
     gloUrlVersaoExe.clear();
     gloTipoOperacao = "V";
     globaisOperador = {};
@@ -430,7 +430,9 @@ TEST_F(Envio, ARowUpdateThatFailsOnceIsTriedAgain) {
   gloDBSession = std::move(sessao);
   gloDBSession->activate();
   int recusas = 0;
-  envio_testing::DefinirAposPost([&] {
+  int respostas = 0;
+  const TransporteAposResposta aposResposta([&] {
+    ++respostas;
     recusas = 3;
     roteiro.aoExecutar = [&recusas] {
       if (recusas > 0) {
@@ -440,6 +442,7 @@ TEST_F(Envio, ARowUpdateThatFailsOnceIsTriedAgain) {
     };
   });
   EXPECT_EQ(enviar(), "True");
+  EXPECT_EQ(respostas, 1) << "the refusals were never armed";
   EXPECT_EQ(recusas, 0);
   roteiro.aoExecutar = nullptr;
   EXPECT_EQ(coluna("pac_status"), "3");
@@ -546,7 +549,7 @@ TEST_F(Envio, AProgramKilledBetweenThePostAndTheRowUpdateLosesNothing) {
   if (filho == 0) {
     // The station's program: opens its database, posts, and dies before it can record the reply.
     if (AbrirBancoEstacao("PC", ChaveDados) != "True") _exit(3);
-    envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
+    const TransporteAposResposta morrer([] { ::raise(SIGKILL); });
     std::string resultado;
     EnviarPacote(nullptr, pacId, gloUrlDestinoPacote, false, false, false, resultado);
     _exit(4);
