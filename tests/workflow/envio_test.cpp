@@ -48,7 +48,6 @@ class Envio : public PacoteTeste {
     ASSERT_GT(copia.size(), 10240u);
   }
   void TearDown() override {
-    envio_testing::DefinirTempoLimite(0);
     gloUrlVersaoExe.clear();
     gloTipoOperacao = "V";
     globaisOperador = {};
@@ -66,9 +65,9 @@ class Envio : public PacoteTeste {
   }
 
   std::string enviar(const std::string& url = "", bool progresso = false) {
-    std::string r = "inicial";
-    EnviarPacote(nullptr, pacId, url.empty() ? gloUrlDestinoPacote : url, progresso, false, false, r);
-    return r;
+    return EnviarPacoteMontado(nullptr, pacId, url.empty() ? gloUrlDestinoPacote : url, progresso, false, false,
+                               tempoLimite)
+        .Resultado;
   }
 
   // The work folder and the row as the build left them.
@@ -104,6 +103,7 @@ class Envio : public PacoteTeste {
   HttpsTestService servico;
   archive_service::PackageReception recepcao{{"frase dos dados de teste", "senha-do-operador"}};
   std::string copia;
+  int tempoLimite = kTempoLimiteEnvio;  // of the sends enviar makes
 
   void instalarRecepcao() {
     servico->addRule(recepcao.uploadRule());
@@ -284,7 +284,7 @@ TEST_F(Envio, SizeLimitsKeepTheArchiveWithFiftyAttemptsAndNeverPost) {
 
 TEST_F(Envio, TransferFailuresKeepTheArchiveForTheResend) {
   // A time-out, an HTTP error and a connection cut while the archive is on its way.
-  envio_testing::DefinirTempoLimite(1);
+  tempoLimite = 1;
   responder("enviook9|14/12/2026|10:00:00", 200, std::chrono::milliseconds(4000));
   std::string r = enviar();
   EXPECT_EQ(r, "28 - Tempo esgotado esperando o servidor 127.0.0.1:" + std::to_string(servico->port()) + ".");
