@@ -27,8 +27,8 @@
 
 void InstalarZaltor(TabelaRotinas& Tabela) {
   // The program's collaborators outside it: the system's clock, the end of the process, the
-  // service manager and the computer's name (the message dialog's window and the desktop's browser
-  // follow below).
+  // service manager, the computer's name and the HTTPS client of the package posts (the message
+  // dialog's window and the desktop's browser follow below).
   InstalarColaboradoresSistema();
   // The message dialog's window and the progress window's picture; the progress window, the
   // corner notice (with the browser its click opens) and the picture reader for the code without

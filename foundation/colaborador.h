@@ -1,9 +1,9 @@
 #pragma once
 // The program's collaborators: what it reaches through an interface because the real thing lies
-// outside the program (the clock, the end of the process, the service manager, the operator's
-// answers to the message dialog, the scanners, the webcam, the button box's port, the desktop's
-// tray and browser) or in a part that cannot be linked everywhere (the database upkeep, which
-// asks the operator).
+// outside the program (the clock, the end of the process, the service manager, the web transport
+// of the package posts, the operator's answers to the message dialog, the scanners, the webcam,
+// the button box's port, the desktop's tray and browser) or in a part that cannot be linked
+// everywhere (the database upkeep, which asks the operator).
 //
 // Each collaborator has one slot, declared beside its interface in namespace colaboradores and
 // named after it (colaboradores::Relogio, colaboradores::Dialogo, ...). Nothing in a slot is built

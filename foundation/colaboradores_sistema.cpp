@@ -1,6 +1,7 @@
 #include "foundation/colaboradores_sistema.h"
 
 #include "foundation/relogio.h"
+#include "foundation/transporte_web.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untProcessos.h"
 #include "foundation/untServiceManeger.h"
@@ -10,8 +11,10 @@ void InstalarColaboradoresSistema() {
   static os::ImmediateProcessEnd fim;
   static os::SystemdUserServiceManager servicos;
   static ComputadorSistema computador;
+  static TransporteWebSistema transporteWeb;
   colaboradores::Relogio.Instalar(relogio);
   colaboradores::FimProcesso.Instalar(fim);
   colaboradores::GerenciadorServicos.Instalar(servicos);
   colaboradores::Computador.Instalar(computador);
+  colaboradores::TransporteWeb.Instalar(transporteWeb);
 }

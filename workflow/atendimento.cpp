@@ -173,7 +173,8 @@ ResultadoPagina Atendimento::RegistrarPagina(const IdPagina& Pagina, const std::
   return {true, {}};
 }
 
-ResultadoConfirmacao Atendimento::Confirmar(QObject* Owner, const std::string& PacId, const std::string& PacOwner) {
+ResultadoConfirmacao Atendimento::Confirmar(QObject* Owner, const std::string& PacId, const std::string& PacOwner,
+                                            int TempoLimiteEnvio) {
   // From the build to the end of the send the package is this order's: no other send, of this
   // station or another, takes it, and the queued sends wait for this one to end.
   const PacoteEmEnvio emEnvio(PacId);
@@ -189,7 +190,8 @@ ResultadoConfirmacao Atendimento::Confirmar(QObject* Owner, const std::string& P
     return {DesfechoConfirmacao::MontagemFalhou, {}, montagem};
   }
   QCoreApplication::processEvents();
-  const ResultadoEnvio envio = EnviarPacoteMontado(Owner, PacId, gloUrlDestinoPacote, true, true, false);
+  const ResultadoEnvio envio =
+      EnviarPacoteMontado(Owner, PacId, gloUrlDestinoPacote, true, true, false, TempoLimiteEnvio);
   if (envio.Resultado != "True") return semProtocolo(PacId, envio.Resultado);
   return {DesfechoConfirmacao::Enviado, envio.Protocolo, {}};
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "workflow/enviar_pacote.h"
 #include "workflow/lista_documentos.h"
 #include "workflow/paginas_digitalizadas.h"
 #include "workflow/pedido_atual.h"
@@ -76,9 +77,10 @@ class Atendimento {
   ResultadoPagina RegistrarPagina(const IdPagina& Pagina, const std::string& Arquivo);
 
   // "&Confirmar e Enviar" of the organisation form for the package PacId of the station
-  // PacOwner: builds it and sends it at once while the package is this send's alone. Owner is the
-  // window of the progress window and the dialogs.
-  ResultadoConfirmacao Confirmar(QObject* Owner, const std::string& PacId, const std::string& PacOwner);
+  // PacOwner: builds it and sends it at once, within TempoLimiteEnvio seconds, while the package
+  // is this send's alone. Owner is the window of the progress window and the dialogs.
+  ResultadoConfirmacao Confirmar(QObject* Owner, const std::string& PacId, const std::string& PacOwner,
+                                 int TempoLimiteEnvio = kTempoLimiteEnvio);
 
   // "&Voltar" of the organisation form: the captured pages lose their scan mark, so that the
   // scanning screen shows them again (nothing when the scan-server connection was lost meanwhile).

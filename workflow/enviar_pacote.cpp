@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int kTempoLimitePadrao = 60;
-int gTempoLimite = kTempoLimitePadrao;
-
 const std::string kFalhaSalvarPacote = "Não conseguiu salvar o pacote no banco.";
 
 // Stores the archive in the row's pac_arquivo; true when it is there.
@@ -94,13 +91,13 @@ std::optional<std::string> impedimento(QObject* Owner, const std::string& PacId,
 
 // How a first send posts: the archive under its own name, the request's stage, and the additional
 // mark of the operation types "C" and "CP".
-PostagemPacote primeiraPostagem(const std::string& PacId, const std::string& Arquivo, bool ComProgresso,
-                                bool Notificar) {
+PostagemPacote primeiraPostagem(const std::string& PacId, const std::string& Arquivo, bool ComProgresso, bool Notificar,
+                                int TempoLimite) {
   PostagemPacote postagem;
   postagem.Arquivo = Arquivo;
   postagem.NomeArquivo = PacId + ".zlt";
   postagem.Etapa = std::to_string(gloEtapa);
-  postagem.TempoLimite = gTempoLimite;
+  postagem.TempoLimite = TempoLimite;
   postagem.ComProgresso = ComProgresso;
   postagem.Notificar = Notificar;
   postagem.MarcarAdicional = gloTipoOperacao == "C" || gloTipoOperacao == "CP";
@@ -125,10 +122,6 @@ bool resolverNaoRecebido(QObject* Owner, const std::string& PacId, const std::st
 }
 
 }  // namespace
-
-namespace envio_testing {
-void DefinirTempoLimite(int segundos) { gTempoLimite = segundos > 0 ? segundos : kTempoLimitePadrao; }
-}  // namespace envio_testing
 
 bool PacoteAguardaReenvio(const std::string& PacId) {
   if (!SomenteDigitos(PacId)) return false;
@@ -186,7 +179,7 @@ void ErroTransferencia(QObject* Owner, const std::string& PacId, const std::stri
 }
 
 ResultadoEnvio EnviarPacoteMontado(QObject* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso,
-                                   bool Notificar, bool ManterPasta) {
+                                   bool Notificar, bool ManterPasta, int TempoLimite) {
   const std::string arquivo = PastaPacote(PacId) + PacId + ".zlt";
   try {
     if (!SomenteDigitos(PacId)) {
@@ -201,7 +194,7 @@ ResultadoEnvio EnviarPacoteMontado(QObject* Owner, const std::string& PacId, con
     // the row (the program ends, the update fails) leaves the package ready for the resend.
     const bool guardado = guardarArquivoNaLinha(Owner, PacId, arquivo);
     const ResultadoPostagem postado =
-        PostarPacote(Owner, linha, primeiraPostagem(PacId, arquivo, ComProgresso, Notificar), URL, envio);
+        PostarPacote(Owner, linha, primeiraPostagem(PacId, arquivo, ComProgresso, Notificar, TempoLimite), URL, envio);
     ResultadoEnvio resultado{postado.Mensagem, postado.Protocolo};
     const bool resolvido = postado.Desfecho == DesfechoPostagem::Recebido ||
                            resolverNaoRecebido(Owner, PacId, arquivo, postado, guardado, resultado.Resultado);

@@ -17,14 +17,18 @@ struct ResultadoEnvio {
   std::string Protocolo;
 };
 
+// The first send's time limit in seconds, for the whole post.
+inline constexpr int kTempoLimiteEnvio = 60;
+
 // Sends the archive pac_id + ".zlt" of the package's work folder to URL. ComProgresso shows the
 // progress window, Notificar the toast of a success, ManterPasta keeps the work folder in every
-// case. The archive goes into the row before the post; when the row cannot take it, it waits in
-// the waiting folder (workflow/pacotes_nao_enviados.h) for the next try, so a package kept for the
+// case; the post ends after TempoLimite seconds. The archive goes into the row before the post; when the row cannot
+// take it, it waits in the waiting folder (workflow/pacotes_nao_enviados.h) for the next try, so a package kept for the
 // resend is never lost.
 ResultadoEnvio EnviarPacoteMontado(QObject* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso,
-                                   bool Notificar, bool ManterPasta);
-// The same send, its outcome as EnviarPacoteMontado's Resultado.
+                                   bool Notificar, bool ManterPasta, int TempoLimite = kTempoLimiteEnvio);
+// The same send with the time limit kTempoLimiteEnvio, its outcome as EnviarPacoteMontado's
+// Resultado.
 void EnviarPacote(QObject* Owner, const std::string& PacId, const std::string& URL, bool ComProgresso, bool Notificar,
                   bool ManterPasta, std::string& Resultado);
 
@@ -38,8 +42,3 @@ bool PacoteAguardaReenvio(const std::string& PacId);
 // added to pac_tentativas; MensagemErro as pac_ultimo_erro. Resultado "True" or a message.
 void ErroTransferencia(QObject* Owner, const std::string& PacId, const std::string& MensagemErro,
                        const std::string& Tentativas, std::string& Resultado);
-
-namespace envio_testing {
-// The first send's time limit in seconds (60 normally); 0 restores it.
-void DefinirTempoLimite(int segundos);
-}  // namespace envio_testing

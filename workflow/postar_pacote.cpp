@@ -9,6 +9,7 @@
 #include "database/sql_texto.h"
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/janelas.h"
+#include "foundation/transporte_web.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-std::function<void()> gAposPost;
 int gUltimoPercentual = -1;
 
 constexpr std::int64_t kTamanhoMinimo = 10240;
@@ -89,7 +89,8 @@ EstadoUpload postar(QObject* Owner, const PostagemPacote& P, const std::vector<w
   QCoreApplication::processEvents();
   EstadoUpload estado;
   try {
-    const web::Reply resposta = web::postMultipart(URL, Campos, {"file", P.Arquivo, P.NomeArquivo}, opcoes);
+    const web::Reply resposta =
+        colaboradores::TransporteWeb->PostarMultipart(URL, Campos, {"file", P.Arquivo, P.NomeArquivo}, opcoes);
     UploadTransfer(estado, windows1252ToUtf8(resposta.body));
   } catch (const web::WebError& e) {
     UploadError(estado, e.code(), DescricaoFalhaEnvio(e, URL));
@@ -106,10 +107,6 @@ void marcarRecusado(QObject* Owner, const std::string& PacId) {
 }
 
 }  // namespace
-
-namespace envio_testing {
-void DefinirAposPost(std::function<void()> acao) { gAposPost = std::move(acao); }
-}  // namespace envio_testing
 
 PacoteGuardado LerPacoteGuardado(const engine::Query& Consulta) {
   auto texto = [&Consulta](const char* campo) { return Consulta.fieldByName(campo).asString(); };
@@ -195,7 +192,6 @@ ResultadoPostagem PostarPacote(QObject* Owner, const PacoteGuardado& Linha, cons
   }
 
   const EstadoUpload estado = postar(Owner, P, formulario(Linha, P.Etapa), URL);
-  if (gAposPost) gAposPost();
   resultado.Respondeu = estado.Respondeu;
 
   // Not taken: one more attempt, or set aside after a refusal that sending it again cannot change

@@ -6,7 +6,6 @@
 // callers do before (build the archive, or fetch it from the row) and after (keep or delete
 // their files) stays theirs.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "workflow/resposta_recepcao.h"
@@ -60,9 +59,9 @@ struct ResultadoPostagem {
   bool Recusado = false;   // the package was set aside
 };
 
-// Posts the archive of the package Linha to URL while Envio holds it, and records the outcome on
-// the row. The claim is renewed right before the post; a package whose claim another station took
-// meanwhile is not posted.
+// Posts the archive of the package Linha to URL (through colaboradores::TransporteWeb) while Envio
+// holds it, and records the outcome on the row. The claim is renewed right before the post; a
+// package whose claim another station took meanwhile is not posted.
 ResultadoPostagem PostarPacote(QObject* Owner, const PacoteGuardado& Linha, const PostagemPacote& Postagem,
                                const std::string& URL, PacoteEmEnvio& Envio);
 
@@ -86,8 +85,3 @@ std::string ForaDoLimiteTamanho(std::int64_t Bytes);
 
 // The progress window's bar at Percentual; every multiple of 5 lets pending window messages run.
 void UploadProgress(int Percentual);
-
-namespace envio_testing {
-// Runs between a post's reply and the row's update (tests end the process there).
-void DefinirAposPost(std::function<void()> acao);
-}  // namespace envio_testing

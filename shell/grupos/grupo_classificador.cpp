@@ -66,12 +66,13 @@ std::string textoConfirmacao(const ResultadoConfirmacao& Confirmacao) {
 
 // "&Confirmar e Enviar": the order confirmed, and the closing screen says what became of it. The
 // program cannot be closed meanwhile.
-TPainelFechamento* fechamentoConfirmado(QWidget* Container, const std::string& PacId, const std::string& PacOwner) {
+TPainelFechamento* fechamentoConfirmado(QWidget* Container, const std::string& PacId, const std::string& PacOwner,
+                                        int TempoLimiteEnvio) {
   if (frmZaltorQZ) frmZaltorQZ->btnSair->setEnabled(false);
   HabilitarSair(false);
   gloPermiteAvancar = false;
   TPainelFechamento* painel = painelFechamento(Container);
-  painel->DefinirTexto(textoConfirmacao(atendimentoAtual.Confirmar(janela(), PacId, PacOwner)));
+  painel->DefinirTexto(textoConfirmacao(atendimentoAtual.Confirmar(janela(), PacId, PacOwner, TempoLimiteEnvio)));
   if (gloVisualizaWeb) {
     painel->btnVisualizarWeb = new ui::TLMDButton(painel);
     painel->btnVisualizarWeb->setObjectName(QStringLiteral("btnVisualizarWeb"));
@@ -208,12 +209,12 @@ int ExecutarFormularioClassifica(std::string& PacId, std::string& PacOwner) {
 }
 
 QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* Container,
-                                  const ExecutarClassifica& Executar) {
+                                  const ExecutarClassifica& Executar, int TempoLimiteEnvio) {
   std::string pacId;
   std::string pacOwner;
   const int resultado = Executar(pacId, pacOwner);
   QCoreApplication::processEvents();
-  if (resultado == mrOk) return fechamentoConfirmado(Container, pacId, pacOwner);
+  if (resultado == mrOk) return fechamentoConfirmado(Container, pacId, pacOwner, TempoLimiteEnvio);
   if (resultado == mrRetry) {
     voltarParaPaginas(Grupo);
     return nullptr;
@@ -221,9 +222,9 @@ QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int /*Indice*/, QWidget* 
   return fechamentoCancelado(Container);
 }
 
-void InstalarGrupoClassificador(ExecutarClassifica Executar) {
-  gloConstrutoresGrupo()["CLASSIFICADOR"] = [Executar = std::move(Executar)](const TGrupo& Grupo, int Indice,
-                                                                             QWidget* Container) {
-    return MontarGrupoClassificador(Grupo, Indice, Container, Executar);
+void InstalarGrupoClassificador(ExecutarClassifica Executar, int TempoLimiteEnvio) {
+  gloConstrutoresGrupo()["CLASSIFICADOR"] = [Executar = std::move(Executar), TempoLimiteEnvio](
+                                                const TGrupo& Grupo, int Indice, QWidget* Container) {
+    return MontarGrupoClassificador(Grupo, Indice, Container, Executar, TempoLimiteEnvio);
   };
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "workflow/enviar_pacote.h"
+
 class QPushButton;
 class QTextEdit;
 class QTimer;
@@ -41,11 +43,14 @@ using ExecutarClassifica = std::function<int(std::string& PacId, std::string& Pa
 int ExecutarFormularioClassifica(std::string& PacId, std::string& PacOwner);
 
 // The builder of the "CLASSIFICADOR" group (MontarGrupo): the organisation form run with
-// Executar, then the closing screen's panel, or nullptr when the operator went back.
+// Executar, then the closing screen's panel (the package sent within TempoLimiteEnvio seconds),
+// or nullptr when the operator went back.
 QWidget* MontarGrupoClassificador(const TGrupo& Grupo, int Indice, QWidget* Container,
-                                  const ExecutarClassifica& Executar);
-// Puts the builder into the table of group builders, running the organisation form with Executar.
-void InstalarGrupoClassificador(ExecutarClassifica Executar = ExecutarFormularioClassifica);
+                                  const ExecutarClassifica& Executar, int TempoLimiteEnvio);
+// Puts the builder into the table of group builders, running the organisation form with Executar
+// and sending the package within TempoLimiteEnvio seconds.
+void InstalarGrupoClassificador(ExecutarClassifica Executar = ExecutarFormularioClassifica,
+                                int TempoLimiteEnvio = kTempoLimiteEnvio);
 
 // The closing screen's texts.
 std::string TextoSucesso(const std::string& Protocolo, bool VisualizaWeb);

@@ -12,6 +12,7 @@
 #include "foundation/janelas.h"
 #include "foundation/relogio.h"
 #include "foundation/rotinas.h"
+#include "foundation/transporte_web.h"
 #include "foundation/ui/untPopUp.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -36,6 +37,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   colaboradores::GerenciadorServicos.Restaurar(nullptr);
   colaboradores::Dialogo.Restaurar(nullptr);
   colaboradores::Computador.Restaurar(nullptr);
+  colaboradores::TransporteWeb.Restaurar(nullptr);
   colaboradores::Navegador.Restaurar(nullptr);
   colaboradores::ManutencaoDB.Restaurar(nullptr);
   DefinirFundoProgresso(nullptr);
@@ -71,9 +73,9 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   // Every collaborator of the program, each named after its slot, so the install is what fills
   // them (a slot added without being emptied above shows here).
   const std::vector<std::string> colaboradores = {
-      "colaboradores::Relogio",    "colaboradores::FimProcesso", "colaboradores::GerenciadorServicos",
-      "colaboradores::Dialogo",    "colaboradores::Computador",  "colaboradores::Navegador",
-      "colaboradores::ManutencaoDB"};
+      "colaboradores::Relogio",      "colaboradores::FimProcesso",  "colaboradores::GerenciadorServicos",
+      "colaboradores::Dialogo",      "colaboradores::Computador",   "colaboradores::Navegador",
+      "colaboradores::ManutencaoDB", "colaboradores::TransporteWeb"};
   for (const std::string& colaborador : colaboradores)
     EXPECT_NE(std::find(antes.begin(), antes.end(), colaborador), antes.end()) << colaborador;
   for (const ColaboradorBase* slot : ColaboradoresDoPrograma())

@@ -58,6 +58,7 @@
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/respondedor_dialogo.h"
+#include "tests/support/transporte_apos_resposta.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tests/workflow/visao_falsa.h"
 #include "tools/archive-service/package_reception.h"
@@ -155,14 +156,17 @@ class EstacaoInstalada {
   TfrmZaltorQZ form_;
 };
 
-// The closing screen confirms the package PacId of the station Dono (it builds and sends it), with
-// the timer Tique running meanwhile; answers the screen's text.
-std::string fecharPacote(const std::string& PacId, const std::string& Dono, const std::function<void()>& Tique) {
-  InstalarGrupoClassificador([&](std::string& id, std::string& dono) {
-    id = PacId;
-    dono = Dono;
-    return mrOk;
-  });
+// The closing screen confirms the package PacId of the station Dono (it builds it and sends it
+// within TempoLimite seconds), with the timer Tique running meanwhile; answers the screen's text.
+std::string fecharPacote(const std::string& PacId, const std::string& Dono, const std::function<void()>& Tique,
+                         int TempoLimite = kTempoLimiteEnvio) {
+  InstalarGrupoClassificador(
+      [&](std::string& id, std::string& dono) {
+        id = PacId;
+        dono = Dono;
+        return mrOk;
+      },
+      TempoLimite);
   QTimer relogio;
   relogio.setInterval(0);
   QObject::connect(&relogio, &QTimer::timeout, Tique);
@@ -242,8 +246,6 @@ class CampanhaFalhas : public PacoteTeste {
   }
   void TearDown() override {
     EXPECT_TRUE(AguardarThreadsEnvio(60s));
-    envio_testing::DefinirTempoLimite(0);
-    envio_testing::DefinirAposPost({});
     gloUrlConsulta.clear();
     PacoteTeste::TearDown();
     Rotinas() = {};
@@ -259,10 +261,10 @@ class CampanhaFalhas : public PacoteTeste {
     paginasDe[numero] = {paginas.back()};
   }
 
-  std::string enviar(const std::string& url = "") {
-    std::string r = "inicial";
-    EnviarPacote(nullptr, pacId, url.empty() ? gloUrlDestinoPacote : url, false, false, false, r);
-    return r;
+  std::string enviar(const std::string& url = "", int tempoLimite = kTempoLimiteEnvio) {
+    return EnviarPacoteMontado(nullptr, pacId, url.empty() ? gloUrlDestinoPacote : url, false, false, false,
+                               tempoLimite)
+        .Resultado;
   }
 
   // The row's texts as the pending-package query reads them.
@@ -420,6 +422,10 @@ class CampanhaFalhas : public PacoteTeste {
 
   std::string fecharCom(const std::string& fechado, const std::function<void()>& tique) {
     return fecharPacote(fechado, estacao, tique);
+  }
+  // The same, the package sent within tempoLimite seconds.
+  std::string fecharCom(const std::string& fechado, int tempoLimite, const std::function<void()>& tique) {
+    return fecharPacote(fechado, estacao, tique, tempoLimite);
   }
 
   // A client station of this database, a process of its own named Nome, confirms the package
@@ -591,13 +597,13 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     pacotes.push_back(proximo++);
     ASSERT_EQ(montar(), "True");
     emFilho([this] {
-      envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
+      const TransporteAposResposta morrer([] { ::raise(SIGKILL); });
       return enviar() == "True" ? 0 : 1;
     });
     pacoteParaReenvio(proximo);
     pacotes.push_back(proximo++);
     emFilho([this] {
-      envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
+      const TransporteAposResposta morrer([] { ::raise(SIGKILL); });
       std::string r;
       ReenviarPacote(nullptr, linha(), gloUrlDestinoPacote, false, false, r);
       return 0;
@@ -618,15 +624,13 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     novoPacote(proximo);
     pacotes.push_back(proximo++);
     ASSERT_EQ(montar(), "True");
-    envio_testing::DefinirTempoLimite(1);
     falhaServico = [](const ReceivedRequest& r) -> std::optional<ServiceReply> {
       if (r.endpoint != "recepcao") return std::nullopt;
       ServiceReply s = ServiceReply::text("erro tardio", 500);
       s.delay = 3s;
       return s;
     };
-    EXPECT_NE(enviar().find("28 - "), std::string::npos);
-    envio_testing::DefinirTempoLimite(0);
+    EXPECT_NE(enviar("", 1).find("28 - "), std::string::npos);
     falhaServico = {};
 
     novoPacote(proximo);
@@ -779,9 +783,8 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     const std::string fechado = pacId;
     gloInspecaoOnline = true;
     gloUrlVersaoExe = servico.url("/versao");
-    envio_testing::DefinirTempoLimite(2);
     bool enfileirado = false;
-    const std::string texto = fecharCom(fechado, [&] {
+    const std::string texto = fecharCom(fechado, 2, [&] {
       // The upload's bar shows once the archive is on its way.
       const bool postando = !JanelaProgresso.isNull() && JanelaProgresso->barra()->isVisibleTo(JanelaProgresso);
       if (enfileirado || !postando) return;
@@ -789,7 +792,6 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
       EXPECT_TRUE(CriarThreadEnviarDigMassa(guardado.pac_id, 1, guardado));
       for (int i = 0; i < 200 && TrabalhosNaFilaUI() == 0; ++i) std::this_thread::sleep_for(10ms);
     });
-    envio_testing::DefinirTempoLimite(0);
     gloUrlVersaoExe.clear();
     gloInspecaoOnline = false;
     EXPECT_TRUE(enfileirado) << "the closing screen never posted";

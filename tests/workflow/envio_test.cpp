@@ -18,6 +18,7 @@
 #include "platform/ui/progresso.h"
 #include "tests/support/dropping_proxy.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/transporte_apos_resposta.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"
 #include "workflow/enviar_pacote.h"
@@ -47,8 +48,6 @@ class Envio : public PacoteTeste {
     ASSERT_GT(copia.size(), 10240u);
   }
   void TearDown() override {
-    envio_testing::DefinirTempoLimite(0);
-    envio_testing::DefinirAposPost({});
     gloUrlVersaoExe.clear();
     gloTipoOperacao = "V";
     globaisOperador = {};
@@ -66,9 +65,9 @@ class Envio : public PacoteTeste {
   }
 
   std::string enviar(const std::string& url = "", bool progresso = false) {
-    std::string r = "inicial";
-    EnviarPacote(nullptr, pacId, url.empty() ? gloUrlDestinoPacote : url, progresso, false, false, r);
-    return r;
+    return EnviarPacoteMontado(nullptr, pacId, url.empty() ? gloUrlDestinoPacote : url, progresso, false, false,
+                               tempoLimite)
+        .Resultado;
   }
 
   // The work folder and the row as the build left them.
@@ -104,6 +103,7 @@ class Envio : public PacoteTeste {
   HttpsTestService servico;
   archive_service::PackageReception recepcao{{"frase dos dados de teste", "senha-do-operador"}};
   std::string copia;
+  int tempoLimite = kTempoLimiteEnvio;  // of the sends enviar makes
 
   void instalarRecepcao() {
     servico->addRule(recepcao.uploadRule());
@@ -284,7 +284,7 @@ TEST_F(Envio, SizeLimitsKeepTheArchiveWithFiftyAttemptsAndNeverPost) {
 
 TEST_F(Envio, TransferFailuresKeepTheArchiveForTheResend) {
   // A time-out, an HTTP error and a connection cut while the archive is on its way.
-  envio_testing::DefinirTempoLimite(1);
+  tempoLimite = 1;
   responder("enviook9|14/12/2026|10:00:00", 200, std::chrono::milliseconds(4000));
   std::string r = enviar();
   EXPECT_EQ(r, "28 - Tempo esgotado esperando o servidor 127.0.0.1:" + std::to_string(servico->port()) + ".");
@@ -430,7 +430,9 @@ TEST_F(Envio, ARowUpdateThatFailsOnceIsTriedAgain) {
   gloDBSession = std::move(sessao);
   gloDBSession->activate();
   int recusas = 0;
-  envio_testing::DefinirAposPost([&] {
+  int respostas = 0;
+  const TransporteAposResposta aposResposta([&] {
+    ++respostas;
     recusas = 3;
     roteiro.aoExecutar = [&recusas] {
       if (recusas > 0) {
@@ -440,6 +442,7 @@ TEST_F(Envio, ARowUpdateThatFailsOnceIsTriedAgain) {
     };
   });
   EXPECT_EQ(enviar(), "True");
+  EXPECT_EQ(respostas, 1) << "the refusals were never armed";
   EXPECT_EQ(recusas, 0);
   roteiro.aoExecutar = nullptr;
   EXPECT_EQ(coluna("pac_status"), "3");
@@ -546,7 +549,7 @@ TEST_F(Envio, AProgramKilledBetweenThePostAndTheRowUpdateLosesNothing) {
   if (filho == 0) {
     // The station's program: opens its database, posts, and dies before it can record the reply.
     if (AbrirBancoEstacao("PC", ChaveDados) != "True") _exit(3);
-    envio_testing::DefinirAposPost([] { ::raise(SIGKILL); });
+    const TransporteAposResposta morrer([] { ::raise(SIGKILL); });
     std::string resultado;
     EnviarPacote(nullptr, pacId, gloUrlDestinoPacote, false, false, false, resultado);
     _exit(4);

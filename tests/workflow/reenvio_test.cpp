@@ -24,6 +24,7 @@
 #include "tests/support/https_test_service.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/respondedor_dialogo.h"
+#include "tests/support/transporte_apos_resposta.h"
 #include "tests/workflow/pacote_teste.h"
 #include "tools/archive-service/package_reception.h"
 #include "workflow/enviar_pacote.h"
@@ -64,7 +65,6 @@ class Reenvio : public PacoteTeste {
   }
   void TearDown() override {
     EXPECT_TRUE(AguardarThreadsEnvio(std::chrono::seconds(60)));
-    envio_testing::DefinirAposPost({});
     gloUrlConsulta.clear();
     PacoteTeste::TearDown();
   }
@@ -507,7 +507,7 @@ TEST_F(Reenvio, AProgramKilledInTheMiddleOfItsResendLosesNoPackage) {
     // the fifth post, before that package's row can say so.
     if (AbrirBancoEstacao("PC", ChaveDados) != "True") _exit(3);
     int posts = 0;
-    envio_testing::DefinirAposPost([&posts] {
+    const TransporteAposResposta morrerNoQuinto([&posts] {
       if (++posts == 5) ::raise(SIGKILL);
     });
     for (int i = 0; i < kPacotes; ++i) {
