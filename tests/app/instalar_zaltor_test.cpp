@@ -26,6 +26,7 @@
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
 #include "tests/support/temp_dir.h"
+#include "workflow/untDispositivo.h"
 
 TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   // Every hook as a fresh program finds it (the test program's own start-up fills the dialog's
@@ -38,6 +39,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   colaboradores::Computador.Restaurar(nullptr);
   colaboradores::Navegador.Restaurar(nullptr);
   colaboradores::ManutencaoDB.Restaurar(nullptr);
+  colaboradores::FabricaPortaLPT.Restaurar(nullptr);
   DefinirFundoProgresso(nullptr);
   gloConstrutoresGrupo().clear();
   formulario_testing::DefinirTratadoresLigados(false);
@@ -75,7 +77,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   const std::vector<std::string> colaboradores = {
       "colaboradores::Relogio",    "colaboradores::FimProcesso", "colaboradores::GerenciadorServicos",
       "colaboradores::Dialogo",    "colaboradores::Computador",  "colaboradores::Navegador",
-      "colaboradores::ManutencaoDB"};
+      "colaboradores::ManutencaoDB", "colaboradores::FabricaPortaLPT"};
   for (const std::string& colaborador : colaboradores)
     EXPECT_NE(std::find(antes.begin(), antes.end(), colaborador), antes.end()) << colaborador;
   for (const ColaboradorBase* slot : ColaboradoresDoPrograma())

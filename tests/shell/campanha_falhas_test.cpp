@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "database/manutencao_db.h"
@@ -55,6 +56,7 @@
 #include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/imaging/fake_scanner.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/respondedor_dialogo.h"
@@ -832,8 +834,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     auto filho = clienteComReserva(cliente);
     ASSERT_TRUE(filho);
     lpt::FakePortState porta;
-    lpt::FakePortState* estadoPorta = &porta;
-    DefinirFabricaPortaLPT([estadoPorta] { return std::make_unique<lpt::FakePort>(estadoPorta); });
+    std::optional<FabricaPortaFalsa> fabricaPorta(std::in_place, &porta);
     ASSERT_TRUE(CarregarDriverCaixa());
     auto scanner = std::make_shared<imaging::FakeScannerState>();
     DefinirFonteScanner([scanner] { return std::make_unique<imaging::FakeScannerSource>(scanner); });
@@ -862,7 +863,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     pool.RemoverTodos();
     DefinirFonteScanner(nullptr);
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
+    fabricaPorta.reset();
 
     // This station's customer: its scanning screen reserves the scanner once it is free.
     QWidget tela;

@@ -41,6 +41,7 @@
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/fake_service_manager.h"
 #include "tests/support/os/scoped_end_throws.h"
@@ -141,10 +142,6 @@ class EstacaoTest : public ::testing::Test {
     // The tray icon is only marked active: nothing is drawn.
     ui::bandeja_testing::DefinirDisponivel(true);
 
-    // The button box of a local scan server is the fake port.
-    lpt::FakePortState* estado = &porta;
-    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
-
     frmZaltorQZ = new TfrmZaltorQZ;
     prepararBancoLocal();
   }
@@ -161,7 +158,6 @@ class EstacaoTest : public ::testing::Test {
     gloEnderecoEscutaFTP = "0.0.0.0";
     ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
     gloTelas.clear();
     gloSequencia.clear();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -209,7 +205,9 @@ class EstacaoTest : public ::testing::Test {
   std::deque<std::string> respostas;
   std::vector<std::string> chamadas;
   std::function<void()> aoConfigurar;
+  // The button box of a local scan server is the fake port.
   lpt::FakePortState porta;
+  FabricaPortaFalsa fabricaPorta{&porta};
   // The steps of the other parts of the station, recorded.
   PassosEstacao passosEstacao;
 };

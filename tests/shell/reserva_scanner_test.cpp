@@ -36,6 +36,7 @@
 #include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/nome_computador_teste.h"
 #include "tests/support/os/scoped_end_throws.h"
@@ -80,8 +81,6 @@ class Reserva : public BancoTeste {
     gloVisaoAssistente = &visao;
     ResponderDialogos(pedidos, respostas);
     painel.resize(600, 300);
-    lpt::FakePortState* estado = &porta;
-    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
     ASSERT_TRUE(CarregarDriverCaixa());
     porta.writes.clear();
   }
@@ -91,7 +90,6 @@ class Reserva : public BancoTeste {
     pool.RemoverTodos();
     pool.AoDisparar = nullptr;
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
     DefinirFonteScanner(nullptr);
     DefinirRespondedorDialogo(nullptr);
     DefinirNomeComputador("");
@@ -148,6 +146,7 @@ class Reserva : public BancoTeste {
   VisaoFalsa visao;
   QWidget painel;
   lpt::FakePortState porta;
+  FabricaPortaFalsa fabricaPorta{&porta};
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   const int& avancos = visao.avancos;  // Avançar clicked by the program

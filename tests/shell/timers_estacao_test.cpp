@@ -12,6 +12,7 @@
 #include <QAction>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/envio_ftp.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/relogio_falso.h"
@@ -140,7 +142,6 @@ class TimersEstacao : public ::testing::Test {
     formulario_testing::SubstituirFormClose(nullptr);
     ui::bandeja_testing::DefinirDisponivel(std::nullopt);
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     delete frmZaltorQZ;
@@ -164,8 +165,7 @@ class TimersEstacao : public ::testing::Test {
   // One tick of every due item after the clock moved on.
   // The button box of a local scan server on the fake port, its driver open.
   void ligarCaixa() {
-    lpt::FakePortState* estado = &porta;
-    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
+    fabricaPorta.emplace(&porta);
     ASSERT_TRUE(CarregarDriverCaixa());
     porta.writes.clear();
   }
@@ -197,6 +197,7 @@ class TimersEstacao : public ::testing::Test {
   IniciarDigitalizacao iniciarDigitalizacao = IniciarThreadDigitalizar;
   RelogioFalso relogio;
   lpt::FakePortState porta;
+  std::optional<FabricaPortaFalsa> fabricaPorta;
   std::string estacao;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
