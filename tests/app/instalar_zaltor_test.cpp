@@ -20,6 +20,7 @@
 #include "foundation/untServiceManeger.h"
 #include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
+#include "shell/digitalizacao.h"
 #include "shell/grupos/grupo_foto.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/lista_scanners.h"
@@ -42,6 +43,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   colaboradores::ManutencaoDB.Restaurar(nullptr);
   colaboradores::FabricaPortaLPT.Restaurar(nullptr);
   colaboradores::WebCam.Restaurar(nullptr);
+  colaboradores::FabricaFonteScanner.Restaurar(nullptr);
   DefinirFundoProgresso(nullptr);
   gloConstrutoresGrupo().clear();
   formulario_testing::DefinirTratadoresLigados(false);
@@ -79,7 +81,8 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   const std::vector<std::string> colaboradores = {
       "colaboradores::Relogio",    "colaboradores::FimProcesso", "colaboradores::GerenciadorServicos",
       "colaboradores::Dialogo",    "colaboradores::Computador",  "colaboradores::Navegador",
-      "colaboradores::ManutencaoDB", "colaboradores::FabricaPortaLPT", "colaboradores::WebCam"};
+      "colaboradores::ManutencaoDB", "colaboradores::FabricaPortaLPT", "colaboradores::WebCam",
+      "colaboradores::FabricaFonteScanner"};
   for (const std::string& colaborador : colaboradores)
     EXPECT_NE(std::find(antes.begin(), antes.end(), colaborador), antes.end()) << colaborador;
   for (const ColaboradorBase* slot : ColaboradoresDoPrograma())

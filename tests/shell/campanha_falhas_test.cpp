@@ -55,6 +55,7 @@
 #include "tests/support/esperar_eventos.h"
 #include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
@@ -837,7 +838,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     std::optional<FabricaPortaFalsa> fabricaPorta(std::in_place, &porta);
     ASSERT_TRUE(CarregarDriverCaixa());
     auto scanner = std::make_shared<imaging::FakeScannerState>();
-    DefinirFonteScanner([scanner] { return std::make_unique<imaging::FakeScannerSource>(scanner); });
+    std::optional<FabricaScannerFalsa> falso(std::in_place, scanner);
     gloScanner = "Fake Scanner";
     // The client dies while the server scans its first page.
     scanner->onRead = [&](int) {
@@ -861,7 +862,7 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
               0u)
         << "a page was stored as the dead client's";
     pool.RemoverTodos();
-    DefinirFonteScanner(nullptr);
+    falso.reset();
     gloLPT.reset();
     fabricaPorta.reset();
 

@@ -29,6 +29,7 @@
 #include "tests/support/esperar_eventos.h"
 #include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
@@ -283,6 +284,7 @@ class CargaEstacoes : public BancoTeste {
   std::deque<std::string> respostas;
   std::map<int, std::string> pastas;
   os::ScopedEndThrows fimLancaExcecao;
+  ScannerSaneInstalado scannerSane;
 };
 
 TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrivesOnce) {

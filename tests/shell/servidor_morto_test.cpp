@@ -34,6 +34,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/esperar_eventos.h"
 #include "tests/support/estacao_cliente_teste.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
@@ -84,6 +85,7 @@ TEST(EstacaoServidorMorto, Servidor) {
   DefinirPortasServidorDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()),
                                              std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
   SaneTestFolder sane("test-picture \"Color pattern\"\n");
+  ScannerSaneInstalado scannerSane;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
