@@ -14,6 +14,7 @@
 #include "foundation/untDialog.h"
 #include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
+#include "shell/dispositivos_estacao.h"
 #include "shell/grupos/instalar_grupos.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/lista_scanners.h"
@@ -40,6 +41,8 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   // clients of its network, and its upkeep (before the database first opens).
   InstalarRedeDB();
   InstalarManutencaoDB();
+  // The station's devices.
+  InstalarDispositivosEstacao();
   // The main form's kiosk layout, its tray icon (taken away when the scan server is lost for
   // good), and the station's timers.
   InstalarBandeja();

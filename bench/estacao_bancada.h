@@ -20,6 +20,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/colaboradores_sistema.h"
 #include "foundation/untFuncoesWindows.h"
+#include "shell/dispositivos_estacao.h"
 #include "shell/globais.h"
 #include "workflow/configuracao_estacao.h"
 
@@ -49,6 +50,7 @@ inline const fs::path& Pasta(const std::string& nome) {
 inline void PrepararEstacao(const fs::path& pasta, const std::string& extensao, int resolucao, int tipo) {
   InstalarColaboradoresSistema();
   InstalarManutencaoDB();
+  InstalarDispositivosEstacao();
   DefinirPortasServidorDB(0, 0);
   gloArquivoLog = (pasta / "zaltor.log").string();
   gloDiretorioTemp = (pasta / "tmp").string() + "/";

@@ -1,7 +1,5 @@
 #include "shell/digitalizacao.h"
 
-#include <mutex>
-
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/imaging/image_file.h"
@@ -11,18 +9,6 @@
 #include "workflow/untImpressora.h"
 
 namespace {
-
-std::mutex gMutexFonte;
-FabricaFonteScanner gFabrica;
-
-std::unique_ptr<imaging::ScannerSource> NovaFonte() {
-  FabricaFonteScanner fabrica;
-  {
-    std::lock_guard lock(gMutexFonte);
-    fabrica = gFabrica;
-  }
-  return fabrica ? fabrica() : imaging::CreateSaneSource();
-}
 
 // The device the configured name selects: the device of exactly that name when it opens (no
 // listing, which can take long with network scanners around), else the first listed device whose
@@ -93,7 +79,7 @@ void RetomarFila(const std::string& Scanner) {
 
 void DigitalizarPagina(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo,
                        int Resolucao, int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado) {
-  auto fonte = NovaFonte();
+  auto fonte = colaboradores::FabricaFonteScanner->NovaFonte();
   Escolha escolha = EscolherDispositivo(*fonte, Scanner);
   if (!escolha.achado) {
     Resultado = kMsgErroInicializarScanner + Scanner;
@@ -139,7 +125,7 @@ void DigitalizarPagina(const std::string& Scanner, const std::string& ArquivoLog
 
 void DigitalizarFolhas(const std::string& Scanner, const std::string& ArquivoLog, int Resolucao, int Tipo,
                        const TratadorPagina& AoAdquirir, std::string& Resultado) {
-  auto fonte = NovaFonte();
+  auto fonte = colaboradores::FabricaFonteScanner->NovaFonte();
   Escolha escolha = EscolherDispositivo(*fonte, Scanner);
   if (!escolha.achado) {
     Resultado = kMsgErroInicializarScanner + Scanner;
@@ -188,10 +174,7 @@ void DigitalizarFolhas(const std::string& Scanner, const std::string& ArquivoLog
 
 }  // namespace
 
-void DefinirFonteScanner(FabricaFonteScanner fabrica) {
-  std::lock_guard lock(gMutexFonte);
-  gFabrica = std::move(fabrica);
-}
+std::unique_ptr<imaging::ScannerSource> FabricaFonteScannerSane::NovaFonte() { return imaging::CreateSaneSource(); }
 
 void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo, int Resolucao,
                  int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado) {
@@ -211,7 +194,7 @@ void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, 
 
 std::vector<std::string> ListarScaners() {
   std::vector<std::string> lista{"ListarScaners - Erro Inesperado."};
-  auto fonte = NovaFonte();
+  auto fonte = colaboradores::FabricaFonteScanner->NovaFonte();
   for (const auto& d : fonte->ListDevices()) lista.push_back(d.name);
   lista[0] = "True";
   return lista;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/colaborador.h"
 #include "platform/imaging/scanner.h"
 
 // Results are "True" or a message for the operator; nothing is shown here.
@@ -48,7 +49,20 @@ void DigitalizarLote(const std::string& Scanner, const std::string& ArquivoLog, 
 // layer lists them.
 std::vector<std::string> ListarScaners();
 
-// Which scanner layer the routines above use: SANE unless a test installs another; nullptr
-// restores SANE.
-using FabricaFonteScanner = std::function<std::unique_ptr<imaging::ScannerSource>()>;
-void DefinirFonteScanner(FabricaFonteScanner fabrica);
+// The scanner layer the routines above use: each of them takes a fresh source and drops it when
+// done. Called from the scanning threads as well.
+class FabricaFonteScanner {
+ public:
+  virtual ~FabricaFonteScanner() = default;
+  virtual std::unique_ptr<imaging::ScannerSource> NovaFonte() = 0;
+};
+
+// The station's scanner layer: SANE.
+class FabricaFonteScannerSane final : public FabricaFonteScanner {
+ public:
+  std::unique_ptr<imaging::ScannerSource> NovaFonte() override;
+};
+
+namespace colaboradores {
+inline Colaborador<::FabricaFonteScanner> FabricaFonteScanner{"FabricaFonteScanner"};
+}  // namespace colaboradores

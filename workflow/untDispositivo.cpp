@@ -8,16 +8,9 @@ std::unique_ptr<lpt::ParallelPort> gloLPT;
 
 namespace {
 
-FabricaPortaLPT gFabrica;
-
 constexpr int kPinoSelecao = 13;
 constexpr int kPinoVerde = 10;
 constexpr int kPinoVermelho = 11;
-
-std::unique_ptr<lpt::Port> criarPorta() {
-  if (gFabrica) return gFabrica();
-  return std::make_unique<lpt::PpdevPort>(LerConfiguracao("lpt", "dispositivo").value_or("/dev/parport0"));
-}
 
 // The level of an input pin; false when the port cannot be read.
 bool lerPino(lpt::ParallelPort* LPT, int pino, bool* alto) {
@@ -29,7 +22,9 @@ bool lerPino(lpt::ParallelPort* LPT, int pino, bool* alto) {
 
 }  // namespace
 
-void DefinirFabricaPortaLPT(FabricaPortaLPT fabrica) { gFabrica = std::move(fabrica); }
+std::unique_ptr<lpt::Port> FabricaPortaPpdev::NovaPorta() {
+  return std::make_unique<lpt::PpdevPort>(LerConfiguracao("lpt", "dispositivo").value_or("/dev/parport0"));
+}
 
 void CarregarDriver(lpt::ParallelPort* LPT, std::string& Resultado) {
   Resultado = kMsgDriverLPT;
@@ -94,7 +89,7 @@ void AcionarSaida(lpt::ParallelPort* LPT, int Saida, bool Valor, std::string& Re
 }
 
 bool CarregarDriverCaixa() {
-  if (!gloLPT) gloLPT = std::make_unique<lpt::ParallelPort>(criarPorta());
+  if (!gloLPT) gloLPT = std::make_unique<lpt::ParallelPort>(colaboradores::FabricaPortaLPT->NovaPorta());
   std::string resultado;
   CarregarDriver(gloLPT.get(), resultado);
   if (resultado == "True") return true;

@@ -2,10 +2,10 @@
 // The button box of a local scan server, on the station's parallel port: pin 13 low means the box
 // is attached, pin 10 low the green button, pin 11 low the red button; data line 0 is the ready
 // lamp and data line 1 the scanning lamp. Results are "True" or a message for the operator.
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "foundation/colaborador.h"
 #include "platform/lpt/port.h"
 
 inline const char* const kMsgDriverLPT =
@@ -15,7 +15,8 @@ inline const char* const kBotaoNenhum = "Nenhum botão pressionado.";
 inline const char* const kBotaoVerde = "Verde";
 inline const char* const kBotaoVermelho = "Vermelho";
 
-// The port component of the button box; created by CarregarDriverCaixa.
+// The port component of the button box; created by CarregarDriverCaixa on a port of
+// colaboradores::FabricaPortaLPT.
 extern std::unique_ptr<lpt::ParallelPort> gloLPT;
 
 // Opens the port's driver when it is not open yet, trying opening mode 1 and then mode 2.
@@ -37,7 +38,20 @@ void AcionarSaida(lpt::ParallelPort* LPT, int Saida, bool Valor, std::string& Re
 bool CarregarDriverCaixa();
 bool ApagarLampadasCaixa();
 
-// Which port backend gloLPT is created on: ppdev on the device of zaltor.conf's [lpt]
-// dispositivo (default /dev/parport0) unless a test installs another; nullptr restores ppdev.
-using FabricaPortaLPT = std::function<std::unique_ptr<lpt::Port>()>;
-void DefinirFabricaPortaLPT(FabricaPortaLPT fabrica);
+// What makes the port backend gloLPT is created on.
+class FabricaPortaLPT {
+ public:
+  virtual ~FabricaPortaLPT() = default;
+  virtual std::unique_ptr<lpt::Port> NovaPorta() = 0;
+};
+
+// The station's port: ppdev on the device of zaltor.conf's [lpt] dispositivo (default
+// /dev/parport0), read when the port is made.
+class FabricaPortaPpdev final : public FabricaPortaLPT {
+ public:
+  std::unique_ptr<lpt::Port> NovaPorta() override;
+};
+
+namespace colaboradores {
+inline Colaborador<::FabricaPortaLPT> FabricaPortaLPT{"FabricaPortaLPT"};
+}  // namespace colaboradores

@@ -14,7 +14,6 @@
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
 #include "platform/imaging/image_file.h"
-#include "platform/imaging/v4l2_webcam.h"
 #include "platform/imaging/webcam.h"
 #include "platform/imaging/webcam_frame.h"
 #include "shell/botoes_assistente.h"
@@ -32,8 +31,6 @@ namespace {
 const QString kCapturar = QStringLiteral("&Capturar");
 const QString kCapturarNovamente = QStringLiteral("Capturar &Novamente");
 const std::string kWebCamNaoLocalizada = "WebCam não localizada.";
-
-imaging::WebcamSource* gloFonteWebCam = nullptr;
 
 QWidget* janelaPrincipal() { return frmZaltorQZ; }
 
@@ -61,24 +58,16 @@ TGrupoFoto::TGrupoFoto(QWidget* parent) : QFrame(parent) {
 
 TGrupoFoto::~TGrupoFoto() {
   // The camera stops with its screen.
-  if (imgWebCam) FonteWebCam().Stop();
+  if (imgWebCam) colaboradores::WebCam->Stop();
 }
 
 // ---- The camera --------------------------------------------------------------------------------
 
-imaging::WebcamSource& FonteWebCam() {
-  if (gloFonteWebCam) return *gloFonteWebCam;
-  static imaging::V4l2Webcam cameras;
-  return cameras;
-}
-
-void DefinirFonteWebCam(imaging::WebcamSource* Fonte) { gloFonteWebCam = Fonte; }
-
-std::vector<std::string> ListarWebCams() { return FonteWebCam().ListCameras(); }
+std::vector<std::string> ListarWebCams() { return colaboradores::WebCam->ListCameras(); }
 
 void IniciarWebCam(TVisaoWebCam* View, int Indice) {
   if (!View || Indice < 0) throw std::runtime_error(kWebCamNaoLocalizada);
-  imaging::WebcamSource& fonte = FonteWebCam();
+  imaging::WebcamSource& fonte = *colaboradores::WebCam;
   fonte.Stop();
   QPointer<TVisaoWebCam> visao(View);
   std::string erro;
@@ -127,7 +116,7 @@ void CapturarClick(TGrupoFoto* Grupo) {
 
   // 1. The preview keeps the last frame.
   Grupo->btnCapturar->setText(kCapturarNovamente);
-  FonteWebCam().Stop();
+  colaboradores::WebCam->Stop();
 
   // 2. The picture as the work file, in the format of the document's extension.
   const std::string arquivo = ArquivoFotoCliente();

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/colaborador.h"
+#include "platform/imaging/webcam.h"
 #include "platform/ui/image_view.h"
 #include "shell/botoes_assistente.h"
 
 class QComboBox;
 class QPushButton;
-namespace imaging {
-class WebcamSource;
-}
 struct TGrupo;
 
 // The preview: the current frame (352 x 288 while a camera runs), fitted into the view.
@@ -33,10 +32,10 @@ class TGrupoFoto : public QFrame {
   QPushButton* btnCapturar = nullptr;  // nullptr when no camera was found
 };
 
-// The webcam source of the station (the V4L2 cameras unless a test set another one).
-imaging::WebcamSource& FonteWebCam();
-// nullptr restores the station's cameras.
-void DefinirFonteWebCam(imaging::WebcamSource* Fonte);
+namespace colaboradores {
+// The station's webcams (the V4L2 cameras in the program).
+inline Colaborador<imaging::WebcamSource> WebCam{"WebCam"};
+}  // namespace colaboradores
 
 // The names of the video input devices, in the order the system reports them.
 std::vector<std::string> ListarWebCams();

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "app/instalar_zaltor.h"
 #include "contract/untContratoVexa.h"
@@ -42,6 +43,7 @@
 #include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/nome_computador_teste.h"
 #include "tests/support/os/scoped_end_throws.h"
@@ -249,7 +251,6 @@ class ProgramaInstalado : public BancoTeste {
     pool.RemoverTodos();
     if (frmZaltorQZ) fecharFormulario();
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
     DefinirRespondedorDialogo(nullptr);
     DefinirNomeComputador("");
     BancoTeste::TearDown();
@@ -311,8 +312,7 @@ class ProgramaInstalado : public BancoTeste {
     gloModoFTP = ModoFTP;
     gloScanner = "test:0";
     if (!ModoFTP) {
-      lpt::FakePortState* estado = &porta;
-      DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
+      fabricaPorta.emplace(&porta);
       ASSERT_TRUE(CarregarDriverCaixa());
     }
     auto& pool = PoolTimersZaltor();
@@ -321,6 +321,7 @@ class ProgramaInstalado : public BancoTeste {
   }
 
   lpt::FakePortState porta;
+  std::optional<FabricaPortaFalsa> fabricaPorta;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   std::string pastaCliente;

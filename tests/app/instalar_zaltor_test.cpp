@@ -21,12 +21,15 @@
 #include "foundation/untServiceManeger.h"
 #include "platform/ui/progresso.h"
 #include "shell/bandeja.h"
+#include "shell/digitalizacao.h"
+#include "shell/grupos/grupo_foto.h"
 #include "shell/grupos/montar_grupo.h"
 #include "shell/lista_scanners.h"
 #include "shell/pool_timers.h"
 #include "shell/untRelTransfer.h"
 #include "shell/untZaltor.h"
 #include "tests/support/temp_dir.h"
+#include "workflow/untDispositivo.h"
 
 TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   // Every hook as a fresh program finds it (the test program's own start-up fills the dialog's
@@ -40,6 +43,9 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   colaboradores::TransporteWeb.Restaurar(nullptr);
   colaboradores::Navegador.Restaurar(nullptr);
   colaboradores::ManutencaoDB.Restaurar(nullptr);
+  colaboradores::FabricaPortaLPT.Restaurar(nullptr);
+  colaboradores::WebCam.Restaurar(nullptr);
+  colaboradores::FabricaFonteScanner.Restaurar(nullptr);
   DefinirFundoProgresso(nullptr);
   gloConstrutoresGrupo().clear();
   PoolTimersZaltor().AoDisparar = nullptr;
@@ -73,9 +79,10 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   // Every collaborator of the program, each named after its slot, so the install is what fills
   // them (a slot added without being emptied above shows here).
   const std::vector<std::string> colaboradores = {
-      "colaboradores::Relogio",      "colaboradores::FimProcesso",  "colaboradores::GerenciadorServicos",
-      "colaboradores::Dialogo",      "colaboradores::Computador",   "colaboradores::Navegador",
-      "colaboradores::ManutencaoDB", "colaboradores::TransporteWeb"};
+      "colaboradores::Relogio",         "colaboradores::FimProcesso",  "colaboradores::GerenciadorServicos",
+      "colaboradores::Dialogo",         "colaboradores::Computador",   "colaboradores::Navegador",
+      "colaboradores::ManutencaoDB",    "colaboradores::TransporteWeb", "colaboradores::FabricaPortaLPT",
+      "colaboradores::WebCam",          "colaboradores::FabricaFonteScanner"};
   for (const std::string& colaborador : colaboradores)
     EXPECT_NE(std::find(antes.begin(), antes.end(), colaborador), antes.end()) << colaborador;
   for (const ColaboradorBase* slot : ColaboradoresDoPrograma())

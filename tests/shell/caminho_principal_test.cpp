@@ -66,6 +66,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/demo_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/captura_tela.h"
@@ -370,6 +371,7 @@ class CaminhoPrincipal : public ::testing::Test {
   }
 
   SaneTestFolder sane{"test-picture \"Color pattern\"\n"};
+  ScannerSaneInstalado scannerSane;
   PortasLivresDB portasLivres;
   TempDir dir;
   HttpsTestService servico;

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "database/manutencao_db.h"
@@ -54,7 +55,9 @@
 #include "tests/support/esperar_eventos.h"
 #include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/respondedor_dialogo.h"
@@ -834,11 +837,10 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
     auto filho = clienteComReserva(cliente);
     ASSERT_TRUE(filho);
     lpt::FakePortState porta;
-    lpt::FakePortState* estadoPorta = &porta;
-    DefinirFabricaPortaLPT([estadoPorta] { return std::make_unique<lpt::FakePort>(estadoPorta); });
+    std::optional<FabricaPortaFalsa> fabricaPorta(std::in_place, &porta);
     ASSERT_TRUE(CarregarDriverCaixa());
     auto scanner = std::make_shared<imaging::FakeScannerState>();
-    DefinirFonteScanner([scanner] { return std::make_unique<imaging::FakeScannerSource>(scanner); });
+    std::optional<FabricaScannerFalsa> falso(std::in_place, scanner);
     gloScanner = "Fake Scanner";
     // The client dies while the server scans its first page.
     scanner->onRead = [&](int) {
@@ -862,9 +864,9 @@ TEST_F(CampanhaFalhas, EveryPackageArrivesOnceOrWaitsForTheResend) {
               0u)
         << "a page was stored as the dead client's";
     pool.RemoverTodos();
-    DefinirFonteScanner(nullptr);
+    falso.reset();
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
+    fabricaPorta.reset();
 
     // This station's customer: its scanning screen reserves the scanner once it is free.
     QWidget tela;

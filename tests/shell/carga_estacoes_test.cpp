@@ -29,7 +29,9 @@
 #include "tests/support/esperar_eventos.h"
 #include "tests/support/estacao_cliente_teste.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/respondedor_dialogo.h"
@@ -200,8 +202,6 @@ class CargaEstacoes : public BancoTeste {
                       "INSERT INTO tab_reserva VALUES (0, 'servidor', 'PC', '2026-12-17', 0, 312, '0');"),
               "True");
     ResponderDialogos(pedidos, respostas);
-    lpt::FakePortState* estado = &porta;
-    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
     ASSERT_TRUE(CarregarDriverCaixa());
     porta.writes.clear();
     servico->addRule(recepcao.uploadRule());
@@ -213,7 +213,6 @@ class CargaEstacoes : public BancoTeste {
     pool.RemoverTodos();
     pool.AoDisparar = nullptr;
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
     DefinirRespondedorDialogo(nullptr);
     BancoTeste::TearDown();
     engine::server::uninstall();
@@ -280,10 +279,12 @@ class CargaEstacoes : public BancoTeste {
   HttpsTestService servico;
   archive_service::PackageReception recepcao{{kChaveTeste, ""}};
   lpt::FakePortState porta;
+  FabricaPortaFalsa fabricaPorta{&porta};
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   std::map<int, std::string> pastas;
   os::ScopedEndThrows fimLancaExcecao;
+  ScannerSaneInstalado scannerSane;
 };
 
 TEST_F(CargaEstacoes, SixteenStationsShareTheScannerAndEveryPageAndPackageArrivesOnce) {

@@ -33,6 +33,7 @@
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/loopback_names.h"
 #include "tests/support/os/scoped_end_throws.h"
@@ -212,6 +213,7 @@ TEST(BotaoOKPermitido, Matrix) {
 
 TEST_F(Configuracao, ScannerListComesFromTheScannerLayer) {
   SaneTestFolder sane;
+  ScannerSaneInstalado scannerSane;
   InstalarListaScanners();
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
@@ -18,6 +19,7 @@
 #include "shell/globais.h"
 #include "shell/grupos/montar_grupo.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/imaging/tabelas_huffman.h"
@@ -64,14 +66,13 @@ class DigMassa : public BancoTeste {
   }
   void TearDown() override {
     gloVisaoAssistente = nullptr;
-    DefinirFonteScanner(nullptr);
     DefinirRespondedorDialogo(nullptr);
     BancoTeste::TearDown();
   }
 
   std::shared_ptr<imaging::FakeScannerState> scannerFalso() {
     auto estado = std::make_shared<imaging::FakeScannerState>();
-    DefinirFonteScanner([estado] { return std::make_unique<imaging::FakeScannerSource>(estado); });
+    falso.emplace(estado);
     gloScanner = "Fake Scanner";
     return estado;
   }
@@ -99,6 +100,9 @@ class DigMassa : public BancoTeste {
 
   // A fatal path throws instead of ending the test process.
   os::ScopedEndThrows fimLancaExcecao;
+  // SANE unless a test installs a fake scanner.
+  ScannerSaneInstalado scannerSane;
+  std::optional<FabricaScannerFalsa> falso;
   QWidget container;
   std::string computador, dono;
   std::vector<PedidoDialogo> pedidos;

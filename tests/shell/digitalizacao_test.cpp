@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/windows1252.h"
@@ -14,6 +15,7 @@
 #include "platform/imaging/image_info.h"
 #include "platform/os/printer_queue.h"
 #include "tests/support/imaging/cupsd_test_server.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/fake_sane_helper.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
@@ -21,20 +23,17 @@
 #include "tests/support/temp_dir.h"
 #include "workflow/untImpressora.h"
 
-using imaging::FakeScannerSource;
 using imaging::FakeScannerState;
 
 namespace {
 
 class Digitalizacao : public ::testing::Test {
  protected:
-  void TearDown() override { DefinirFonteScanner(nullptr); }
-
   // Installs a fake scanner and answers its state.
   std::shared_ptr<FakeScannerState> Falso(std::vector<std::string> nomes = {"MFP_Loja"}) {
     auto estado = std::make_shared<FakeScannerState>();
     estado->devices = std::move(nomes);
-    DefinirFonteScanner([estado] { return std::make_unique<FakeScannerSource>(estado); });
+    falso.emplace(estado);
     return estado;
   }
 
@@ -51,6 +50,9 @@ class Digitalizacao : public ::testing::Test {
   }
 
   TempDir dir;
+  // SANE unless a test installs a fake scanner.
+  ScannerSaneInstalado scannerSane;
+  std::optional<FabricaScannerFalsa> falso;
 };
 
 const std::string kVerifique =

@@ -21,6 +21,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/imaging/fake_webcam.h"
 #include "tests/support/respondedor_dialogo.h"
+#include "tests/support/substituto.h"
 #include "workflow/assistente.h"
 #include "workflow/sequencia.h"
 #include "workflow/telas.h"
@@ -52,7 +53,6 @@ class GrupoFoto : public ::testing::Test {
     ASSERT_EQ(AbrirBancoEstacao("PC", ChaveDados, schema), "True");
     estacao = NomeComputadorTeste();
     ResponderDialogos(pedidos, respostas);
-    DefinirFonteWebCam(&camera);
     Rotinas() = {};
     globaisAssistente = {};
     gloTelas.clear();
@@ -63,7 +63,6 @@ class GrupoFoto : public ::testing::Test {
   }
   void TearDown() override {
     grupo.reset();
-    DefinirFonteWebCam(nullptr);
     DefinirRespondedorDialogo(nullptr);
     gloTelas.clear();
     gloSequencia.clear();
@@ -132,6 +131,7 @@ class GrupoFoto : public ::testing::Test {
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   imaging::FakeWebcam camera;
+  Substituto<imaging::WebcamSource> cameraInstalada{colaboradores::WebCam, camera};
   QWidget container;
   std::unique_ptr<QWidget> grupo;
   std::string guardadaCifrada;

@@ -42,6 +42,7 @@
 #include "shell/untVisualizaEn.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/os/scoped_end_throws.h"
@@ -196,6 +197,7 @@ class GruposDigitalizacao : public ::testing::Test {
   }
 
   SaneTestFolder sane{"test-picture \"Color pattern\"\n"};
+  ScannerSaneInstalado scannerSane;
   PortasLivresDB portasLivres;
   TempDir dir;
   std::vector<PedidoDialogo> pedidos;
@@ -332,10 +334,7 @@ TEST_F(GruposDigitalizacao, ScannerExceptionLetsTheOperatorScanAgain) {
   auto estado = std::make_shared<imaging::FakeScannerState>();
   estado->devices = {"MFP_Loja"};
   estado->onRead = [](int) { throw std::runtime_error("driver failure"); };
-  DefinirFonteScanner([estado] { return std::make_unique<imaging::FakeScannerSource>(estado); });
-  struct Restaurar {
-    ~Restaurar() { DefinirFonteScanner(nullptr); }
-  } restaurar;
+  FabricaScannerFalsa falso(estado);
   gloScanner = "MFP_Loja";
   os::ScopedEndThrows fimLancado;  // ending the program would throw here
 

@@ -41,6 +41,7 @@
 #include "shell/untConfig.h"
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/fake_service_manager.h"
 #include "tests/support/os/scoped_end_throws.h"
@@ -138,10 +139,6 @@ class EstacaoTest : public ::testing::Test {
     passosEstacao.PrimeiraTela = [this](int indice) { chamadas.push_back("tela " + std::to_string(indice)); };
     // The login is asked before the tray icon comes on.
     passosEstacao.PedirLogin = [this] { chamadas.push_back(VivendoNaBandeja() ? "login com a bandeja já ativa" : "login"); };
-    // The button box of a local scan server is the fake port.
-    lpt::FakePortState* estado = &porta;
-    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
-
     // A desktop with a tray.
     LigacoesFormulario comBandeja;
     comBandeja.TemBandeja = [] { return true; };
@@ -160,7 +157,6 @@ class EstacaoTest : public ::testing::Test {
     PararServidorFTP();
     gloEnderecoEscutaFTP = "0.0.0.0";
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
     gloTelas.clear();
     gloSequencia.clear();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -208,7 +204,9 @@ class EstacaoTest : public ::testing::Test {
   std::deque<std::string> respostas;
   std::vector<std::string> chamadas;
   std::function<void()> aoConfigurar;
+  // The button box of a local scan server is the fake port.
   lpt::FakePortState porta;
+  FabricaPortaFalsa fabricaPorta{&porta};
   // The steps of the other parts of the station, recorded.
   PassosEstacao passosEstacao;
 };

@@ -34,8 +34,10 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/esperar_eventos.h"
 #include "tests/support/estacao_cliente_teste.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/fake_scanner.h"
 #include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/nome_computador_teste.h"
 #include "tests/support/os/scoped_end_throws.h"
@@ -80,8 +82,6 @@ class Reserva : public BancoTeste {
     gloVisaoAssistente = &visao;
     ResponderDialogos(pedidos, respostas);
     painel.resize(600, 300);
-    lpt::FakePortState* estado = &porta;
-    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
     ASSERT_TRUE(CarregarDriverCaixa());
     porta.writes.clear();
   }
@@ -91,8 +91,6 @@ class Reserva : public BancoTeste {
     pool.RemoverTodos();
     pool.AoDisparar = nullptr;
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
-    DefinirFonteScanner(nullptr);
     DefinirRespondedorDialogo(nullptr);
     DefinirNomeComputador("");
     gloVisaoAssistente = nullptr;
@@ -148,6 +146,10 @@ class Reserva : public BancoTeste {
   VisaoFalsa visao;
   QWidget painel;
   lpt::FakePortState porta;
+  FabricaPortaFalsa fabricaPorta{&porta};
+  // SANE unless a test installs a fake scanner.
+  ScannerSaneInstalado scannerSane;
+  std::optional<FabricaScannerFalsa> falso;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   const int& avancos = visao.avancos;  // Avançar clicked by the program
@@ -460,7 +462,7 @@ TEST_F(Reserva, AnUnpluggedBoxEndsTheScanJobWithTheDevicesText) {
 // nowhere to go, the operator at the scanner is told so, and the server goes on watching.
 TEST_F(Reserva, AClientLoggingOffMidScanLeavesTheServerRunning) {
   auto scanner = std::make_shared<imaging::FakeScannerState>();
-  DefinirFonteScanner([scanner] { return std::make_unique<imaging::FakeScannerSource>(scanner); });
+  falso.emplace(scanner);
   gloScanner = "Fake Scanner";
   ASSERT_EQ(alterar(sqlPaginas("CLIENTE1") +
                     "INSERT INTO tab_reserva (res_usuario, res_computador, res_hora, res_status, res_versaoexe, "
@@ -784,7 +786,7 @@ TEST_F(EstacaoMorta, AClientKilledHoldingTheScannerGetsNoPageAndLosesItsReservat
 // operator at the scanner is told, and the reservation is freed at once.
 TEST_F(EstacaoMorta, APageScannedWhileItsClientDiesIsNotStoredSilently) {
   auto scanner = std::make_shared<imaging::FakeScannerState>();
-  DefinirFonteScanner([scanner] { return std::make_unique<imaging::FakeScannerSource>(scanner); });
+  falso.emplace(scanner);
   gloScanner = "Fake Scanner";
   scanner->onRead = [this](int) { matarCliente(); };
   TimerReserva();

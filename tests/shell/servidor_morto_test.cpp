@@ -34,7 +34,9 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/esperar_eventos.h"
 #include "tests/support/estacao_cliente_teste.h"
+#include "tests/support/imaging/fabrica_scanner_teste.h"
 #include "tests/support/imaging/sane_test_folder.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/porta_reservada.h"
@@ -83,6 +85,7 @@ TEST(EstacaoServidorMorto, Servidor) {
   DefinirPortasServidorDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()),
                                              std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
   SaneTestFolder sane("test-picture \"Color pattern\"\n");
+  ScannerSaneInstalado scannerSane;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
@@ -109,8 +112,7 @@ TEST(EstacaoServidorMorto, Servidor) {
   fs::rename(pasta + "/portas.tmp", pasta + "/portas.txt");
 
   lpt::FakePortState porta;
-  lpt::FakePortState* estado = &porta;
-  DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
+  FabricaPortaFalsa fabricaPorta(&porta);
   ASSERT_TRUE(CarregarDriverCaixa());
   auto& pool = PoolTimersZaltor();
   pool.RemoverTodos();
@@ -161,7 +163,6 @@ TEST(EstacaoServidorMorto, Servidor) {
   pool.RemoverTodos();
   pool.AoDisparar = nullptr;
   gloLPT.reset();
-  DefinirFabricaPortaLPT(nullptr);
   Rotinas() = {};
   InicializaDB(nullptr, true, 1, r);
 }
@@ -398,8 +399,6 @@ class ServidorReiniciado : public BancoTeste {
           std::to_string(p) + ", 'CLIENTE1', 'jpg', True, 50, 1, 80, 0, 0);";
     ASSERT_EQ(alterar(sql), "True");
     ResponderDialogos(pedidos, respostas);
-    lpt::FakePortState* estado = &porta;
-    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
     ASSERT_TRUE(CarregarDriverCaixa());
     porta.writes.clear();
     auto& pool = PoolTimersZaltor();
@@ -410,7 +409,6 @@ class ServidorReiniciado : public BancoTeste {
   void TearDown() override {
     PoolTimersZaltor().RemoverTodos();
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
     DefinirRespondedorDialogo(nullptr);
     BancoTeste::TearDown();
   }
@@ -420,6 +418,7 @@ class ServidorReiniciado : public BancoTeste {
   }
 
   lpt::FakePortState porta;
+  FabricaPortaFalsa fabricaPorta{&porta};
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
 };

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/envio_ftp.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
 #include "tests/support/os/scoped_end_throws.h"
 #include "tests/support/relogio_falso.h"
@@ -137,7 +139,6 @@ class TimersEstacao : public ::testing::Test {
     PoolTimersZaltor().Tag = 0;
     DefinirEsperaArquivoFTP({});
     gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     delete frmZaltorQZ;
@@ -169,8 +170,7 @@ class TimersEstacao : public ::testing::Test {
   // One tick of every due item after the clock moved on.
   // The button box of a local scan server on the fake port, its driver open.
   void ligarCaixa() {
-    lpt::FakePortState* estado = &porta;
-    DefinirFabricaPortaLPT([estado] { return std::make_unique<lpt::FakePort>(estado); });
+    fabricaPorta.emplace(&porta);
     ASSERT_TRUE(CarregarDriverCaixa());
     porta.writes.clear();
   }
@@ -202,6 +202,7 @@ class TimersEstacao : public ::testing::Test {
   IniciarDigitalizacao iniciarDigitalizacao = IniciarThreadDigitalizar;
   RelogioFalso relogio;
   lpt::FakePortState porta;
+  std::optional<FabricaPortaFalsa> fabricaPorta;
   std::string estacao;
   bool temBandeja = false;
   std::vector<PedidoDialogo> dialogos;

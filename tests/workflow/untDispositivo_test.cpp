@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/untSalvarLogTxt.h"
+#include "tests/support/lpt/fabrica_porta_falsa.h"
 #include "tests/support/lpt/fake_port.h"
+#include "tests/support/substituto.h"
 #include "tests/support/temp_dir.h"
 
 using lpt::FakePort;
@@ -15,18 +17,13 @@ namespace {
 
 class Dispositivo : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gloArquivoLog = dir.file("zaltor.log");
-    DefinirFabricaPortaLPT([this] { return std::make_unique<FakePort>(&estado); });
-  }
-  void TearDown() override {
-    gloLPT.reset();
-    DefinirFabricaPortaLPT(nullptr);
-  }
+  void SetUp() override { gloArquivoLog = dir.file("zaltor.log"); }
+  void TearDown() override { gloLPT.reset(); }
   lpt::ParallelPort porta() { return lpt::ParallelPort(std::make_unique<FakePort>(&estado)); }
 
   TempDir dir;
   FakePortState estado;
+  FabricaPortaFalsa fabrica{&estado};
 };
 
 TEST_F(Dispositivo, TabelaDoByteDeStatus) {
@@ -162,7 +159,8 @@ TEST_F(Dispositivo, PortaRealSemParport) {
   // The ppdev backend on the device of the settings: no such device here, so the driver fails.
   writeFileBytes(dir.file("zaltor.conf"), "[lpt]\ndispositivo=" + dir.file("parport9") + "\n");
   setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
-  DefinirFabricaPortaLPT(nullptr);
+  FabricaPortaPpdev ppdev;
+  const Substituto<FabricaPortaLPT> ppdevInstalada(colaboradores::FabricaPortaLPT, ppdev);
   EXPECT_FALSE(CarregarDriverCaixa());
   unsetenv("ZALTOR_CONF");
   EXPECT_NE(readFileBytes(gloArquivoLog).find(dir.file("parport9")), std::string::npos);

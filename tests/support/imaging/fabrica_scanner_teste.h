@@ -1,0 +1,30 @@
+#pragma once
+// The station's scanner layer for tests (colaboradores::FabricaFonteScanner), in place for as long
+// as the object lives: fake scanners on one shared state, or the program's own SANE layer for the
+// tests that scan on the SANE test device (sane_test_folder.h).
+#include <memory>
+
+#include "shell/digitalizacao.h"
+#include "tests/support/imaging/fake_scanner.h"
+#include "tests/support/substituto.h"
+
+class FabricaScannerFalsa final : public FabricaFonteScanner {
+ public:
+  explicit FabricaScannerFalsa(std::shared_ptr<imaging::FakeScannerState> Estado) : estado_(std::move(Estado)) {}
+  FabricaScannerFalsa(const FabricaScannerFalsa&) = delete;
+  FabricaScannerFalsa& operator=(const FabricaScannerFalsa&) = delete;
+
+  std::unique_ptr<imaging::ScannerSource> NovaFonte() override {
+    return std::make_unique<imaging::FakeScannerSource>(estado_);
+  }
+
+ private:
+  std::shared_ptr<imaging::FakeScannerState> estado_;
+  Substituto<FabricaFonteScanner> instalado_{colaboradores::FabricaFonteScanner, *this};
+};
+
+class ScannerSaneInstalado {
+ private:
+  FabricaFonteScannerSane sane_;
+  Substituto<FabricaFonteScanner> instalado_{colaboradores::FabricaFonteScanner, sane_};
+};
