@@ -34,7 +34,6 @@ namespace {
 namespace wire = sane_wire;
 
 std::mutex gMutex;
-std::string gHelperPath;
 SaneTimeLimits gLimits;
 
 SaneTimeLimits Limits() {
@@ -42,11 +41,8 @@ SaneTimeLimits Limits() {
   return gLimits;
 }
 
-std::string HelperPath() {
-  {
-    std::lock_guard lock(gMutex);
-    if (!gHelperPath.empty()) return gHelperPath;
-  }
+std::string HelperPath(const SaneOptions& options) {
+  if (!options.helper.empty()) return options.helper;
   const std::string folder = os::ProgramFolder();
   return folder.empty() ? std::string("zaltor-sane") : (std::filesystem::path(folder) / "zaltor-sane").string();
 }
@@ -236,8 +232,8 @@ void ReleaseHelper(Helper* helper) {
   delete helper;
 }
 
-std::shared_ptr<Helper> AcquireHelper() {
-  const std::string path = HelperPath();
+std::shared_ptr<Helper> AcquireHelper(const SaneOptions& options) {
+  const std::string path = HelperPath(options);
   const std::string settings = SaneSettingsStamp();
   Helper* idle = nullptr;
   {
@@ -389,7 +385,7 @@ class SaneDevice final : public ScannerDevice {
 // One SANE session: one helper process, started with the source.
 class SaneSource final : public ScannerSource {
  public:
-  SaneSource() : helper_(AcquireHelper()) {}
+  explicit SaneSource(const SaneOptions& options) : helper_(AcquireHelper(options)) {}
 
   std::vector<DeviceInfo> ListDevices() override {
     std::vector<DeviceInfo> out;
@@ -433,11 +429,8 @@ class SaneSource final : public ScannerSource {
 
 }  // namespace
 
-std::unique_ptr<ScannerSource> CreateSaneSource() { return std::make_unique<SaneSource>(); }
-
-void SetSaneHelper(const std::string& path) {
-  std::lock_guard lock(gMutex);
-  gHelperPath = path;
+std::unique_ptr<ScannerSource> CreateSaneSource(const SaneOptions& options) {
+  return std::make_unique<SaneSource>(options);
 }
 
 void SetSaneTimeLimits(const SaneTimeLimits& limits) {

@@ -49,15 +49,20 @@ class ScannerSource {
   virtual std::unique_ptr<ScannerDevice> Open(const std::string& name, ScanStatus* status) = 0;
 };
 
-// The source over SANE. Each source object is one SANE session, run by the helper program
-// zaltor-sane beside the program's own file: devices are listed and opened afresh while it lives.
-// A helper that cannot be started lists nothing and opens nothing (NoDevice); one that does not
-// answer within its time limits is ended and the request fails (Failed). A page whose data does
-// not fit its frames, or is more than a scanner delivers at the kind of image and resolution
-// asked, is refused (Damaged); so is a page that does not end within its overall limit (Failed).
-// Only a helper whose session went well (its device opened, nothing failed) serves the next
-// source.
-std::unique_ptr<ScannerSource> CreateSaneSource();
+// What a SANE source is built with: the helper program to start (empty: zaltor-sane beside the
+// program's own file).
+struct SaneOptions {
+  std::string helper;
+};
+
+// The source over SANE. Each source object is one SANE session, run by the helper program of its
+// options: devices are listed and opened afresh while it lives. A helper that cannot be started
+// lists nothing and opens nothing (NoDevice); one that does not answer within its time limits is
+// ended and the request fails (Failed). A page whose data does not fit its frames, or is more
+// than a scanner delivers at the kind of image and resolution asked, is refused (Damaged); so is
+// a page that does not end within its overall limit (Failed). Only a helper whose session went
+// well (its device opened, nothing failed) serves the next source started with the same program.
+std::unique_ptr<ScannerSource> CreateSaneSource(const SaneOptions& options = {});
 
 // How long the program waits for the helper, in milliseconds.
 struct SaneTimeLimits {
@@ -69,8 +74,6 @@ struct SaneTimeLimits {
   int pageTotalMs = 600000;  // a whole page, however its data trickles in
 };
 void SetSaneTimeLimits(const SaneTimeLimits& limits);
-// The helper to start instead of the one beside the program (tests); empty restores it.
-void SetSaneHelper(const std::string& path);
 
 // Resolution fallback: sends `requested`; while the device reports another value and the
 // request is above 100, lowers the request by 50 and sends it again. Answers what the device

@@ -57,6 +57,8 @@ class FakeSaneHelper {
   }
 
   const std::string& Program() const { return program_; }
+  // The options of a SANE source that starts this program.
+  imaging::SaneOptions Options() const { return {program_}; }
   // Whether the next helper started finds the device "fake:0".
   void SetDevicePresent(bool present) {
     if (present)
@@ -155,19 +157,12 @@ except OSError:
   std::string starts_;
 };
 
-// A helper program of the test's own in use, with time limits of the test's choice, while the
-// object lives.
-struct FakeSaneHelperInUse {
-  explicit FakeSaneHelperInUse(const std::string& program, const imaging::SaneTimeLimits& limits = {}) {
-    imaging::SetSaneHelper(program);
-    imaging::SetSaneTimeLimits(limits);
-  }
-  ~FakeSaneHelperInUse() {
-    imaging::SetSaneHelper("");
-    imaging::SetSaneTimeLimits({});
-  }
-  FakeSaneHelperInUse(const FakeSaneHelperInUse&) = delete;
-  FakeSaneHelperInUse& operator=(const FakeSaneHelperInUse&) = delete;
+// Time limits of the test's choice for the SANE helpers, while the object lives.
+struct SaneTimeLimitsInUse {
+  explicit SaneTimeLimitsInUse(const imaging::SaneTimeLimits& limits) { imaging::SetSaneTimeLimits(limits); }
+  ~SaneTimeLimitsInUse() { imaging::SetSaneTimeLimits({}); }
+  SaneTimeLimitsInUse(const SaneTimeLimitsInUse&) = delete;
+  SaneTimeLimitsInUse& operator=(const SaneTimeLimitsInUse&) = delete;
 };
 
 }  // namespace fake_sane
