@@ -59,7 +59,7 @@ class FabricaFonteScanner {
 };
 
 // The station's scanner layer: SANE, every source started with the same options (by default the
-// helper beside the program).
+// helper beside the program and the normal time limits).
 class FabricaFonteScannerSane final : public FabricaFonteScanner {
  public:
   explicit FabricaFonteScannerSane(imaging::SaneOptions Opcoes = {}) : opcoes_(std::move(Opcoes)) {}

@@ -49,10 +49,21 @@ class ScannerSource {
   virtual std::unique_ptr<ScannerDevice> Open(const std::string& name, ScanStatus* status) = 0;
 };
 
+// How long the program waits for the SANE helper, in milliseconds.
+struct SaneTimeLimits {
+  int listMs = 60000;        // listing the devices, opening one (network scanners answer slowly)
+  int requestMs = 30000;     // setting an option
+  int pageMs = 60000;        // silence while a page is read (data arrives as the device sends it)
+  int closeMs = 5000;        // cancelling and closing the device after its pages
+  int exitMs = 2000;         // the helper ending once its session is over
+  int pageTotalMs = 600000;  // a whole page, however its data trickles in
+};
+
 // What a SANE source is built with: the helper program to start (empty: zaltor-sane beside the
-// program's own file).
+// program's own file) and the time limits above.
 struct SaneOptions {
   std::string helper;
+  SaneTimeLimits limits;
 };
 
 // The source over SANE. Each source object is one SANE session, run by the helper program of its
@@ -63,17 +74,6 @@ struct SaneOptions {
 // a page that does not end within its overall limit (Failed). Only a helper whose session went
 // well (its device opened, nothing failed) serves the next source started with the same program.
 std::unique_ptr<ScannerSource> CreateSaneSource(const SaneOptions& options = {});
-
-// How long the program waits for the helper, in milliseconds.
-struct SaneTimeLimits {
-  int listMs = 60000;        // listing the devices, opening one (network scanners answer slowly)
-  int requestMs = 30000;     // setting an option
-  int pageMs = 60000;        // silence while a page is read (data arrives as the device sends it)
-  int closeMs = 5000;        // cancelling and closing the device after its pages
-  int exitMs = 2000;         // the helper ending once its session is over
-  int pageTotalMs = 600000;  // a whole page, however its data trickles in
-};
-void SetSaneTimeLimits(const SaneTimeLimits& limits);
 
 // Resolution fallback: sends `requested`; while the device reports another value and the
 // request is above 100, lowers the request by 50 and sends it again. Answers what the device

@@ -270,8 +270,7 @@ TEST(SaneScanner, AHangingDeviceNeverHangsTheProgram) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
   TempDir dir;
   {
-    fake_sane::SaneTimeLimitsInUse scope({30000, 30000, 30000, 300, 300});
-    auto source = CreateSaneSource({FakeHelper(dir, false)});
+    auto source = CreateSaneSource({FakeHelper(dir, false), {30000, 30000, 30000, 300, 300}});
     auto device = OpenTest(*source, "Qualquer");
     ASSERT_TRUE(device);
     const auto start = std::chrono::steady_clock::now();
@@ -282,8 +281,7 @@ TEST(SaneScanner, AHangingDeviceNeverHangsTheProgram) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   }
   {
-    fake_sane::SaneTimeLimitsInUse scope({1000, 1000, 1000, 300, 300});
-    const SaneOptions silent{FakeHelper(dir, true)};
+    const SaneOptions silent{FakeHelper(dir, true), {1000, 1000, 1000, 300, 300}};
     const auto start = std::chrono::steady_clock::now();
     auto source = CreateSaneSource(silent);
     ScanStatus status = ScanStatus::Good;
@@ -363,11 +361,12 @@ using fake_sane::FrameSize;
 using fake_sane::Message;
 using fake_sane::PageEnd;
 
-// One page read from the fake helper, which sends `steps`, at the settings given.
-ScanStatus ReadFakePage(fake_sane::FakeSaneHelper& helper, const std::vector<fake_sane::Step>& steps, ScannedPage* page,
-                        PixelType type = PixelType::Gray, int dpi = 150) {
+// One page read from the fake helper, which sends `steps`, within `limits` and at the settings given.
+ScanStatus ReadFakePage(fake_sane::FakeSaneHelper& helper, const SaneTimeLimits& limits,
+                        const std::vector<fake_sane::Step>& steps, ScannedPage* page, PixelType type = PixelType::Gray,
+                        int dpi = 150) {
   helper.SetPage(steps);
-  auto source = CreateSaneSource(helper.Options());
+  auto source = CreateSaneSource(helper.Options(limits));
   auto device = OpenTest(*source, "fake:0");
   if (!device) return ScanStatus::NoDevice;
   EXPECT_TRUE(device->SetPixelType(type));
@@ -384,7 +383,7 @@ TEST(SaneScanner, AFrameThatDoesNotFitItsDataIsRefused) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
   TempDir dir;
   fake_sane::FakeSaneHelper helper(dir);
-  fake_sane::SaneTimeLimitsInUse use({10000, 10000, 10000, 2000, 300});
+  const SaneTimeLimits limits{10000, 10000, 10000, 2000, 300};
   const std::string plane100 = Data(100, '\x40');
   const struct {
     const char* what;
@@ -450,7 +449,7 @@ TEST(SaneScanner, AFrameThatDoesNotFitItsDataIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScannedPage page;
-    EXPECT_EQ(ReadFakePage(helper, {{c.stream}}, &page), c.status);
+    EXPECT_EQ(ReadFakePage(helper, limits, {{c.stream}}, &page), c.status);
     EXPECT_EQ(page.image.isNull(), c.status != ScanStatus::Good);
     if (c.status == ScanStatus::Good) {
       EXPECT_EQ(page.image.width(), c.width);
@@ -466,7 +465,7 @@ TEST(SaneScanner, APageLargerThanAScannerDeliversIsRefused) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
   TempDir dir;
   fake_sane::FakeSaneHelper helper(dir);
-  fake_sane::SaneTimeLimitsInUse use({10000, 10000, 10000, 2000, 300});
+  const SaneTimeLimits limits{10000, 10000, 10000, 2000, 300};
   const std::string mebibyte = Data(1 << 20);
   const int a4Width = int(210 / 25.4 * 100), a4Height = int(297 / 25.4 * 100);
   const struct {
@@ -495,7 +494,7 @@ TEST(SaneScanner, APageLargerThanAScannerDeliversIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScannedPage page;
-    EXPECT_EQ(ReadFakePage(helper, c.steps, &page, c.type, 100), c.status);
+    EXPECT_EQ(ReadFakePage(helper, limits, c.steps, &page, c.type, 100), c.status);
   }
 }
 
@@ -507,10 +506,9 @@ TEST(SaneScanner, APageThatNeverEndsIsGivenUp) {
   fake_sane::FakeSaneHelper helper(dir);
   SaneTimeLimits limits{10000, 10000, 1000, 2000, 300};
   limits.pageTotalMs = 2500;
-  fake_sane::SaneTimeLimitsInUse use(limits);
   // A byte every 200 ms for 8 s, then a whole page.
   ScannedPage page;
-  EXPECT_EQ(ReadFakePage(helper, {{Data(1), 40, 200}, {Frame(kFrameGray, 1, 8, 1) + PageEnd()}}, &page),
+  EXPECT_EQ(ReadFakePage(helper, limits, {{Data(1), 40, 200}, {Frame(kFrameGray, 1, 8, 1) + PageEnd()}}, &page),
             ScanStatus::Failed);
   EXPECT_TRUE(page.image.isNull());
 }

@@ -27,7 +27,7 @@ class FabricaScannerFalsa final : public FabricaFonteScanner {
 
 class ScannerSaneInstalado {
  public:
-  // The helper program of the test's choice (fake_sane_helper.h), or the program's.
+  // The helper program and time limits of the test's choice (fake_sane_helper.h), or the program's.
   explicit ScannerSaneInstalado(imaging::SaneOptions Opcoes = {}) : sane_(std::move(Opcoes)) {}
   ScannerSaneInstalado(const ScannerSaneInstalado&) = delete;
   ScannerSaneInstalado& operator=(const ScannerSaneInstalado&) = delete;

@@ -56,9 +56,8 @@ class FakeSaneHelper {
     SetPage({{Data(8) + Frame(imaging::kFrameGray, 8, 8, 8) + PageEnd()}});
   }
 
-  const std::string& Program() const { return program_; }
-  // The options of a SANE source that starts this program.
-  imaging::SaneOptions Options() const { return {program_}; }
+  // The options of a SANE source that starts this program, with the time limits given.
+  imaging::SaneOptions Options(const imaging::SaneTimeLimits& limits = {}) const { return {program_, limits}; }
   // Whether the next helper started finds the device "fake:0".
   void SetDevicePresent(bool present) {
     if (present)
@@ -155,14 +154,6 @@ except OSError:
   std::string present_;
   std::string page_;
   std::string starts_;
-};
-
-// Time limits of the test's choice for the SANE helpers, while the object lives.
-struct SaneTimeLimitsInUse {
-  explicit SaneTimeLimitsInUse(const imaging::SaneTimeLimits& limits) { imaging::SetSaneTimeLimits(limits); }
-  ~SaneTimeLimitsInUse() { imaging::SetSaneTimeLimits({}); }
-  SaneTimeLimitsInUse(const SaneTimeLimitsInUse&) = delete;
-  SaneTimeLimitsInUse& operator=(const SaneTimeLimitsInUse&) = delete;
 };
 
 }  // namespace fake_sane
