@@ -71,7 +71,7 @@ void BM_Scanimage_Tiff(benchmark::State& state) { Reference(state, "tiff", "tif"
 
 // The page as the device delivers it, for the weighing of the two kinds of Huffman tables.
 QImage PaginaEscaneada() {
-  auto fonte = imaging::CreateSaneSource();
+  auto fonte = colaboradores::FabricaFonteScanner->NovaFonte();
   imaging::ScanStatus estado = imaging::ScanStatus::Good;
   auto aparelho = fonte->Open("test:0", &estado);
   imaging::ScannedPage pagina;

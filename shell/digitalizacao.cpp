@@ -174,7 +174,9 @@ void DigitalizarFolhas(const std::string& Scanner, const std::string& ArquivoLog
 
 }  // namespace
 
-std::unique_ptr<imaging::ScannerSource> FabricaFonteScannerSane::NovaFonte() { return imaging::CreateSaneSource(); }
+std::unique_ptr<imaging::ScannerSource> FabricaFonteScannerSane::NovaFonte() {
+  return imaging::CreateSaneSource(opcoes_);
+}
 
 void Digitalizar(const std::string& Scanner, const std::string& ArquivoLog, const std::string& Arquivo, int Resolucao,
                  int Tipo, int QualidadeJpeg, int Compressao, std::string& Resultado) {

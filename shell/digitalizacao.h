@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/colaborador.h"
@@ -57,10 +58,15 @@ class FabricaFonteScanner {
   virtual std::unique_ptr<imaging::ScannerSource> NovaFonte() = 0;
 };
 
-// The station's scanner layer: SANE.
+// The station's scanner layer: SANE, every source started with the same options (by default the
+// helper beside the program and the normal time limits).
 class FabricaFonteScannerSane final : public FabricaFonteScanner {
  public:
+  explicit FabricaFonteScannerSane(imaging::SaneOptions Opcoes = {}) : opcoes_(std::move(Opcoes)) {}
   std::unique_ptr<imaging::ScannerSource> NovaFonte() override;
+
+ private:
+  imaging::SaneOptions opcoes_;
 };
 
 namespace colaboradores {

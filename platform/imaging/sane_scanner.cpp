@@ -33,20 +33,8 @@ namespace {
 
 namespace wire = sane_wire;
 
-std::mutex gMutex;
-std::string gHelperPath;
-SaneTimeLimits gLimits;
-
-SaneTimeLimits Limits() {
-  std::lock_guard lock(gMutex);
-  return gLimits;
-}
-
-std::string HelperPath() {
-  {
-    std::lock_guard lock(gMutex);
-    if (!gHelperPath.empty()) return gHelperPath;
-  }
+std::string HelperPath(const SaneOptions& options) {
+  if (!options.helper.empty()) return options.helper;
   const std::string folder = os::ProgramFolder();
   return folder.empty() ? std::string("zaltor-sane") : (std::filesystem::path(folder) / "zaltor-sane").string();
 }
@@ -123,7 +111,7 @@ class Helper {
 
   ~Helper() {
     ::close(fd_);
-    End(Limits().exitMs);
+    End(limits_.exitMs);
   }
   Helper(const Helper&) = delete;
   Helper& operator=(const Helper&) = delete;
@@ -141,6 +129,9 @@ class Helper {
     return true;
   }
   bool Lost() const { return lost_; }
+  // The time limits of the source the helper serves now.
+  const SaneTimeLimits& Limits() const { return limits_; }
+  void SetLimits(const SaneTimeLimits& limits) { limits_ = limits; }
   // Ends a helper whose stream cannot be trusted any more (a refused page, a message out of
   // place) and answers `status`.
   ScanStatus Drop(ScanStatus status) {
@@ -216,6 +207,7 @@ class Helper {
   bool lost_ = false;
   bool wentWell_ = false;
   std::size_t lastPageSize_ = 0;
+  SaneTimeLimits limits_;
 };
 
 // A helper whose session went well waits for the next source instead of ending: a new one costs a
@@ -236,8 +228,8 @@ void ReleaseHelper(Helper* helper) {
   delete helper;
 }
 
-std::shared_ptr<Helper> AcquireHelper() {
-  const std::string path = HelperPath();
+std::shared_ptr<Helper> AcquireHelper(const SaneOptions& options) {
+  const std::string path = HelperPath(options);
   const std::string settings = SaneSettingsStamp();
   Helper* idle = nullptr;
   {
@@ -253,6 +245,7 @@ std::shared_ptr<Helper> AcquireHelper() {
   }
   Helper* helper = idle ? idle : Helper::Start(path, settings);
   if (!helper) return nullptr;
+  helper->SetLimits(options.limits);
   return std::shared_ptr<Helper>(helper, ReleaseHelper);
 }
 
@@ -263,13 +256,14 @@ class SaneDevice final : public ScannerDevice {
     // The device is cancelled and closed in the helper; a helper that does not manage that in
     // time is ended.
     std::string answer;
-    helper_->Ask(wire::Writer(wire::kClose).Bytes(), answer, Limits().closeMs);
+    helper_->Ask(wire::Writer(wire::kClose).Bytes(), answer, helper_->Limits().closeMs);
   }
 
   bool SetPixelType(PixelType type) override {
     pixelType_ = type;
     std::string answer;
-    if (!helper_->Ask(wire::Writer(wire::kPixelType).Int(int(type)).Bytes(), answer, Limits().requestMs)) return false;
+    if (!helper_->Ask(wire::Writer(wire::kPixelType).Int(int(type)).Bytes(), answer, helper_->Limits().requestMs))
+      return false;
     wire::Reader r(answer);
     const bool ok = r.Int() != 0;
     threshold_ = r.Int() != 0;
@@ -280,7 +274,7 @@ class SaneDevice final : public ScannerDevice {
     askedDpi_ = dpi;
     reportedDpi_ = 0;
     std::string answer;
-    if (!helper_->Ask(wire::Writer(wire::kResolution).Int(dpi).Bytes(), answer, Limits().requestMs)) return 0;
+    if (!helper_->Ask(wire::Writer(wire::kResolution).Int(dpi).Bytes(), answer, helper_->Limits().requestMs)) return 0;
     wire::Reader r(answer);
     const int reported = r.Int();
     reportedDpi_ = r.Ok() ? reported : 0;
@@ -290,7 +284,8 @@ class SaneDevice final : public ScannerDevice {
   bool UseFeeder(bool duplex, bool* duplexOn) override {
     *duplexOn = false;
     std::string answer;
-    if (!helper_->Ask(wire::Writer(wire::kFeeder).Int(duplex).Bytes(), answer, Limits().requestMs)) return false;
+    if (!helper_->Ask(wire::Writer(wire::kFeeder).Int(duplex).Bytes(), answer, helper_->Limits().requestMs))
+      return false;
     wire::Reader r(answer);
     const bool ok = r.Int() != 0;
     *duplexOn = r.Int() != 0;
@@ -299,7 +294,7 @@ class SaneDevice final : public ScannerDevice {
 
   ScanStatus ReadPage(ScannedPage* page) override {
     page->jpegWarning.clear();
-    const SaneTimeLimits limits = Limits();
+    const SaneTimeLimits limits = helper_->Limits();
     // However its data trickles in, a page ends within its overall limit: no message is waited
     // for longer than the silence limit, nor past the page's end.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.pageTotalMs);
@@ -389,12 +384,12 @@ class SaneDevice final : public ScannerDevice {
 // One SANE session: one helper process, started with the source.
 class SaneSource final : public ScannerSource {
  public:
-  SaneSource() : helper_(AcquireHelper()) {}
+  explicit SaneSource(const SaneOptions& options) : helper_(AcquireHelper(options)) {}
 
   std::vector<DeviceInfo> ListDevices() override {
     std::vector<DeviceInfo> out;
     std::string answer;
-    if (!helper_ || !helper_->Ask(wire::Writer(wire::kList).Bytes(), answer, Limits().listMs)) return out;
+    if (!helper_ || !helper_->Ask(wire::Writer(wire::kList).Bytes(), answer, helper_->Limits().listMs)) return out;
     wire::Reader r(answer);
     const int count = r.Int();
     for (int i = 0; i < count && r.Ok(); ++i) {
@@ -410,7 +405,7 @@ class SaneSource final : public ScannerSource {
   std::unique_ptr<ScannerDevice> Open(const std::string& name, ScanStatus* status) override {
     *status = ScanStatus::NoDevice;
     std::string answer;
-    if (!helper_ || !helper_->Ask(wire::Writer(wire::kOpen).Text(name).Bytes(), answer, Limits().listMs)) {
+    if (!helper_ || !helper_->Ask(wire::Writer(wire::kOpen).Text(name).Bytes(), answer, helper_->Limits().listMs)) {
       if (helper_) *status = ScanStatus::Failed;
       return nullptr;
     }
@@ -433,16 +428,8 @@ class SaneSource final : public ScannerSource {
 
 }  // namespace
 
-std::unique_ptr<ScannerSource> CreateSaneSource() { return std::make_unique<SaneSource>(); }
-
-void SetSaneHelper(const std::string& path) {
-  std::lock_guard lock(gMutex);
-  gHelperPath = path;
-}
-
-void SetSaneTimeLimits(const SaneTimeLimits& limits) {
-  std::lock_guard lock(gMutex);
-  gLimits = limits;
+std::unique_ptr<ScannerSource> CreateSaneSource(const SaneOptions& options) {
+  return std::make_unique<SaneSource>(options);
 }
 
 }  // namespace imaging

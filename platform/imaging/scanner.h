@@ -49,17 +49,7 @@ class ScannerSource {
   virtual std::unique_ptr<ScannerDevice> Open(const std::string& name, ScanStatus* status) = 0;
 };
 
-// The source over SANE. Each source object is one SANE session, run by the helper program
-// zaltor-sane beside the program's own file: devices are listed and opened afresh while it lives.
-// A helper that cannot be started lists nothing and opens nothing (NoDevice); one that does not
-// answer within its time limits is ended and the request fails (Failed). A page whose data does
-// not fit its frames, or is more than a scanner delivers at the kind of image and resolution
-// asked, is refused (Damaged); so is a page that does not end within its overall limit (Failed).
-// Only a helper whose session went well (its device opened, nothing failed) serves the next
-// source.
-std::unique_ptr<ScannerSource> CreateSaneSource();
-
-// How long the program waits for the helper, in milliseconds.
+// How long the program waits for the SANE helper, in milliseconds.
 struct SaneTimeLimits {
   int listMs = 60000;        // listing the devices, opening one (network scanners answer slowly)
   int requestMs = 30000;     // setting an option
@@ -68,9 +58,22 @@ struct SaneTimeLimits {
   int exitMs = 2000;         // the helper ending once its session is over
   int pageTotalMs = 600000;  // a whole page, however its data trickles in
 };
-void SetSaneTimeLimits(const SaneTimeLimits& limits);
-// The helper to start instead of the one beside the program (tests); empty restores it.
-void SetSaneHelper(const std::string& path);
+
+// What a SANE source is built with: the helper program to start (empty: zaltor-sane beside the
+// program's own file) and the time limits above.
+struct SaneOptions {
+  std::string helper;
+  SaneTimeLimits limits;
+};
+
+// The source over SANE. Each source object is one SANE session, run by the helper program of its
+// options: devices are listed and opened afresh while it lives. A helper that cannot be started
+// lists nothing and opens nothing (NoDevice); one that does not answer within its time limits is
+// ended and the request fails (Failed). A page whose data does not fit its frames, or is more
+// than a scanner delivers at the kind of image and resolution asked, is refused (Damaged); so is
+// a page that does not end within its overall limit (Failed). Only a helper whose session went
+// well (its device opened, nothing failed) serves the next source started with the same program.
+std::unique_ptr<ScannerSource> CreateSaneSource(const SaneOptions& options = {});
 
 // Resolution fallback: sends `requested`; while the device reports another value and the
 // request is above 100, lowers the request by 50 and sends it again. Answers what the device

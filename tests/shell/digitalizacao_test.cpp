@@ -161,7 +161,7 @@ TEST_F(Digitalizacao, ADamagedTransferAsksToScanAgain) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
   using namespace fake_sane;
   FakeSaneHelper helper(dir);
-  FakeSaneHelperInUse emUso(helper.Program(), {10000, 10000, 10000, 2000, 300});
+  ScannerSaneInstalado emUso(helper.Options({10000, 10000, 10000, 2000, 300}));
   const struct {
     const char* que;
     std::vector<Step> pagina;

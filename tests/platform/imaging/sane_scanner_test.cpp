@@ -270,8 +270,7 @@ TEST(SaneScanner, AHangingDeviceNeverHangsTheProgram) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
   TempDir dir;
   {
-    fake_sane::FakeSaneHelperInUse scope(FakeHelper(dir, false), {30000, 30000, 30000, 300, 300});
-    auto source = CreateSaneSource();
+    auto source = CreateSaneSource({FakeHelper(dir, false), {30000, 30000, 30000, 300, 300}});
     auto device = OpenTest(*source, "Qualquer");
     ASSERT_TRUE(device);
     const auto start = std::chrono::steady_clock::now();
@@ -282,9 +281,9 @@ TEST(SaneScanner, AHangingDeviceNeverHangsTheProgram) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   }
   {
-    fake_sane::FakeSaneHelperInUse scope(FakeHelper(dir, true), {1000, 1000, 1000, 300, 300});
+    const SaneOptions silent{FakeHelper(dir, true), {1000, 1000, 1000, 300, 300}};
     const auto start = std::chrono::steady_clock::now();
-    auto source = CreateSaneSource();
+    auto source = CreateSaneSource(silent);
     ScanStatus status = ScanStatus::Good;
     EXPECT_EQ(source->Open("test:0", &status), nullptr);
     EXPECT_EQ(status, ScanStatus::Failed);
@@ -300,9 +299,8 @@ TEST(SaneScanner, AHelperWhoseSessionWentWellServesTheNextSource) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
   TempDir dir;
   fake_sane::FakeSaneHelper helper(dir);
-  fake_sane::FakeSaneHelperInUse use(helper.Program());
-  const auto session = [] {
-    auto source = CreateSaneSource();
+  const auto session = [&helper] {
+    auto source = CreateSaneSource(helper.Options());
     return OpenTest(*source, "fake:0") != nullptr;
   };
   EXPECT_TRUE(session());
@@ -322,10 +320,10 @@ TEST(SaneScanner, OnlyAHelperWhoseSessionWentWellIsKept) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
   TempDir dir;
   fake_sane::FakeSaneHelper helper(dir);
-  fake_sane::FakeSaneHelperInUse use(helper.Program());
+  const SaneOptions options = helper.Options();
   helper.SetDevicePresent(false);
   for (int i = 1; i <= 3; ++i) {
-    auto source = CreateSaneSource();
+    auto source = CreateSaneSource(options);
     ScanStatus status = ScanStatus::Good;
     EXPECT_EQ(source->Open("fake:0", &status), nullptr);
     EXPECT_EQ(status, ScanStatus::NoDevice);
@@ -333,7 +331,7 @@ TEST(SaneScanner, OnlyAHelperWhoseSessionWentWellIsKept) {
   }
   helper.SetDevicePresent(true);
   {
-    auto source = CreateSaneSource();
+    auto source = CreateSaneSource(options);
     EXPECT_TRUE(OpenTest(*source, "fake:0")) << "the scanner switched on later is not found";
   }
   EXPECT_EQ(helper.Starts(), 4u);
@@ -341,7 +339,7 @@ TEST(SaneScanner, OnlyAHelperWhoseSessionWentWellIsKept) {
   // A device that failed its page: its helper goes too.
   helper.SetPage({{fake_sane::PageEnd(ScanStatus::Failed)}});
   {
-    auto source = CreateSaneSource();
+    auto source = CreateSaneSource(options);
     auto device = OpenTest(*source, "fake:0");
     ASSERT_TRUE(device);
     ScannedPage page;
@@ -349,7 +347,7 @@ TEST(SaneScanner, OnlyAHelperWhoseSessionWentWellIsKept) {
   }
   EXPECT_EQ(helper.Starts(), 4u) << "the helper whose session went well was not used again";
   {
-    auto source = CreateSaneSource();
+    auto source = CreateSaneSource(options);
     EXPECT_TRUE(OpenTest(*source, "fake:0"));
   }
   EXPECT_EQ(helper.Starts(), 5u) << "a helper whose device failed served the next source";
@@ -363,11 +361,12 @@ using fake_sane::FrameSize;
 using fake_sane::Message;
 using fake_sane::PageEnd;
 
-// One page read from the fake helper, which sends `steps`, at the settings given.
-ScanStatus ReadFakePage(fake_sane::FakeSaneHelper& helper, const std::vector<fake_sane::Step>& steps, ScannedPage* page,
-                        PixelType type = PixelType::Gray, int dpi = 150) {
+// One page read from the fake helper, which sends `steps`, within `limits` and at the settings given.
+ScanStatus ReadFakePage(fake_sane::FakeSaneHelper& helper, const SaneTimeLimits& limits,
+                        const std::vector<fake_sane::Step>& steps, ScannedPage* page, PixelType type = PixelType::Gray,
+                        int dpi = 150) {
   helper.SetPage(steps);
-  auto source = CreateSaneSource();
+  auto source = CreateSaneSource(helper.Options(limits));
   auto device = OpenTest(*source, "fake:0");
   if (!device) return ScanStatus::NoDevice;
   EXPECT_TRUE(device->SetPixelType(type));
@@ -384,7 +383,7 @@ TEST(SaneScanner, AFrameThatDoesNotFitItsDataIsRefused) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
   TempDir dir;
   fake_sane::FakeSaneHelper helper(dir);
-  fake_sane::FakeSaneHelperInUse use(helper.Program(), {10000, 10000, 10000, 2000, 300});
+  const SaneTimeLimits limits{10000, 10000, 10000, 2000, 300};
   const std::string plane100 = Data(100, '\x40');
   const struct {
     const char* what;
@@ -450,7 +449,7 @@ TEST(SaneScanner, AFrameThatDoesNotFitItsDataIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScannedPage page;
-    EXPECT_EQ(ReadFakePage(helper, {{c.stream}}, &page), c.status);
+    EXPECT_EQ(ReadFakePage(helper, limits, {{c.stream}}, &page), c.status);
     EXPECT_EQ(page.image.isNull(), c.status != ScanStatus::Good);
     if (c.status == ScanStatus::Good) {
       EXPECT_EQ(page.image.width(), c.width);
@@ -466,7 +465,7 @@ TEST(SaneScanner, APageLargerThanAScannerDeliversIsRefused) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 não instalado";
   TempDir dir;
   fake_sane::FakeSaneHelper helper(dir);
-  fake_sane::FakeSaneHelperInUse use(helper.Program(), {10000, 10000, 10000, 2000, 300});
+  const SaneTimeLimits limits{10000, 10000, 10000, 2000, 300};
   const std::string mebibyte = Data(1 << 20);
   const int a4Width = int(210 / 25.4 * 100), a4Height = int(297 / 25.4 * 100);
   const struct {
@@ -495,7 +494,7 @@ TEST(SaneScanner, APageLargerThanAScannerDeliversIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScannedPage page;
-    EXPECT_EQ(ReadFakePage(helper, c.steps, &page, c.type, 100), c.status);
+    EXPECT_EQ(ReadFakePage(helper, limits, c.steps, &page, c.type, 100), c.status);
   }
 }
 
@@ -507,10 +506,9 @@ TEST(SaneScanner, APageThatNeverEndsIsGivenUp) {
   fake_sane::FakeSaneHelper helper(dir);
   SaneTimeLimits limits{10000, 10000, 1000, 2000, 300};
   limits.pageTotalMs = 2500;
-  fake_sane::FakeSaneHelperInUse use(helper.Program(), limits);
   // A byte every 200 ms for 8 s, then a whole page.
   ScannedPage page;
-  EXPECT_EQ(ReadFakePage(helper, {{Data(1), 40, 200}, {Frame(kFrameGray, 1, 8, 1) + PageEnd()}}, &page),
+  EXPECT_EQ(ReadFakePage(helper, limits, {{Data(1), 40, 200}, {Frame(kFrameGray, 1, 8, 1) + PageEnd()}}, &page),
             ScanStatus::Failed);
   EXPECT_TRUE(page.image.isNull());
 }

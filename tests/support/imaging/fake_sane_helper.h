@@ -56,7 +56,8 @@ class FakeSaneHelper {
     SetPage({{Data(8) + Frame(imaging::kFrameGray, 8, 8, 8) + PageEnd()}});
   }
 
-  const std::string& Program() const { return program_; }
+  // The options of a SANE source that starts this program, with the time limits given.
+  imaging::SaneOptions Options(const imaging::SaneTimeLimits& limits = {}) const { return {program_, limits}; }
   // Whether the next helper started finds the device "fake:0".
   void SetDevicePresent(bool present) {
     if (present)
@@ -153,21 +154,6 @@ except OSError:
   std::string present_;
   std::string page_;
   std::string starts_;
-};
-
-// A helper program of the test's own in use, with time limits of the test's choice, while the
-// object lives.
-struct FakeSaneHelperInUse {
-  explicit FakeSaneHelperInUse(const std::string& program, const imaging::SaneTimeLimits& limits = {}) {
-    imaging::SetSaneHelper(program);
-    imaging::SetSaneTimeLimits(limits);
-  }
-  ~FakeSaneHelperInUse() {
-    imaging::SetSaneHelper("");
-    imaging::SetSaneTimeLimits({});
-  }
-  FakeSaneHelperInUse(const FakeSaneHelperInUse&) = delete;
-  FakeSaneHelperInUse& operator=(const FakeSaneHelperInUse&) = delete;
 };
 
 }  // namespace fake_sane
