@@ -3,42 +3,15 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 #include "foundation/texto_largo.h"
 #include "platform/os/program_path.h"
 
-namespace {
+std::string PastaBibliotecasCompanheiras() { return os::ProgramFolder(); }
 
-std::mutex& mutexPasta() {
-  static std::mutex m;
-  return m;
-}
-
-std::string& pastaDefinida() {
-  static std::string pasta;
-  return pasta;
-}
-
-}  // namespace
-
-std::string PastaBibliotecasCompanheiras() {
-  {
-    std::lock_guard<std::mutex> trava(mutexPasta());
-    if (!pastaDefinida().empty()) return pastaDefinida();
-  }
-  return os::ProgramFolder();
-}
-
-void DefinirPastaBibliotecasCompanheiras(const std::string& pasta) {
-  std::lock_guard<std::mutex> trava(mutexPasta());
-  pastaDefinida() = pasta;
-}
-
-BibliotecaCompanheira::BibliotecaCompanheira(const std::string& nomeArquivo) {
-  const std::string pasta = PastaBibliotecasCompanheiras();
-  // Only a plain file name inside the program folder is ever loaded.
+BibliotecaCompanheira::BibliotecaCompanheira(const std::string& nomeArquivo, const std::string& pasta) {
+  // Only a plain file name inside the folder is ever loaded.
   if (pasta.empty() || nomeArquivo.empty() || nomeArquivo.find('/') != std::string::npos) {
     caminho_ = nomeArquivo;
     estado_ = Estado::ArquivoAusente;

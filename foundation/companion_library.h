@@ -1,7 +1,8 @@
 #pragma once
 // Loads one of the system's companion libraries (zlt01.so, zlt02.so) for a single use and frees it
-// again when the object goes out of scope. A library is only ever loaded by absolute path from the
-// program folder, never through the system's search path.
+// again when the object goes out of scope. A library is only ever loaded by absolute path from one
+// folder, the program folder unless the caller hands in another, never through the system's search
+// path.
 //
 // Every companion library exports its functions as extern "C". Memory a library hands out (texts,
 // pictures) belongs to the caller, who frees it with the library's exported
@@ -9,11 +10,8 @@
 #include <optional>
 #include <string>
 
-// The folder companion libraries are loaded from: the folder of the running executable, unless a
-// test has set another one.
+// The folder companion libraries are loaded from: the folder of the running executable.
 std::string PastaBibliotecasCompanheiras();
-// Points the loader at another folder; an empty text restores the executable's folder.
-void DefinirPastaBibliotecasCompanheiras(const std::string& pasta);
 
 // Name of the free function every companion library exports.
 inline constexpr const char* kExportLiberarMemoria = "LiberarMemoria";
@@ -22,12 +20,13 @@ class BibliotecaCompanheira {
  public:
   enum class Estado {
     Carregada,
-    ArquivoAusente,  // no such file in the program folder
+    ArquivoAusente,  // no such file in the folder
     FalhaCarga,      // the file exists but the loader refused it
   };
 
-  // Loads <program folder>/<nomeArquivo>.
-  explicit BibliotecaCompanheira(const std::string& nomeArquivo);
+  // Loads <pasta>/<nomeArquivo>; pasta is the program folder unless another is handed in.
+  explicit BibliotecaCompanheira(const std::string& nomeArquivo,
+                                 const std::string& pasta = PastaBibliotecasCompanheiras());
   ~BibliotecaCompanheira();
   BibliotecaCompanheira(const BibliotecaCompanheira&) = delete;
   BibliotecaCompanheira& operator=(const BibliotecaCompanheira&) = delete;

@@ -27,7 +27,6 @@
 #include "database/manutencao_db.h"
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
-#include "foundation/companion_library.h"
 #include "foundation/rotinas.h"
 #include "platform/engine/server/engine_server.h"
 #include "platform/ui/code_button.h"
@@ -140,7 +139,6 @@ std::string executar(const std::vector<std::string>& linhas) {
 // The main form of this station with the rules loaded and the first screen shown, as the
 // initialisation leaves it.
 std::string abrirFormulario() {
-  DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
   frmZaltorQZ = new TfrmZaltorQZ;
   std::string r;
   CarregarTelas(frmZaltorQZ, gloArquivoLog, gloNomeDB, r, {});

@@ -44,9 +44,8 @@ TEST_F(BibliotecaCompanheiraTest, MissingSymbolIsAClearResult) {
 
 TEST(BibliotecaCompanheiraSemPrograma, MissingOrBrokenFileIsAClearResult) {
   TempDir pasta;
-  DefinirPastaBibliotecasCompanheiras(pasta.path().string());
   {
-    const BibliotecaCompanheira ausente(kArquivoZlt02);
+    const BibliotecaCompanheira ausente(kArquivoZlt02, pasta.path().string());
     EXPECT_FALSE(ausente.carregada());
     EXPECT_EQ(ausente.estado(), BibliotecaCompanheira::Estado::ArquivoAusente);
     EXPECT_NE(ausente.erro().find(pasta.file("zlt02.so")), std::string::npos) << ausente.erro();
@@ -55,12 +54,11 @@ TEST(BibliotecaCompanheiraSemPrograma, MissingOrBrokenFileIsAClearResult) {
     ausente.liberar(nullptr);
 
     writeFileBytes(pasta.file("zlt02.so"), "not a shared object");
-    const BibliotecaCompanheira quebrada(kArquivoZlt02);
+    const BibliotecaCompanheira quebrada(kArquivoZlt02, pasta.path().string());
     EXPECT_FALSE(quebrada.carregada());
     EXPECT_EQ(quebrada.estado(), BibliotecaCompanheira::Estado::FalhaCarga);
     EXPECT_FALSE(quebrada.erro().empty());
   }
-  DefinirPastaBibliotecasCompanheiras("");
 }
 
 TEST_F(BibliotecaCompanheiraTest, OnlyPlainNamesInsideTheProgramFolderAreLoaded) {
@@ -74,12 +72,11 @@ TEST_F(BibliotecaCompanheiraTest, OnlyPlainNamesInsideTheProgramFolderAreLoaded)
   for (const auto& destino :
        {raiz.path() / kArquivoZlt02, programa / "sub" / kArquivoZlt02, raiz.path() / "outra" / kArquivoZlt02})
     std::filesystem::copy_file(real, destino);
-  DefinirPastaBibliotecasCompanheiras(programa.string());
 
   const std::string absoluto = (raiz.path() / "outra" / kArquivoZlt02).string();
   for (const std::string& nome : {std::string("../") + kArquivoZlt02, absoluto, std::string("sub/") + kArquivoZlt02,
                                   std::string("./sub/") + kArquivoZlt02, std::string()}) {
-    const BibliotecaCompanheira fora(nome);
+    const BibliotecaCompanheira fora(nome, programa.string());
     EXPECT_FALSE(fora.carregada()) << nome;
     EXPECT_EQ(fora.estado(), BibliotecaCompanheira::Estado::ArquivoAusente) << nome;
   }
@@ -87,7 +84,6 @@ TEST_F(BibliotecaCompanheiraTest, OnlyPlainNamesInsideTheProgramFolderAreLoaded)
 }
 
 TEST(BibliotecaCompanheiraSemPrograma, DefaultFolderIsTheExecutables) {
-  DefinirPastaBibliotecasCompanheiras("");
   EXPECT_EQ(std::filesystem::path(PastaBibliotecasCompanheiras()),
             std::filesystem::canonical("/proc/self/exe").parent_path());
 }

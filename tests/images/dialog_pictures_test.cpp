@@ -9,7 +9,7 @@
 #include "foundation/ui/dialog_window.h"
 #include "foundation/untDialog.h"
 #include "tests/images/zlt02_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/pasta_propria.h"
 
 namespace {
 
@@ -63,13 +63,11 @@ TEST_F(DialogoComBiblioteca, OddIconCodeShowsTheErrorPicture) {
 }
 
 TEST(DialogoSemBiblioteca, ShowsWithoutPicturesAndStillAnswers) {
-  TempDir vazia;
-  DefinirPastaBibliotecasCompanheiras(vazia.path().string());
+  if (!NaPastaPropria()) return;
   const std::string resposta = MostrarEOlhar(idPergunta, [](JanelaDialogo* janela) {
     EXPECT_TRUE(janela->figura()->pixmap().isNull());
     for (QPushButton* botao : janela->botoes()) EXPECT_TRUE(botao->icon().isNull());
     EXPECT_EQ(janela->botoes().size(), 3u);
   });
   EXPECT_EQ(resposta, "mrYes");
-  DefinirPastaBibliotecasCompanheiras("");
 }

@@ -1,21 +1,19 @@
 #pragma once
-// Points the companion-library loader at the program folder of this build, where zlt02.so lands.
+// The folder of this test program, where the build places zlt02.so as it does beside the program.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "foundation/companion_library.h"
+#include "foundation/companion_zlt02.h"
 
 class ComPastaPrograma : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* pasta = std::getenv("ZALTOR_PROGRAM_DIR");
-    ASSERT_NE(pasta, nullptr) << "ZALTOR_PROGRAM_DIR is not set";
-    pasta_ = pasta;
-    DefinirPastaBibliotecasCompanheiras(pasta_);
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(pasta_) / kArquivoZlt02))
+        << kArquivoZlt02 << " is not beside the test program in " << pasta_;
   }
-  void TearDown() override { DefinirPastaBibliotecasCompanheiras(""); }
 
-  std::string pasta_;
+  const std::string pasta_ = PastaBibliotecasCompanheiras();
 };

@@ -122,8 +122,6 @@ TEST_F(LoginZlt01, DomainAndWebLoginTakeTheirSettingsFromTheInstallation) {
 }
 
 TEST_F(LoginZlt01, TheSharedLoaderReadsTheIdentity) {
-  DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
   BibliotecaCompanheira zlt01(kArquivoZlt01);
   EXPECT_EQ(zlt01.textoLargo(kExportChaveKervado).value_or("?"), kIdentidadeZlt01);
-  DefinirPastaBibliotecasCompanheiras("");
 }

@@ -16,7 +16,6 @@
 
 #include "database/manutencao_db.h"
 #include "database/script_banco.h"
-#include "foundation/companion_library.h"
 #include "foundation/ui/untPopUp.h"
 #include "foundation/untDialog.h"
 #include "platform/ui/icone_bandeja.h"
@@ -33,6 +32,7 @@
 #include "tests/support/demo_teste.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/pasta_propria.h"
 #include "tests/support/respondedor_dialogo.h"
 #include "tests/support/temp_dir.h"
 #include "workflow/configuracao_estacao.h"
@@ -78,7 +78,6 @@ class Login : public ::testing::Test {
                    "[login]\nconta_teste=TESTE\npagina_entrada_web=https://ged.example/entrada?a=1&b=2\n"
                    "[produto]\nendereco_web=https://produto.example/\n");
     setenv("ZALTOR_CONF", dir.file("zaltor.conf").c_str(), 1);
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
 
     UsarPastaTeste(dir);
     UsarCredenciaisBancoTeste();
@@ -134,7 +133,6 @@ class Login : public ::testing::Test {
     std::string r;
     InicializaDB(nullptr, true, 1, r);
     Rotinas() = {};
-    DefinirPastaBibliotecasCompanheiras("");
     unsetenv("ZALTOR_CONF");
   }
 
@@ -509,8 +507,8 @@ TEST_F(Login, NewOperatorConfirmedByThePointOfSaleCheck) {
 }
 
 TEST_F(Login, LoginLibraryWithoutItsExportEndsTheProgram) {
+  if (!NaPastaPropria()) return;
   gloTipoCA = 0;
-  DefinirPastaBibliotecasCompanheiras(dir.file("sem-bibliotecas"));
   os::ScopedEndThrows fim;
   EXPECT_THROW(logar("maria", "x"), os::ProcessEndRequested);
   EXPECT_EQ(mensagens(), std::vector<std::string>{"Sistema corrompido.(COD050301)\r\nFinalizando o Zaltor.\r\nEntre "

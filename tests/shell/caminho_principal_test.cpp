@@ -38,7 +38,6 @@
 #include "contract/untContratoVexa.h"
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
-#include "foundation/companion_library.h"
 #include "foundation/contrato_atual.h"
 #include "foundation/rotinas.h"
 #include "platform/ui/code_button.h"
@@ -164,7 +163,6 @@ class CaminhoPrincipal : public ::testing::Test {
     gloDiretorioExe = dir.file("programa") + "/";
     for (int tipo = 0; tipo < 5; ++tipo)
       contract_templates::WriteTemplate(gloDiretorioExe + contract_templates::TemplateFileName(tipo), tipo);
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
 
     // The demo rules and parameters, read as the start-up reads them.
     servico->setScript(archive_service::ReplyScript::load(

@@ -30,7 +30,6 @@
 #include <thread>
 
 #include "database/manutencao_db.h"
-#include "foundation/companion_library.h"
 #include "foundation/rotinas.h"
 #include "foundation/thread_ui.h"
 #include "platform/engine/server/engine_server.h"
@@ -122,12 +121,8 @@ class EstacaoInstalada {
     setenv("TEMP", dir_.file("instalacao/temp").c_str(), 1);
     setenv("ALLUSERSPROFILE", dir_.file("instalacao/todos").c_str(), 1);
     setenv("ZALTOR_CONF", (programa_ + "zaltor.conf").c_str(), 1);
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
   }
-  ~EstacaoInstalada() {
-    DefinirPastaBibliotecasCompanheiras("");
-    unsetenv("ZALTOR_CONF");
-  }
+  ~EstacaoInstalada() { unsetenv("ZALTOR_CONF"); }
 
   // One start of the program. False (with a failure of the test) when the run ended the program.
   bool Partida() {

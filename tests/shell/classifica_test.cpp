@@ -19,7 +19,6 @@
 #include <deque>
 #include <thread>
 
-#include "foundation/companion_library.h"
 #include "platform/pdf/page_renderer.h"
 #include "platform/ui/code_button.h"
 #include "shell/untClassifica.h"
@@ -496,9 +495,7 @@ TEST_F(Classifica, TheWaysOutAndClosingByTheWindow) {
 // glyph once, whole, at the size of one image.
 TEST_F(Classifica, ButtonGlyphsAreDrawnOnceAndWhole) {
   pagina({10, 1, 1, "jpg", paginaDocumento("RG", 600, 420, Qt::darkBlue), 600, 420});
-  DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));  // the image library of the build
   TfrmClassifica form;
-  DefinirPastaBibliotecasCompanheiras("");
   for (QAbstractButton* b :
        {static_cast<QAbstractButton*>(form.btnG1), static_cast<QAbstractButton*>(form.btnG2),
         static_cast<QAbstractButton*>(form.btnG3), static_cast<QAbstractButton*>(form.btnAnt),
@@ -524,9 +521,7 @@ TEST_F(Classifica, Screenshot) {
     pagina(
         {30, p, 3 + p, "jpg", paginaDocumento(QStringLiteral("Contrato %1").arg(p), 600, 840, cores[p + 1]), 600, 840});
   // The buttons with their pictures, as the station shows them.
-  DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
   TfrmClassifica form;
-  DefinirPastaBibliotecasCompanheiras("");
   form.show();
   form.Img1Click(2);
   QCoreApplication::processEvents();

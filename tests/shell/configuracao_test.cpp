@@ -15,13 +15,11 @@
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <QTimer>
-#include <cstdlib>
 #include <deque>
 #include <filesystem>
 
 #include "database/manutencao_db.h"
 #include "database/script_banco.h"
-#include "foundation/companion_library.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/windows1252.h"
@@ -37,6 +35,7 @@
 #include "tests/support/imaging/sane_test_folder.h"
 #include "tests/support/loopback_names.h"
 #include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/pasta_propria.h"
 #include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -72,7 +71,6 @@ class Configuracao : public ::testing::Test {
     MontarScriptBanco(gloScriptBanco);
     InstalarRedeDB();
     DefinirFonteScanners([] { return std::vector<std::string>{"Scanner A", kScannerAspas}; });
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     ResponderDialogos(dialogos, respostas);
   }
 
@@ -82,7 +80,6 @@ class Configuracao : public ::testing::Test {
     Rotinas() = {};
     DefinirRespondedorDialogo(nullptr);
     DefinirFonteScanners(nullptr);
-    DefinirPastaBibliotecasCompanheiras("");
     gloScriptBanco.clear();
   }
 
@@ -667,7 +664,7 @@ TEST_F(Configuracao, PicturesOfEachRole) {
 }
 
 TEST_F(Configuracao, WithoutTheImageLibraryTheDialogStillWorks) {
-  DefinirPastaBibliotecasCompanheiras(dir.file("vazia"));
+  if (!NaPastaPropria()) return;
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();
   EXPECT_TRUE(d.imgLogo->pixmap().isNull());

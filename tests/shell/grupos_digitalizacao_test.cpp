@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "database/script_banco.h"
-#include "foundation/companion_library.h"
 #include "foundation/pasta_programa.h"
 #include "foundation/rotinas.h"
 #include "platform/imaging/image_file.h"
@@ -98,7 +97,6 @@ class GruposDigitalizacao : public ::testing::Test {
     gloTopo = 0;
     gloScanner = "test:0";
     dono = NomeComputadorTeste();
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     frmZaltorQZ = new TfrmZaltorQZ;
     executar("INSERT INTO tab_parametros (par_codigo, par_nome) VALUES (1, 'Demo')", ChaveBase);
     executar(

@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <deque>
 
-#include "foundation/companion_library.h"
 #include "foundation/rotinas.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/panel.h"
@@ -95,7 +94,6 @@ class TelaIndexacaoMassa : public MassaTeste {
     InstalarGrupoIndexacaoMassa();
     gloTopo = 0;
     gloModoQuiosque = false;
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     frmZaltorQZ = new TfrmZaltorQZ;
     for (const std::string& s : regras()) {
       std::string r;

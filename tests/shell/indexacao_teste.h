@@ -14,7 +14,6 @@
 
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
-#include "foundation/companion_library.h"
 #include "foundation/untDialog.h"
 #include "platform/engine/query.h"
 #include "shell/botoes_assistente.h"
@@ -81,7 +80,6 @@ class Indexacao : public ::testing::Test {
     gloQtdDocumentos = 0;
     AtualizarParametrosIndexador();
     estacao = NomeComputadorTeste();
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     frmZaltorQZ = new TfrmZaltorQZ;
   }
   void TearDown() override {

@@ -26,7 +26,6 @@
 
 #include "database/manutencao_db.h"
 #include "database/untBancoDadosDBISAM.h"
-#include "foundation/companion_library.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -111,7 +110,6 @@ class Inicializacao : public ::testing::Test {
                        os::versionBlockMarker() +
                        "CompanyName\0Zaltor\0FileDescription\0Teste\0FileVersion\0"
                        "2.0.15.3\0ProductName\0Zaltor QZ\0\0"s);
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
 
     fs::create_directories(arquivo("temp"));
     fs::create_directories(arquivo("todos"));
@@ -156,7 +154,6 @@ class Inicializacao : public ::testing::Test {
     InicializaDB(nullptr, true, 1, r);
     FecharProgresso();
     DefinirRespondedorDialogo(nullptr);
-    DefinirPastaBibliotecasCompanheiras("");
     Rotinas() = {};
     if (frmZaltorQZ == &form) frmZaltorQZ = nullptr;
   }

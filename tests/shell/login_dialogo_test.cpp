@@ -8,13 +8,11 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTimer>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
-#include "foundation/companion_library.h"
 #include "foundation/untIpFunctions.h"
 #include "foundation/untNetworkManeger.h"
 #include "tests/support/banco_teste.h"
@@ -28,11 +26,9 @@ namespace {
 class DialogoCodigoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     gloUsuario = "anterior";
     gloSenha = "anterior";
   }
-  void TearDown() override { DefinirPastaBibliotecasCompanheiras(""); }
 };
 
 // The login over this station's database, which holds a package the station left unfinished: an
@@ -41,7 +37,6 @@ class LoginTest : public BancoTeste {
  protected:
   void SetUp() override {
     BancoTeste::SetUp();
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     gloUsuario = "anterior";
     gloSenha = "anterior";
     ChaveDados = kChaveTeste;
@@ -51,10 +46,6 @@ class LoginTest : public BancoTeste {
     ASSERT_EQ(
         alterar("INSERT INTO tab_pacotes (pac_owner, pac_status) VALUES (" + TextoSQL(NomeComputadorTeste()) + ", -1)"),
         "True");
-  }
-  void TearDown() override {
-    DefinirPastaBibliotecasCompanheiras("");
-    BancoTeste::TearDown();
   }
   std::int64_t pacotesAbertos() {
     return std::get<std::int64_t>(cru("SELECT COUNT(*) FROM tab_pacotes WHERE pac_status = -1").rows.at(0).at(0));

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "foundation/companion_library.h"
 #include "platform/ui/mask_edit.h"
 #include "shell/controles_codigo.h"
 #include "shell/untRelTransfer.h"
@@ -21,11 +20,6 @@ namespace {
 
 class RelTransferForm : public RelTransferDados {
  protected:
-  void SetUp() override {
-    RelTransferDados::SetUp();
-    // The window's pictures come from the image library built with the program.
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
-  }
   void TearDown() override {
     gloVisualizarRelTransfer = nullptr;
     gloNomeCliente.clear();

@@ -23,6 +23,7 @@
 #include "shell/untZaltor.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/pasta_propria.h"
 #include "tests/support/respondedor_dialogo.h"
 #include "tests/support/temp_dir.h"
 #include "tools/rules-script/rules_script_writer.h"
@@ -48,10 +49,6 @@ class ScriptRegras : public ::testing::Test {
   void SetUp() override {
     gloDiretorioExe = dir.file("programa") + "/";
     fs::create_directories(gloDiretorioExe);
-    const std::string programa = std::getenv("ZALTOR_PROGRAM_DIR");
-    fs::copy_file(programa + "/zlt01.so", gloDiretorioExe + "zlt01.so");
-    fs::copy_file(programa + "/zlt02.so", gloDiretorioExe + "zlt02.so");
-    DefinirPastaBibliotecasCompanheiras(gloDiretorioExe);
 
     UsarPastaTeste(dir);
     UsarCredenciaisBancoTeste();
@@ -74,7 +71,6 @@ class ScriptRegras : public ::testing::Test {
     fecharBanco();
     FecharProgresso();
     DefinirRespondedorDialogo(nullptr);
-    DefinirPastaBibliotecasCompanheiras("");
     delete frmZaltorQZ;
     frmZaltorQZ = nullptr;
   }
@@ -483,10 +479,12 @@ struct CasoIdentidade {
 
 void PrintTo(const CasoIdentidade& caso, std::ostream* saida) { *saida << caso.zlt01 << "/" << caso.zlt02; }
 
+// Run in a copy of the test program in a folder of its own (NaPastaPropria), where the libraries
+// beside the program are the test's to choose.
 class BibliotecasInstaladas : public ScriptRegras {
  protected:
   void instalar(const std::string& nome, const std::string& origem, const std::string& outra) {
-    const std::string destino = gloDiretorioExe + nome;
+    const std::string destino = PastaBibliotecasCompanheiras() + "/" + nome;
     const std::string programa = std::getenv("ZALTOR_PROGRAM_DIR");
     fs::remove(destino);
     if (origem == "real") fs::copy_file(programa + "/" + nome, destino);
@@ -498,6 +496,7 @@ class BibliotecasInstaladas : public ScriptRegras {
 class IdentidadeBibliotecas : public BibliotecasInstaladas, public ::testing::WithParamInterface<CasoIdentidade> {};
 
 TEST_P(IdentidadeBibliotecas, WrongOrMissingLibraryEndsTheProgram) {
+  if (!NaPastaPropria()) return;
   const auto& caso = GetParam();
   instalar("zlt01.so", caso.zlt01, "zlt02.so");
   instalar("zlt02.so", caso.zlt02, "zlt01.so");
@@ -522,6 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(BibliotecasInstaladas, TheCheckTakesTheAnswersReadAheadOnce) {
+  if (!NaPastaPropria()) return;
   instalar("zlt01.so", "real", "zlt02.so");
   instalar("zlt02.so", "real", "zlt01.so");
   AnteciparBibliotecasCompanheiras();

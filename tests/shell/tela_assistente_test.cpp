@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "database/script_banco.h"
-#include "foundation/companion_library.h"
 #include "foundation/pasta_programa.h"
 #include "foundation/rotinas.h"
 #include "platform/ui/panel.h"
@@ -139,8 +138,6 @@ class FormularioAssistente : public ::testing::Test {
     InstalarGrupoAcaoMarketing();
     gloTopo = 0;
     gloModoQuiosque = false;
-    // The logos and glyphs come from the image library of the build.
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     frmZaltorQZ = new TfrmZaltorQZ;
   }
   void TearDown() override {

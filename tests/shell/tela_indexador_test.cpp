@@ -19,7 +19,6 @@
 
 #include "database/script_banco.h"
 #include "database/sql_texto.h"
-#include "foundation/companion_library.h"
 #include "foundation/rotinas.h"
 #include "platform/ui/code_button.h"
 #include "platform/ui/mask_edit.h"
@@ -79,7 +78,6 @@ class TelaIndexador : public ::testing::Test {
     gloModoQuiosque = false;
     globaisParametros = {};
     gloCaptionMsisdn = "Linha";
-    DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR"));
     InstalarGruposEscolha();
     InstalarGrupoAcaoMarketing();
     InstalarGrupoIndexador();

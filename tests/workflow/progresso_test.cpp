@@ -7,24 +7,18 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
-#include "foundation/companion_library.h"
 #include "foundation/ui/fundo_progresso.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/pasta_propria.h"
 #include "tests/workflow/captura_tela.h"
 
 namespace {
 
 class ProgressoTest : public ::testing::Test {
  protected:
-  void SetUp() override { DefinirPastaBibliotecasCompanheiras(std::getenv("ZALTOR_PROGRAM_DIR")); }
-  void TearDown() override {
-    FecharProgresso();
-    DefinirPastaBibliotecasCompanheiras("");
-  }
+  void TearDown() override { FecharProgresso(); }
 };
 
 const std::string kTexto = "\r\n\r\nVerificando integridade do sistema. Aguarde...";
@@ -79,8 +73,7 @@ TEST_F(ProgressoTest, WindowHasItsGeometryAndComponentsInOrder) {
 }
 
 TEST_F(ProgressoTest, MissingPictureLeavesTheWindowWithoutIt) {
-  TempDir semBiblioteca;
-  DefinirPastaBibliotecasCompanheiras(semBiblioteca.path().string());
+  if (!NaPastaPropria()) return;
   MostrarProgresso(nullptr, kTexto);
   ASSERT_FALSE(JanelaProgresso.isNull());
   EXPECT_TRUE(JanelaProgresso->fundo()->pixmap().isNull());
