@@ -1,5 +1,7 @@
-#include "platform/pdf/form_document.h"
-
+// The PDF module's form documents (render_module.h) over qpdf: load a file, read and set fields by
+// their titles, flatten the fields into the page contents, save.
+#include <QByteArray>
+#include <memory>
 #include <optional>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -14,7 +16,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace pdf {
+#include "platform/pdf/render_module.h"
+
+namespace pdf::module {
 namespace {
 
 std::optional<QPDFFormFieldObjectHelper> findField(QPDF& qpdf, const std::string& title) {
@@ -66,34 +70,31 @@ std::string freeXObjectName(QPDFObjectHandle resources) {
   }
 }
 
+class QpdfForm final : public Form {
+ public:
+  explicit QpdfForm(std::unique_ptr<QPDF> qpdf) : qpdf_(std::move(qpdf)) {}
+
+  const std::string& lastError() const override { return lastError_; }
+  int pageCount() const override;
+  int fieldCount() const override;
+  std::string fieldTitle(int index) const override;
+  std::string fieldValue(const std::string& title) const override;
+  bool hasField(const std::string& title) const override;
+  bool setFieldValue(const std::string& title, const std::string& utf8Value) override;
+  bool flattenField(int index) override;
+  FlattenResult flattenAll() override;
+  bool save(const std::string& path) override;
+  QByteArray bytes() override;
+
+ private:
+  void generateAppearances();
+  std::unique_ptr<QPDF> qpdf_;
+  std::string lastError_;
+};
+
 }  // namespace
 
-FormDocument::FormDocument() = default;
-FormDocument::~FormDocument() = default;
-
-bool FormDocument::load(const std::string& path) {
-  qpdf_.reset();
-  lastError_.clear();
-  try {
-    auto qpdf = std::make_unique<QPDF>();
-    qpdf->setSuppressWarnings(true);
-    qpdf->processFile(path.c_str());
-    if (QPDFPageDocumentHelper(*qpdf).getAllPages().empty()) {
-      lastError_ = "o documento não tem páginas";
-      return false;
-    }
-    // Reading the form once makes a broken field tree fail here rather than later.
-    QPDFAcroFormDocumentHelper(*qpdf).getFormFields();
-    qpdf_ = std::move(qpdf);
-    return true;
-  } catch (const std::exception& e) {
-    lastError_ = e.what();
-    return false;
-  }
-}
-
-int FormDocument::pageCount() const {
-  if (!qpdf_) return 0;
+int QpdfForm::pageCount() const {
   try {
     return static_cast<int>(QPDFPageDocumentHelper(*qpdf_).getAllPages().size());
   } catch (const std::exception&) {
@@ -101,8 +102,7 @@ int FormDocument::pageCount() const {
   }
 }
 
-int FormDocument::fieldCount() const {
-  if (!qpdf_) return 0;
+int QpdfForm::fieldCount() const {
   try {
     return static_cast<int>(QPDFAcroFormDocumentHelper(*qpdf_).getFormFields().size());
   } catch (const std::exception&) {
@@ -110,8 +110,8 @@ int FormDocument::fieldCount() const {
   }
 }
 
-std::string FormDocument::fieldTitle(int index) const {
-  if (!qpdf_ || index < 1) return {};
+std::string QpdfForm::fieldTitle(int index) const {
+  if (index < 1) return {};
   try {
     auto fields = QPDFAcroFormDocumentHelper(*qpdf_).getFormFields();
     if (index > static_cast<int>(fields.size())) return {};
@@ -121,8 +121,7 @@ std::string FormDocument::fieldTitle(int index) const {
   }
 }
 
-bool FormDocument::hasField(const std::string& title) const {
-  if (!qpdf_) return false;
+bool QpdfForm::hasField(const std::string& title) const {
   try {
     return findField(*qpdf_, title).has_value();
   } catch (const std::exception&) {
@@ -130,8 +129,7 @@ bool FormDocument::hasField(const std::string& title) const {
   }
 }
 
-std::string FormDocument::fieldValue(const std::string& title) const {
-  if (!qpdf_) return {};
+std::string QpdfForm::fieldValue(const std::string& title) const {
   try {
     auto field = findField(*qpdf_, title);
     if (!field) return {};
@@ -145,11 +143,7 @@ std::string FormDocument::fieldValue(const std::string& title) const {
   }
 }
 
-bool FormDocument::setFieldValue(const std::string& title, const std::string& utf8Value) {
-  if (!qpdf_) {
-    lastError_ = "nenhum documento carregado";
-    return false;
-  }
+bool QpdfForm::setFieldValue(const std::string& title, const std::string& utf8Value) {
   try {
     auto field = findField(*qpdf_, title);
     if (!field) {
@@ -178,13 +172,13 @@ bool FormDocument::setFieldValue(const std::string& title, const std::string& ut
   }
 }
 
-void FormDocument::generateAppearances() {
+void QpdfForm::generateAppearances() {
   QPDFAcroFormDocumentHelper acro(*qpdf_);
   acro.generateAppearancesIfNeeded();
 }
 
-bool FormDocument::flattenField(int index) {
-  if (!qpdf_ || index < 1) return false;
+bool QpdfForm::flattenField(int index) {
+  if (index < 1) return false;
   try {
     QPDFAcroFormDocumentHelper acro(*qpdf_);
     auto fields = acro.getFormFields();
@@ -240,9 +234,8 @@ bool FormDocument::flattenField(int index) {
   }
 }
 
-FlattenResult FormDocument::flattenAll() {
+FlattenResult QpdfForm::flattenAll() {
   FlattenResult result;
-  if (!qpdf_) return result;
   try {
     generateAppearances();
   } catch (const std::exception& e) {
@@ -263,8 +256,7 @@ FlattenResult FormDocument::flattenAll() {
   return result;
 }
 
-QByteArray FormDocument::bytes() {
-  if (!qpdf_) return {};
+QByteArray QpdfForm::bytes() {
   try {
     QPDFWriter writer(*qpdf_);
     writer.setOutputMemory();
@@ -277,11 +269,7 @@ QByteArray FormDocument::bytes() {
   }
 }
 
-bool FormDocument::save(const std::string& path) {
-  if (!qpdf_) {
-    lastError_ = "nenhum documento carregado";
-    return false;
-  }
+bool QpdfForm::save(const std::string& path) {
   try {
     QPDFWriter writer(*qpdf_, path.c_str());
     writer.write();
@@ -292,4 +280,23 @@ bool FormDocument::save(const std::string& path) {
   }
 }
 
-}  // namespace pdf
+}  // namespace pdf::module
+
+extern "C" __attribute__((visibility("default"))) pdf::module::Form* zaltor_pdf_open_form(const std::string& path,
+                                                                                          std::string& error) {
+  try {
+    auto qpdf = std::make_unique<QPDF>();
+    qpdf->setSuppressWarnings(true);
+    qpdf->processFile(path.c_str());
+    if (QPDFPageDocumentHelper(*qpdf).getAllPages().empty()) {
+      error = "o documento não tem páginas";
+      return nullptr;
+    }
+    // Reading the form once makes a broken field tree fail here rather than later.
+    QPDFAcroFormDocumentHelper(*qpdf).getFormFields();
+    return new pdf::module::QpdfForm(std::move(qpdf));
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+}
