@@ -64,7 +64,7 @@ TEST(Programa, EndOfTheSessionEndsTheProgramAtOnce) {
 }
 
 // The libraries of rarely used features (the web client, the print server's client, PDF pages and
-// forms) and what they pull in are opened on first use: a start of the program, before its first
+// forms, spreadsheets) and what they pull in are opened on first use: a start of the program, before its first
 // window, loads none of them. The system's loader lists what a start would load.
 TEST(Programa, StartsWithoutTheLibrariesOfRarelyUsedFeatures) {
   QProcess lista;
@@ -75,6 +75,7 @@ TEST(Programa, StartsWithoutTheLibrariesOfRarelyUsedFeatures) {
   ASSERT_TRUE(lista.waitForFinished(30000));
   const QString carregadas = QString::fromUtf8(lista.readAllStandardOutput());
   ASSERT_TRUE(carregadas.contains(QStringLiteral("libQt6Widgets.so"))) << carregadas.toStdString();
-  for (const char* biblioteca : {"libcurl.so", "libcups.so", "libqpdf.so", "libpoppler.so", "libgnutls.so"})
+  for (const char* biblioteca :
+       {"libcurl.so", "libcups.so", "libqpdf.so", "libpoppler.so", "libgnutls.so", "libxlsxwriter.so"})
     EXPECT_FALSE(carregadas.contains(QString::fromUtf8(biblioteca))) << biblioteca;
 }
