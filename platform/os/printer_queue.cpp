@@ -10,7 +10,6 @@ namespace os {
 namespace {
 
 // The print server's client, opened the first time a queue is asked about.
-struct Cups {
 #define ZALTOR_CUPS_FUNCTIONS(F) \
   F(cupsDoRequest)               \
   F(cupsEncryption)              \
@@ -30,22 +29,7 @@ struct Cups {
   F(ippGetString)                \
   F(ippNewRequest)               \
   F(ippPort)
-#define ZALTOR_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
-  ZALTOR_CUPS_FUNCTIONS(ZALTOR_CUPS_MEMBER)
-  std::string error;  // why the library cannot be used; empty when it can
-};
-
-const Cups& cups() {
-  static const Cups loaded = [] {
-    SystemLibrary library("libcups.so.2");
-    Cups c;
-#define ZALTOR_CUPS_FIND(name) c.name = library.function<decltype(&::name)>(#name);
-    ZALTOR_CUPS_FUNCTIONS(ZALTOR_CUPS_FIND)
-    c.error = library.error();
-    return c;
-  }();
-  return loaded;
-}
+ZALTOR_SYSTEM_LIBRARY(Cups, cups, "libcups.so.2", ZALTOR_CUPS_FUNCTIONS)
 
 struct HttpClose {
   void operator()(http_t* h) const { cups().httpClose(h); }

@@ -36,3 +36,27 @@ class SystemLibrary {
 };
 
 }  // namespace os
+
+// A table of some functions of a system library, opened the first time it is asked for. With the
+// functions listed as
+//   #define CUPS_FUNCTIONS(F) F(cupsServer) F(ippPort)
+// ZALTOR_SYSTEM_LIBRARY(Cups, cups, "libcups.so.2", CUPS_FUNCTIONS) declares the table Cups, a
+// member per function typed as the library's header declares it plus `error` (why the library
+// cannot be used; empty when it can), and `const Cups& cups()`, which opens the library once.
+#define ZALTOR_SYSTEM_LIBRARY_MEMBER(name) decltype(&::name) name = nullptr;
+#define ZALTOR_SYSTEM_LIBRARY_FIND(name) table.name = library.function<decltype(&::name)>(#name);
+#define ZALTOR_SYSTEM_LIBRARY(Table, accessor, soname, FUNCTIONS) \
+  struct Table {                                                  \
+    FUNCTIONS(ZALTOR_SYSTEM_LIBRARY_MEMBER)                       \
+    std::string error;                                            \
+  };                                                              \
+  const Table& accessor() {                                       \
+    static const Table loaded = [] {                              \
+      ::os::SystemLibrary library(soname);                        \
+      Table table;                                                \
+      FUNCTIONS(ZALTOR_SYSTEM_LIBRARY_FIND)                       \
+      table.error = library.error();                              \
+      return table;                                               \
+    }();                                                          \
+    return loaded;                                                \
+  }

@@ -25,7 +25,6 @@ namespace {
 // libcurl, opened the first time a call needs it (or when the authorities are read ahead):
 // with the libraries it pulls in, it took longer to load than anything else before the program's
 // first window.
-struct Curl {
 #define ZALTOR_CURL_FUNCTIONS(F) \
   F(curl_easy_cleanup)           \
   F(curl_easy_getinfo)           \
@@ -47,22 +46,7 @@ struct Curl {
   F(curl_share_setopt)           \
   F(curl_slist_append)           \
   F(curl_slist_free_all)
-#define ZALTOR_CURL_MEMBER(name) decltype(&::name) name = nullptr;
-  ZALTOR_CURL_FUNCTIONS(ZALTOR_CURL_MEMBER)
-  std::string error;  // why the library cannot be used; empty when it can
-};
-
-const Curl& api() {
-  static const Curl loaded = [] {
-    os::SystemLibrary library("libcurl.so.4");
-    Curl c;
-#define ZALTOR_CURL_FIND(name) c.name = library.function<decltype(&::name)>(#name);
-    ZALTOR_CURL_FUNCTIONS(ZALTOR_CURL_FIND)
-    c.error = library.error();
-    return c;
-  }();
-  return loaded;
-}
+ZALTOR_SYSTEM_LIBRARY(Curl, api, "libcurl.so.4", ZALTOR_CURL_FUNCTIONS)
 
 // The library, or a local failure that says why it cannot be had.
 const Curl& loadedApi() {

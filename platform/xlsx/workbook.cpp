@@ -9,7 +9,6 @@ namespace xlsx {
 namespace {
 
 // libxlsxwriter, opened the first time a workbook is written.
-struct Library {
 #define ZALTOR_XLSX_FUNCTIONS(F) \
   F(format_set_num_format)       \
   F(lxw_strerror)                \
@@ -21,22 +20,7 @@ struct Library {
   F(worksheet_write_datetime)    \
   F(worksheet_write_number)      \
   F(worksheet_write_string)
-#define ZALTOR_XLSX_MEMBER(name) decltype(&::name) name = nullptr;
-  ZALTOR_XLSX_FUNCTIONS(ZALTOR_XLSX_MEMBER)
-  std::string error;  // why the library cannot be used; empty when it can
-};
-
-const Library& lib() {
-  static const Library loaded = [] {
-    os::SystemLibrary library("libxlsxwriter.so.4");
-    Library l;
-#define ZALTOR_XLSX_FIND(name) l.name = library.function<decltype(&::name)>(#name);
-    ZALTOR_XLSX_FUNCTIONS(ZALTOR_XLSX_FIND)
-    l.error = library.error();
-    return l;
-  }();
-  return loaded;
-}
+ZALTOR_SYSTEM_LIBRARY(Library, lib, "libxlsxwriter.so.4", ZALTOR_XLSX_FUNCTIONS)
 
 }  // namespace
 

@@ -13,6 +13,25 @@ TEST(SystemLibrary, GivesTheFunctionsOfALibraryOpenedByName) {
   EXPECT_STREQ(version(), ZLIB_VERSION);
 }
 
+namespace {
+
+#define ZLIB_FUNCTIONS(F) F(zlibVersion) F(crc32)
+ZALTOR_SYSTEM_LIBRARY(Zlib, zlib, "libz.so.1", ZLIB_FUNCTIONS)
+#define MISSING_FUNCTIONS(F) F(zlibVersion)
+ZALTOR_SYSTEM_LIBRARY(Missing, missing, "libzaltor-nao-existe.so.1", MISSING_FUNCTIONS)
+
+}  // namespace
+
+TEST(SystemLibrary, ATableOfFunctionsIsOpenedOnceWithItsReason) {
+  ASSERT_EQ(zlib().error, "");
+  EXPECT_STREQ(zlib().zlibVersion(), ZLIB_VERSION);
+  const unsigned char abc[] = {'a', 'b', 'c'};
+  EXPECT_EQ(zlib().crc32(0, abc, 3), 0x352441c2u);
+  EXPECT_EQ(&zlib(), &zlib());
+  EXPECT_EQ(missing().zlibVersion, nullptr);
+  EXPECT_EQ(missing().error.rfind("the library libzaltor-nao-existe.so.1 cannot be loaded", 0), 0u) << missing().error;
+}
+
 TEST(SystemLibrary, SaysWhichLibraryOrFunctionIsMissing) {
   os::SystemLibrary missing("libzaltor-nao-existe.so.1");
   EXPECT_EQ(missing.function<void (*)()>("qualquer"), nullptr);
