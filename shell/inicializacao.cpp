@@ -422,15 +422,15 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   gloVersaoSistema = VersaoSistemaDasLinhas(gloVersaoArquivo);
   progresso(10);
   const Relogio::Instante esvaziada = esvaziarPastaTrabalho(form);
-  // Steps 5 to 14 need nothing of the work folder: they run during its pause, and the folder is
+  // Steps 5 to 17 need nothing of the work folder: they run during its pause, and the folder is
   // made again before anything that may use it.
   prepararPastasDados(form, inicio);
   progresso(20);
   valoresBanco(form);
   progresso(30);
   abrirBancoLocal(form);
-  recriarPastaTrabalho(form, Opcoes, esvaziada);
   parametrosERegras();
+  recriarPastaTrabalho(form, Opcoes, esvaziada);
   progresso(50);
   configuracaoEstacao(form, Opcoes);
   progresso(60);
