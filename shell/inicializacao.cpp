@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QThread>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -12,8 +13,9 @@
 
 #include "database/portas_servidor_db.h"
 #include "database/script_banco.h"
-#include "foundation/pasta_dados.h"
 #include "foundation/colaborador.h"
+#include "foundation/pasta_dados.h"
+#include "foundation/relogio.h"
 #include "foundation/rotinas.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
@@ -227,8 +229,8 @@ void verificarEspacoPrograma(TfrmZaltorQZ* form, const OpcoesInicializacao& Opco
   }
 }
 
-// 4. A fresh work folder.
-void recriarPastaTrabalho(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes) {
+// 4, first half. The work folder emptied; the moment it was, for its pause.
+Relogio::Instante esvaziarPastaTrabalho(TfrmZaltorQZ* form) {
   std::string temp;
   LerVariavelAmbiente("TEMP", temp);
   gloDiretorioTemp = ComBarraFinal(temp) + "Zaltor/";
@@ -239,7 +241,16 @@ void recriarPastaTrabalho(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes)
   // The companion libraries' identity (step 16) needs nothing of the folders: it is asked
   // during the pause.
   AnteciparBibliotecasCompanheiras();
-  if (Opcoes.EsperaPastaTrabalhoMs > 0) QThread::msleep(static_cast<unsigned long>(Opcoes.EsperaPastaTrabalhoMs));
+  return colaboradores::Relogio->Agora();
+}
+
+// 4, second half. The work folder made again once its pause after being emptied has passed: what
+// ran meanwhile counts towards the pause.
+void recriarPastaTrabalho(TfrmZaltorQZ* form, const OpcoesInicializacao& Opcoes, Relogio::Instante esvaziada) {
+  const auto pausa = std::chrono::milliseconds(std::max(0, Opcoes.EsperaPastaTrabalhoMs));
+  const auto passou =
+      std::chrono::duration_cast<std::chrono::milliseconds>(colaboradores::Relogio->Agora() - esvaziada);
+  if (passou < pausa) colaboradores::Relogio->Dormir(pausa - passou);
   if (!criarPasta(gloDiretorioTemp, true)) falhaCriandoPasta(form, gloDiretorioTemp, false);
 }
 
@@ -410,13 +421,16 @@ void FormCreate(TfrmZaltorQZ* Sender, const OpcoesInicializacao& Opcoes) {
   LerVersaoArquivo(inicio.Programa, gloVersaoArquivo);
   gloVersaoSistema = VersaoSistemaDasLinhas(gloVersaoArquivo);
   progresso(10);
-  recriarPastaTrabalho(form, Opcoes);
+  const Relogio::Instante esvaziada = esvaziarPastaTrabalho(form);
+  // Steps 5 to 17 need nothing of the work folder: they run during its pause, and the folder is
+  // made again before anything that may use it.
   prepararPastasDados(form, inicio);
   progresso(20);
   valoresBanco(form);
   progresso(30);
   abrirBancoLocal(form);
   parametrosERegras();
+  recriarPastaTrabalho(form, Opcoes, esvaziada);
   progresso(50);
   configuracaoEstacao(form, Opcoes);
   progresso(60);

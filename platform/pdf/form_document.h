@@ -1,20 +1,15 @@
 #pragma once
-// A PDF form document over qpdf: load a file, read and set fields by their titles, flatten the
-// fields into the page contents, save. A document that did not load stays empty: no pages, no
-// fields, and every change answers false.
+// A PDF form document: load a file, read and set fields by their titles, flatten the fields into
+// the page contents, save. A document that did not load stays empty: no pages, no fields, and
+// every change answers false. The work is done over qpdf in the PDF module (render_module.h),
+// loaded the first time a form is: a load answers false, with the reason, when it cannot be.
 #include <QByteArray>
 #include <memory>
 #include <string>
 
-class QPDF;
+#include "platform/pdf/render_module.h"
 
 namespace pdf {
-
-// Outcome of flattening every field.
-struct FlattenResult {
-  int passes = 0;
-  int fieldsLeft = 0;  // fields that no pass could flatten
-};
 
 class FormDocument {
  public:
@@ -25,9 +20,9 @@ class FormDocument {
 
   // Loads a PDF file; false (and an empty document) when it cannot be read as a PDF with pages.
   bool load(const std::string& path);
-  bool loaded() const { return static_cast<bool>(qpdf_); }
+  bool loaded() const { return static_cast<bool>(form_); }
   // Why the last load, change or save failed.
-  const std::string& lastError() const { return lastError_; }
+  const std::string& lastError() const { return form_ ? form_->lastError() : lastError_; }
 
   int pageCount() const;
   int fieldCount() const;
@@ -54,8 +49,7 @@ class FormDocument {
   QByteArray bytes();
 
  private:
-  void generateAppearances();
-  std::unique_ptr<QPDF> qpdf_;
+  std::unique_ptr<module::Form> form_;
   std::string lastError_;
 };
 

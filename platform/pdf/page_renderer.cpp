@@ -1,50 +1,10 @@
 #include "platform/pdf/page_renderer.h"
 
-#include <dlfcn.h>
-
 #include <QFile>
-#include <filesystem>
-#include <mutex>
-#include <system_error>
 
-#include "platform/os/program_path.h"
-#include "platform/pdf/render_module.h"
+#include "platform/pdf/module_loader.h"
 
 namespace pdf {
-namespace {
-
-namespace fs = std::filesystem;
-
-struct Module {
-  module::OpenFunction open = nullptr;
-  std::string error;
-};
-
-// The module beside the running program, and only there: code is never loaded from anywhere
-// else. Loaded once, kept for the rest of the run.
-const Module& renderModule() {
-  static const Module loaded = [] {
-    Module m;
-    const std::string folder = os::ProgramFolder();
-    std::error_code ec;
-    const std::string place = (fs::path(folder) / module::kModuleFile).string();
-    if (folder.empty() || !fs::exists(place, ec)) {
-      m.error = std::string("the PDF module ") + module::kModuleFile + " is missing beside the program";
-      return m;
-    }
-    void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      m.error = std::string("the PDF module cannot be loaded: ") + ::dlerror();
-      return m;
-    }
-    m.open = reinterpret_cast<module::OpenFunction>(::dlsym(handle, module::kOpenSymbol));
-    if (!m.open) m.error = "the PDF module " + place + " has no " + module::kOpenSymbol;
-    return m;
-  }();
-  return loaded;
-}
-
-}  // namespace
 
 PageRenderer::PageRenderer() = default;
 PageRenderer::~PageRenderer() = default;
@@ -56,7 +16,7 @@ bool PageRenderer::load(const QByteArray& pdfBytes) {
     lastError_ = "no PDF bytes";
     return false;
   }
-  const Module& m = renderModule();
+  const module::Loaded& m = module::Load();
   if (!m.open) {
     lastError_ = m.error;
     return false;

@@ -1,5 +1,8 @@
 #include "platform/web/web_client.h"
 
+// The library's functions are called through the table below: its checking macros would take
+// their names.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -13,22 +16,58 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/os/system_library.h"
+
 namespace web {
 
 namespace {
+
+// libcurl, opened the first time a call needs it (or when the authorities are read ahead):
+// with the libraries it pulls in, it took longer to load than anything else before the program's
+// first window.
+#define ZALTOR_CURL_FUNCTIONS(F) \
+  F(curl_easy_cleanup)           \
+  F(curl_easy_getinfo)           \
+  F(curl_easy_init)              \
+  F(curl_easy_perform)           \
+  F(curl_easy_setopt)            \
+  F(curl_easy_strerror)          \
+  F(curl_global_init)            \
+  F(curl_mime_addpart)           \
+  F(curl_mime_data)              \
+  F(curl_mime_filedata)          \
+  F(curl_mime_filename)          \
+  F(curl_mime_free)              \
+  F(curl_mime_init)              \
+  F(curl_mime_name)              \
+  F(curl_mime_type)              \
+  F(curl_share_cleanup)          \
+  F(curl_share_init)             \
+  F(curl_share_setopt)           \
+  F(curl_slist_append)           \
+  F(curl_slist_free_all)
+ZALTOR_SYSTEM_LIBRARY(Curl, api, "libcurl.so.4", ZALTOR_CURL_FUNCTIONS)
+
+// The library, or a local failure that says why it cannot be had.
+const Curl& loadedApi() {
+  const Curl& c = api();
+  if (!c.error.empty()) throw WebError(WebError::Kind::Local, 0, "cannot start the HTTPS client: " + c.error);
+  return c;
+}
 
 std::mutex caMutex;
 std::string caFile;
 
 void initialiseCurlOnce() {
+  loadedApi();
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] { api().curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 struct CurlDeleter {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-  void operator()(curl_mime* m) const { curl_mime_free(m); }
+  void operator()(CURL* h) const { api().curl_easy_cleanup(h); }
+  void operator()(curl_slist* l) const { api().curl_slist_free_all(l); }
+  void operator()(curl_mime* m) const { api().curl_mime_free(m); }
 };
 template <typename T>
 using CurlPtr = std::unique_ptr<T, CurlDeleter>;
@@ -64,9 +103,10 @@ class Authorities {
 
   // libcurl's own defaults, as it reports them.
   static std::string defaultPath(CURLINFO what) {
-    CurlPtr<CURL> probe(curl_easy_init());
+    if (!api().error.empty()) return {};
+    CurlPtr<CURL> probe(api().curl_easy_init());
     char* path = nullptr;
-    if (probe) curl_easy_getinfo(probe.get(), what, &path);
+    if (probe) api().curl_easy_getinfo(probe.get(), what, &path);
     return path ? path : "";
   }
   static const std::string& systemBundle() {
@@ -154,7 +194,7 @@ class Call {
  public:
   Call(const std::string& url, const RequestOptions& options) : options_(options) {
     initialiseCurlOnce();
-    handle_.reset(curl_easy_init());
+    handle_.reset(api().curl_easy_init());
     if (!handle_) throw WebError(WebError::Kind::Local, 0, "cannot create the HTTPS client");
     {
       std::lock_guard lock(caMutex);
@@ -162,39 +202,40 @@ class Call {
     }
     CURL* h = handle_.get();
     errorText_[0] = '\0';
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, openSocketClosedOnExec);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    api().curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    api().curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
+    api().curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    api().curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, openSocketClosedOnExec);
+    api().curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // A call that starts on HTTPS stays on it: a redirect to plain HTTP would let anyone on the way
     // read what is sent and hand over another reply or file.
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, startsOnHttps(url) ? "https" : "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read or kept
-    if (options.cookies) curl_easy_setopt(h, CURLOPT_SHARE, options.cookies->share());
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    api().curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, startsOnHttps(url) ? "https" : "http,https");
+    api().curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    api().curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+    api().curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read or kept
+    if (options.cookies) api().curl_easy_setopt(h, CURLOPT_SHARE, options.cookies->share());
+    api().curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    api().curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     // The authorities come from the shared store, not from files libcurl reads for this call.
-    curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, useSharedAuthorities);
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa_);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(options.timeoutSeconds > 0 ? options.timeoutSeconds : 0));
+    api().curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+    api().curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    api().curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, useSharedAuthorities);
+    api().curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa_);
+    api().curl_easy_setopt(h, CURLOPT_TIMEOUT,
+                           static_cast<long>(options.timeoutSeconds > 0 ? options.timeoutSeconds : 0));
     // A reply that announces a longer body is refused before it comes; receive() holds the rest.
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(std::min<std::uint64_t>(options.maxBodyBytes, INT64_MAX)));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+    api().curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                           static_cast<curl_off_t>(std::min<std::uint64_t>(options.maxBodyBytes, INT64_MAX)));
+    api().curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive);
+    api().curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
     if (options.stallSeconds > 0) {
-      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallSeconds));
+      api().curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      api().curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallSeconds));
     }
     if (options_.progress) {
-      curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-      curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, reportProgress);
-      curl_easy_setopt(h, CURLOPT_XFERINFODATA, &options_.progress);
+      api().curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+      api().curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, reportProgress);
+      api().curl_easy_setopt(h, CURLOPT_XFERINFODATA, &options_.progress);
     }
     // Servers of this kind do not answer "100 Continue"; waiting for it only delays uploads.
     addHeader("Expect:");
@@ -204,7 +245,7 @@ class Call {
   CURL* handle() { return handle_.get(); }
 
   void addHeader(const std::string& line) {
-    curl_slist* grown = curl_slist_append(headers_.get(), line.c_str());
+    curl_slist* grown = api().curl_slist_append(headers_.get(), line.c_str());
     if (!grown) throw WebError(WebError::Kind::Local, 0, "out of memory");
     (void)headers_.release();
     headers_.reset(grown);
@@ -215,22 +256,22 @@ class Call {
 
   // Runs the request; throws WebError on a transport failure or an HTTP status of 400 or more.
   Reply perform() {
-    curl_easy_setopt(handle(), CURLOPT_HTTPHEADER, headers_.get());
-    CURLcode rc = curl_easy_perform(handle());
+    api().curl_easy_setopt(handle(), CURLOPT_HTTPHEADER, headers_.get());
+    CURLcode rc = api().curl_easy_perform(handle());
     if (rc == CURLE_FILESIZE_EXCEEDED || (rc == CURLE_WRITE_ERROR && tooLarge_))
       throw WebError(WebError::Kind::Transport, CURLE_FILESIZE_EXCEEDED,
                      "reply larger than " + std::to_string(options_.maxBodyBytes) + " bytes");
     if (rc != CURLE_OK) {
-      std::string message = errorText_[0] ? errorText_ : curl_easy_strerror(rc);
+      std::string message = errorText_[0] ? errorText_ : api().curl_easy_strerror(rc);
       throw WebError(WebError::Kind::Transport, static_cast<int>(rc), message);
     }
     Reply reply;
-    curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &reply.status);
+    api().curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &reply.status);
     char* finalUrl = nullptr;
-    curl_easy_getinfo(handle(), CURLINFO_EFFECTIVE_URL, &finalUrl);
+    api().curl_easy_getinfo(handle(), CURLINFO_EFFECTIVE_URL, &finalUrl);
     if (finalUrl) reply.finalUrl = finalUrl;
     char* contentType = nullptr;
-    curl_easy_getinfo(handle(), CURLINFO_CONTENT_TYPE, &contentType);
+    api().curl_easy_getinfo(handle(), CURLINFO_CONTENT_TYPE, &contentType);
     if (contentType) reply.contentType = contentType;
     if (reply.status >= 400 && !options_.errorStatusIsReply)
       throw WebError(WebError::Kind::Http, static_cast<int>(reply.status),
@@ -270,13 +311,13 @@ class Call {
 
 CookieJar::CookieJar() : share_(nullptr) {
   initialiseCurlOnce();
-  CURLSH* share = curl_share_init();
+  CURLSH* share = api().curl_share_init();
   if (!share) throw WebError(WebError::Kind::Local, 0, "cannot create the cookie store");
-  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  api().curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
   share_ = share;
 }
 
-CookieJar::~CookieJar() { curl_share_cleanup(static_cast<CURLSH*>(share_)); }
+CookieJar::~CookieJar() { api().curl_share_cleanup(static_cast<CURLSH*>(share_)); }
 
 TransportFailure transportFailure(const WebError& error) {
   if (error.kind() != WebError::Kind::Transport) return TransportFailure::Other;
@@ -320,8 +361,8 @@ Reply postForm(const std::string& url, const std::string& body, const std::strin
                const RequestOptions& options) {
   Call call(url, options);
   if (!contentType.empty()) call.addHeader("Content-Type: " + contentType);
-  curl_easy_setopt(call.handle(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(call.handle(), CURLOPT_POSTFIELDS, body.data());
+  api().curl_easy_setopt(call.handle(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  api().curl_easy_setopt(call.handle(), CURLOPT_POSTFIELDS, body.data());
   std::string received;
   call.bodyTo(received);
   Reply reply = call.perform();
@@ -335,19 +376,19 @@ Reply postMultipart(const std::string& url, const std::vector<FormField>& fields
   if (!std::filesystem::is_regular_file(file.path, ec))
     throw WebError(WebError::Kind::Local, 0, "cannot read the file " + file.path);
   Call call(url, options);
-  CurlPtr<curl_mime> mime(curl_mime_init(call.handle()));
+  CurlPtr<curl_mime> mime(api().curl_mime_init(call.handle()));
   for (const auto& field : fields) {
-    curl_mimepart* part = curl_mime_addpart(mime.get());
-    curl_mime_name(part, field.name.c_str());
-    curl_mime_data(part, field.value.data(), field.value.size());
+    curl_mimepart* part = api().curl_mime_addpart(mime.get());
+    api().curl_mime_name(part, field.name.c_str());
+    api().curl_mime_data(part, field.value.data(), field.value.size());
   }
-  curl_mimepart* part = curl_mime_addpart(mime.get());
-  curl_mime_name(part, file.name.c_str());
-  if (curl_mime_filedata(part, file.path.c_str()) != CURLE_OK)
+  curl_mimepart* part = api().curl_mime_addpart(mime.get());
+  api().curl_mime_name(part, file.name.c_str());
+  if (api().curl_mime_filedata(part, file.path.c_str()) != CURLE_OK)
     throw WebError(WebError::Kind::Local, 0, "cannot read the file " + file.path);
-  if (!file.fileName.empty()) curl_mime_filename(part, file.fileName.c_str());
-  curl_mime_type(part, "application/octet-stream");
-  curl_easy_setopt(call.handle(), CURLOPT_MIMEPOST, mime.get());
+  if (!file.fileName.empty()) api().curl_mime_filename(part, file.fileName.c_str());
+  api().curl_mime_type(part, "application/octet-stream");
+  api().curl_easy_setopt(call.handle(), CURLOPT_MIMEPOST, mime.get());
   std::string received;
   call.bodyTo(received);
   Reply reply = call.perform();

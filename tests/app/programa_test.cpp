@@ -62,3 +62,20 @@ TEST(Programa, EndOfTheSessionEndsTheProgramAtOnce) {
   ASSERT_TRUE(WIFEXITED(estado));
   EXPECT_EQ(WEXITSTATUS(estado), 0);
 }
+
+// The libraries of rarely used features (the web client, the print server's client, PDF pages and
+// forms, spreadsheets) and what they pull in are opened on first use: a start of the program, before its first
+// window, loads none of them. The system's loader lists what a start would load.
+TEST(Programa, StartsWithoutTheLibrariesOfRarelyUsedFeatures) {
+  QProcess lista;
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+  lista.setProcessEnvironment(ambiente);
+  lista.start(QString::fromUtf8(std::getenv("ZALTOR_PROGRAM_DIR")) + QStringLiteral("/Zaltor"), {});
+  ASSERT_TRUE(lista.waitForFinished(30000));
+  const QString carregadas = QString::fromUtf8(lista.readAllStandardOutput());
+  ASSERT_TRUE(carregadas.contains(QStringLiteral("libQt6Widgets.so"))) << carregadas.toStdString();
+  for (const char* biblioteca :
+       {"libcurl.so", "libcups.so", "libqpdf.so", "libpoppler.so", "libgnutls.so", "libxlsxwriter.so"})
+    EXPECT_FALSE(carregadas.contains(QString::fromUtf8(biblioteca))) << biblioteca;
+}

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 
 #include "database/manutencao_db.h"
 #include "database/untBancoDadosDBISAM.h"
+#include "foundation/relogio.h"
 #include "foundation/untDialog.h"
 #include "foundation/untFuncoesWindows.h"
 #include "foundation/untSalvarLogTxt.h"
@@ -280,6 +282,41 @@ TEST_F(Inicializacao, CompleteRunWithExactly100000KBFree) {
   // The two table resets of a stand-alone station ran without a complaint.
   EXPECT_EQ(log().find("TAB_DOCUMENTO_DIG"), std::string::npos) << log();
   EXPECT_EQ(log().find("TAB_RESERVA"), std::string::npos) << log();
+}
+
+// The work folder's pause after it was emptied is not spent idle: the data folders, the database's
+// opening, the parameters and the rules run during it, and the folder is made again only once the
+// rest of the pause has passed.
+TEST_F(Inicializacao, TheDatabaseAndTheRulesRunDuringTheWorkFoldersPause) {
+  // A clock that stands still and notes what a pause finds.
+  class RelogioDaPausa final : public Relogio {
+   public:
+    RelogioDaPausa(std::string pasta, std::string copiaRegras)
+        : pasta_(std::move(pasta)), copiaRegras_(std::move(copiaRegras)) {}
+    Instante Agora() override { return Instante(std::chrono::seconds(1000)); }
+    void Dormir(std::chrono::milliseconds Duracao) override {
+      pausas.push_back(Duracao);
+      bancoAberto.push_back(gloDBSession && gloDBSession->active());
+      pastaExistia.push_back(fs::exists(pasta_));
+      regrasAplicadas.push_back(fs::exists(copiaRegras_));
+    }
+    QDateTime DataHora() override { return QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)); }
+    std::vector<std::chrono::milliseconds> pausas;
+    std::vector<bool> bancoAberto, pastaExistia, regrasAplicadas;
+
+   private:
+    std::string pasta_, copiaRegras_;
+    Substituto<Relogio> instalado_{colaboradores::Relogio, *this};
+  } relogio(arquivo("temp") + "/Zaltor", programa + "script.bkp");
+  fs::create_directories(arquivo("temp") + "/Zaltor");
+  opcoes.EsperaPastaTrabalhoMs = 500;
+  ASSERT_FALSE(executar()) << ultimaMensagem();
+  ASSERT_EQ(relogio.pausas.size(), 1u);
+  EXPECT_EQ(relogio.pausas[0], std::chrono::milliseconds(500));
+  EXPECT_TRUE(relogio.bancoAberto[0]);
+  EXPECT_TRUE(relogio.regrasAplicadas[0]);  // the rules ran and their script became the backup
+  EXPECT_FALSE(relogio.pastaExistia[0]);
+  EXPECT_TRUE(fs::is_directory(arquivo("temp") + "/Zaltor"));
 }
 
 TEST_F(Inicializacao, EndsWith99999KBFree) {

@@ -194,18 +194,23 @@ TEST(PageRenderer, WritesEveryPageAsAJpegInItsOwnFileAndNamesThePageThatFails) {
   EXPECT_EQ(failed, 0);
 }
 
-// Run as a child by the test below: loads the PDF the parent names and writes what came of it.
+// Run as a child by the test below: loads the PDF the parent names, as pages and as a form, and
+// writes what came of each.
 TEST(PageRendererFilho, CarregaODocumento) {
   const char* documento = std::getenv("ZALTOR_TESTE_PDF");
   const char* saida = std::getenv("ZALTOR_TESTE_PDF_SAIDA");
   if (!documento || !saida) GTEST_SKIP() << "only as the child of PageRenderer.LoadsItsModuleFromBesideTheProgramOnly";
   pdf::PageRenderer renderer;
-  writeFileBytes(saida,
-                 renderer.loadFile(documento) ? "pages " + std::to_string(renderer.pageCount()) : renderer.lastError());
+  pdf::FormDocument formulario;
+  const std::string paginas =
+      renderer.loadFile(documento) ? "pages " + std::to_string(renderer.pageCount()) : renderer.lastError();
+  const std::string campos =
+      formulario.load(documento) ? "fields " + std::to_string(formulario.fieldCount()) : formulario.lastError();
+  writeFileBytes(saida, paginas + "\n" + campos);
 }
 
-// The renderer's module is code: it is loaded from beside the running program only, never from
-// the folder the program was built in.
+// The PDF module is code: it is loaded from beside the running program only, never from the
+// folder the program was built in; without it, pages and forms both fail with the reason.
 TEST(PageRenderer, LoadsItsModuleFromBesideTheProgramOnly) {
   namespace fs = std::filesystem;
   TempDir dir;
@@ -226,8 +231,13 @@ TEST(PageRenderer, LoadsItsModuleFromBesideTheProgramOnly) {
     EXPECT_TRUE(filho.waitExit(std::chrono::seconds(60)));
     return fs::exists(saida) ? readFileBytes(saida) : std::string("no answer");
   };
-  EXPECT_EQ(carregar(), std::string("the PDF module ") + pdf::module::kModuleFile + " is missing beside the program");
+  const std::string ausente =
+      std::string("the PDF module ") + pdf::module::kModuleFile + " is missing beside the program";
+  EXPECT_EQ(carregar(), ausente + "\n" + ausente);
   fs::copy_file(fs::path(os::ProgramFolder()) / pdf::module::kModuleFile,
                 fs::path(dir.path()) / "programa" / pdf::module::kModuleFile);
-  EXPECT_EQ(carregar(), "pages " + std::to_string(ct::PageCount(4)));
+  pdf::FormDocument modelo;
+  ASSERT_TRUE(modelo.load(documento)) << modelo.lastError();
+  EXPECT_EQ(carregar(),
+            "pages " + std::to_string(ct::PageCount(4)) + "\nfields " + std::to_string(modelo.fieldCount()));
 }
