@@ -22,8 +22,10 @@
 
 namespace {
 
-std::atomic<int> gJanelaConexaoPerdidaMs{3000};
-std::atomic<int> gPausaConexaoPerdidaMs{250};
+// How long AlterarDB retries a lost connection before it asks for the server again, and the pause
+// between tries, both on colaboradores::Relogio.
+constexpr std::chrono::milliseconds kJanelaConexaoPerdida{3000};
+constexpr std::chrono::milliseconds kPausaConexaoPerdida{250};
 
 // ConsultarDB calls wait for each other across threads; a call nested on the same thread (a
 // timer that ran while a call let pending events run) goes ahead instead of waiting for itself.
@@ -456,8 +458,8 @@ void AlterarDB(QObject* /*Owner*/, int Tentativas, const std::string& DatabaseNa
         const auto agora = colaboradores::Relogio->Agora();
         if (!perdida) perdidaDesde = agora;
         perdida = true;
-        if (agora - perdidaDesde < std::chrono::milliseconds(gJanelaConexaoPerdidaMs.load())) {
-          colaboradores::Relogio->Dormir(std::chrono::milliseconds(gPausaConexaoPerdidaMs.load()));
+        if (agora - perdidaDesde < kJanelaConexaoPerdida) {
+          colaboradores::Relogio->Dormir(kPausaConexaoPerdida);
           continue;
         }
         // The question answers 1 once it re-activated the session; 0 when it asked nothing
@@ -613,9 +615,4 @@ std::unique_ptr<engine::Query> CriarQueryDB(const std::string& Nome) {
   q->setDatabaseName(gloNomeDB);
   q->setSessionName(gloEstacaoServidor ? gloSessaoServidor : gloSessaoCliente);
   return q;
-}
-
-void DefinirEsperaConexaoPerdidaDB(int janelaMs, int pausaMs) {
-  gJanelaConexaoPerdidaMs = janelaMs;
-  gPausaConexaoPerdidaMs = pausaMs;
 }

@@ -116,6 +116,8 @@ void InicializaDB(QObject* Owner, bool Servidor, int Modo, std::string& R);
 int PortaServidorEmUsoDB();
 
 // Runs one statement that returns no rows, repairing and trying again up to Tentativas times.
+// A connection still lost after them is tried again for three seconds, a quarter second apart on
+// colaboradores::Relogio, before the server is asked for again (ManutencaoDB's ReconectarServidor).
 void AlterarDB(QObject* Owner, int Tentativas, const std::string& DatabaseName, const std::string& ArquivoLog,
                const std::string& Chave, const std::string& SQL, std::string& Resultado);
 
@@ -165,7 +167,3 @@ std::string NomeSessaoAtualDB();
 bool ServidorDBAbertoComo(const std::string& NomeServidor, const std::string& DiretorioDB,
                           const std::string& SenhaCriptografia, int PortaPrincipal, int PortaAdmin,
                           const std::string& DatabaseName, const std::string& SessionName);
-
-// A setting: how long AlterarDB retries a lost connection before it asks for the server again
-// (3000 ms), and the pause between tries (250 ms).
-void DefinirEsperaConexaoPerdidaDB(int janelaMs, int pausaMs);

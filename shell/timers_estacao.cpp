@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDate>
-#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -42,8 +41,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::chrono::milliseconds kEsperaArquivoPadrao{5000};
-std::atomic<long long> gEsperaArquivoMs{kEsperaArquivoPadrao.count()};
+// How long the FTP intake waits for a received file still in use before it leaves it for a later
+// tick, and the pause between looks.
+constexpr std::chrono::milliseconds kEsperaArquivoEmUso{5000};
+constexpr std::chrono::milliseconds kPausaArquivoEmUso{500};
 
 const char* const kLogItem1 = "TimerEnviarPendentes";
 const char* const kLogItem2 = "TimerReserva";
@@ -348,14 +349,14 @@ std::string arquivoFTPLivre(const std::string& extensao) {
   const std::vector<std::string> arquivos = ArquivosRecebidosFTP(extensao);
   if (arquivos.empty()) return {};
   const std::string arquivo = gloDiretorioFTP + arquivos.front();
-  const Relogio::Instante limite = colaboradores::Relogio->Agora() + std::chrono::milliseconds(gEsperaArquivoMs.load());
+  const Relogio::Instante limite = colaboradores::Relogio->Agora() + kEsperaArquivoEmUso;
   while (!ArquivoLivre(arquivo)) {
     if (colaboradores::Relogio->Agora() >= limite) {
       SalvarLog(kLogItem4, gloArquivoLog,
                 "Arquivo ainda em uso, fica para a próxima vez: " + ftp::logText(arquivo, 600));
       return {};
     }
-    colaboradores::Relogio->Dormir(std::chrono::milliseconds(500));
+    colaboradores::Relogio->Dormir(kPausaArquivoEmUso);
   }
   return arquivo;
 }
@@ -433,10 +434,6 @@ void contratos() {
 }
 
 }  // namespace
-
-void DefinirEsperaArquivoFTP(std::chrono::milliseconds Espera) {
-  gEsperaArquivoMs = Espera.count() > 0 ? Espera.count() : kEsperaArquivoPadrao.count();
-}
 
 void tmrZaltorTimer(int Item) { tmrZaltorTimer(Item, IniciarThreadDigitalizar); }
 

@@ -4,11 +4,12 @@
 //     resend of stored packages, then the update check with the scanner reserved for this station.
 //   2 "TimerReserva" (scan servers, 500 ms): watches the reservations and starts the scan job.
 //   3 "TimerDispositivo" (local scan server, 100 ms): waits for the button box's green button.
-//   4 "TimerFTP" (FTP scan server, 100 ms): stores the pages that arrived over FTP, one per tick.
+//   4 "TimerFTP" (FTP scan server, 100 ms): stores the pages that arrived over FTP, one per tick;
+//     a file still being written is waited for up to 5 s on colaboradores::Relogio, then left for
+//     a later tick.
 //   5 (server and stand-alone, every sixtieth tick of 10 s): the contract upload.
 // Every item switches itself off while it works. While items 1 and 5 run they hold the database
 // busy, and no item runs while the database is busy (the pool's Adiar).
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -30,7 +31,3 @@ inline int gloContadorContratos = 0;
 
 // Connects the handler to the pool.
 void InstalarTimersEstacao();
-
-// A setting: how long the FTP intake waits for a received file still in use before it leaves it
-// for a later tick (5000 ms); 0 or less restores 5000 ms.
-void DefinirEsperaArquivoFTP(std::chrono::milliseconds Espera);

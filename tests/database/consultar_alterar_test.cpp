@@ -163,8 +163,8 @@ TEST_F(DbConsultarAlterar, LostConnectionIsRetriedAndThenHandedToTheReconnectQue
     ++perguntas;
     return 1;
   });
+  RelogioFalso relogio;  // the retry window passes without real waiting
   auto& sessao = trocarSessao();
-  DefinirEsperaConexaoPerdidaDB(100, 20);
   sessao.perdasExecucao = 30;  // lost for longer than the retry window
   EXPECT_EQ(alterar("INSERT INTO tab_pessoas(pes_nome) VALUES('x')"), "True");
   EXPECT_EQ(reparos, 2);    // the first two attempts repair as for any error
@@ -190,7 +190,6 @@ TEST_F(DbConsultarAlterar, TheRetryWindowOfALostConnectionRunsOnTheClock) {
   // moves when the code pauses: twelve pauses, the question (which asks nobody here), the
   // window once more, then the failure, and no real time spent.
   RelogioFalso relogio;
-  DefinirEsperaConexaoPerdidaDB(3000, 250);
   int pausasAntesDaPergunta = -1;
   SubstituirReconectarServidorDB([&] {
     pausasAntesDaPergunta = relogio.Pausas();

@@ -28,6 +28,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/loopback_names.h"
 #include "tests/support/os/scoped_end_throws.h"
+#include "tests/support/relogio_falso.h"
 #include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -52,7 +53,6 @@ class Manutencao : public ::testing::Test {
     gloContadorPagina = 7;
     ChaveDados = kChave;
     InstalarRedeDB();
-    DefinirEsperaConexaoPerdidaDB(200, 20);
     ResponderDialogos(pedidos, respostas, &aoPerguntar);
   }
   void TearDown() override {
@@ -104,6 +104,7 @@ class Manutencao : public ::testing::Test {
   }
 
   PortasLivresDB portasLivres;
+  RelogioFalso relogio;  // a lost connection's retry window passes without real waiting
   TempDir dir;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;

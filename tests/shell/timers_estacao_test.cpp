@@ -131,13 +131,11 @@ class TimersEstacao : public ::testing::Test {
     gloVersaoSistema = 7;
     gloVersaoRegra = "5";  // stale: item 1 reads the rule version afresh
     gloModoFTP = false;
-    DefinirEsperaArquivoFTP(std::chrono::milliseconds(2000));
   }
   void TearDown() override {
     PoolTimersZaltor().RemoverTodos();
     PoolTimersZaltor().AoDisparar = nullptr;
     PoolTimersZaltor().Tag = 0;
-    DefinirEsperaArquivoFTP({});
     gloLPT.reset();
     std::string r;
     InicializaDB(nullptr, true, 1, r);
@@ -318,13 +316,16 @@ TEST_F(TimersEstacao, FtpIntakeStoresOneReceivedFilePerTickAsThePagesOfTheReserv
   EXPECT_FALSE(fs::exists(gloDiretorioFTP + "a.jpg"));
   EXPECT_EQ(contar("SELECT COUNT(*) FROM tab_documentos_digitalizados WHERE dod_arquivo IS NOT NULL"), 0);
 
-  // A file still being written stays for a later tick (the wait is bounded).
+  // A file still being written stays for a later tick: the wait is five seconds on the clock,
+  // half a second apart.
   writeFileBytes(gloDiretorioFTP + "b.jpg", std::string(20000, 'b'));
   writeFileBytes(gloDiretorioFTP + "c.JPG", std::string(30000, 'c'));
   {
     const int aberto = ::open((gloDiretorioFTP + "b.jpg").c_str(), O_WRONLY);
     ASSERT_GE(aberto, 0);
+    const int pausas = relogio.Pausas();
     tique(100);
+    EXPECT_EQ(relogio.Pausas() - pausas, 10);
     ::close(aberto);
   }
   EXPECT_TRUE(fs::exists(gloDiretorioFTP + "b.jpg"));

@@ -170,7 +170,6 @@ class BancoTeste : public ::testing::Test {
   void SetUp() override {
     UsarEstacaoServidorPC(dir);
     gloSessaoCliente = "sesClient_PC";
-    DefinirEsperaConexaoPerdidaDB(150, 10);
   }
   void TearDown() override {
     std::string r;

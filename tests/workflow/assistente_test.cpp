@@ -16,6 +16,7 @@
 #include "database/sql_texto.h"
 #include "foundation/pasta_programa.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/relogio_falso.h"
 #include "tests/support/respondedor_dialogo.h"
 #include "tests/workflow/regras_teste.h"
 #include "tests/workflow/visao_falsa.h"
@@ -868,7 +869,7 @@ TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsRestartsAndTellsWhat
   gloPermiteReconexao = true;
   ChaveDados = "frase de teste do assistente";
   InstalarRedeDB();
-  DefinirEsperaConexaoPerdidaDB(200, 20);
+  RelogioFalso relogio;  // a lost connection's retry window passes without real waiting
 
   ServerFixture servidor;
   for (const char* sql : {"CREATE TABLE tab_reserva (res_id INTEGER, res_computador VARCHAR(100))",
