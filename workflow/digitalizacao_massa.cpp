@@ -8,6 +8,7 @@
 #include "database/untBancoDadosDBISAM.h"
 #include "foundation/untCriptografia.h"
 #include "foundation/untFuncoesWindows.h"
+#include "foundation/untSalvarLogTxt.h"
 #include "platform/engine/query.h"
 #include "workflow/indexacao_massa.h"
 #include "workflow/pacote_arquivos.h"

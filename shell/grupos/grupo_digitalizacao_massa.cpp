@@ -19,6 +19,7 @@
 #include "shell/finalizar_zaltor.h"
 #include "shell/globais.h"
 #include "shell/grupos/montar_grupo.h"
+#include "shell/passos_pacote.h"
 #include "shell/untZaltor.h"
 #include "workflow/assistente.h"
 #include "workflow/configuracao_estacao.h"
