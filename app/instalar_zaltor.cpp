@@ -4,6 +4,7 @@
 
 #include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
+#include "database/portas_servidor_db.h"
 #include "foundation/colaborador.h"
 #include "foundation/colaboradores_sistema.h"
 #include "foundation/janelas.h"
@@ -38,8 +39,9 @@ void InstalarZaltor(TabelaRotinas& Tabela) {
   InstalarFundoProgresso();
   InstalarJanelas();
   // The database's network side, through which every station serves its own database to the scan
-  // clients of its network, and its upkeep (before the database first opens).
+  // clients of its network on the network's ports, and its upkeep (before the database first opens).
   InstalarRedeDB();
+  InstalarPortasServidorDB();
   InstalarManutencaoDB();
   // The station's devices.
   InstalarDispositivosEstacao();

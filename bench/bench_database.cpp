@@ -88,6 +88,7 @@ BENCHMARK(BM_RawSqliteAndDecipher)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   InstalarColaboradoresSistema();
+  InstalarPortasServidorDB();
   InstalarManutencaoDB();
   prepareDatabase();
   benchmark::Initialize(&argc, argv);

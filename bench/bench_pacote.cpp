@@ -93,7 +93,9 @@ void preparar() {
   std::vector<std::string> schema;
   MontarScriptBanco(schema);
   std::string r;
-  DefinirPortasServidorDB(0, 0);
+  // The database server listens on free ports, never on a station's.
+  static PortasServidorDBFixas portasLivres(0, 0);
+  colaboradores::PortasServidorDB.Instalar(portasLivres);
   InicializaDB(nullptr, true, 0, true, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gPasta + "Data/", "senha",
                "BANCADA", "zaltor", "senha", "zaltor", "", "sesBancada", "BANCADA", ChaveDados, schema, r);
   if (r != "True") falhar(r);

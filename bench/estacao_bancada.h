@@ -51,7 +51,9 @@ inline void PrepararEstacao(const fs::path& pasta, const std::string& extensao, 
   InstalarColaboradoresSistema();
   InstalarManutencaoDB();
   InstalarDispositivosEstacao();
-  DefinirPortasServidorDB(0, 0);
+  // The database server listens on free ports, never on a station's.
+  static PortasServidorDBFixas portasLivres(0, 0);
+  colaboradores::PortasServidorDB.Instalar(portasLivres);
   gloArquivoLog = (pasta / "zaltor.log").string();
   gloDiretorioTemp = (pasta / "tmp").string() + "/";
   gloDiretorioDB = (pasta / "Data").string() + "/";

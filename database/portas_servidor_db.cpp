@@ -1,19 +1,10 @@
 #include "database/portas_servidor_db.h"
 
-#include <atomic>
+int PortaPrincipalDB() { return colaboradores::PortasServidorDB->Principal(); }
 
-namespace {
+int PortaAdminDB() { return colaboradores::PortasServidorDB->Admin(); }
 
-std::atomic<int> gPortaPrincipal{kPortaPrincipalPadraoDB};
-std::atomic<int> gPortaAdmin{kPortaAdminPadraoDB};
-
-}  // namespace
-
-int PortaPrincipalDB() { return gPortaPrincipal; }
-
-int PortaAdminDB() { return gPortaAdmin; }
-
-void DefinirPortasServidorDB(int principal, int admin) {
-  gPortaPrincipal = principal;
-  gPortaAdmin = admin;
+void InstalarPortasServidorDB() {
+  static PortasServidorDBFixas rede;
+  colaboradores::PortasServidorDB.Instalar(rede);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/manutencao_db.h"
+#include "database/portas_servidor_db.h"
 #include "foundation/colaboradores_sistema.h"
 #include "foundation/rotinas.h"
 #include "foundation/ui/fundo_progresso.h"
@@ -15,11 +16,13 @@ int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
   QApplication::setApplicationName("Atualiza");
   // The system's collaborators, the message dialog's window, and the database's network side (the
-  // updater serves the downloaded archive to the clients meanwhile) and upkeep.
+  // updater serves the downloaded archive to the clients meanwhile) on the network's ports, and its
+  // upkeep.
   InstalarColaboradoresSistema();
   InstalarJanelaDialogo();
   InstalarFundoProgresso();
   InstalarRedeDB();
+  InstalarPortasServidorDB();
   InstalarManutencaoDB();
   TfrmAtualiza frmAtualiza;
   std::vector<std::string> argumentos;

@@ -187,8 +187,9 @@ TEST(ClienteInstalado, Filho) {
   // The program's own wiring, before the test's stand-ins take their places in it.
   InstalarZaltor(Rotinas());
   os::ScopedEndThrows fim;
-  UsarEstacaoClienteTeste(nome, pasta, kChaveTeste, "maria", std::atoi(std::getenv("ZALTOR_CLIENTE_PORTA")),
-                          std::atoi(std::getenv("ZALTOR_CLIENTE_ADMIN")));
+  const PortasDBTeste portasDB(std::atoi(std::getenv("ZALTOR_CLIENTE_PORTA")),
+                               std::atoi(std::getenv("ZALTOR_CLIENTE_ADMIN")));
+  UsarEstacaoClienteTeste(nome, pasta, kChaveTeste, "maria");
   ChaveBase = kChaveBase;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
@@ -220,8 +221,10 @@ TEST(ClienteInstalado, Filho) {
 class ProgramaInstalado : public BancoTeste {
  protected:
   void SetUp() override {
-    // The program's wiring, before the database first opens (as main does).
+    // The program's wiring, before the database first opens (as main does); then free ports in
+    // place of the network's that it installed.
     InstalarZaltor(Rotinas());
+    portasDB.emplace();
     BancoTeste::SetUp();
     std::vector<std::string> script;
     MontarScriptBanco(script);
@@ -324,6 +327,7 @@ class ProgramaInstalado : public BancoTeste {
   std::deque<std::string> respostas;
   std::string pastaCliente;
   os::ScopedEndThrows fimLancaExcecao;
+  std::optional<PortasDBTeste> portasDB;
 };
 
 // The operator at the server presses the green button while the ready lamp is on; each press

@@ -8,6 +8,7 @@
 
 #include "contract/untContratoVexa.h"
 #include "database/manutencao_db.h"
+#include "database/portas_servidor_db.h"
 #include "foundation/colaborador.h"
 #include "foundation/janelas.h"
 #include "foundation/relogio.h"
@@ -43,6 +44,7 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   colaboradores::TransporteWeb.Restaurar(nullptr);
   colaboradores::Navegador.Restaurar(nullptr);
   colaboradores::ManutencaoDB.Restaurar(nullptr);
+  colaboradores::PortasServidorDB.Restaurar(nullptr);
   colaboradores::FabricaPortaLPT.Restaurar(nullptr);
   colaboradores::WebCam.Restaurar(nullptr);
   colaboradores::FabricaFonteScanner.Restaurar(nullptr);
@@ -79,10 +81,10 @@ TEST(InstalarZaltor, LeavesNoRoutineOrHookEmpty) {
   // Every collaborator of the program, each named after its slot, so the install is what fills
   // them (a slot added without being emptied above shows here).
   const std::vector<std::string> colaboradores = {
-      "colaboradores::Relogio",         "colaboradores::FimProcesso",  "colaboradores::GerenciadorServicos",
-      "colaboradores::Dialogo",         "colaboradores::Computador",   "colaboradores::Navegador",
-      "colaboradores::ManutencaoDB",    "colaboradores::TransporteWeb", "colaboradores::FabricaPortaLPT",
-      "colaboradores::WebCam",          "colaboradores::FabricaFonteScanner"};
+      "colaboradores::Relogio",      "colaboradores::FimProcesso",         "colaboradores::GerenciadorServicos",
+      "colaboradores::Dialogo",      "colaboradores::Computador",          "colaboradores::Navegador",
+      "colaboradores::ManutencaoDB", "colaboradores::TransporteWeb",       "colaboradores::FabricaPortaLPT",
+      "colaboradores::WebCam",       "colaboradores::FabricaFonteScanner", "colaboradores::PortasServidorDB"};
   for (const std::string& colaborador : colaboradores)
     EXPECT_NE(std::find(antes.begin(), antes.end(), colaborador), antes.end()) << colaborador;
   for (const ColaboradorBase* slot : ColaboradoresDoPrograma())

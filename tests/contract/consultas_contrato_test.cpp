@@ -99,7 +99,7 @@ class ConsultasContrato : public ::testing::Test {
   std::string Log() { return windows1252ToUtf8(readFileBytes(gloArquivoLog)); }
 
   TempDir dir;
-  PortasLivresDB portas;
+  PortasDBTeste portas;
   HttpsTestService servico;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;

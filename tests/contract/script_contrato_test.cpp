@@ -105,7 +105,7 @@ class ScriptContratoTeste : public ::testing::Test {
   }
 
   TempDir dir;
-  PortasLivresDB portas;
+  PortasDBTeste portas;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
 };

@@ -64,7 +64,7 @@ class DbInicializa : public BancoTeste {
     // Nothing here listens or connects (this program has no network side): the ports are only
     // carried into the engine's and the remote session's settings, and two distinct ones show
     // that each lands in its place.
-    DefinirPortasServidorDB(40001, 40002);
+    portasLivres.Apontar(40001, 40002);
   }
   std::string abrirCliente() {
     std::string r;

@@ -70,7 +70,7 @@ class Manutencao : public ::testing::Test {
 
   std::string abrirCliente(const ServerFixture& servidor) {
     gloEstacaoServidor = false;
-    DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+    portasLivres.Apontar(servidor.port(), servidor.adminPort());
     std::string r;
     InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
                  gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "",
@@ -103,7 +103,7 @@ class Manutencao : public ::testing::Test {
     return windows1252ToUtf8(readFileBytes(gloArquivoLog));
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   RelogioFalso relogio;  // a lost connection's retry window passes without real waiting
   TempDir dir;
   std::vector<PedidoDialogo> pedidos;
@@ -466,7 +466,7 @@ TEST_F(Manutencao, AServerStationAskingAboutItselfAnswersAtOnce) {
   EXPECT_EQ(disponibilidade(minusculas), "True");
   EXPECT_EQ(gloDBEngine, nullptr);  // no database work at all
   // Not about itself, with nothing to reach: an answer, never an exception.
-  DefinirPortasServidorDB(1, 1);
+  portasLivres.Apontar(1, 1);
   gloEstacaoServidor = false;
   EXPECT_NE(disponibilidade("127.0.0.1"), "True");
 }
@@ -490,7 +490,7 @@ TEST_F(Manutencao, AServerStationProbesAnotherServerAndServesAgain) {
   ASSERT_EQ(abrirServidor(), "True");
   ASSERT_EQ(alterar("CREATE TABLE tab_propria (a INTEGER)"), "True");
   ASSERT_EQ(alterar("INSERT INTO tab_propria VALUES (9)"), "True");
-  DefinirPortasServidorDB(outro.port(), outro.adminPort());
+  portasLivres.Apontar(outro.port(), outro.adminPort());
 
   EXPECT_EQ(disponibilidade("localhost"), "True");
   auto servindoDeNovo = [&] {
@@ -525,7 +525,7 @@ TEST_F(Manutencao, AServerStationThatCannotServeAgainShowsWhyAndEnds) {
   ASSERT_EQ(::bind(porta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
   ASSERT_EQ(::listen(porta, 8), 0);
   ASSERT_EQ(::getsockname(porta, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
-  DefinirPortasServidorDB(ntohs(endereco.sin_port), ntohs(endereco.sin_port));
+  portasLivres.Apontar(ntohs(endereco.sin_port), ntohs(endereco.sin_port));
 
   std::atomic<bool> parar{false}, tomada{false};
   engine::Engine intruso;

@@ -119,6 +119,7 @@ class AtualizarZaltorTest : public ::testing::Test {
     return m;
   }
 
+  PortasDBTeste portas;
   TempDir dir;
   HttpsTestService web;
   std::string respostaExe = "ok:20|0|1200", respostaRegra = "ok:312|30|";
@@ -426,7 +427,7 @@ TEST_F(AtualizarZaltorTest, ClientComparesItselfWithItsServer) {
                                                        "reg_build, reg_tela_ini) VALUES (1, 3, 1, 3, 7)",
                                                        ChaveDados));
   }
-  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  portas.Apontar(servidor.port(), servidor.adminPort());
   UsarCredenciaisServidorTeste();
   gloServidorDB = "127.0.0.1";
   std::string r;

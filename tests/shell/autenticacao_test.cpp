@@ -189,7 +189,7 @@ class Login : public ::testing::Test {
     return m;
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   HttpsTestService servico;
   bool temBandeja = true;

@@ -370,7 +370,7 @@ class CaminhoPrincipal : public ::testing::Test {
 
   SaneTestFolder sane{"test-picture \"Color pattern\"\n"};
   ScannerSaneInstalado scannerSane;
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   HttpsTestService servico;
   archive_service::PackageReception recepcao{{"Demonstracao Zaltor QZ - chave!DEMOQZ", ""}};

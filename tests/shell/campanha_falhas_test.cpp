@@ -188,8 +188,8 @@ TEST(CampanhaFalhasCliente, ReservaEAguarda) {
   if (!pasta) GTEST_SKIP() << "só roda como estação cliente da campanha de falhas";
   const std::string nome = std::getenv("ZALTOR_CF_NOME");
   os::ScopedEndThrows fim;
-  UsarEstacaoClienteTeste(nome, pasta, std::getenv("ZALTOR_CF_CHAVE"), "joana",
-                          std::atoi(std::getenv("ZALTOR_CF_PORTA")), std::atoi(std::getenv("ZALTOR_CF_ADMIN")));
+  const PortasDBTeste portasDB(std::atoi(std::getenv("ZALTOR_CF_PORTA")), std::atoi(std::getenv("ZALTOR_CF_ADMIN")));
+  UsarEstacaoClienteTeste(nome, pasta, std::getenv("ZALTOR_CF_CHAVE"), "joana");
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);
@@ -515,9 +515,9 @@ TEST(CampanhaFalhasCliente, Filho) {
   const std::string nome = std::getenv("ZALTOR_CLIENTE_NOME");
   const std::string pacote = std::getenv("ZALTOR_CLIENTE_PACOTE");
   const os::ScopedEndThrows fim;
-  UsarEstacaoClienteTeste(nome, pasta, "frase dos dados de teste", "operador1",
-                          std::atoi(std::getenv("ZALTOR_CLIENTE_PORTA")),
-                          std::atoi(std::getenv("ZALTOR_CLIENTE_ADMIN")));
+  const PortasDBTeste portasDB(std::atoi(std::getenv("ZALTOR_CLIENTE_PORTA")),
+                               std::atoi(std::getenv("ZALTOR_CLIENTE_ADMIN")));
+  UsarEstacaoClienteTeste(nome, pasta, "frase dos dados de teste", "operador1");
   DefinirPedidoTeste();
   gloSenha = "senha-do-operador";
   gloLogado = true;

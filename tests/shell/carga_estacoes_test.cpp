@@ -98,8 +98,9 @@ TEST(EstacaoCarga, Filho) {
   const std::string nome = std::getenv("ZALTOR_CARGA_NOME");
   std::ofstream saida(pasta + "/resultado.txt");
   os::ScopedEndThrows fim;
-  UsarEstacaoClienteTeste(nome, pasta, kChaveTeste, "operador", std::atoi(std::getenv("ZALTOR_CARGA_PORTA")),
-                          std::atoi(std::getenv("ZALTOR_CARGA_ADMIN")));
+  const PortasDBTeste portasDB(std::atoi(std::getenv("ZALTOR_CARGA_PORTA")),
+                               std::atoi(std::getenv("ZALTOR_CARGA_ADMIN")));
+  UsarEstacaoClienteTeste(nome, pasta, kChaveTeste, "operador");
   gloSenha = "senha-do-operador";
   gloProcessamentoOnline = false;
   gloInspecaoOnline = false;

@@ -144,7 +144,7 @@ class Configuracao : public ::testing::Test {
     });
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   std::vector<PedidoDialogo> dialogos;
   std::deque<std::string> respostas;
@@ -333,7 +333,7 @@ TEST_F(Configuracao, ComputerFieldTakesUpperCaseAndListClicks) {
 
 TEST_F(Configuracao, OwnComputerIsRefusedWithoutAnyProbe) {
   OuvinteContador ouvinte;
-  DefinirPortasServidorDB(ouvinte.porta(), 0);
+  portasLivres.Apontar(ouvinte.porta(), 0);
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();
   d.rbtCliente->click();
@@ -358,7 +358,7 @@ TEST_F(Configuracao, ServerCheckAgainstARealDatabaseServer) {
   servidor.local().execute("zaltor", "CREATE TABLE tab_reserva (res_id INTEGER, res_computador VARCHAR(15))");
   servidor.local().execute("zaltor", "INSERT INTO tab_reserva VALUES (0, 'SRV')");
   abrirBanco();
-  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  portasLivres.Apontar(servidor.port(), servidor.adminPort());
 
   TFormConfiguracao d(nullptr);
   d.CarregarConfiguracaoAtual();
@@ -397,7 +397,7 @@ TEST_F(Configuracao, ServerCheckAgainstARealDatabaseServer) {
 }
 
 TEST_F(Configuracao, ClosedPortAnswersTheServerMessage) {
-  DefinirPortasServidorDB(portaFechada(), 0);
+  portasLivres.Apontar(portaFechada(), 0);
   TFormConfiguracao d(nullptr);
   std::string resultado;
   d.VerificarServidor("localhost", resultado);

@@ -125,7 +125,7 @@ class GrupoFoto : public ::testing::Test {
 
   static QImage imagemDe(const std::string& bytes) { return QImage::fromData(QByteArray::fromStdString(bytes)); }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   std::string estacao;
   std::vector<PedidoDialogo> pedidos;

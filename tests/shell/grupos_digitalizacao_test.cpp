@@ -196,7 +196,7 @@ class GruposDigitalizacao : public ::testing::Test {
 
   SaneTestFolder sane{"test-picture \"Color pattern\"\n"};
   ScannerSaneInstalado scannerSane;
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;

@@ -144,7 +144,7 @@ class Indexacao : public ::testing::Test {
     return m;
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   HttpsTestService servico;
   os::ScopedEndThrows fimLancado;

@@ -185,6 +185,7 @@ class IndexadorTeste : public ::testing::Test {
     return r;
   }
 
+  PortasDBTeste portasLivres;
   TempDir dir;
   std::string estacao;
   std::vector<PedidoDialogo> pedidos;

@@ -196,7 +196,7 @@ class EstacaoTest : public ::testing::Test {
   bool chamou(const std::string& c) const { return std::find(chamadas.begin(), chamadas.end(), c) != chamadas.end(); }
   std::string log() const { return windows1252ToUtf8(readFileBytes(gloArquivoLog)); }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   os::FakeServiceManager servicos;
   Substituto<os::ServiceManager> servicosInstalado_{colaboradores::GerenciadorServicos, servicos};
@@ -444,8 +444,8 @@ TEST_F(EstacaoTest, ButtonBoxFailureAsksForReconfiguration) {
 }
 
 // The scan server's database with the schema, the rules, its presence row and this station's
-// reservation; this station a client of it.
-void prepararServidorDoCliente(ServerFixture& servidor) {
+// reservation; this station a client of it, pointed at its ports.
+void prepararServidorDoCliente(ServerFixture& servidor, PortasDBTeste& portas) {
   std::vector<std::string> schema;
   MontarScriptBanco(schema);
   auto& s = servidor.local();
@@ -456,7 +456,7 @@ void prepararServidorDoCliente(ServerFixture& servidor) {
   s.execute("zaltor", CriptografarSQL("INSERT INTO tab_reserva (res_computador, res_status) VALUES ('" +
                                           NomeComputadorTeste() + "', 0)",
                                       kChave));
-  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  portas.Apontar(servidor.port(), servidor.adminPort());
   definirPapel(Papel::Cliente);
   gloServidorDB = "127.0.0.1";
 }
@@ -464,7 +464,7 @@ void prepararServidorDoCliente(ServerFixture& servidor) {
 // A client works in a remote session on its scan server's database.
 TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
   ServerFixture servidor;
-  prepararServidorDoCliente(servidor);
+  prepararServidorDoCliente(servidor, portasLivres);
 
   Inicializar(passosEstacao);
   ASSERT_TRUE(gloDBSession);
@@ -484,7 +484,7 @@ TEST_F(EstacaoTest, ClientWorksOnItsServersDatabase) {
 // is discarded, and the operator is told what went (the log says so without the customer's data).
 TEST_F(EstacaoTest, AClientThatFindsItsUnfinishedCustomerAtItsStartTellsTheOperator) {
   ServerFixture servidor;
-  prepararServidorDoCliente(servidor);
+  prepararServidorDoCliente(servidor, portasLivres);
   const std::string eu = "'" + NomeComputadorTeste() + "'";
   auto& s = servidor.local();
   for (const std::string& sql : {
@@ -522,7 +522,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
   ServerFixture servidor;
   const int porta = servidor.port();
   servidor.stop();
-  DefinirPortasServidorDB(porta, porta);
+  portasLivres.Apontar(porta, porta);
   definirPapel(Papel::Cliente);
   gloServidorDB = "127.0.0.1";
   const std::string pergunta =
@@ -543,7 +543,7 @@ TEST_F(EstacaoTest, ClientWithItsServerDownIsReconfiguredOrEnded) {
   // role it chose there.
   dialogos.clear();
   respostas = {"mrYes"};
-  DefinirPortasServidorDB(0, 0);
+  portasLivres.Apontar(0, 0);
   aoConfigurar = [this] {
     EXPECT_FALSE(frmZaltorQZ->isEnabled());
     EXPECT_FALSE(gloDBSession->remote());

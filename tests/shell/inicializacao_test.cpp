@@ -191,7 +191,7 @@ class Inicializacao : public ::testing::Test {
 
   std::string arquivo(const std::string& nome) const { return pasta->file(nome); }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   std::unique_ptr<TempDir> pasta;
   std::string programa, dados, conf;
   std::vector<std::string> regras;
@@ -474,11 +474,11 @@ TEST_F(Inicializacao, ADatabasePortTakenByAnotherProgramIsNamed) {
   socklen_t n = sizeof a;
   ::getsockname(ocupante, reinterpret_cast<sockaddr*>(&a), &n);
   const int porta = ntohs(a.sin_port);
-  DefinirPortasServidorDB(porta, 0);
+  portasLivres.Apontar(porta, 0);
   InstalarRedeDB();  // the station serves its database on the network
   const bool terminou = executar();
   ::close(ocupante);
-  DefinirPortasServidorDB(0, 0);
+  portasLivres.Apontar(0, 0);
   ASSERT_TRUE(terminou);
   EXPECT_EQ(ultimaMensagem(), "Erro inicializando o banco de dados para consulta de parâmetros.\r\nA porta " +
                                   std::to_string(porta) + " do banco de dados está em uso por outro programa." +

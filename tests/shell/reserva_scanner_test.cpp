@@ -569,9 +569,9 @@ TEST(EstacaoClienteReserva, Filho) {
   const std::string nome = std::getenv("ZALTOR_RESERVA_NOME");
   std::ofstream saida(pasta + "/resultado.txt");
   os::ScopedEndThrows fim;
-  UsarEstacaoClienteTeste(nome, pasta, kChaveTeste, std::getenv("ZALTOR_RESERVA_USUARIO"),
-                          std::atoi(std::getenv("ZALTOR_RESERVA_PORTA")),
-                          std::atoi(std::getenv("ZALTOR_RESERVA_ADMIN")));
+  const PortasDBTeste portasDB(std::atoi(std::getenv("ZALTOR_RESERVA_PORTA")),
+                               std::atoi(std::getenv("ZALTOR_RESERVA_ADMIN")));
+  UsarEstacaoClienteTeste(nome, pasta, kChaveTeste, std::getenv("ZALTOR_RESERVA_USUARIO"));
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   ResponderDialogos(pedidos, respostas);

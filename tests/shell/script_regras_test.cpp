@@ -145,7 +145,7 @@ class ScriptRegras : public ::testing::Test {
     EXPECT_EQ(dialogos[0].Icone, idInformacao);
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   os::ScopedEndThrows fimEmTeste;
   std::vector<PedidoDialogo> dialogos;

@@ -82,8 +82,7 @@ TEST(EstacaoServidorMorto, Servidor) {
   gloScanner = "test:0";
   gloDiretorioTemp = pasta + "/tmp/";
   fs::create_directories(gloDiretorioTemp);
-  DefinirPortasServidorDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()),
-                                             std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
+  const PortasDBTeste portasDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()), std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
   SaneTestFolder sane("test-picture \"Color pattern\"\n");
   ScannerSaneInstalado scannerSane;
   std::vector<PedidoDialogo> pedidos;
@@ -175,8 +174,8 @@ TEST(EstacaoServidorMorto, Cliente) {
   const std::string pasta = env("ZALTOR_SM_PASTA");
   std::ofstream saida(pasta + "/resultado.txt");
   os::ScopedEndThrows fim;
-  UsarEstacaoClienteTeste(kCliente, pasta, kChaveTeste, "maria", std::atoi(env("ZALTOR_SM_PORTA").c_str()),
-                          std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
+  const PortasDBTeste portasDB(std::atoi(env("ZALTOR_SM_PORTA").c_str()), std::atoi(env("ZALTOR_SM_ADMIN").c_str()));
+  UsarEstacaoClienteTeste(kCliente, pasta, kChaveTeste, "maria");
   gloPermiteReconexao = true;
   gloServidorDB = "127.0.0.1";
   int falhas = 0;
@@ -321,7 +320,7 @@ void ServidorMorto::rodar(bool congelarCliente) {
   for (std::size_t i = linhasAntes; i < linhas.size(); ++i)
     if (linhas[i].rfind("apertou ", 0) == 0 && guardadasAntes.count(linhas[i].substr(8))) ++reescaneadas;
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   gloArquivoLog = dir.file("leitura.log");
   gloDiretorioDB = pastaServidor + "/Data/";
   UsarCredenciaisBancoTeste();

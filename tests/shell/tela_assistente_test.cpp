@@ -182,7 +182,7 @@ class FormularioAssistente : public ::testing::Test {
     return windows1252ToUtf8(readFileBytes(gloArquivoLog));
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;

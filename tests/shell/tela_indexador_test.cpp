@@ -146,7 +146,7 @@ class TelaIndexador : public ::testing::Test {
     return m;
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   std::string estacao;
   std::vector<PedidoDialogo> pedidos;

@@ -195,7 +195,7 @@ class TimersEstacao : public ::testing::Test {
     return fs::exists(gloArquivoLog, ec) ? windows1252ToUtf8(readFileBytes(gloArquivoLog)) : std::string();
   }
 
-  PortasLivresDB portas;
+  PortasDBTeste portas;
   TempDir dir;
   IniciarDigitalizacao iniciarDigitalizacao = IniciarThreadDigitalizar;
   RelogioFalso relogio;

@@ -21,6 +21,7 @@
 #include "foundation/windows1252.h"
 #include "platform/engine/local_session.h"
 #include "tests/support/manutencao_db_teste.h"
+#include "tests/support/portas_db_teste.h"
 #include "tests/support/respondedor_dialogo.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -30,17 +31,6 @@ inline const std::string kChaveTeste = "chave de teste";
 // The station's database upkeep, as the program's wiring installs it, in every test program that
 // works on a database (before anything of it runs).
 inline const bool kManutencaoDBInstalada = (InstalarManutencaoDB(), true);
-
-// While it lives, the database server's ports are 0: a server a test opens listens on free ports
-// the system picks, never on a station's, and a probe or a reconnect reaches only the server a
-// test points it at with DefinirPortasServidorDB.
-class PortasLivresDB {
- public:
-  PortasLivresDB() { DefinirPortasServidorDB(0, 0); }
-  ~PortasLivresDB() { DefinirPortasServidorDB(kPortaPrincipalPadraoDB, kPortaAdminPadraoDB); }
-  PortasLivresDB(const PortasLivresDB&) = delete;
-  PortasLivresDB& operator=(const PortasLivresDB&) = delete;
-};
 
 // The station's log and database folder inside a test's folder.
 inline void UsarPastaTeste(const TempDir& dir) {
@@ -217,6 +207,6 @@ class BancoTeste : public ::testing::Test {
     return ref;
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
 };

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "database/manutencao_db.h"
-#include "database/portas_servidor_db.h"
 #include "foundation/untFuncoesWindows.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/nome_computador_teste.h"
@@ -14,10 +13,10 @@
 
 // The station named Nome working in the folder Pasta (its log "zaltor.log", its work folder
 // "tmp/"), with the data key Chave, the test credentials, Operador logged in, its remote session
-// named after it, the client role, a reservation time-out of 10 minutes, and the ports of the
-// scan server it reaches.
+// named after it, the client role and a reservation time-out of 10 minutes. The ports of the scan
+// server it reaches are the child's own to install (portas_db_teste.h).
 inline void UsarEstacaoClienteTeste(const std::string& Nome, const std::string& Pasta, const std::string& Chave,
-                                    const std::string& Operador, int Porta, int Admin) {
+                                    const std::string& Operador) {
   DefinirNomeComputador(Nome);
   gloArquivoLog = Pasta + "/zaltor.log";
   gloDiretorioTemp = Pasta + "/tmp/";
@@ -29,5 +28,4 @@ inline void UsarEstacaoClienteTeste(const std::string& Nome, const std::string& 
   gloEstacaoServidor = false;
   gloEstacaoIsolada = false;
   gloTimeoutReserva = 10;
-  DefinirPortasServidorDB(Porta, Admin);
 }

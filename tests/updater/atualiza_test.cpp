@@ -149,7 +149,7 @@ class AtualizaTest : public ::testing::Test {
   }
 
   TempDir dir;
-  PortasLivresDB portas;
+  PortasDBTeste portas;
   std::string instalacao, dados, arquivoPrograma, arquivoRegra;
   os::FakeServiceManager servicos;
   Substituto<os::ServiceManager> servicosInstalado_{colaboradores::GerenciadorServicos, servicos};
@@ -411,7 +411,7 @@ TEST_F(AtualizaTest, ClientTakesTheRowOfItsKindFromTheServer) {
     servidor.local().execute("zaltor", "INSERT INTO tab_atualizacao (atu_codigo, atu_versao) VALUES (0, 57)");
     servidor.local().execute("zaltor", "INSERT INTO tab_atualizacao (atu_codigo, atu_versao) VALUES (1, 57)");
   }
-  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  portas.Apontar(servidor.port(), servidor.adminPort());
   UsarCredenciaisServidorTeste();
   {
     std::string r;

@@ -160,7 +160,7 @@ class Assistente : public ::testing::Test {
     return windows1252ToUtf8(readFileBytes(gloArquivoLog));
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   VisaoFalsa visao;
   std::vector<PedidoDialogo> pedidos;
@@ -858,7 +858,7 @@ TEST_F(Assistente, ConnectionCheckOnAStationThatServesItsOwnDatabase) {
 // unfinished package on the server is discarded, the wizard restarts and the step is abandoned;
 // the operator is told what went with it, and the log keeps the loss, the return and the discard.
 TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsRestartsAndTellsWhatWent) {
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   UsarPastaTeste(dir);
   UsarCredenciaisServidorTeste();
@@ -881,7 +881,7 @@ TEST(VerificarConexaoCliente, ALostAndRegainedServerDiscardsRestartsAndTellsWhat
                           "dod_owner VARCHAR(100), dod_arquivo BLOB)",
                           "CREATE TABLE tab_acao_marketing (amk_pacote INTEGER)"})
     servidor.local().execute("zaltor", sql);
-  DefinirPortasServidorDB(servidor.port(), servidor.adminPort());
+  portasLivres.Apontar(servidor.port(), servidor.adminPort());
   std::string r;
   InicializaDB(nullptr, false, 0, false, 5, PortaAdminDB(), PortaPrincipalDB(), gloArquivoLog, gloDiretorioDB,
                gloSenhaCriptografiaDB, gloServidorDB, gloUsuarioDB, gloSenhaUsuarioDB, gloNomeDB, "", gloSessaoCliente,

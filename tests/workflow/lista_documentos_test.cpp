@@ -153,7 +153,7 @@ class ListaDocumentosTeste : public ::testing::Test {
   }
 
   TempDir dir;
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   std::vector<PedidoDialogo> pedidos;
   std::deque<std::string> respostas;
   std::string dono;

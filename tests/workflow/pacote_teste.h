@@ -229,7 +229,7 @@ class PacoteTeste : public ::testing::Test {
     return windows1252ToUtf8(readFileBytes(gloArquivoLog));
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
   std::string estacao;
   std::string pacId = "41";

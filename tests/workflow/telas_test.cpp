@@ -121,7 +121,7 @@ class BancoRegras : public ::testing::Test {
     return r;
   }
 
-  PortasLivresDB portasLivres;
+  PortasDBTeste portasLivres;
   TempDir dir;
 };
 
