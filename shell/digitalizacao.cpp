@@ -53,7 +53,7 @@ std::unique_ptr<imaging::ScannerDevice> PrepararDispositivo(imaging::ScannerSour
 }
 
 // An exception of the scanner layer or of the image writer: logged, and the operator is asked to
-// scan again. Ending the program (the test seam's exception) goes on up.
+// scan again. Ending the program (os::ProcessEndRequested) goes on up.
 template <class Corpo>
 void SemExcecoes(const std::string& ArquivoLog, std::string& Resultado, Corpo&& corpo) {
   try {

@@ -1,8 +1,8 @@
 #pragma once
 // Ending the main program on a fatal failure: the progress window closes, then every process of
 // this program file (this installation's copies) ends, this one last (FinalizarProgramaProprio,
-// foundation/untProcessos.h). While the test seam of
-// os is on, the end throws os::ProcessEndRequested instead.
+// foundation/untProcessos.h), through the process-end collaborator (colaboradores::FimProcesso),
+// which a stand-in may answer with os::ProcessEndRequested instead.
 #include <string>
 
 class QWidget;
